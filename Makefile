@@ -1,0 +1,29 @@
+# Thin entry points. The real work lives in scripts/ and in each concern's mk/*.mk fragment.
+SHELL := /bin/bash
+ROOT := $(CURDIR)
+export PATH := $(ROOT)/tools/node/bin:$(PATH)
+
+PRESET ?= dev
+BUILD_DIR := $(ROOT)/build/$(PRESET)
+
+# Fragments append their targets to these lists.
+TEST_TARGETS :=
+BENCH_TARGETS :=
+
+.PHONY: all bootstrap build run test bench
+all: build
+
+bootstrap:
+	@bash scripts/bootstrap
+
+build: bootstrap
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET) -j$$(nproc)
+
+include $(sort $(wildcard mk/*.mk))
+
+test: bootstrap
+	@$(MAKE) --no-print-directory -k $(TEST_TARGETS)
+
+bench: bootstrap build
+	@$(MAKE) --no-print-directory $(BENCH_TARGETS)

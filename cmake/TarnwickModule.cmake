@@ -1,0 +1,25 @@
+# One static library per source folder, built from its *.cpp files, with the folder's
+# *_test.cpp files linked into one GoogleTest executable run by CTest.
+#
+#   tarnwick_module(NAME <target> [DIR <folder>] [DEPS <targets...>] [TEST_DEPS <targets...>])
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(tarnwick_module)
+  cmake_parse_arguments(M "" "NAME;DIR" "DEPS;TEST_DEPS" ${ARGN})
+  if(NOT M_DIR)
+    set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${M_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${M_DIR}/*_test.cpp)
+  list(REMOVE_ITEM sources ${tests})
+  add_library(${M_NAME} STATIC ${sources})
+  target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${M_NAME} PUBLIC ${M_DEPS})
+  if(BUILD_TESTING AND tests)
+    add_executable(${M_NAME}_test ${tests})
+    target_link_libraries(${M_NAME}_test PRIVATE ${M_NAME} ${M_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${M_NAME}_test DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWICK_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  endif()
+endfunction()
