@@ -1,0 +1,47 @@
+// Where an attachment's bytes are read from, and how it is shown.
+
+const ABSOLUTE = /^https?:\/\//i;
+
+/** The web API path from which a server attachment is fetched. */
+export function attachmentApiPath(attachment: string): string {
+  let path = attachment;
+  if (ABSOLUTE.test(attachment)) {
+    try {
+      path = new URL(attachment).pathname;
+    } catch {
+      path = attachment;
+    }
+  }
+  const marker = path.indexOf("/uploads/tickets/");
+  if (marker >= 0) {
+    // The file's name is the last segment after the marker; a bare folder has none.
+    const rest = path.slice(marker + "/uploads/tickets/".length);
+    const last = rest.split("/").filter((segment) => segment !== "").pop();
+    if (last) return "/tickets/files/" + encodeURIComponent(last);
+  }
+  if (path.startsWith("/api/uploads/")) return path.slice("/api".length);
+  return path;
+}
+
+/** The address that opens an attachment before, or without, its bytes. */
+export function attachmentOpenAddress(attachment: string, apiBase: string): string {
+  if (ABSOLUTE.test(attachment) || attachment.startsWith("blob:")) return attachment;
+  const base = apiBase.replace(/\/+$/, "");
+  return base + (attachment.startsWith("/") ? "" : "/") + attachment;
+}
+
+export type AttachmentKind = "image" | "video" | "other";
+
+const IMAGE_EXTENSIONS = new Set(["png", "jpg", "jpeg", "gif", "webp"]);
+const VIDEO_EXTENSIONS = new Set(["mp4", "webm", "mov"]);
+
+/** Classified by the extension of the path, ignoring any query and letter case. */
+export function attachmentKind(attachment: string): AttachmentKind {
+  const path = attachment.split("?")[0];
+  const name = path.split("/").pop() ?? "";
+  const dot = name.lastIndexOf(".");
+  const extension = dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
+  if (IMAGE_EXTENSIONS.has(extension)) return "image";
+  if (VIDEO_EXTENSIONS.has(extension)) return "video";
+  return "other";
+}

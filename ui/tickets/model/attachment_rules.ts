@@ -1,0 +1,60 @@
+// Which files a ticket may carry: the type, the size and how many.
+
+export const ACCEPTED_MIME_TYPES = [
+  "image/jpeg",
+  "image/png",
+  "image/gif",
+  "image/webp",
+  "video/mp4",
+  "video/webm",
+  "video/quicktime",
+] as const;
+
+export const PICKER_ACCEPT = ACCEPTED_MIME_TYPES.join(",");
+export const MAX_FILES = 5;
+export const MAX_IMAGE_MB = 10;
+export const MAX_VIDEO_MB = 100;
+const MIB = 1024 * 1024;
+
+export interface AttachmentError {
+  key: "tickets:create.errors.unsupportedType" | "tickets:create.errors.fileTooLarge";
+  params: { name: string; maxMb?: number };
+}
+
+export interface TakenFiles<F> {
+  files: F[];
+  error: AttachmentError | null;
+}
+
+interface FileLike {
+  name: string;
+  type: string;
+  size: number;
+}
+
+/**
+ * Takes one batch (a pick or a drop) into the chosen list. Rejected files are skipped and
+ * the error shown is that of the last rejected one; files beyond the fifth are dropped silently.
+ */
+export function takeFiles<F extends FileLike>(chosen: readonly F[], batch: Iterable<F>): TakenFiles<F> {
+  let error: AttachmentError | null = null;
+  const kept: F[] = [];
+  for (const file of batch) {
+    if (!(ACCEPTED_MIME_TYPES as readonly string[]).includes(file.type)) {
+      error = { key: "tickets:create.errors.unsupportedType", params: { name: file.name } };
+      continue;
+    }
+    const maxMb = file.type.startsWith("video/") ? MAX_VIDEO_MB : MAX_IMAGE_MB;
+    if (file.size > maxMb * MIB) {
+      error = { key: "tickets:create.errors.fileTooLarge", params: { maxMb, name: file.name } };
+      continue;
+    }
+    kept.push(file);
+  }
+  return { files: [...chosen, ...kept].slice(0, MAX_FILES), error };
+}
+
+/** The reply composer replaces its choice with the picked files, keeping the first five; sizes are not checked there. */
+export function replaceReplyFiles<F>(picked: Iterable<F>): F[] {
+  return [...picked].slice(0, MAX_FILES);
+}
