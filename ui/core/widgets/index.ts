@@ -1,0 +1,10 @@
+export { Badge, type BadgeProps, type BadgeVariant } from "./Badge";
+export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from "./Button";
+export { Dialog, type DialogProps } from "./Dialog";
+export { EmptyState, type EmptyStateProps } from "./EmptyState";
+export { IconButton, type IconButtonProps } from "./IconButton";
+export { Panel, type PanelProps } from "./Panel";
+export { ProgressBar, type ProgressBarProps } from "./ProgressBar";
+export { Spinner, type SpinnerProps } from "./Spinner";
+export { Switch, type SwitchProps } from "./Switch";
+export { TextArea, TextField, type TextAreaProps, type TextFieldProps } from "./TextField";
