@@ -1,0 +1,143 @@
+import { describe, expect, it, vi } from "vitest";
+import { createApi } from "./api";
+import { createBrowserTransport } from "./browser_transport";
+import { createNativeTransport } from "./native_transport";
+import type { Transport } from "./types";
+
+/** A window with a WebKit-style host channel whose posted texts the test can answer. */
+function fakeHostWindow() {
+  const posted: Array<{ id: number; cmd: string; args: Record<string, unknown> }> = [];
+  const win = {
+    webkit: { messageHandlers: { tarnwick: { postMessage: (text: string) => posted.push(JSON.parse(text)) } } },
+  } as unknown as Window;
+  return { win, posted, receive: (message: unknown) => win.__tarnwickReceive!(message) };
+}
+
+describe("native transport", () => {
+  it("matches replies to calls by id and passes rejections through unchanged", async () => {
+    const host = fakeHostWindow();
+    const api = createApi(createNativeTransport(host.win));
+    const version = api.app.getVersion();
+    const launch = api.game.launchNanosWorld("C:\\Games", ["+connect", "1.2.3.4:7777"]);
+    expect(host.posted).toEqual([
+      { id: 1, cmd: "app_get_version", args: {} },
+      { id: 2, cmd: "launch_nanos_world", args: { folderPath: "C:\\Games", args: ["+connect", "1.2.3.4:7777"] } },
+    ]);
+    host.receive({ id: 2, ok: false, error: "NanosWorld.exe introuvable dans le dossier configure." });
+    host.receive(JSON.stringify({ id: 1, ok: true, value: "1.0.51" }));
+    await expect(version).resolves.toBe("1.0.51");
+    await expect(launch).rejects.toBe("NanosWorld.exe introuvable dans le dossier configure.");
+  });
+
+  it("tells an absent key from a stored null", async () => {
+    const host = fakeHostWindow();
+    const api = createApi(createNativeTransport(host.win));
+    const absent = api.store.get("gamePath");
+    const stored = api.store.get("rulesRead");
+    host.receive({ id: 1, ok: true, value: { found: false } });
+    host.receive({ id: 2, ok: true, value: { found: true, value: null } });
+    await expect(absent).resolves.toBeUndefined();
+    await expect(stored).resolves.toBeNull();
+  });
+
+  it("ignores garbage from the host and rejects calls when no channel exists", async () => {
+    const host = fakeHostWindow();
+    const api = createApi(createNativeTransport(host.win));
+    const version = api.app.getVersion();
+    for (const junk of ["{not json", 42, null, { id: 99, ok: true }, { event: 5 }]) host.receive(junk);
+    host.receive({ id: 1, ok: true, value: "1.0.51" });
+    await expect(version).resolves.toBe("1.0.51");
+    await expect(createApi(createNativeTransport({} as Window)).app.getVersion()).rejects.toMatch(/host/);
+  });
+});
+
+describe("onDeepLink", () => {
+  it("delivers every text of both events in order, to every subscriber", () => {
+    const host = fakeHostWindow();
+    const api = createApi(createNativeTransport(host.win));
+    const first: string[] = [];
+    const second: string[] = [];
+    api.onDeepLink((url) => first.push(url));
+    api.onDeepLink((url) => second.push(url));
+    host.receive({ event: "deep-link://new-url", payload: ["tarnwick://boutique/success?session_id=1"] });
+    host.receive({ event: "deep-link-urls", payload: ["tarnwick://a", 7, "tarnwick://b"] });
+    host.receive({ event: "deep-link-urls", payload: "not a list" });
+    expect(first).toEqual(["tarnwick://boutique/success?session_id=1", "tarnwick://a", "tarnwick://b"]);
+    expect(second).toEqual(first);
+  });
+
+  it("never calls the handler after the end function returned, even mid-subscription", async () => {
+    let emit: ((payload: unknown) => void) | undefined;
+    const settle: Array<() => void> = [];
+    const unlisten = vi.fn();
+    // Subscriptions that are still being set up when the caller ends them.
+    const slow: Transport = {
+      invoke: () => Promise.reject("unused"),
+      listen: (_event, handler) => {
+        emit = handler;
+        return new Promise((resolve) => settle.push(() => resolve(unlisten)));
+      },
+    };
+    const handler = vi.fn();
+    const end = createApi(slow).onDeepLink(handler);
+    end();
+    settle.forEach((resolve) => resolve());
+    await Promise.resolve();
+    emit!(["tarnwick://late"]);
+    expect(handler).not.toHaveBeenCalled();
+    expect(unlisten).toHaveBeenCalledTimes(2);
+  });
+
+  it("keeps the other event when one subscription fails", async () => {
+    const handlers = new Map<string, (payload: unknown) => void>();
+    const transport: Transport = {
+      invoke: () => Promise.reject("unused"),
+      listen: (event, handler) => {
+        if (event === "deep-link://new-url") return Promise.reject("refused");
+        handlers.set(event, handler);
+        return Promise.resolve(() => handlers.delete(event));
+      },
+    };
+    const got: string[] = [];
+    const end = createApi(transport).onDeepLink((url) => got.push(url));
+    await Promise.resolve();
+    handlers.get("deep-link-urls")!(["tarnwick://x"]);
+    end();
+    await Promise.resolve();
+    expect(got).toEqual(["tarnwick://x"]);
+    expect(handlers.size).toBe(0);
+  });
+});
+
+describe("browser stand-in", () => {
+  it("keeps settings in local storage across page loads and records opened addresses", async () => {
+    const api = createApi(createBrowserTransport());
+    await api.store.set("authToken", "abc");
+    await api.store.set("rulesRead", null);
+    await api.shell.openExternal("https://example.test/a");
+    const reloaded = createBrowserTransport();
+    const again = createApi(reloaded);
+    expect(await again.store.get("authToken")).toBe("abc");
+    expect(await again.store.get("rulesRead")).toBeNull();
+    expect(await again.store.get("gamePath")).toBeUndefined();
+    await again.store.delete("authToken");
+    expect(reloaded.controls.settings()).toEqual({ rulesRead: null });
+    expect(reloaded.controls.openedUrls()).toEqual(["https://example.test/a"]);
+  });
+
+  it("answers the game commands from its fake folder and refuses unknown commands", async () => {
+    const standIn = createBrowserTransport();
+    const api = createApi(standIn);
+    const folder = await api.game.findNanosWorld();
+    expect(folder).toMatch(/NanosWorld/);
+    expect(await api.game.checkNanosWorld(folder!)).toBe(true);
+    expect(await api.game.checkNanosWorld("D:\\elsewhere")).toBe(false);
+    await expect(api.game.launchNanosWorld(folder!, [1 as unknown as string])).rejects.toMatch(/args/);
+    expect(await api.game.isNanosWorldRunning()).toBe(false);
+    await api.game.launchNanosWorld(folder!, ["+connect", "h:1"]);
+    expect(await api.game.isNanosWorldRunning()).toBe(true);
+    standIn.controls.setGameFolder(null);
+    expect(await api.game.findNanosWorld()).toBeNull();
+    await expect(standIn.invoke("format_disk")).rejects.toMatch(/not allowed/);
+  });
+});

@@ -1,0 +1,152 @@
+import type { Transport } from "./types";
+
+/**
+ * The browser stand-in of the host, for development and Chromium journeys only: the settings
+ * store lives in local storage, the game folder is a fake one, and opened addresses are recorded.
+ * It is loaded only when the build sets VITE_BRIDGE to "browser"; the product bundle never has it.
+ */
+
+const STORE_PREFIX = "tarnwick-standin:store:";
+const OPENED_KEY = "tarnwick-standin:opened";
+const GAME_FOLDER_KEY = "tarnwick-standin:game-folder";
+const PICKED_FOLDER_KEY = "tarnwick-standin:picked-folder";
+export const FAKE_GAME_FOLDER = "C:\\Games\\NanosWorld";
+
+type Handler = (args: Record<string, unknown>) => unknown;
+
+export interface StandInControls {
+  /** Emits a host event, as the host would. */
+  emit(event: string, payload: unknown): void;
+  /** Addresses handed to the system browser, oldest first; kept across reloads. */
+  openedUrls(): string[];
+  /** Every command the page sent in this page load, in order. */
+  calls(): Array<{ cmd: string; args: Record<string, unknown> }>;
+  /** The settings store as a plain object. */
+  settings(): Record<string, unknown>;
+  /** The folder that holds the fake game, or null for "not installed"; kept across reloads. */
+  setGameFolder(folder: string | null): void;
+  /** What the folder picker answers; null is a cancel. Kept across reloads. */
+  setPickedFolder(folder: string | null): void;
+  /** Replaces (or adds) one command's behaviour for this page load. */
+  handle(cmd: string, handler: Handler): void;
+  /** Whether the fake game is running. */
+  setGameRunning(running: boolean): void;
+}
+
+declare global {
+  interface Window {
+    __tarnwickStandIn?: StandInControls;
+  }
+}
+
+function readJson<T>(storage: Storage, key: string, fallback: T): T {
+  const text = storage.getItem(key);
+  if (text === null) return fallback;
+  try {
+    return JSON.parse(text) as T;
+  } catch {
+    return fallback;
+  }
+}
+
+function requireText(args: Record<string, unknown>, name: string, cmd: string): string {
+  const value = args[name];
+  if (typeof value !== "string") throw `invalid args \`${name}\` for command \`${cmd}\`: expected a string`;
+  return value;
+}
+
+export function createBrowserTransport(win: Window = window): Transport & { controls: StandInControls } {
+  const storage = win.localStorage;
+  const listeners = new Map<string, Set<(payload: unknown) => void>>();
+  const calls: Array<{ cmd: string; args: Record<string, unknown> }> = [];
+  let running = false;
+
+  const gameFolder = () => readJson<string | null>(storage, GAME_FOLDER_KEY, FAKE_GAME_FOLDER);
+
+  const handlers = new Map<string, Handler>(
+    Object.entries({
+      window_minimize: () => null,
+      window_close: () => null,
+      window_start_dragging: () => null,
+      window_toggle_maximize: () => null,
+      store_get: (args: Record<string, unknown>) => {
+        const text = storage.getItem(STORE_PREFIX + requireText(args, "key", "store_get"));
+        return text === null ? { found: false } : { found: true, value: JSON.parse(text) };
+      },
+      store_set: (args: Record<string, unknown>) => {
+        if (!("value" in args)) throw "invalid args `value` for command `store_set`: missing";
+        storage.setItem(STORE_PREFIX + requireText(args, "key", "store_set"), JSON.stringify(args.value));
+        return null;
+      },
+      store_delete: (args: Record<string, unknown>) => {
+        storage.removeItem(STORE_PREFIX + requireText(args, "key", "store_delete"));
+        return null;
+      },
+      dialog_select_folder: () => readJson<string | null>(storage, PICKED_FOLDER_KEY, FAKE_GAME_FOLDER),
+      shell_open: (args: Record<string, unknown>) => {
+        const url = requireText(args, "url", "shell_open");
+        storage.setItem(OPENED_KEY, JSON.stringify([...readJson<string[]>(storage, OPENED_KEY, []), url]));
+        return null;
+      },
+      app_get_version: () => "1.0.51",
+      process_restart: () => {
+        win.location.reload();
+        return null;
+      },
+      find_nanos_world: () => gameFolder(),
+      check_nanos_world: (args: Record<string, unknown>) => {
+        const folder = gameFolder();
+        return folder !== null && requireText(args, "folderPath", "check_nanos_world") === folder;
+      },
+      launch_nanos_world: (args: Record<string, unknown>) => {
+        const folderPath = requireText(args, "folderPath", "launch_nanos_world");
+        const list = args.args;
+        if (!Array.isArray(list) || list.some((item) => typeof item !== "string")) {
+          throw "invalid args `args` for command `launch_nanos_world`: expected a sequence of strings";
+        }
+        if (folderPath !== gameFolder()) throw "NanosWorld.exe introuvable dans le dossier configure.";
+        running = true;
+        return null;
+      },
+      is_nanos_world_running: () => running,
+    }),
+  );
+
+  const controls: StandInControls = {
+    emit(event, payload) {
+      for (const listener of [...(listeners.get(event) ?? [])]) listener(payload);
+    },
+    openedUrls: () => readJson<string[]>(storage, OPENED_KEY, []),
+    calls: () => calls.map((call) => ({ ...call })),
+    settings() {
+      const out: Record<string, unknown> = {};
+      for (let i = 0; i < storage.length; i++) {
+        const key = storage.key(i);
+        if (key?.startsWith(STORE_PREFIX)) out[key.slice(STORE_PREFIX.length)] = JSON.parse(storage.getItem(key)!);
+      }
+      return out;
+    },
+    setGameFolder: (folder) => storage.setItem(GAME_FOLDER_KEY, JSON.stringify(folder)),
+    setPickedFolder: (folder) => storage.setItem(PICKED_FOLDER_KEY, JSON.stringify(folder)),
+    handle: (cmd, handler) => void handlers.set(cmd, handler),
+    setGameRunning: (value) => void (running = value),
+  };
+
+  return {
+    controls,
+    async invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+      calls.push({ cmd, args });
+      // Like the host's permission table: a command nobody answers is refused before anything runs.
+      const handler = handlers.get(cmd);
+      if (!handler) throw `Command ${cmd} not allowed.`;
+      return (await handler(args)) as T;
+    },
+    listen(event, handler) {
+      let set = listeners.get(event);
+      if (!set) listeners.set(event, (set = new Set()));
+      const entry = (payload: unknown) => handler(payload);
+      set.add(entry);
+      return Promise.resolve(() => void listeners.get(event)?.delete(entry));
+    },
+  };
+}

@@ -1,0 +1,49 @@
+import { createApi, type UpdaterFactory } from "./api";
+import { createNativeTransport } from "./native_transport";
+import type { TarnwickApi, Transport } from "./types";
+
+export type { Json, TarnwickApi, Transport, UpdaterMembers, UpdateCheckOutcome } from "./types";
+export { createApi, idleUpdater, DEEP_LINK_EVENTS, type UpdaterFactory } from "./api";
+
+let installed: Transport | null = null;
+
+/** Puts a ready `window.api` on the page; also used by tests with a transport of their own. */
+export function installApi(transport: Transport, updater: UpdaterFactory | null = null): TarnwickApi {
+  installed = transport;
+  const api = createApi(transport, updater);
+  window.api = api;
+  return api;
+}
+
+/**
+ * Installs `window.api` before the first view is drawn. The transport is the host channel, except
+ * in builds made with VITE_BRIDGE=browser; that test is replaced by a constant at build time, so
+ * the product bundle drops the stand-in module entirely. The updater factory (ui/core/updater)
+ * builds the `updater` members from the same transport and starts its own schedule.
+ */
+export async function installBridge(options: { updater?: UpdaterFactory } = {}): Promise<TarnwickApi> {
+  let transport: Transport;
+  if (import.meta.env.VITE_BRIDGE === "browser") {
+    const { createBrowserTransport } = await import("./browser_transport");
+    const standIn = createBrowserTransport();
+    window.__tarnwickStandIn = standIn.controls;
+    transport = standIn;
+  } else {
+    transport = createNativeTransport();
+  }
+  return installApi(transport, options.updater ?? null);
+}
+
+/**
+ * Host commands outside `window.api` (the title bar's drag strip and maximise toggle) go through
+ * the same transport.
+ */
+export function invokeHost<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  if (!installed) return Promise.reject("The bridge is not installed yet.");
+  return installed.invoke<T>(cmd, args);
+}
+
+export function listenHost(event: string, handler: (payload: unknown) => void): Promise<() => void> {
+  if (!installed) return Promise.reject("The bridge is not installed yet.");
+  return installed.listen(event, handler);
+}

@@ -1,0 +1,62 @@
+/** A JSON value as it crosses the channel to the host. */
+export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
+
+/**
+ * Moves commands to the host and host events back. The native one speaks the host channel; the
+ * browser stand-in answers the same commands itself so the interface can run in plain Chromium.
+ */
+export interface Transport {
+  /** Runs a host command; rejects with the host's error value unchanged (a text for our commands). */
+  invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+  /** Subscribes to a host event; settles with the function that ends the subscription. */
+  listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+}
+
+export type UpdateCheckOutcome = "busy" | "up-to-date" | "found" | "error";
+
+/** The `updater` members; built by ui/core/updater from the transport. */
+export interface UpdaterMembers {
+  check(): Promise<UpdateCheckOutcome>;
+  install(): Promise<void>;
+  onUpdateAvailable(listener: (info: { version: string }) => void): void;
+  onUpdateDownloaded(listener: (info: { version: string }) => void): void;
+  onDownloadProgress(listener: (progress: { percent: number }) => void): void;
+  onUpdateError(listener: (message: string) => void): void;
+}
+
+export interface TarnwickApi {
+  window: {
+    minimize(): Promise<void>;
+    close(): Promise<void>;
+  };
+  store: {
+    /** Settles with `undefined` when the key is absent, distinct from a stored JSON null. */
+    get<T = Json>(key: string): Promise<T | undefined>;
+    set(key: string, value: Json | object): Promise<void>;
+    delete(key: string): Promise<void>;
+  };
+  dialog: {
+    selectFolder(): Promise<string | null>;
+  };
+  shell: {
+    openExternal(url: string): Promise<void>;
+  };
+  app: {
+    getVersion(): Promise<string>;
+  };
+  game: {
+    findNanosWorld(): Promise<string | null>;
+    checkNanosWorld(folder: string): Promise<boolean>;
+    isNanosWorldRunning(): Promise<boolean>;
+    launchNanosWorld(folder: string, args: string[]): Promise<null>;
+  };
+  updater: UpdaterMembers;
+  /** Subscribes to both deep-link events; returns at once the function that ends it. */
+  onDeepLink(handler: (url: string) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    api: TarnwickApi;
+  }
+}

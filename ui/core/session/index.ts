@@ -1,0 +1,1 @@
+export { useSession, resetSession, initialSessionState, type SessionState, type SessionStore } from "./store";

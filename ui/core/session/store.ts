@@ -1,0 +1,147 @@
+import { create } from "zustand";
+import { api, isApiError, setAuthToken } from "../api/client";
+import { apiBaseUrl } from "../api/config";
+import type { AuthReply, UserRecord } from "../api/records";
+import { applyLanguage } from "../i18n";
+
+const TOKEN_KEY = "authToken";
+const GAME_PATH_KEY = "gamePath";
+
+export interface SessionState {
+  user: UserRecord | null;
+  token: string | null;
+  isAuthenticated: boolean;
+  isInitialized: boolean;
+}
+
+export interface SessionActions {
+  initialize(): Promise<void>;
+  login(email: string, password: string, remember?: boolean): Promise<void>;
+  register(username: string, email: string, password: string): Promise<void>;
+  logout(): Promise<void>;
+  refreshUser(): Promise<void>;
+  linkDiscord(): Promise<void>;
+  linkSteam(): Promise<void>;
+  updateLocale(locale: "fr" | "en"): Promise<void>;
+}
+
+export type SessionStore = SessionState & SessionActions;
+
+export const initialSessionState: SessionState = {
+  user: null,
+  token: null,
+  isAuthenticated: false,
+  isInitialized: false,
+};
+
+/** Best effort after a sign-in: remember where the game lives when nobody has said so yet. */
+async function detectGameFolder(): Promise<void> {
+  try {
+    const known = await window.api.store.get<string>(GAME_PATH_KEY);
+    if (known) return;
+    const found = await window.api.game.findNanosWorld();
+    if (found) await window.api.store.set(GAME_PATH_KEY, found);
+  } catch (error) {
+    console.error("Nanos World auto-detect failed:", error);
+  }
+}
+
+function linkUrl(provider: "discord" | "steam", user: UserRecord | null): string {
+  return `${apiBaseUrl.replace(/\/+$/, "")}/auth/${provider}?state=${encodeURIComponent(user?.id ?? "")}`;
+}
+
+/**
+ * Who is signed in. It alone writes "authToken" (apart from the 401 rule) and sets the client's
+ * `Authorization` header; every change is one `set`, so observers never see half a sign-in.
+ */
+export const useSession = create<SessionStore>()((set, get) => ({
+  ...initialSessionState,
+
+  async initialize() {
+    let token: unknown;
+    try {
+      token = await window.api.store.get<string>(TOKEN_KEY);
+    } catch {
+      set({ isInitialized: true });
+      return;
+    }
+    if (typeof token !== "string" || token === "") {
+      set({ isInitialized: true });
+      return;
+    }
+    setAuthToken(token);
+    try {
+      const { data: user } = await api.get<UserRecord>("/auth/me");
+      applyLanguage(user.locale ?? "fr");
+      set({ user, token, isAuthenticated: true, isInitialized: true });
+    } catch (error) {
+      if (isApiError(error) && error.status === 401) {
+        await window.api.store.delete(TOKEN_KEY).catch(() => {});
+        setAuthToken(null);
+        set({ user: null, token: null, isAuthenticated: false, isInitialized: true });
+      } else {
+        // Unreachable for now: keep the token for the next start, nobody is signed in this run.
+        set({ isInitialized: true });
+      }
+    }
+  },
+
+  async login(email, password, remember = true) {
+    const { data } = await api.post<AuthReply>("/auth/login", { email, password });
+    setAuthToken(data.token);
+    if (remember) await window.api.store.set(TOKEN_KEY, data.token);
+    else await window.api.store.delete(TOKEN_KEY);
+    applyLanguage(data.user.locale ?? "fr");
+    set({ user: data.user, token: data.token, isAuthenticated: true });
+    await detectGameFolder();
+  },
+
+  async register(username, email, password) {
+    const { data } = await api.post<AuthReply>("/auth/register", { username, email, password });
+    setAuthToken(data.token);
+    await window.api.store.set(TOKEN_KEY, data.token);
+    set({ user: data.user, token: data.token, isAuthenticated: true });
+  },
+
+  async logout() {
+    try {
+      await window.api.store.delete(TOKEN_KEY);
+    } catch (error) {
+      // Still end the session in memory; the next start meets the stale token and re-checks it.
+      console.error("Could not delete the stored session token:", error);
+    }
+    setAuthToken(null);
+    set({ user: null, token: null, isAuthenticated: false });
+  },
+
+  async refreshUser() {
+    try {
+      const { data: user } = await api.get<UserRecord>("/auth/me");
+      applyLanguage(user.locale ?? "fr");
+      set({ user });
+    } catch (error) {
+      if (isApiError(error) && error.status === 401) await get().logout();
+    }
+  },
+
+  async linkDiscord() {
+    await window.api.shell.openExternal(linkUrl("discord", get().user)).catch(() => {});
+  },
+
+  async linkSteam() {
+    await window.api.shell.openExternal(linkUrl("steam", get().user)).catch(() => {});
+  },
+
+  async updateLocale(locale) {
+    await api.patch("/auth/me/locale", { locale });
+    applyLanguage(locale);
+    const user = get().user;
+    if (user) set({ user: { ...user, locale } });
+  },
+}));
+
+/** Back to the start state; for tests, which share one module instance. */
+export function resetSession(): void {
+  setAuthToken(null);
+  useSession.setState(initialSessionState);
+}

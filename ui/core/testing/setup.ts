@@ -1,0 +1,23 @@
+import "@testing-library/jest-dom/vitest";
+import { cleanup } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
+import { installApi } from "../bridge";
+import { createBrowserTransport } from "../bridge/browser_transport";
+import { server } from "./server";
+
+// MSW 3 names the unhandled-request strategy `onUnhandledFrame`.
+beforeAll(() => server.listen({ onUnhandledFrame: "error" }));
+afterAll(() => server.close());
+
+// Every test starts with empty preference storage and a fresh stand-in host, as a new machine would.
+beforeEach(() => {
+  window.localStorage.clear();
+  const standIn = createBrowserTransport();
+  window.__tarnwickStandIn = standIn.controls;
+  installApi(standIn);
+});
+
+afterEach(() => {
+  cleanup();
+  server.resetHandlers();
+});

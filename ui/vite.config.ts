@@ -1,0 +1,44 @@
+/// <reference types="vitest/config" />
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+const uiRoot = fileURLToPath(new URL(".", import.meta.url));
+const assetsRoot = fileURLToPath(new URL("../assets", import.meta.url));
+
+// The packed interface is served from tarnwick-app://main/ (or https://tarnwick-app.localhost/ on
+// WebView2); relative asset URLs work from both and from a plain static server in the journeys.
+export default defineConfig({
+  root: uiRoot,
+  base: "./",
+  plugins: [react()],
+  resolve: {
+    alias: [
+      { find: /^@assets\//, replacement: `${assetsRoot}/` },
+      { find: /^@\//, replacement: `${uiRoot}/` },
+    ],
+  },
+  server: {
+    host: "127.0.0.1",
+    fs: { allow: [uiRoot, assetsRoot] },
+  },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    target: "es2022",
+    assetsInlineLimit: 0,
+  },
+  test: {
+    environment: "jsdom",
+    globals: false,
+    setupFiles: ["./core/testing/setup.ts"],
+    include: ["**/*.test.{ts,tsx}"],
+    exclude: ["node_modules/**", "dist/**"],
+    css: { modules: { classNameStrategy: "non-scoped" } },
+    env: {
+      VITE_API_BASE_URL: "http://api.test/api",
+      VITE_SITE_URL: "http://site.test",
+      VITE_BRIDGE: "browser",
+    },
+  },
+});
