@@ -1,0 +1,76 @@
+#include "update/commands.hpp"
+
+namespace tarnwick::update {
+namespace {
+
+Json found_update_json(const FoundUpdate& found) {
+  const auto& r = found.release;
+  return Json{{"id", found.id},
+              {"currentVersion", r.current_version},
+              {"version", r.version},
+              {"date", r.pub_date ? Json(*r.pub_date) : Json(nullptr)},
+              {"notes", r.notes},
+              {"rawJson", r.raw}};
+}
+
+std::optional<uint64_t> update_id(const Json& args) {
+  const auto& id = args.at("id");
+  if (!id.is_number_integer() && !id.is_number_unsigned()) return std::nullopt;
+  if (id.is_number_integer() && id.get<int64_t>() < 0) return std::nullopt;
+  return id.get<uint64_t>();
+}
+
+}  // namespace
+
+std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, EventSink& events) {
+  std::vector<CommandSpec> specs;
+
+  CommandSpec check;
+  check.name = "updater_check";
+  check.run = [updater](const Json&) {
+    auto found = updater->check();
+    if (!found) return CommandResult::error(found.error());
+    return CommandResult::ok(found->has_value() ? found_update_json(**found) : Json(nullptr));
+  };
+  specs.push_back(std::move(check));
+
+  CommandSpec download;
+  download.name = "updater_download";
+  download.args = {{"id", ArgType::Number}};
+  download.run = [updater, &events](const Json& args) {
+    auto id = update_id(args);
+    if (!id) return CommandResult::error("the update id must be a whole number");
+    DownloadEvents sink;
+    sink.started = [&events, id](std::optional<uint64_t> length) {
+      events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Started"}, {"contentLength", length ? Json(*length) : Json(nullptr)}});
+    };
+    sink.progress = [&events, id](uint64_t chunk) {
+      events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Progress"}, {"chunkLength", chunk}});
+    };
+    sink.finished = [&events, id] { events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Finished"}}); };
+    auto done = updater->download(*id, sink);
+    if (!done) return CommandResult::error(done.error());
+    return CommandResult::ok();
+  };
+  specs.push_back(std::move(download));
+
+  CommandSpec install;
+  install.name = "updater_install";
+  install.args = {{"id", ArgType::Number}};
+  install.run = [updater](const Json& args) {
+    auto id = update_id(args);
+    if (!id) return CommandResult::error("the update id must be a whole number");
+    auto done = updater->install(*id);
+    if (!done) return CommandResult::error(done.error());
+    return CommandResult::ok();
+  };
+  specs.push_back(std::move(install));
+
+  return specs;
+}
+
+std::vector<CommandSpec> register_update_commands(const std::string& current_version, EventSink& events) {
+  return update_command_specs(std::make_shared<Updater>(default_updater_config(current_version)), events);
+}
+
+}  // namespace tarnwick::update

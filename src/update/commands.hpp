@@ -1,0 +1,21 @@
+#pragma once
+// The update commands the interface may call: updater_check, updater_download, updater_install.
+// A download reports on the event "updater-download" (see the team conventions).
+
+#include <memory>
+#include <vector>
+
+#include "lib/command.hpp"
+#include "update/updater.hpp"
+
+namespace tarnwick::update {
+
+inline constexpr const char* kDownloadEvent = "updater-download";
+
+// The updater is shared by the three commands and lives as long as they do.
+std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, EventSink& events);
+
+// Built from the preset's settings for the running version.
+std::vector<CommandSpec> register_update_commands(const std::string& current_version, EventSink& events);
+
+}  // namespace tarnwick::update

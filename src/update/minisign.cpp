@@ -1,0 +1,181 @@
+#include "update/minisign.hpp"
+
+#include <gcrypt.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+#include "update/base64.hpp"
+
+namespace tarnwick::update {
+namespace {
+
+constexpr std::string_view kUntrusted = "untrusted comment: ";
+constexpr std::string_view kTrusted = "trusted comment: ";
+
+void init_gcrypt() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gcry_check_version(nullptr);
+    // Only public keys are handled here; no secure memory is needed.
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+  });
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+template <size_t N>
+void copy_bytes(std::array<uint8_t, N>& to, std::string_view from) {
+  std::memcpy(to.data(), from.data(), N);
+}
+
+}  // namespace
+
+Result<PublicKey> PublicKey::parse(std::string_view file_text) {
+  auto lines = split_lines(file_text);
+  std::string_view key_line;
+  if (lines.size() == 2 && lines[0].starts_with(kUntrusted)) {
+    key_line = lines[1];
+  } else if (lines.size() == 1) {
+    key_line = lines[0];
+  } else {
+    return Result<PublicKey>::fail("the update public key is not a minisign public-key file");
+  }
+  auto raw = base64_decode(key_line);
+  if (!raw || raw->size() != 42 || raw->compare(0, 2, "Ed") != 0)
+    return Result<PublicKey>::fail("the update public key is not a minisign Ed25519 public key");
+  PublicKey key;
+  copy_bytes(key.key_id, std::string_view(*raw).substr(2, 8));
+  copy_bytes(key.key, std::string_view(*raw).substr(10, 32));
+  return Result<PublicKey>::ok(key);
+}
+
+Result<PublicKey> PublicKey::from_base64_file(std::string_view base64_text) {
+  auto text = base64_decode(base64_text);
+  if (!text) return Result<PublicKey>::fail("the update public key setting is not Base64 text");
+  return parse(*text);
+}
+
+Result<SignatureFile> SignatureFile::parse(std::string_view file_text) {
+  using R = Result<SignatureFile>;
+  auto lines = split_lines(file_text);
+  if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
+    return R::fail("the update signature is not a minisign signature file");
+  auto raw = base64_decode(lines[1]);
+  if (!raw || raw->size() != 74) return R::fail("the update signature line could not be decoded");
+  SignatureFile sig;
+  std::string_view alg = std::string_view(*raw).substr(0, 2);
+  if (alg == "ED") {
+    sig.prehashed = true;
+  } else if (alg == "Ed") {
+    sig.prehashed = false;
+  } else {
+    return R::fail("the update signature uses an unsupported algorithm");
+  }
+  copy_bytes(sig.key_id, std::string_view(*raw).substr(2, 8));
+  copy_bytes(sig.signature, std::string_view(*raw).substr(10, 64));
+  sig.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
+  auto global = base64_decode(lines[3]);
+  if (!global || global->size() != 64) return R::fail("the global signature of the update could not be decoded");
+  copy_bytes(sig.global_signature, *global);
+  return R::ok(std::move(sig));
+}
+
+Result<SignatureFile> SignatureFile::from_base64_file(std::string_view base64_text) {
+  auto text = base64_decode(base64_text);
+  if (!text) return Result<SignatureFile>::fail("the update signature is not Base64 text");
+  return parse(*text);
+}
+
+std::string key_id_hex(const KeyId& id) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (auto it = id.rbegin(); it != id.rend(); ++it) {
+    out += kHex[*it >> 4];
+    out += kHex[*it & 15];
+  }
+  return out;
+}
+
+bool ed25519_verify(const std::array<uint8_t, 32>& key, const std::array<uint8_t, 64>& signature,
+                    std::string_view message) {
+  init_gcrypt();
+  gcry_sexp_t pub = nullptr, sig = nullptr, data = nullptr;
+  bool good = false;
+  if (gcry_sexp_build(&pub, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))", 32, key.data()) == 0 &&
+      gcry_sexp_build(&sig, nullptr, "(sig-val (eddsa (r %b) (s %b)))", 32, signature.data(), 32,
+                      signature.data() + 32) == 0 &&
+      gcry_sexp_build(&data, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
+                      static_cast<int>(message.size()), message.data()) == 0) {
+    good = gcry_pk_verify(sig, data, pub) == 0;
+  }
+  gcry_sexp_release(pub);
+  gcry_sexp_release(sig);
+  gcry_sexp_release(data);
+  return good;
+}
+
+struct Verifier::Hash {
+  gcry_md_hd_t md = nullptr;
+  ~Hash() { gcry_md_close(md); }
+};
+
+Verifier::Verifier(PublicKey key, SignatureFile signature) : key_(key), sig_(std::move(signature)) {
+  init_gcrypt();
+  if (sig_.prehashed) {
+    hash_ = std::make_unique<Hash>();
+    if (gcry_md_open(&hash_->md, GCRY_MD_BLAKE2B_512, 0) != 0) hash_.reset();
+  }
+}
+
+Verifier::~Verifier() = default;
+
+Status Verifier::check_header() const {
+  if (sig_.key_id != key_.key_id)
+    return Status::fail("the update signature was made with another key (key id " + key_id_hex(sig_.key_id) +
+                        ", expected " + key_id_hex(key_.key_id) + ")");
+  std::string signed_text(sig_.signature.begin(), sig_.signature.end());
+  signed_text += sig_.trusted_comment;
+  if (!ed25519_verify(key_.key, sig_.global_signature, signed_text))
+    return Status::fail("the global signature of the update does not match its trusted comment");
+  return ok_status();
+}
+
+void Verifier::update(std::string_view bytes) {
+  if (hash_) gcry_md_write(hash_->md, bytes.data(), bytes.size());
+}
+
+Status Verifier::finish(const std::filesystem::path& written) {
+  if (auto header = check_header(); !header) return header;
+  bool good = false;
+  if (sig_.prehashed) {
+    if (!hash_) return Status::fail("the update signature could not be checked: BLAKE2b-512 is unavailable");
+    std::string digest(reinterpret_cast<const char*>(gcry_md_read(hash_->md, GCRY_MD_BLAKE2B_512)), 64);
+    good = ed25519_verify(key_.key, sig_.signature, digest);
+  } else {
+    std::ifstream in(written, std::ios::binary);
+    if (!in) return Status::fail("the downloaded update could not be read back for its signature check");
+    std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    good = ed25519_verify(key_.key, sig_.signature, whole);
+  }
+  if (!good) return Status::fail("the update signature does not match the downloaded file");
+  return ok_status();
+}
+
+}  // namespace tarnwick::update
