@@ -1,12 +1,25 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import "../core/theme";
 import { installBridge } from "../core/bridge";
 import { initI18n } from "../core/i18n";
+import { createQueryClient, createShellRouter, installInputLockdown, startShellSync } from "../core/shell";
+import { AppRoot } from "./AppRoot";
+import { appRoutes } from "./routes";
 
+/** Start-up, in this order. */
 async function start() {
   initI18n();
   await installBridge();
-  createRoot(document.getElementById("root")!).render(<StrictMode>{null}</StrictMode>);
+  installInputLockdown();
+  const queryClient = createQueryClient();
+  const router = createShellRouter(appRoutes);
+  startShellSync(router, queryClient);
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <AppRoot router={router} queryClient={queryClient} />
+    </StrictMode>,
+  );
 }
 
 void start();

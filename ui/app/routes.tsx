@@ -1,0 +1,9 @@
+import { buildRoutes, type FeatureRoutes } from "../core/shell";
+
+/**
+ * The route table. Each feature exports its FeatureRoutes from ui/<feature>/routes.tsx and gets
+ * one line here; the shell puts them in the frame, behind the guard and in the signed-in layout.
+ */
+const features: FeatureRoutes[] = [];
+
+export const appRoutes = buildRoutes(features, {});
