@@ -1,3 +1,7 @@
+import type { ServerStatus } from "../../core/api/records";
+
+export type { ServerStatus };
+
 export type QueueStatus = "IDLE" | "WAITING" | "READY" | "LAUNCHING";
 
 export interface FastPass {
@@ -75,14 +79,6 @@ export function queueBarPercent(queue: QueueState): number {
   return 18;
 }
 
-export interface ServerStatus {
-  online: boolean;
-  players: number;
-  maxPlayers: number;
-  ping: number;
-  host?: string;
-  port?: number;
-}
 
 export function defaultServerStatus(): ServerStatus {
   return { online: false, players: 0, maxPlayers: 200, ping: 0 };
