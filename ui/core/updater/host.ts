@@ -1,0 +1,33 @@
+/** The host's update commands and the event a download reports on. */
+export const UPDATER_COMMANDS = {
+  check: "updater_check",
+  download: "updater_download",
+  install: "updater_install",
+  restart: "process_restart",
+} as const;
+
+export const DOWNLOAD_EVENT = "updater-download";
+
+/** What `updater_check` resolves with when the feed has a newer version (null otherwise). */
+export interface FoundUpdate {
+  id: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  notes: string;
+  rawJson: unknown;
+}
+
+export type DownloadEvent =
+  | { id: number; event: "Started"; contentLength: number | null }
+  | { id: number; event: "Progress"; chunkLength: number }
+  | { id: number; event: "Finished" };
+
+export function isDownloadEvent(payload: unknown): payload is DownloadEvent {
+  if (typeof payload !== "object" || payload === null) return false;
+  const p = payload as Record<string, unknown>;
+  if (typeof p.id !== "number") return false;
+  if (p.event === "Started") return p.contentLength === null || typeof p.contentLength === "number";
+  if (p.event === "Progress") return typeof p.chunkLength === "number";
+  return p.event === "Finished";
+}
