@@ -1,0 +1,1 @@
+export { IDLE_MS, PageTransition, SETTLE_MS, SWAP_MS, type PageTransitionProps, type TransitionPhase } from "./PageTransition";
