@@ -3,13 +3,11 @@ import { useState } from "react";
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { I18nextProvider } from "react-i18next";
-import type { i18n } from "i18next";
-import { testI18n } from "../testing/i18n";
+import { i18n, initI18n } from "@/core/i18n";
 import { CodeInput } from "./CodeInput";
 
-let i18n: i18n;
-beforeAll(async () => {
-  i18n = await testI18n();
+beforeAll(() => {
+  initI18n("fr");
 });
 
 function Harness({ initial = "" }: { initial?: string }) {

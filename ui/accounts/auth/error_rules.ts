@@ -2,7 +2,16 @@
 // the server's `message` themselves rather than going through the shared extraction, because
 // sign-in shows only the first text of a list while the other screens run the texts together.
 
+import { isApiError } from "@/core/api/client";
+
 export type ServerMessage = unknown;
+
+/** The `message` of the server's error body; nothing when the server did not answer. */
+export function serverMessage(failure: unknown): ServerMessage {
+  if (!isApiError(failure) || failure.status === undefined) return undefined;
+  const body = failure.body;
+  return typeof body === "object" && body !== null ? (body as { message?: unknown }).message : undefined;
+}
 
 const texts = (message: ServerMessage): string[] | null =>
   Array.isArray(message) ? message.filter((m): m is string => typeof m === "string") : null;

@@ -2,14 +2,12 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { I18nextProvider } from "react-i18next";
-import type { i18n } from "i18next";
 import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
-import { testI18n } from "../../testing/i18n";
+import { i18n, initI18n } from "@/core/i18n";
 import { GameTab } from "./GameTab";
 
-let i18n: i18n;
-beforeAll(async () => {
-  i18n = await testI18n();
+beforeAll(() => {
+  initI18n("fr");
 });
 afterEach(() => {
   vi.useRealTimers();

@@ -1,7 +1,6 @@
 import { FolderOpen, Search } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { Button } from "@/core/widgets/Button";
-import { TextField } from "@/core/widgets/TextField";
+import { Button, TextField } from "@/core/widgets";
 import { useGameFolder, type GameStatus } from "./use_game_folder";
 import styles from "./GameTab.module.css";
 

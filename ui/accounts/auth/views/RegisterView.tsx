@@ -1,0 +1,124 @@
+import { useRef, useState, type FormEvent, type MouseEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { Mail, LockKeyhole, UserRound } from "lucide-react";
+import { siteUrl } from "@/core/api/config";
+import { useSession } from "@/core/session";
+import { toast } from "@/core/toasts";
+import { Button, TextField } from "@/core/widgets";
+import { sendVerification } from "../../api/send_verification";
+import { sanitizeEmail } from "../email_address";
+import { runTogetherErrorMessage, serverMessage } from "../error_rules";
+import { newPendingVerification, PENDING_VERIFICATION_KEY } from "../pending_verification";
+import { confirmEmailField, PASSWORD_PLACEHOLDER } from "./fields";
+import { SubmitButton } from "./SubmitButton";
+import type { ViewProps } from "./types";
+import styles from "./views.module.css";
+
+const site = siteUrl.replace(/\/+$/, "");
+
+// The pages open in the system browser; a failure to hand them over leaves the form as it is.
+function openSitePage(path: string) {
+  return (event: MouseEvent) => {
+    event.preventDefault();
+    void window.api.shell.openExternal(site + path).catch(() => {});
+  };
+}
+
+export function RegisterView({ go }: ViewProps) {
+  const { t } = useTranslation("auth");
+  const register = useSession((state) => state.register);
+  const [username, setUsername] = useState("");
+  const [email, setEmail] = useState("");
+  const [password, setPassword] = useState("");
+  const [accepted, setAccepted] = useState(false);
+  const [running, setRunning] = useState(false);
+  const emailInput = useRef<HTMLInputElement>(null);
+  const filled = username !== "" && email !== "" && password !== "";
+
+  const submit = async () => {
+    if (running || !filled || !confirmEmailField(emailInput.current, email)) return;
+    if (!accepted) {
+      toast.error(t("register.cguRequiredTitle"), t("register.cguRequiredMessage"));
+      return;
+    }
+    const address = sanitizeEmail(email);
+    setRunning(true);
+    try {
+      await register(username, address, password);
+      await sendVerification();
+      await window.api.store.set(PENDING_VERIFICATION_KEY, newPendingVerification(address, Date.now()));
+      go("verify-email", { email: address });
+    } catch (failure) {
+      // A registration that went through keeps its session; the view stays here.
+      toast.error(t("register.errorTitle"), runTogetherErrorMessage(serverMessage(failure), t("register.errorDefault")));
+      setRunning(false);
+    }
+  };
+
+  const onSubmit = (event: FormEvent) => {
+    event.preventDefault();
+    void submit();
+  };
+
+  return (
+    <form className={styles.view} onSubmit={onSubmit} noValidate>
+      <header className={styles.header}>
+        <h1 className={styles.title}>{t("register.title")}</h1>
+        <p className={styles.subtitle}>{t("register.subtitle")}</p>
+      </header>
+      <div className={styles.fields}>
+        <TextField
+          label={t("fields.username")}
+          icon={<UserRound size={16} />}
+          autoComplete="username"
+          required
+          value={username}
+          onChange={(event) => setUsername(event.target.value)}
+          autoFocus
+        />
+        <TextField
+          ref={emailInput}
+          label={t("fields.email")}
+          icon={<Mail size={16} />}
+          type="email"
+          autoComplete="email"
+          required
+          placeholder={t("fields.emailPlaceholder")}
+          value={email}
+          onChange={(event) => setEmail(event.target.value)}
+        />
+        <TextField
+          label={t("fields.password")}
+          icon={<LockKeyhole size={16} />}
+          type="password"
+          autoComplete="new-password"
+          required
+          placeholder={PASSWORD_PLACEHOLDER}
+          value={password}
+          onChange={(event) => setPassword(event.target.value)}
+        />
+      </div>
+      <label className={`${styles.check} ${styles.consent}`}>
+        <input type="checkbox" checked={accepted} onChange={(event) => setAccepted(event.target.checked)} />
+        <span className={styles.checkBox} aria-hidden="true" />
+        <span>
+          {t("register.cguPrefix")}{" "}
+          <a href={`${site}/cgu`} onClick={openSitePage("/cgu")}>
+            {t("register.cguLink")}
+          </a>{" "}
+          {t("register.cguAnd")}{" "}
+          <a href={`${site}/privacy`} onClick={openSitePage("/privacy")}>
+            {t("register.privacyLink")}
+          </a>
+          {". "}
+          {t("register.cguSuffix")}
+        </span>
+      </label>
+      <SubmitButton label={t("register.submit")} running={running} disabled={!filled || !accepted} />
+      <Button type="button" variant="secondary" size="md" fullWidth className={styles.alternate} onClick={() => go("login")}>
+        <span className={styles.alternateLead}>{t("register.haveAccount")}</span>{" "}
+        <span className={styles.alternateLink}>{t("register.signInLink")}</span>
+      </Button>
+    </form>
+  );
+}
