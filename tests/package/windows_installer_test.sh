@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Windows installer under wine: quiet install, scheme registration, link handover, uninstall.
+#   windows_installer_test.sh INSTALLER.exe
+set -uo pipefail
+installer=$(realpath "$1")
+work=$(mktemp -d)
+trap 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+mkdir -p "$HOME"
+unset DISPLAY
+
+passed=0 failed=0
+check() { # check NAME COMMAND...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
+}
+wait_for() { # wait_for SECONDS COMMAND...: polls the condition, no fixed sleep beyond the poll step
+  local limit=$(($1 * 10)); shift
+  for ((i = 0; i < limit; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+wineboot -i >/dev/null 2>&1
+wineserver -w
+user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r\n')
+local_appdata="$WINEPREFIX/drive_c/users/$user/AppData/Local"
+roaming="$WINEPREFIX/drive_c/users/$user/AppData/Roaming"
+install_dir="$local_appdata/Programs/Tarnwick"
+win_exe="C:\\users\\$user\\AppData\\Local\\Programs\\Tarnwick\\Tarnwick.exe"
+
+cp "$installer" "$work/Tarnwick-installer.exe"
+wine "$work/Tarnwick-installer.exe" /S
+check "quiet install exits 0" test $? -eq 0
+wineserver -w
+check "executable in the per-user programs folder" test -f "$install_dir/Tarnwick.exe"
+
+scheme_command() {
+  wine reg query "HKCU\\Software\\Classes\\$1\\shell\\open\\command" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
+}
+has_url_protocol() { wine reg query "HKCU\\Software\\Classes\\$1" /v "URL Protocol" >/dev/null 2>&1; }
+for scheme in tarnwick-rp tarnwick; do
+  check "$scheme registered as a URL protocol" has_url_protocol "$scheme"
+  check "$scheme opens the launcher with the link as its only argument" \
+    test "$(scheme_command "$scheme")" = "\"$win_exe\" \"%1\""
+done
+
+# A second start hands the link to the running launcher and exits 0.
+first_log=$work/first.log
+wine "$win_exe" >"$work/first.out" 2>"$first_log" &
+first=$!
+running() { grep -q "^listening" "$first_log" 2>/dev/null || wine tasklist 2>/dev/null | grep -qi tarnwick.exe; }
+wait_for 60 running
+wine "$win_exe" "tarnwick://boutique/success" >/dev/null 2>&1
+check "second start exits 0" test $? -eq 0
+handed() { grep -qF 'event deep-link-urls ["tarnwick://boutique/success"]' "$first_log"; }
+check "the running launcher receives the link" wait_for 60 handed
+wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1
+kill "$first" 2>/dev/null; wait "$first" 2>/dev/null
+
+mkdir -p "$roaming/com.ostrelyn.launcher"
+echo '{"gamePath":"C:\\Games\\Nanos"}' > "$roaming/com.ostrelyn.launcher/settings.json"
+wine "$install_dir/uninstall.exe" /S
+wineserver -w
+check "uninstall removes the program" test ! -e "$install_dir/Tarnwick.exe"
+for scheme in tarnwick-rp tarnwick; do
+  check "uninstall removes the $scheme key" bash -c "! wine reg query 'HKCU\\Software\\Classes\\$scheme' >/dev/null 2>&1"
+done
+check "uninstall keeps settings.json" test -s "$roaming/com.ostrelyn.launcher/settings.json"
+
+echo "installer: $passed passed, $failed failed"
+test "$failed" -eq 0
