@@ -1,0 +1,65 @@
+#pragma once
+// Nanos World on this machine: finding it, checking a folder, starting it, telling whether
+// it runs, and the launcher's own Start-menu entry. The rules are the same everywhere;
+// the flavour picks the places and the probes of Windows or of Linux, and every effect
+// goes through the platform interfaces so both flavours run against fakes in tests.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/paths.hpp"
+#include "game/steam_library.hpp"
+#include "platform/environment.hpp"
+#include "platform/filesystem.hpp"
+#include "platform/processes.hpp"
+
+namespace tarnwick::game {
+
+inline constexpr std::string_view kMissingExecutableText = "NanosWorld.exe introuvable dans le dossier configure.";
+inline constexpr std::string_view kLaunchFailedPrefix = "Impossible de lancer Nanos World: ";
+// The system's task list filtered on the game's image name, without column headers.
+inline constexpr std::string_view kTaskListQuery = "tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH";
+
+enum class GameFlavor { Windows, Linux };
+
+// The flavour of the platform this program was built for.
+GameFlavor native_game_flavor();
+
+// True when a process listing's text names the game: valid UTF-8 that, lower-cased,
+// contains "nanosworld.exe". Bytes that are not UTF-8 name nothing.
+bool names_game_process(std::string_view text);
+
+class Game {
+ public:
+  Game(GameFlavor flavor, const platform::Filesystem& fs, const platform::Environment& env,
+       const platform::Processes& processes);
+
+  // The game folder of the first place that holds the executable, or nothing.
+  std::optional<std::string> find() const;
+  // True when the folder holds an entry named NanosWorld.exe (of any kind).
+  bool check(std::string_view folder) const;
+  // Starts the game from its folder with exactly `args`; the rejection text on failure.
+  std::optional<std::string> launch(const std::string& folder, const std::vector<std::string>& args) const;
+  // Windows: the task list query through cmd. Linux: the process table.
+  bool is_running() const;
+  // Makes the Start-menu entry when it is missing; never changes an existing one and
+  // never fails the caller.
+  void ensure_start_menu_entry() const;
+
+  PathStyle path_style() const { return flavor_ == GameFlavor::Windows ? PathStyle::Windows : PathStyle::Posix; }
+
+ private:
+  SteamLayout layout() const;
+  bool process_table_names_game() const;
+  void make_windows_shortcut() const;
+  void make_desktop_entry() const;
+
+  GameFlavor flavor_;
+  const platform::Filesystem& fs_;
+  const platform::Environment& env_;
+  const platform::Processes& processes_;
+};
+
+}  // namespace tarnwick::game
