@@ -60,6 +60,7 @@ export function currentLanguage(): Language {
  */
 export function applyLanguage(code: string | null | undefined): void {
   const language: Language = isLanguage(code) ? code : "fr";
+  if (!i18n.isInitialized) initI18n(startLanguage());
   if (language === currentLanguage() && i18n.language === language) return;
   void i18n.changeLanguage(language);
   try {

@@ -2,6 +2,7 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import { installApi } from "../bridge";
+import { i18n, initI18n } from "../i18n";
 import { createBrowserTransport } from "../bridge/browser_transport";
 import { server } from "./server";
 
@@ -10,8 +11,11 @@ beforeAll(() => server.listen({ onUnhandledFrame: "error" }));
 afterAll(() => server.close());
 
 // Every test starts with empty preference storage and a fresh stand-in host, as a new machine would.
+beforeAll(() => void initI18n("fr"));
+
 beforeEach(() => {
   window.localStorage.clear();
+  if (i18n.language !== "fr") void i18n.changeLanguage("fr");
   const standIn = createBrowserTransport();
   window.__tarnwickStandIn = standIn.controls;
   installApi(standIn);

@@ -1,0 +1,82 @@
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { buildResources, deepMerge, NAMESPACES } from "./catalogues";
+import { applyLanguage, currentLanguage, i18n, initI18n, LOCALE_STORAGE_KEY, startLanguage, t } from "./index";
+
+beforeAll(() => {
+  initI18n("fr");
+  // Plural and fallback fixtures beside the real catalogues.
+  i18n.addResourceBundle("fr", "tickets", { fixture: { count_one: "{{count}} ticket", count_other: "{{count}} tickets", frOnly: "Seulement en français" } }, true, false);
+  i18n.addResourceBundle("en", "tickets", { fixture: { count_one: "{{count}} ticket (en)", count_other: "{{count}} tickets (en)" } }, true, false);
+  i18n.addResourceBundle("fr", "common", { fixture: { hello: "Bonjour {{name}}" } }, true, false);
+});
+
+afterEach(() => void i18n.changeLanguage("fr"));
+
+describe("catalogues", () => {
+  it("has the fourteen namespaces in both languages, with the common words", () => {
+    expect(NAMESPACES).toHaveLength(14);
+    for (const lng of ["fr", "en"]) expect(Object.keys(i18n.store.data[lng]!)).toEqual(expect.arrayContaining([...NAMESPACES]));
+    expect(t("common:actions.cancel")).toBe("Annuler");
+    void i18n.changeLanguage("en");
+    expect(t("status.loading")).toBe("Loading…");
+  });
+
+  it("merges fragments into their namespace, whatever order files are found in", () => {
+    const files = {
+      "/l/fr/app.updater.json": { updater: { networkError: "réseau" }, shared: { b: "fragment" } },
+      "/l/fr/app.json": { game: { notFoundTitle: "Nanos introuvable" }, shared: { a: "base", b: "base" } },
+      "/l/en/app.game.json": { game: { notFoundTitle: "Nanos World not found" } },
+      "/l/fr/broken.json": "not a tree",
+    };
+    const resources = buildResources(files);
+    expect(resources.fr!.app).toEqual({
+      game: { notFoundTitle: "Nanos introuvable" },
+      updater: { networkError: "réseau" },
+      shared: { a: "base", b: "fragment" },
+    });
+    expect(resources.en!.app).toEqual({ game: { notFoundTitle: "Nanos World not found" } });
+    expect(deepMerge({ a: { x: "1" } }, { a: "flat" })).toEqual({ a: "flat" });
+  });
+
+  it.each([
+    { lng: "fr", count: 0, want: "0 ticket" },
+    { lng: "fr", count: 1, want: "1 ticket" },
+    { lng: "fr", count: 2, want: "2 tickets" },
+    { lng: "fr", count: 1000000, want: "1000000 tickets" },
+    { lng: "en", count: 0, want: "0 tickets (en)" },
+    { lng: "en", count: 1, want: "1 ticket (en)" },
+    { lng: "en", count: 1000000, want: "1000000 tickets (en)" },
+  ])("plural $lng $count", async ({ lng, count, want }) => {
+    await i18n.changeLanguage(lng);
+    expect(t("tickets:fixture.count", { count })).toBe(want);
+  });
+
+  it("falls back to French, then to the key's path; inserts values unescaped", async () => {
+    await i18n.changeLanguage("en");
+    expect(t("tickets:fixture.frOnly")).toBe("Seulement en français");
+    expect(t("tickets:fixture.nowhere")).toBe("fixture.nowhere");
+    expect(t("fixture.hello", { name: "<b>Tom & Jerry</b>" })).toBe("Bonjour <b>Tom & Jerry</b>");
+  });
+});
+
+describe("language rules", () => {
+  it("starts from the stored language, else French", () => {
+    expect(startLanguage()).toBe("fr");
+    window.localStorage.setItem(LOCALE_STORAGE_KEY, "en");
+    expect(startLanguage()).toBe("en");
+    window.localStorage.setItem(LOCALE_STORAGE_KEY, "klingon");
+    expect(startLanguage()).toBe("fr");
+  });
+
+  it("stores a language only when it changes; unknown or missing codes mean French", () => {
+    applyLanguage("fr");
+    expect(window.localStorage.getItem(LOCALE_STORAGE_KEY)).toBeNull();
+    applyLanguage("en");
+    expect([currentLanguage(), window.localStorage.getItem(LOCALE_STORAGE_KEY)]).toEqual(["en", "en"]);
+    applyLanguage(null);
+    expect([currentLanguage(), window.localStorage.getItem(LOCALE_STORAGE_KEY)]).toEqual(["fr", "fr"]);
+    window.localStorage.removeItem(LOCALE_STORAGE_KEY);
+    applyLanguage("de");
+    expect(window.localStorage.getItem(LOCALE_STORAGE_KEY)).toBeNull();
+  });
+});

@@ -1,0 +1,189 @@
+import { QueryClient } from "@tanstack/react-query";
+import { act, render, screen } from "@testing-library/react";
+import { http, HttpResponse } from "msw";
+import { RouterProvider, useLocation } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { UserRecord } from "../api/records";
+import { resetSession, useSession } from "../session";
+import { userRecord } from "../testing/fixtures";
+import { server } from "../testing/server";
+import { startShellSync } from "./live_sync";
+import { buildRoutes, createShellRouter, type FeatureRoutes } from "./routes";
+
+const base = "http://api.test/api";
+
+function Where({ name }: { name: string }) {
+  const location = useLocation();
+  return <p data-testid="where">{`${name} ${location.pathname}${location.search}`}</p>;
+}
+
+const features: FeatureRoutes[] = [
+  { open: [{ path: "/auth", element: <Where name="auth" /> }, { path: "/linking", element: <Where name="linking" /> }] },
+  { guarded: [{ path: "/hub", element: <Where name="hub" /> }, { path: "/boutique", element: <Where name="shop" /> }] },
+  { staff: [{ path: "/staff", element: <Where name="staff" /> }] },
+];
+
+const layoutSlots = {
+  Frame: ({ children }: { children: React.ReactNode }) => <div data-testid="frame">{children}</div>,
+  SignedInLayout: ({ children }: { children: React.ReactNode }) => <main data-testid="layout">{children}</main>,
+};
+
+function signIn(user: UserRecord | null = userRecord()) {
+  useSession.setState({ user, token: user ? "tok" : null, isAuthenticated: user !== null, isInitialized: true });
+}
+
+function mount(path: string) {
+  const router = createShellRouter(buildRoutes(features, layoutSlots), [path]);
+  render(<RouterProvider router={router} />);
+  return router;
+}
+
+beforeEach(() => resetSession());
+
+describe("route guard and staff check", () => {
+  it.each([
+    { name: "signed out on a guarded route", user: null, path: "/hub", want: "auth /auth" },
+    { name: "missing Steam link", user: userRecord({ steamId: null }), path: "/hub", want: "linking /linking" },
+    { name: "missing Discord link", user: userRecord({ discordId: "" }), path: "/boutique", want: "linking /linking" },
+    { name: "both links", user: userRecord(), path: "/boutique?checkout=cancel", want: "shop /boutique?checkout=cancel" },
+    { name: "non-staff on /staff", user: userRecord({ role: "player" }), path: "/staff", want: "hub /hub" },
+    { name: "staff on /staff", user: userRecord({ role: "moderator" }), path: "/staff", want: "staff /staff" },
+    { name: "signed out on /staff", user: null, path: "/staff", want: "auth /auth" },
+    { name: "unknown path", user: userRecord(), path: "/nowhere", want: "auth /auth" },
+    { name: "open route while signed out", user: null, path: "/linking", want: "linking /linking" },
+  ])("$name", async ({ user, path, want }) => {
+    signIn(user);
+    mount(path);
+    expect(await screen.findByTestId("where")).toHaveTextContent(want);
+    expect(screen.getByTestId("frame")).toBeInTheDocument();
+  });
+
+  it("redirects replace the entry instead of adding one", async () => {
+    const router = mount("/hub");
+    await screen.findByText("auth /auth");
+    expect(router.state.historyAction).toBe("REPLACE");
+  });
+
+  it("a role lost on refresh sends the user from /staff to /hub", async () => {
+    signIn(userRecord({ role: "ADMIN" }));
+    mount("/staff");
+    await screen.findByText("staff /staff");
+    act(() => useSession.setState({ user: userRecord({ role: "PLAYER" }) }));
+    await screen.findByText("hub /hub");
+  });
+});
+
+describe("shell sync", () => {
+  let stop: (() => void) | undefined;
+  let meCalls = 0;
+  let releaseMe: (() => void) | null = null;
+  let meUser: UserRecord = userRecord();
+
+  beforeEach(() => {
+    meCalls = 0;
+    releaseMe = null;
+    meUser = userRecord();
+    server.use(
+      http.get(`${base}/auth/me`, async () => {
+        meCalls++;
+        await new Promise<void>((resolve) => (releaseMe = resolve));
+        return HttpResponse.json(meUser);
+      }),
+      http.post(`${base}/auth/heartbeat`, () => HttpResponse.json({ ok: true })),
+      http.get(`${base}/notifications/events`, () => new HttpResponse(new ReadableStream(), { headers: { "Content-Type": "text/event-stream" } })),
+    );
+  });
+  afterEach(() => {
+    stop?.();
+    stop = undefined;
+    releaseMe?.();
+  });
+
+  const finishRefresh = async () => {
+    await vi.waitFor(() => expect(releaseMe).not.toBeNull());
+    const release = releaseMe!;
+    releaseMe = null;
+    release();
+  };
+
+  function startWith(path: string, client = new QueryClient()) {
+    const router = mount(path);
+    stop = startShellSync(router, client);
+    return { router, client };
+  }
+
+  it("refreshes once on sign-in, once per navigation, and not while one is running", async () => {
+    const { router } = startWith("/auth");
+    act(() => signIn());
+    await vi.waitFor(() => expect(meCalls).toBe(1));
+    await act(() => router.navigate("/hub"));
+    await act(() => router.navigate("/boutique"));
+    expect(meCalls).toBe(1);
+    await finishRefresh();
+    // Navigate until the finished refresh has released the trigger; exactly one more call follows.
+    let hop = 0;
+    await vi.waitFor(async () => {
+      await act(() => router.navigate(hop++ % 2 ? "/boutique" : "/hub"));
+      expect(meCalls).toBe(2);
+    });
+    await finishRefresh();
+  });
+
+  it("beats and opens the user stream with the session token, and stops both at sign-out", async () => {
+    const beats: unknown[] = [];
+    const streams: Array<string | null> = [];
+    server.use(
+      http.post(`${base}/auth/heartbeat`, async ({ request }) => {
+        beats.push(await request.json());
+        return HttpResponse.json({ ok: true });
+      }),
+      http.get(`${base}/notifications/events`, ({ request }) => {
+        streams.push(request.headers.get("authorization"));
+        return new HttpResponse(new ReadableStream(), { headers: { "Content-Type": "text/event-stream" } });
+      }),
+    );
+    startWith("/auth");
+    act(() => signIn());
+    await vi.waitFor(() => expect(beats).toEqual([{ launcherVersion: "1.0.51" }]));
+    await vi.waitFor(() => expect(streams).toEqual(["Bearer tok"]));
+    await finishRefresh();
+    await act(() => useSession.getState().logout());
+    expect(screen.getByTestId("where")).toHaveTextContent("auth /auth");
+  });
+
+  it("a Steam link removed by staff sends the user to /linking and invalidates the four reads; first sign-in none", async () => {
+    const client = new QueryClient();
+    const invalidate = vi.spyOn(client, "invalidateQueries");
+    const { router } = startWith("/auth", client);
+    act(() => signIn());
+    await act(() => router.navigate("/hub"));
+    await screen.findByText("hub /hub");
+    expect(invalidate).not.toHaveBeenCalled();
+    meUser = userRecord({ steamId: null });
+    await finishRefresh();
+    await screen.findByText("linking /linking");
+    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([["notifications"], ["shop-overview"], ["tickets"], ["recruitment"]]);
+  });
+
+  it("routes a payment success link after refreshing the user, keeping its query", async () => {
+    const client = new QueryClient();
+    const invalidate = vi.spyOn(client, "invalidateQueries");
+    signIn();
+    const { router } = startWith("/hub", client);
+    await finishRefresh(); // the refresh of the session becoming active
+    act(() => window.__tarnwickStandIn!.emit("deep-link-urls", ["tarnwick://boutique/success?session_id=cs_9", "::garbage::"]));
+    await vi.waitFor(() => expect(meCalls).toBe(2));
+    expect(router.state.location.pathname).toBe("/hub");
+    await finishRefresh();
+    await screen.findByText("shop /boutique?checkout=success&session_id=cs_9");
+    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([["shop-overview"], ["shop-catalog"]]);
+  });
+
+  it("a cancel link while signed out ends on /auth through the guard", async () => {
+    const { router } = startWith("/auth");
+    act(() => window.__tarnwickStandIn!.emit("deep-link://new-url", ["tarnwick://boutique/cancel"]));
+    await vi.waitFor(() => expect(router.state.location.pathname).toBe("/auth"));
+    expect(screen.getByTestId("where")).toHaveTextContent("auth /auth");
+    expect(meCalls).toBe(0);
+  });
+});

@@ -1,0 +1,17 @@
+import type { UserRecord } from "../api/records";
+
+/** A signed-in player with both links, French, not banned; override what a test is about. */
+export function userRecord(overrides: Partial<UserRecord> = {}): UserRecord {
+  return {
+    id: "u1",
+    username: "Ada",
+    email: "ada@example.test",
+    role: "PLAYER",
+    discordId: "d1",
+    steamId: "s1",
+    whitelistStatus: "accepted",
+    hasContestedBan: false,
+    locale: "fr",
+    ...overrides,
+  };
+}
