@@ -1,0 +1,11 @@
+import styles from "./Decoration.module.css";
+
+/** Two faint fields of orange dots in opposite corners; the lower one drifts. */
+export function Decoration() {
+  return (
+    <div className={styles.decoration} aria-hidden="true">
+      <div className={`${styles.dots} ${styles.topRight}`} />
+      <div className={`${styles.dots} ${styles.bottomLeft}`} />
+    </div>
+  );
+}

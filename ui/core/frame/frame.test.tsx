@@ -1,0 +1,188 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { UpdaterMembers } from "../bridge";
+import { initI18n } from "../i18n";
+import { useToastStore } from "../toasts";
+import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
+import { initialUpdateOverlay, useUpdateOverlay } from "./updateOverlay";
+
+type Listeners = {
+  available: Array<(info: { version: string }) => void>;
+  progress: Array<(info: { percent: number }) => void>;
+  downloaded: Array<(info: { version: string }) => void>;
+  error: Array<(message: string) => void>;
+};
+
+function fakeUpdater() {
+  const listeners: Listeners = { available: [], progress: [], downloaded: [], error: [] };
+  const members: UpdaterMembers = {
+    check: vi.fn(async () => "up-to-date" as const),
+    install: vi.fn(async () => {}),
+    onUpdateAvailable: (listener) => void listeners.available.push(listener),
+    onDownloadProgress: (listener) => void listeners.progress.push(listener),
+    onUpdateDownloaded: (listener) => void listeners.downloaded.push(listener),
+    onUpdateError: (listener) => void listeners.error.push(listener),
+  };
+  const emit = {
+    available: (version?: string) => act(() => listeners.available.forEach((l) => l({ version } as { version: string }))),
+    progress: (percent: number) => act(() => listeners.progress.forEach((l) => l({ percent }))),
+    downloaded: () => act(() => listeners.downloaded.forEach((l) => l({ version: "1.0.52" }))),
+    error: (message: string) => act(() => listeners.error.forEach((l) => l(message))),
+  };
+  return { members, listeners, emit };
+}
+
+beforeAll(() => {
+  initI18n("fr");
+});
+
+let play: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  // jsdom has no media playback: a clip that starts and never reports back.
+  play = vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => new Promise<void>(() => {}));
+  useUpdateOverlay.setState({ ...initialUpdateOverlay });
+  useToastStore.setState({ toasts: [] });
+});
+afterEach(() => {
+  vi.useRealTimers();
+  play.mockRestore();
+});
+
+const intro = () => screen.queryByTestId("intro");
+const video = () => intro()!.querySelector("video")!;
+
+describe("intro video", () => {
+  beforeEach(() => vi.useFakeTimers());
+
+  it("goes 12000 ms after the frame was first shown, whatever the clip does", () => {
+    render(<AppFrame />);
+    act(() => vi.advanceTimersByTime(INTRO_CUTOFF_MS - 1));
+    expect(intro()).toBeInTheDocument();
+    expect(intro()).not.toHaveAttribute("data-fading");
+    act(() => vi.advanceTimersByTime(1));
+    expect(intro()).toBeNull();
+  });
+
+  it.each([
+    { how: "the clip ends", trigger: () => fireEvent.ended(video()) },
+    { how: "the clip fails", trigger: () => fireEvent.error(video()) },
+    {
+      how: "at most 0.65 s remain",
+      trigger: () => {
+        Object.defineProperty(video(), "duration", { configurable: true, value: 4.6 });
+        Object.defineProperty(video(), "currentTime", { configurable: true, value: 3.95 });
+        fireEvent.timeUpdate(video());
+      },
+    },
+  ])("fades out when $how and goes 700 ms later", ({ trigger }) => {
+    render(<AppFrame />);
+    act(() => vi.advanceTimersByTime(1000));
+    act(() => trigger());
+    expect(intro()).toHaveAttribute("data-fading", "true");
+    act(() => vi.advanceTimersByTime(699));
+    expect(intro()).toBeInTheDocument();
+    act(() => vi.advanceTimersByTime(1));
+    expect(intro()).toBeNull();
+  });
+
+  it("fades out at once when the clip refuses to play", async () => {
+    play.mockImplementation(() => Promise.reject(new DOMException("no decoder", "NotSupportedError")));
+    render(<AppFrame />);
+    await act(async () => {});
+    expect(intro()).toHaveAttribute("data-fading", "true");
+    act(() => vi.advanceTimersByTime(700));
+    expect(intro()).toBeNull();
+  });
+
+  it("keeps playing while more than 0.65 s remain", () => {
+    render(<AppFrame />);
+    Object.defineProperty(video(), "duration", { configurable: true, value: 4.6 });
+    Object.defineProperty(video(), "currentTime", { configurable: true, value: 3.5 });
+    fireEvent.timeUpdate(video());
+    expect(intro()).not.toHaveAttribute("data-fading");
+  });
+});
+
+describe("frame", () => {
+  it("shows the version, and asks the host to drag, minimise and close", async () => {
+    const user = userEvent.setup();
+    render(<AppFrame skipIntro />);
+    expect(await screen.findByText("v1.0.51")).toBeInTheDocument();
+
+    fireEvent.mouseDown(screen.getByTestId("drag-strip"), { button: 0 });
+    await user.click(screen.getByRole("button", { name: "Réduire" }));
+    await user.click(screen.getByRole("button", { name: "Fermer" }));
+    const commands = window.__tarnwickStandIn!.calls().map((call) => call.cmd);
+    expect(commands).toEqual(expect.arrayContaining(["window_start_dragging", "window_minimize", "window_close"]));
+    expect(commands.indexOf("window_start_dragging")).toBeLessThan(commands.indexOf("window_minimize"));
+  });
+});
+
+describe("update overlay", () => {
+  it("downloads with a 4 % sliver at 0 %, rounds, then offers the restart", async () => {
+    const updater = fakeUpdater();
+    window.api.updater = updater.members;
+    render(
+      <AppFrame skipIntro>
+        <button>Se connecter</button>
+      </AppFrame>,
+    );
+    await screen.findByText("v1.0.51");
+    expect(updater.members.check).toHaveBeenCalledTimes(1);
+    expect(screen.queryByTestId("update-overlay")).toBeNull();
+
+    updater.emit.available("1.0.52");
+    expect(screen.getByRole("alertdialog", { name: "Mise à jour en cours" })).toBeInTheDocument();
+    expect(screen.getByTestId("update-versions")).toHaveTextContent("v1.0.51v1.0.52");
+    expect(screen.getByTestId("progress-fill")).toHaveStyle({ width: "4%" });
+    expect(screen.getByTestId("update-percent")).toHaveTextContent("0%");
+    // The sign-in screen underneath is blocked too.
+    expect(screen.getByRole("button", { name: "Se connecter", hidden: true }).closest("[inert]")).not.toBeNull();
+
+    updater.emit.progress(37.6);
+    expect(screen.getByTestId("progress-fill")).toHaveStyle({ width: "38%" });
+    expect(screen.getByTestId("update-percent")).toHaveTextContent("38%");
+
+    updater.emit.downloaded();
+    expect(screen.getByRole("alertdialog", { name: "Mise à jour prête" })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Redémarrer" }));
+    expect(updater.members.install).toHaveBeenCalledTimes(1);
+  });
+
+  it("leaves the version line out when the notification has no version", async () => {
+    const updater = fakeUpdater();
+    window.api.updater = updater.members;
+    render(<AppFrame skipIntro />);
+    await screen.findByText("v1.0.51");
+    updater.emit.available(undefined);
+    expect(screen.getByTestId("update-overlay")).toBeInTheDocument();
+    expect(screen.queryByTestId("update-versions")).toBeNull();
+  });
+
+  it.each(["downloading", "ready"])("closes on an error while %s and raises the error toast", async (phase) => {
+    const updater = fakeUpdater();
+    window.api.updater = updater.members;
+    render(<AppFrame skipIntro />);
+    await screen.findByText("v1.0.51");
+    updater.emit.available("1.0.52");
+    if (phase === "ready") updater.emit.downloaded();
+    updater.emit.error("Impossible de contacter le serveur de mises à jour.");
+    expect(screen.queryByTestId("update-overlay")).toBeNull();
+    expect(useToastStore.getState().toasts).toMatchObject([
+      { type: "error", title: "Mise à jour impossible", message: "Impossible de contacter le serveur de mises à jour." },
+    ]);
+  });
+
+  it("subscribes once per page even when the frame mounts twice", async () => {
+    const updater = fakeUpdater();
+    window.api.updater = updater.members;
+    const first = render(<AppFrame skipIntro />);
+    first.unmount();
+    render(<AppFrame skipIntro />);
+    await screen.findByText("v1.0.51");
+    expect(updater.listeners.error).toHaveLength(1);
+    expect(updater.members.check).toHaveBeenCalledTimes(1);
+  });
+});
