@@ -132,6 +132,19 @@ export function createBrowserTransport(win: Window = window): Transport & { cont
     setGameRunning: (value) => void (running = value),
   };
 
+  // The host opens links meant for a new window in the system browser; in Chromium the stand-in
+  // records them instead, so a journey never leaves its page.
+  win.document?.addEventListener(
+    "click",
+    (event) => {
+      const link = (event.target as Element | null)?.closest?.("a[target=_blank]") as HTMLAnchorElement | null;
+      if (!link || !/^(https?:|mailto:|tel:)/i.test(link.href)) return;
+      event.preventDefault();
+      void handlers.get("shell_open")!({ url: link.href });
+    },
+    { capture: true },
+  );
+
   return {
     controls,
     async invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
