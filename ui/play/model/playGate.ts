@@ -1,3 +1,4 @@
+import type { SiteState } from "../../core/api/records";
 import { compareVersions } from "./version";
 import type { DownloadState, QueueState, ServerStatus } from "./queue";
 
@@ -15,11 +16,7 @@ export interface GateUser {
   steamId?: string | null;
 }
 
-export interface GateSiteState {
-  maintenance?: { enabled?: boolean; title?: string; message?: string } | null;
-  forceUpdate?: { enabled?: boolean; minVersion?: string; message?: string } | null;
-  announcement?: { title?: string; message?: string } | null;
-}
+export type GateSiteState = SiteState;
 
 export interface GateInputs<P extends GateProject = GateProject> {
   projects: readonly P[];
@@ -144,7 +141,7 @@ export type Notice =
 
 /** At most one notice; texts left null fall back to the catalogue defaults in the view. */
 export function pickNotice(gate: Gate, siteState: GateSiteState | null | undefined): Notice | null {
-  const orNull = (text: string | undefined) => (present(text) ? text! : null);
+  const orNull = (text: string | null | undefined) => (present(text) ? text! : null);
   if (gate.outdated) return { kind: "update", title: null, message: orNull(siteState?.forceUpdate?.message) };
   if (gate.maintenance) {
     return {

@@ -52,8 +52,8 @@ function harness(overrides: Partial<PlayDeps> = {}): Harness {
   const store = createPlayStore({
     http: {
       ...client,
-      get: (path, options) =>
-        client.get(path, options).finally(() => {
+      get: <T,>(path: string, options?: Parameters<typeof client.get>[1]) =>
+        client.get<T>(path, options).finally(() => {
           answered.push(path);
         }),
     },
@@ -85,16 +85,16 @@ function launches(): string[][] {
 }
 
 /** A queue status reply that the test hands out one by one. */
-function statusReplies(...replies: unknown[]) {
+function statusReplies(...replies: Record<string, unknown>[]) {
   const pending = [...replies];
   server.use(
-    http.get(`${API}/queue/status`, () => HttpResponse.json(pending.length > 1 ? pending.shift() : pending[0])),
+    http.get(`${API}/queue/status`, () => HttpResponse.json((pending.length > 1 ? pending.shift() : pending[0]) as never)),
   );
 }
 
-function serves(joinReply: unknown) {
+function serves(joinReply: Record<string, unknown>) {
   server.use(
-    http.post(`${API}/queue/join`, () => HttpResponse.json(joinReply)),
+    http.post(`${API}/queue/join`, () => HttpResponse.json(joinReply as never)),
     http.get(`${API}/servers/status`, () => HttpResponse.json({ online: true, players: 3, maxPlayers: 64, ping: 9, ...ENDPOINT })),
   );
 }

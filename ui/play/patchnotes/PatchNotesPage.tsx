@@ -1,0 +1,85 @@
+import clsx from "clsx";
+import { ChevronDown, FileText, Pin } from "lucide-react";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { PatchNote } from "../../core/api/records";
+import { usePageBackdrop, useRandomBackground } from "../../core/backdrop";
+import { EmptyState } from "../../core/widgets";
+import { usePatchNotes } from "../api/getPatchNotes";
+import { LightMarkup } from "../markup/LightMarkup";
+import { frenchLongDate } from "../model/dates";
+import { usePlayStore } from "../store/playStore";
+import styles from "./PatchNotes.module.css";
+
+function NoteCard({ note, latest }: { note: PatchNote; latest: boolean }) {
+  const { t } = useTranslation();
+  const [open, setOpen] = useState(() => latest || note.pinned);
+  const bodyId = `patchnote-${note.id}`;
+  return (
+    <article className={clsx(styles.card, (latest || note.pinned) && styles.cardAccent)} data-testid="patchnote-card">
+      <button type="button" className={styles.cardHeader} aria-expanded={open} aria-controls={bodyId} onClick={() => setOpen((v) => !v)}>
+        <span className={styles.version}>v{note.version}</span>
+        <span className={styles.headText}>
+          {(note.pinned || latest) && (
+            <span className={styles.marks}>
+              {note.pinned && <Pin size={12} className={styles.pin} aria-hidden="true" />}
+              {latest && <span className={styles.current}>{t("patchnotes:current")}</span>}
+            </span>
+          )}
+          <span className={styles.noteTitle}>{note.title}</span>
+        </span>
+        <span className={styles.date}>{frenchLongDate(note.createdAt)}</span>
+        <ChevronDown size={18} className={clsx(styles.chevron, open && styles.chevronOpen)} aria-hidden="true" />
+      </button>
+      {open && (
+        <div id={bodyId} className={styles.cardBody}>
+          <LightMarkup content={note.content} />
+        </div>
+      )}
+    </article>
+  );
+}
+
+export function PatchNotesPage() {
+  const { t } = useTranslation();
+  const background = useRandomBackground();
+  usePageBackdrop({ backgroundColor: "#050505", tone: "soft", backgroundSrc: background });
+  const projectId = usePlayStore((state) => state.selectedProjectId);
+  const query = usePatchNotes(projectId);
+  const notes = query.data ?? [];
+  const loading = projectId !== null && query.isPending;
+
+  return (
+    <div className={styles.page} data-testid="patchnotes-page">
+      <header className={styles.header}>
+        <div>
+          <div className={styles.eyebrow}>{t("patchnotes:eyebrow")}</div>
+          <h1 className={styles.title}>{t("patchnotes:title")}</h1>
+        </div>
+        {notes.length > 0 && (
+          <div className={styles.latest}>
+            <div className={styles.latestLabel}>{t("patchnotes:latestVersion")}</div>
+            <div className={styles.latestValue}>v{notes[0]!.version}</div>
+          </div>
+        )}
+      </header>
+      {loading ? (
+        <div className={styles.list} aria-busy="true">
+          {[0.82, 0.64, 0.46].map((opacity) => (
+            <div key={opacity} className={styles.placeholder} style={{ opacity }} />
+          ))}
+        </div>
+      ) : notes.length === 0 ? (
+        <div className={styles.emptyPanel}>
+          <EmptyState icon={<FileText size={22} />} title={t("patchnotes:empty")} />
+        </div>
+      ) : (
+        <div className={styles.list}>
+          {notes.map((note, i) => (
+            <NoteCard key={note.id} note={note} latest={i === 0} />
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
