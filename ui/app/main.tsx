@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import "../core/theme";
 import { installBridge } from "../core/bridge";
 import { initI18n } from "../core/i18n";
+import { createUpdater } from "../core/updater";
 import { createQueryClient, createShellRouter, installInputLockdown, startShellSync } from "../core/shell";
 import { AppRoot } from "./AppRoot";
 import { appRoutes } from "./routes";
@@ -10,7 +11,8 @@ import { appRoutes } from "./routes";
 /** Start-up, in this order. */
 async function start() {
   initI18n();
-  await installBridge();
+  // Building the updater members also starts the update schedule.
+  await installBridge({ updater: createUpdater });
   installInputLockdown();
   const queryClient = createQueryClient();
   const router = createShellRouter(appRoutes);

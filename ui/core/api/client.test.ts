@@ -18,9 +18,9 @@ function recordHeaders() {
 }
 
 describe("Web API client", () => {
-  let reload: ReturnType<typeof vi.fn>;
+  let reload: ReturnType<typeof vi.fn<() => void>>;
   beforeEach(() => {
-    reload = vi.fn();
+    reload = vi.fn<() => void>();
     setSessionExpiryHooks({ deleteStoredToken: () => window.api.store.delete("authToken"), reload });
   });
   afterEach(() => {

@@ -1,5 +1,5 @@
 import type { ComponentType, ReactNode } from "react";
-import { createMemoryRouter, Navigate, Outlet, type RouteObject } from "react-router";
+import { createMemoryRouter, Navigate, useOutlet, type RouteObject } from "react-router";
 import { FIRST_ROUTE } from "./constants";
 import { RouteGuard, StaffCheck } from "./RouteGuard";
 
@@ -16,6 +16,7 @@ export interface FeatureRoutes {
   staff?: RouteObject[];
 }
 
+/** A slot gets the current route's element as `children` (from `useOutlet()`), so it can hold on to it. */
 type Wrapper = ComponentType<{ children: ReactNode }>;
 
 export interface ShellSlots {
@@ -29,6 +30,10 @@ export interface ShellSlots {
 
 const Pass: Wrapper = ({ children }) => <>{children}</>;
 
+function Slot({ wrapper: Wrapper }: { wrapper: Wrapper }) {
+  return <Wrapper>{useOutlet()}</Wrapper>;
+}
+
 /** The whole route table: frame, the two groups of routes, and "/auth" for anything else. */
 export function buildRoutes(features: FeatureRoutes[], slots: ShellSlots = {}): RouteObject[] {
   const { Frame = Pass, OpenLayout = Pass, SignedInLayout = Pass } = slots;
@@ -37,26 +42,16 @@ export function buildRoutes(features: FeatureRoutes[], slots: ShellSlots = {}): 
   const staff = features.flatMap((feature) => feature.staff ?? []);
   return [
     {
-      element: (
-        <Frame>
-          <Outlet />
-        </Frame>
-      ),
+      element: <Slot wrapper={Frame} />,
       children: [
         {
-          element: (
-            <OpenLayout>
-              <Outlet />
-            </OpenLayout>
-          ),
+          element: <Slot wrapper={OpenLayout} />,
           children: open,
         },
         {
           element: (
             <RouteGuard>
-              <SignedInLayout>
-                <Outlet />
-              </SignedInLayout>
+              <Slot wrapper={SignedInLayout} />
             </RouteGuard>
           ),
           children: [...guarded, { element: <StaffCheck />, children: staff }],
