@@ -57,7 +57,7 @@ Status download_verified(HttpClient& http, const DownloadRequest& request, const
   out.flush();
   if (!out) return discard(Status::fail("the update file " + partial.string() + " could not be written"));
   out.close();
-  if (auto verified = verifier.finish(partial); !verified) return discard(verified);
+  if (auto verified = verifier.finish(); !verified) return discard(verified);
   std::filesystem::rename(partial, request.destination, ec);
   if (ec) return discard(Status::fail("the update file could not be moved into place: " + ec.message()));
   if (events.finished) events.finished();

@@ -2,9 +2,8 @@
 
 #include <gcrypt.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -131,16 +130,110 @@ bool ed25519_verify(const std::array<uint8_t, 32>& key, const std::array<uint8_t
   return good;
 }
 
+namespace {
+
+void mpi_to_le32(gcry_mpi_t v, uint8_t out[32]) {
+  uint8_t be[32] = {};
+  size_t written = 0;
+  gcry_mpi_print(GCRYMPI_FMT_USG, be, sizeof be, &written, v);
+  std::memset(out, 0, 32);
+  for (size_t i = 0; i < written; ++i) out[i] = be[written - 1 - i];
+}
+
+gcry_mpi_t le_to_mpi(const uint8_t* bytes, size_t n) {
+  std::vector<uint8_t> be(bytes, bytes + n);
+  std::reverse(be.begin(), be.end());
+  gcry_mpi_t v = nullptr;
+  gcry_mpi_scan(&v, GCRYMPI_FMT_USG, be.data(), be.size(), nullptr);
+  return v;
+}
+
+}  // namespace
+
+// Ed25519 over a message that arrives in pieces. libgcrypt's own verification wants the whole
+// message in one S-expression, whose data fields stop at 64 KiB, so the legacy form is checked
+// here with libgcrypt's curve arithmetic: k = SHA-512(R || A || M) mod L, then [S]B - [k]A == R.
+class Ed25519Stream {
+ public:
+  Ed25519Stream(const std::array<uint8_t, 32>& key, const std::array<uint8_t, 64>& signature)
+      : key_(key), signature_(signature) {
+    if (gcry_md_open(&sha_, GCRY_MD_SHA512, 0) != 0) sha_ = nullptr;
+    if (sha_) {
+      gcry_md_write(sha_, signature_.data(), 32);
+      gcry_md_write(sha_, key_.data(), 32);
+    }
+  }
+  ~Ed25519Stream() { gcry_md_close(sha_); }
+  void update(std::string_view bytes) {
+    if (sha_) gcry_md_write(sha_, bytes.data(), bytes.size());
+  }
+  bool verify() {
+    if (!sha_) return false;
+    gcry_sexp_t pub = nullptr;
+    gcry_ctx_t ctx = nullptr;
+    gcry_mpi_point_t a = nullptr, g = nullptr, sb = nullptr, ka = nullptr, r = nullptr;
+    gcry_mpi_t n = nullptr, s = nullptr, k = nullptr, x = nullptr, y = nullptr;
+    bool good = false;
+    if (gcry_sexp_build(&pub, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))", 32, key_.data()) == 0 &&
+        gcry_mpi_ec_new(&ctx, pub, nullptr) == 0) {
+      a = gcry_mpi_ec_get_point("q", ctx, 1);
+      g = gcry_mpi_ec_get_point("g", ctx, 1);
+      n = gcry_mpi_ec_get_mpi("n", ctx, 1);
+      s = le_to_mpi(signature_.data() + 32, 32);
+      const auto* digest = gcry_md_read(sha_, GCRY_MD_SHA512);
+      k = le_to_mpi(digest, 64);
+      if (a && g && n && s && k && gcry_mpi_ec_curve_point(a, ctx) && gcry_mpi_cmp(s, n) < 0) {
+        gcry_mpi_mod(k, k, n);
+        sb = gcry_mpi_point_new(0);
+        ka = gcry_mpi_point_new(0);
+        r = gcry_mpi_point_new(0);
+        x = gcry_mpi_new(0);
+        y = gcry_mpi_new(0);
+        gcry_mpi_ec_mul(sb, s, g, ctx);
+        gcry_mpi_ec_mul(ka, k, a, ctx);
+        gcry_mpi_ec_sub(r, sb, ka, ctx);
+        if (gcry_mpi_ec_get_affine(x, y, r, ctx) == 0) {
+          uint8_t encoded[32];
+          mpi_to_le32(y, encoded);
+          if (gcry_mpi_test_bit(x, 0)) encoded[31] |= 0x80;
+          good = std::memcmp(encoded, signature_.data(), 32) == 0;
+        }
+      }
+    }
+    for (auto* p : {a, g, sb, ka, r}) gcry_mpi_point_release(p);
+    for (auto* m : {n, s, k, x, y}) gcry_mpi_release(m);
+    gcry_ctx_release(ctx);
+    gcry_sexp_release(pub);
+    return good;
+  }
+
+ private:
+  std::array<uint8_t, 32> key_;
+  std::array<uint8_t, 64> signature_;
+  gcry_md_hd_t sha_ = nullptr;
+};
+
+bool ed25519_verify_streamed(const std::array<uint8_t, 32>& key, const std::array<uint8_t, 64>& signature,
+                             std::string_view message, size_t piece) {
+  init_gcrypt();
+  Ed25519Stream stream(key, signature);
+  for (size_t at = 0; at < message.size(); at += piece) stream.update(message.substr(at, piece));
+  return stream.verify();
+}
+
 struct Verifier::Hash {
-  gcry_md_hd_t md = nullptr;
-  ~Hash() { gcry_md_close(md); }
+  gcry_md_hd_t blake = nullptr;            // prehashed: BLAKE2b-512 of the file
+  std::unique_ptr<Ed25519Stream> legacy;   // legacy: the signature check itself
+  ~Hash() { gcry_md_close(blake); }
 };
 
 Verifier::Verifier(PublicKey key, SignatureFile signature) : key_(key), sig_(std::move(signature)) {
   init_gcrypt();
+  hash_ = std::make_unique<Hash>();
   if (sig_.prehashed) {
-    hash_ = std::make_unique<Hash>();
-    if (gcry_md_open(&hash_->md, GCRY_MD_BLAKE2B_512, 0) != 0) hash_.reset();
+    if (gcry_md_open(&hash_->blake, GCRY_MD_BLAKE2B_512, 0) != 0) hash_->blake = nullptr;
+  } else {
+    hash_->legacy = std::make_unique<Ed25519Stream>(key_.key, sig_.signature);
   }
 }
 
@@ -158,21 +251,19 @@ Status Verifier::check_header() const {
 }
 
 void Verifier::update(std::string_view bytes) {
-  if (hash_) gcry_md_write(hash_->md, bytes.data(), bytes.size());
+  if (hash_->blake) gcry_md_write(hash_->blake, bytes.data(), bytes.size());
+  if (hash_->legacy) hash_->legacy->update(bytes);
 }
 
-Status Verifier::finish(const std::filesystem::path& written) {
+Status Verifier::finish() {
   if (auto header = check_header(); !header) return header;
   bool good = false;
   if (sig_.prehashed) {
-    if (!hash_) return Status::fail("the update signature could not be checked: BLAKE2b-512 is unavailable");
-    std::string digest(reinterpret_cast<const char*>(gcry_md_read(hash_->md, GCRY_MD_BLAKE2B_512)), 64);
+    if (!hash_->blake) return Status::fail("the update signature could not be checked: BLAKE2b-512 is unavailable");
+    std::string digest(reinterpret_cast<const char*>(gcry_md_read(hash_->blake, GCRY_MD_BLAKE2B_512)), 64);
     good = ed25519_verify(key_.key, sig_.signature, digest);
   } else {
-    std::ifstream in(written, std::ios::binary);
-    if (!in) return Status::fail("the downloaded update could not be read back for its signature check");
-    std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    good = ed25519_verify(key_.key, sig_.signature, whole);
+    good = hash_->legacy->verify();
   }
   if (!good) return Status::fail("the update signature does not match the downloaded file");
   return ok_status();

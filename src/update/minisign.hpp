@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,8 +45,8 @@ struct SignatureFile {
 std::string key_id_hex(const KeyId& id);
 
 // Checks one file against one signature. Key id and trusted comment are checked before any
-// byte arrives, so a bad signature file stops a download before it starts; the prehashed
-// form then hashes the bytes as they stream in.
+// byte arrives, so a bad signature file stops a download before it starts; both forms then
+// take the bytes as they stream in.
 class Verifier {
  public:
   Verifier(PublicKey key, SignatureFile signature);
@@ -57,9 +56,7 @@ class Verifier {
 
   Status check_header() const;
   void update(std::string_view bytes);
-  // `written` is the file the bytes went to; only the legacy form needs to read it back,
-  // because Ed25519 over a whole message cannot be computed incrementally.
-  Status finish(const std::filesystem::path& written);
+  Status finish();
 
  private:
   PublicKey key_;
@@ -68,8 +65,11 @@ class Verifier {
   std::unique_ptr<Hash> hash_;
 };
 
-// Whole-message Ed25519 check, exposed for the table tests.
+// libgcrypt's own Ed25519 check, for short messages (digests, trusted comments).
 bool ed25519_verify(const std::array<uint8_t, 32>& key, const std::array<uint8_t, 64>& signature,
                     std::string_view message);
+// The incremental check used for whole files, fed `message` in pieces of `piece` bytes.
+bool ed25519_verify_streamed(const std::array<uint8_t, 32>& key, const std::array<uint8_t, 64>& signature,
+                             std::string_view message, size_t piece);
 
 }  // namespace tarnwick::update
