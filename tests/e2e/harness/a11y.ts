@@ -1,0 +1,25 @@
+import { AxeBuilder } from "@axe-core/playwright";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import type { Page } from "playwright-core";
+import { outputDir } from "./paths";
+
+/**
+ * Every screen a journey reaches goes through here: a screenshot for the record, then axe-core.
+ * Serious and critical findings fail the journey; colour contrast is left out because the
+ * palette is given.
+ */
+export async function checkScreen(page: Page, name: string): Promise<void> {
+  await mkdir(outputDir, { recursive: true });
+  await page.screenshot({ path: path.join(outputDir, `${name}.png`) });
+  const result = await new AxeBuilder({ page }).disableRules(["color-contrast"]).analyze();
+  const blocking = result.violations.filter((violation) => violation.impact === "serious" || violation.impact === "critical");
+  if (blocking.length === 0) return;
+  const report = blocking
+    .map((violation) => {
+      const nodes = violation.nodes.map((node) => `    ${node.target.join(" ")}: ${node.failureSummary?.split("\n").join(" ")}`);
+      return `  [${violation.impact}] ${violation.id}: ${violation.help}\n${nodes.join("\n")}`;
+    })
+    .join("\n");
+  throw new Error(`Accessibility problems on screen "${name}":\n${report}`);
+}

@@ -1,0 +1,77 @@
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import type { BrowserContext, Page } from "playwright-core";
+import { checkScreen } from "./a11y";
+import { launchChromium } from "./browser";
+import { buildInterface } from "./build";
+import { startDevApi, type DevApi } from "./devapi";
+import { freePort } from "./ports";
+import { serveFolder } from "./static_server";
+
+export { checkScreen } from "./a11y";
+
+export interface Journey {
+  api: DevApi;
+  /** Where the built interface is served ("http://127.0.0.1:PORT"). */
+  uiOrigin: string;
+  context: BrowserContext;
+  page: Page;
+  /** Opens the interface afresh, as a launcher start does, and waits for the frame and the intro to pass. */
+  open(): Promise<void>;
+  /** The browser stand-in's settings store (what the host's settings file would hold). */
+  settings(): Promise<Record<string, unknown>>;
+  /** Screenshot plus the accessibility check. */
+  screen(name: string): Promise<void>;
+  close(): Promise<void>;
+}
+
+/**
+ * One suite's world: a temporary HOME, the stand-in API on a free port, the interface built for
+ * it and served on another, and a headless Chromium with its own profile.
+ */
+export async function startJourney(): Promise<Journey> {
+  const home = await mkdtemp(path.join(tmpdir(), "tarnwick-e2e-home-"));
+  const cleanups: Array<() => Promise<unknown>> = [() => rm(home, { recursive: true, force: true })];
+  const close = async () => {
+    for (const cleanup of cleanups.reverse()) await cleanup().catch(() => {});
+  };
+  try {
+    const api = await startDevApi(await freePort(), home);
+    cleanups.push(() => api.stop());
+    const outDir = await buildInterface(api.origin, home);
+    cleanups.push(() => rm(outDir, { recursive: true, force: true }));
+    const site = await serveFolder(outDir, await freePort());
+    cleanups.push(() => site.close());
+    const context = await launchChromium(path.join(home, "chromium-profile"));
+    cleanups.push(() => context.close());
+    const page = context.pages()[0] ?? (await context.newPage());
+    const problems: string[] = [];
+    page.on("pageerror", (error) => problems.push(String(error)));
+
+    return {
+      api,
+      uiOrigin: site.origin,
+      context,
+      page,
+      async open() {
+        await page.goto(`${site.origin}/index.html`);
+        await page.getByTestId("app-frame").waitFor();
+        await page.getByTestId("intro").waitFor({ state: "detached", timeout: 20000 });
+        if (problems.length) throw new Error(`The page failed: ${problems.join("\n")}`);
+      },
+      settings: () => page.evaluate(() => window.__tarnwickStandIn!.settings()),
+      screen: (name) => checkScreen(page, name),
+      close,
+    };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
+
+declare global {
+  interface Window {
+    __tarnwickStandIn?: { settings(): Record<string, unknown>; openedUrls(): string[]; emit(event: string, payload: unknown): void };
+  }
+}

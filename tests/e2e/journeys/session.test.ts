@@ -1,0 +1,47 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { startJourney, type Journey } from "../harness";
+
+// A member with both accounts linked, from the stand-in's fixtures.
+const MEMBER = { id: "usr_aline", email: "aline@tarnwick.test", password: "aline-dev-2026" };
+
+describe("session journey", { timeout: 180000 }, () => {
+  let journey: Journey;
+  before(async () => {
+    journey = await startJourney();
+  });
+  after(async () => {
+    await journey?.close();
+  });
+
+  it("signs in with remember on, survives a reload, and a refused session lands back on sign-in", async () => {
+    const { page } = journey;
+    await journey.open();
+    const signInTitle = page.getByRole("heading", { name: "Se connecter" });
+    await signInTitle.waitFor();
+    assert.equal((await journey.settings()).authToken, undefined);
+    await journey.screen("sign-in");
+
+    await page.getByLabel("Adresse email").fill(MEMBER.email);
+    await page.getByLabel("Mot de passe", { exact: true }).fill(MEMBER.password);
+    await page.getByRole("checkbox", { name: "Se souvenir" }).check();
+    await page.getByRole("button", { name: "Connexion" }).click();
+    await page.getByTestId("hub").waitFor();
+    const stored = (await journey.settings()).authToken;
+    assert.equal(typeof stored, "string");
+    await journey.screen("hub-after-sign-in");
+
+    // A launcher start: everything in memory is gone, the remembered session comes back.
+    await page.reload();
+    await journey.open();
+    await page.getByTestId("hub").waitFor();
+    assert.equal((await journey.settings()).authToken, stored);
+    await journey.screen("hub-restored");
+
+    // The server stops accepting the token: the next request meets a 401 and the user is back at sign-in.
+    await journey.api.control(`/accounts/${MEMBER.id}/revoke-sessions`, {});
+    await signInTitle.waitFor({ timeout: 60000 });
+    await page.waitForFunction(() => !("authToken" in window.__tarnwickStandIn!.settings()));
+    await journey.screen("sign-in-after-refusal");
+  });
+});
