@@ -35,13 +35,32 @@ export type AttachmentKind = "image" | "video" | "other";
 const IMAGE_EXTENSIONS = new Set(["png", "jpg", "jpeg", "gif", "webp"]);
 const VIDEO_EXTENSIONS = new Set(["mp4", "webm", "mov"]);
 
-/** Classified by the extension of the path, ignoring any query and letter case. */
-export function attachmentKind(attachment: string): AttachmentKind {
+function extensionOf(attachment: string): string {
   const path = attachment.split("?")[0];
   const name = path.split("/").pop() ?? "";
   const dot = name.lastIndexOf(".");
-  const extension = dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
+  return dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
+}
+
+/** Classified by the extension of the path, ignoring any query and letter case. */
+export function attachmentKind(attachment: string): AttachmentKind {
+  const extension = extensionOf(attachment);
   if (IMAGE_EXTENSIONS.has(extension)) return "image";
   if (VIDEO_EXTENSIONS.has(extension)) return "video";
   return "other";
+}
+
+const MIME_BY_EXTENSION: Record<string, string> = {
+  png: "image/png",
+  jpg: "image/jpeg",
+  jpeg: "image/jpeg",
+  gif: "image/gif",
+  webp: "image/webp",
+  mp4: "video/mp4",
+  webm: "video/webm",
+  mov: "video/quicktime",
+};
+
+export function attachmentMimeType(attachment: string): string {
+  return MIME_BY_EXTENSION[extensionOf(attachment)] ?? "application/octet-stream";
 }

@@ -1,0 +1,5 @@
+// Every query key of the tickets feature; reads and invalidations both take them from here.
+export const ticketsKeys = {
+  list: (projectId: string) => ["tickets", projectId] as const,
+  ticket: (projectId: string, id: string) => ["ticket", projectId, id] as const,
+};

@@ -1,0 +1,116 @@
+import clsx from "clsx";
+import { Paperclip, Send, X } from "lucide-react";
+import { forwardRef, useLayoutEffect, useRef, type KeyboardEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { Spinner } from "@/core/widgets";
+import { PICKER_ACCEPT, replaceReplyFiles } from "../model/attachment_rules";
+import styles from "./tickets.module.css";
+
+const MAX_HEIGHT_PX = 120;
+
+interface ComposerProps {
+  text: string;
+  files: readonly File[];
+  sending: boolean;
+  onText(text: string): void;
+  onFiles(files: File[]): void;
+  onSend(): void;
+}
+
+export function canSendReply(text: string, files: readonly File[], sending: boolean): boolean {
+  return !sending && (text.trim() !== "" || files.length > 0);
+}
+
+export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function Composer(
+  { text, files, sending, onText, onFiles, onSend },
+  ref,
+) {
+  const { t } = useTranslation("tickets");
+  const picker = useRef<HTMLInputElement>(null);
+  const area = useRef<HTMLTextAreaElement | null>(null);
+  const canSend = canSendReply(text, files, sending);
+
+  // One row to start, growing with the text up to 120 px.
+  useLayoutEffect(() => {
+    const node = area.current;
+    if (!node) return;
+    node.style.height = "auto";
+    node.style.height = `${Math.min(node.scrollHeight, MAX_HEIGHT_PX)}px`;
+  }, [text]);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key !== "Enter" || event.shiftKey) return;
+    event.preventDefault();
+    if (canSend) onSend();
+  };
+
+  return (
+    <div className={styles.composer}>
+      {files.length > 0 && (
+        <div className={styles.replyFiles}>
+          {files.map((file, index) => (
+            <button
+              key={`${file.name}-${index}`}
+              type="button"
+              className={styles.chip}
+              onClick={() => onFiles(files.filter((_, i) => i !== index))}
+              aria-label={`${t("common:actions.close")} ${file.name}`}
+            >
+              <Paperclip size={12} aria-hidden="true" />
+              <span className={styles.chipName}>{file.name}</span>
+              <X size={12} aria-hidden="true" />
+            </button>
+          ))}
+        </div>
+      )}
+      <div className={styles.composerRow}>
+        <textarea
+          ref={(node) => {
+            area.current = node;
+            if (typeof ref === "function") ref(node);
+            else if (ref) ref.current = node;
+          }}
+          className={styles.composerText}
+          rows={1}
+          value={text}
+          placeholder={t("detail.messagePlaceholder")}
+          aria-label={t("detail.messagePlaceholder")}
+          onChange={(event) => onText(event.target.value)}
+          onKeyDown={onKeyDown}
+        />
+        <button
+          type="button"
+          className={clsx(styles.composerButton, files.length > 0 && styles.composerButtonActive)}
+          title={t("detail.attachButtonTitle")}
+          aria-label={t("detail.attachButtonTitle")}
+          disabled={sending}
+          onClick={() => picker.current?.click()}
+        >
+          <Paperclip size={18} aria-hidden="true" />
+        </button>
+        <button
+          type="button"
+          className={clsx(styles.composerButton, styles.sendButton)}
+          aria-label={t("create.submit")}
+          title={t("create.submit")}
+          disabled={!canSend}
+          onClick={onSend}
+        >
+          {sending ? <Spinner size={16} /> : <Send size={18} aria-hidden="true" />}
+        </button>
+        <input
+          ref={picker}
+          type="file"
+          multiple
+          hidden
+          accept={PICKER_ACCEPT}
+          data-testid="reply-file-input"
+          onChange={(event) => {
+            onFiles(replaceReplyFiles(Array.from(event.target.files ?? [])));
+            event.target.value = "";
+          }}
+        />
+      </div>
+    </div>
+  );
+});

@@ -1,0 +1,163 @@
+import { useQueryClient } from "@tanstack/react-query";
+import { Lock } from "lucide-react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { apiBaseUrl } from "@/core/api/config";
+import type { Ticket, TicketComment } from "@/core/api/records";
+import { useSession } from "@/core/session";
+import { Spinner } from "@/core/widgets";
+import { ticketsKeys } from "../api/keys";
+import { postComment } from "../api/post_comment";
+import { useTicket } from "../api/ticket";
+import { useTicketStream } from "../live/use_ticket_stream";
+import { attachmentOpenAddress } from "../model/attachment_path";
+import { optimisticCommentId } from "../model/ticket_merge";
+import { authorLabel, isClosed, isCompact, shortTicketId } from "../model/ticket_presentation";
+import { Composer } from "./Composer";
+import { MediaViewer } from "./MediaViewer";
+import { Message } from "./Message";
+import { StatusBadge, useTypeLabel } from "./StatusBadge";
+import { ViewHeader } from "./ViewHeader";
+import styles from "./tickets.module.css";
+
+const REFOCUS_DELAY_MS = 50;
+
+export function DetailView({ projectId, id, onBack }: { projectId: string; id: string; onBack(): void }) {
+  const { t } = useTranslation("tickets");
+  const typeLabel = useTypeLabel();
+  const queryClient = useQueryClient();
+  const user = useSession((state) => state.user);
+  const token = useSession((state) => state.token);
+  const { data: ticket, isPending } = useTicket(projectId, id);
+  useTicketStream(projectId, id, token);
+
+  const [text, setText] = useState("");
+  const [files, setFiles] = useState<File[]>([]);
+  const [sending, setSending] = useState(false);
+  const [viewing, setViewing] = useState<string | null>(null);
+  const textArea = useRef<HTMLTextAreaElement>(null);
+  const end = useRef<HTMLDivElement>(null);
+  const commentCount = ticket?.comments?.length;
+  const firstScroll = useRef(true);
+
+  // Jump to the end when the ticket first arrives, glide there whenever the comments change.
+  useLayoutEffect(() => {
+    if (commentCount === undefined) return;
+    end.current?.scrollIntoView?.({ behavior: firstScroll.current ? "auto" : "smooth", block: "end" });
+    firstScroll.current = false;
+  }, [commentCount]);
+
+  const ticketKey = ticketsKeys.ticket(projectId, id);
+
+  const send = async () => {
+    const content = text.trim();
+    const replyFiles = files;
+    await queryClient.cancelQueries({ queryKey: ticketKey });
+    const before = queryClient.getQueryData<Ticket>(ticketKey);
+    // Local previews of the files for the unconfirmed comment; released once the server answers.
+    const previews = replyFiles.map((file) => URL.createObjectURL(file));
+    const optimistic: TicketComment = {
+      id: optimisticCommentId(Date.now()),
+      ticketId: id,
+      authorId: user?.id ?? "",
+      author: user ? { id: user.id, username: user.username, role: user.role } : undefined,
+      content,
+      files: previews,
+      internal: false,
+      createdAt: new Date().toISOString(),
+    } as TicketComment;
+    if (before) queryClient.setQueryData<Ticket>(ticketKey, { ...before, comments: [...(before.comments ?? []), optimistic] });
+    setText("");
+    setFiles([]);
+    setSending(true);
+    setTimeout(() => textArea.current?.focus(), REFOCUS_DELAY_MS);
+    try {
+      await postComment(projectId, id, content, replyFiles);
+    } catch {
+      // A failed reply puts everything back, silently, so the user can send again.
+      if (before) queryClient.setQueryData<Ticket>(ticketKey, before);
+      setText(content);
+      setFiles(replyFiles);
+    } finally {
+      setSending(false);
+      await Promise.all([
+        queryClient.invalidateQueries({ queryKey: ticketKey }),
+        queryClient.invalidateQueries({ queryKey: ticketsKeys.list(projectId) }),
+      ]);
+      previews.forEach((url) => URL.revokeObjectURL(url));
+    }
+  };
+
+  // Leaving the view drops an open viewer's address.
+  useEffect(() => () => setViewing(null), []);
+
+  const closed = ticket ? isClosed(ticket.status) : false;
+  const comments = ticket?.comments ?? [];
+  const view = (url: string | null, attachment: string) => setViewing(url ?? attachmentOpenAddress(attachment, apiBaseUrl));
+
+  return (
+    <section className={`${styles.view} ${styles.detail}`}>
+      <ViewHeader onBack={onBack} aside={ticket && <span className={styles.mono}>{shortTicketId(ticket.id)}</span>}>
+        {ticket ? (
+          <>
+            <h1 className={styles.detailTitle}>
+              {typeLabel(ticket.type)}
+              {ticket.title ? ` — ${ticket.title}` : ""}
+            </h1>
+            <StatusBadge status={ticket.status} />
+          </>
+        ) : (
+          <h1 className={styles.detailTitle}>{t("detail.fallbackTitle")}</h1>
+        )}
+      </ViewHeader>
+      <div className={styles.conversation} aria-live="polite">
+        {isPending || !ticket ? (
+          <div className={styles.centered}>
+            <Spinner size={22} />
+          </div>
+        ) : (
+          <>
+            <Message
+              own
+              internal={false}
+              label={t("detail.you")}
+              date={ticket.createdAt}
+              content={ticket.description}
+              files={ticket.files ?? []}
+              compact={false}
+              opening
+              onView={view}
+            />
+            {comments.map((comment, index) => {
+              const label = authorLabel(comment, user?.id);
+              return (
+                <Message
+                  key={comment.id}
+                  own={label.kind === "you"}
+                  internal={comment.internal}
+                  label={label.kind === "you" ? t("detail.you") : label.kind === "name" ? label.text : t("detail.staffFallback")}
+                  date={comment.createdAt}
+                  content={comment.content}
+                  files={comment.files ?? []}
+                  compact={isCompact(comments, index)}
+                  onView={view}
+                />
+              );
+            })}
+            {closed && (
+              <p className={styles.closedBanner}>
+                <Lock size={14} aria-hidden="true" />
+                {ticket.status === "REFUSED" ? t("detail.closedBannerRefused") : t("detail.closedBannerClosed")}
+              </p>
+            )}
+          </>
+        )}
+        <div ref={end} />
+      </div>
+      {ticket && !closed && (
+        <Composer ref={textArea} text={text} files={files} sending={sending} onText={setText} onFiles={setFiles} onSend={() => void send()} />
+      )}
+      {viewing && <MediaViewer src={viewing} onClose={() => setViewing(null)} />}
+    </section>
+  );
+}

@@ -1,0 +1,211 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
+import type { ReactNode } from "react";
+import { I18nextProvider } from "react-i18next";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { setAuthToken } from "@/core/api/client";
+import type { Ticket } from "@/core/api/records";
+import { i18n, initI18n } from "@/core/i18n";
+import { resetSession, useSession } from "@/core/session";
+import { createQueryClient } from "@/core/shell";
+import { server } from "@/core/testing/server";
+import { commentForm } from "../api/post_comment";
+import { ticketForm } from "../api/create_ticket";
+import { CreateView } from "./CreateView";
+import { DetailView } from "./DetailView";
+
+const API = "http://api.test/api";
+
+function renderWithProviders(node: ReactNode) {
+  initI18n("fr");
+  const queryClient = createQueryClient();
+  const view = render(
+    <QueryClientProvider client={queryClient}>
+      <I18nextProvider i18n={i18n}>{node}</I18nextProvider>
+    </QueryClientProvider>,
+  );
+  return { ...view, queryClient };
+}
+
+function signIn(token: string | null) {
+  setAuthToken(token);
+  useSession.setState({
+    user: { id: "me", username: "Aldric", role: "PLAYER" } as never,
+    token,
+    isAuthenticated: true,
+    isInitialized: true,
+  });
+}
+
+const baseTicket: Ticket = {
+  id: "65f1c2ab9d3e4f",
+  type: "BUG",
+  status: "OPEN",
+  title: "Crash au lancement",
+  description: "Le jeu se ferme.",
+  files: ["/uploads/tickets/65f1/shot.png"],
+  comments: [],
+  createdAt: "2026-03-04T10:00:00Z",
+} as Ticket;
+
+// jsdom has no object URLs: count what is made and what is released.
+const made: string[] = [];
+const released: string[] = [];
+beforeEach(() => {
+  made.length = 0;
+  released.length = 0;
+  let next = 0;
+  URL.createObjectURL = vi.fn(() => {
+    const url = `blob:test/${next++}`;
+    made.push(url);
+    return url;
+  });
+  URL.revokeObjectURL = vi.fn((url: string) => void released.push(url));
+  window.HTMLElement.prototype.scrollIntoView = vi.fn();
+});
+afterEach(() => resetSession());
+
+function serveTicket(ticket: () => Ticket) {
+  server.use(
+    http.get(`${API}/tickets/${baseTicket.id}`, () => HttpResponse.json(ticket())),
+    http.get(`${API}/tickets/files/:name`, () => new HttpResponse(new Uint8Array([137, 80, 78, 71]).buffer)),
+  );
+}
+
+describe("request bodies", () => {
+  const png = new File(["x"], "a.png", { type: "image/png" });
+  const mp4 = new File(["y"], "b.mp4", { type: "video/mp4" });
+
+  it("a new ticket sends type, description, title, then every file under the same name", () => {
+    const form = ticketForm({ type: "BUG", title: "T", description: "Ten chars!", files: [png, mp4] });
+    expect([...form.keys()]).toEqual(["type", "description", "title", "files", "files"]);
+    expect((form.getAll("files") as File[]).map((f) => f.name)).toEqual(["a.png", "b.mp4"]);
+  });
+
+  it("an empty title sends no title part", () => {
+    expect([...ticketForm({ type: "BUG", title: "", description: "d", files: [] }).keys()]).toEqual(["type", "description"]);
+  });
+
+  it("a reply sends the trimmed content, internal false, then the files", () => {
+    const form = commentForm("", [png]);
+    expect([...form.entries()].map(([key, value]) => [key, typeof value === "string" ? value : "file"])).toEqual([
+      ["content", ""],
+      ["internal", "false"],
+      ["files", "file"],
+    ]);
+  });
+});
+
+describe("creation form", () => {
+  it("enables sending at ten characters as typed and shows the server's refusal", async () => {
+    const user = userEvent.setup();
+    server.use(http.post(`${API}/tickets`, () => HttpResponse.json({ message: "Trop de tickets ouverts" }, { status: 429 })));
+    renderWithProviders(<CreateView projectId="p1" onBack={() => {}} onCreated={() => {}} />);
+    await user.selectOptions(screen.getByRole("combobox"), "BUG");
+    const message = screen.getByPlaceholderText("Décrivez votre problème en détail…");
+    const send = () => screen.getByRole("button", { name: /Envoyer le ticket/ });
+    await user.type(message, "123456789");
+    expect(send()).toBeDisabled();
+    await user.clear(message);
+    await user.type(message, "          ");
+    expect(send()).toBeEnabled();
+    await user.click(send());
+    expect(await screen.findByRole("alert")).toHaveTextContent("Trop de tickets ouverts");
+    expect(message).toHaveValue("          ");
+  });
+
+  it("rejects a PDF by name and keeps the image of the same batch", async () => {
+    const user = userEvent.setup({ applyAccept: false });
+    renderWithProviders(<CreateView projectId="p1" onBack={() => {}} onCreated={() => {}} />);
+    await user.upload(screen.getByTestId("ticket-file-input"), [
+      new File(["%PDF"], "facture.pdf", { type: "application/pdf" }),
+      new File(["png"], "capture.png", { type: "image/png" }),
+    ]);
+    expect(screen.getByRole("alert")).toHaveTextContent("Type non supporté : facture.pdf");
+    expect(screen.getByText("capture.png")).toBeInTheDocument();
+    expect(screen.getByText("1/5 · images 10 Mo, vidéos 100 Mo")).toBeInTheDocument();
+  });
+});
+
+describe("ticket detail", () => {
+  it("releases every attachment's object URL when the view goes", async () => {
+    signIn(null);
+    serveTicket(() => baseTicket);
+    const view = renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    await waitFor(() => expect(made).toHaveLength(1));
+    await screen.findByRole("button", { name: "Pièce jointe 1" });
+    view.unmount();
+    expect(released).toEqual(made);
+  });
+
+  it("shows the reply at once, and puts text back when sending fails", async () => {
+    const user = userEvent.setup();
+    signIn(null);
+    serveTicket(() => baseTicket);
+    let fail: () => void = () => {};
+    const answered = new Promise<void>((resolve) => (fail = resolve));
+    server.use(
+      http.post(`${API}/tickets/${baseTicket.id}/comment`, async () => {
+        await answered;
+        return HttpResponse.json({ message: "indisponible" }, { status: 500 });
+      }),
+    );
+    renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    const box = await screen.findByPlaceholderText(/Votre message/);
+    await user.type(box, "  Toujours bloqué  ");
+    await user.keyboard("{Enter}");
+    expect(await screen.findByText("Toujours bloqué", { selector: "p" })).toBeInTheDocument();
+    expect(box).toHaveValue("");
+    fail();
+    await waitFor(() => expect(box).toHaveValue("Toujours bloqué"));
+    expect(screen.queryByText("Toujours bloqué", { selector: "p" })).not.toBeInTheDocument();
+  });
+
+  it("Enter in an empty composer sends nothing; Shift+Enter breaks the line", async () => {
+    const user = userEvent.setup();
+    signIn(null);
+    serveTicket(() => baseTicket);
+    const posted = vi.fn();
+    server.use(http.post(`${API}/tickets/${baseTicket.id}/comment`, () => (posted(), HttpResponse.json({}))));
+    renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    const box = await screen.findByPlaceholderText(/Votre message/);
+    await user.type(box, "{Enter}");
+    expect(box).toHaveValue("");
+    await user.type(box, "a{Shift>}{Enter}{/Shift}b");
+    expect(box).toHaveValue("a\nb");
+    expect(posted).not.toHaveBeenCalled();
+  });
+
+  it("a staff reply and a refusal arrive over the stream; the composer goes", async () => {
+    signIn("token-1");
+    let ticket = baseTicket;
+    serveTicket(() => ticket);
+    const encoder = new TextEncoder();
+    let push: (text: string) => void = () => {};
+    server.use(
+      http.get(`${API}/tickets/${baseTicket.id}/events`, ({ request }) => {
+        expect(request.headers.get("authorization")).toBe("Bearer token-1");
+        const stream = new ReadableStream<Uint8Array>({
+          start(controller) {
+            push = (text) => controller.enqueue(encoder.encode(text));
+          },
+        });
+        return new HttpResponse(stream, { headers: { "Content-Type": "text/event-stream" } });
+      }),
+    );
+    renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    await screen.findByPlaceholderText(/Votre message/);
+    const reply = { id: "c1", ticketId: baseTicket.id, authorId: "staff", author: { id: "staff", username: "Lyra", role: "MODERATOR" }, content: "On regarde.", files: [], internal: false, createdAt: "2026-03-04T11:00:00Z" };
+    ticket = { ...baseTicket, comments: [reply] } as Ticket;
+    await act(async () => push(`event: comment\ndata: ${JSON.stringify(reply)}\n\n`));
+    expect(await screen.findByText("On regarde.")).toBeInTheDocument();
+    expect(screen.getByText("[MODERATOR] Lyra")).toBeInTheDocument();
+    ticket = { ...ticket, status: "REFUSED" };
+    await act(async () => push(`event: status\ndata: {"status":"REFUSED"}\n\n`));
+    expect(await screen.findByText("Ce ticket est refusé — aucun nouveau message possible")).toBeInTheDocument();
+    expect(screen.queryByPlaceholderText(/Votre message/)).not.toBeInTheDocument();
+    expect(within(screen.getAllByRole("banner")[0]).getByText("Refusé")).toBeInTheDocument();
+  });
+});
