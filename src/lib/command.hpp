@@ -45,6 +45,8 @@ class CommandResult {
 enum class CommandThread {
   Main,        // quick work that must touch the window (minimise, drag)
   GameWorker,  // the game commands: one at a time, in arrival order, on one worker
+  StoreWorker, // the settings store: one at a time, in arrival order, so the file ends
+               // with the state after the last change
   Background,  // anything else that may block (files, dialogs, network): a worker pool
 };
 

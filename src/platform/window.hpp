@@ -64,6 +64,8 @@ struct WindowOptions {
   // URL scheme of the packed interface ("tarnwick-app") and its host part ("main").
   std::string internal_scheme;
   std::string internal_host;
+  // Names the folder of the web view's own storage ("com.ostrelyn.launcher").
+  std::string app_id;
   // Under WebDriver control: allows automation and hands the driver this window.
   bool automation = false;
 };

@@ -1,0 +1,88 @@
+// Drives the real host window (GTK + WebKitGTK) with a page that speaks the channel, and
+// a second real launcher process, under a display (xvfb-run).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/build_settings.hpp"
+#include "lib/csp.hpp"
+#include "lib/testing/process_harness.hpp"
+
+namespace tarnwick {
+namespace {
+
+using nlohmann::json;
+using testing::Child;
+using testing::TempHome;
+using ::testing::HasSubstr;
+
+std::optional<json> stored(const TempHome& home, const std::string& key) {
+  auto text = testing::read_text(home.config() / "com.ostrelyn.launcher" / "settings.json");
+  if (!text) return std::nullopt;
+  auto doc = json::parse(*text, nullptr, false);
+  if (!doc.is_object() || !doc.contains(key)) return std::nullopt;
+  return doc[key];
+}
+
+class HostWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
+  }
+  TempHome home;
+};
+
+TEST_F(HostWindow, ServesThePackedPageAndAnswersTheChannelAndHandsOverSecondStarts) {
+  auto env = home.environment();
+  Child first(TARNWICK_FIXTURE_HOST, {}, env);
+  ASSERT_TRUE(first.started());
+
+  std::optional<json> report;
+  ASSERT_TRUE(testing::eventually([&] { return (report = stored(home, "report")).has_value(); }))
+      << "the page never reported";
+  ASSERT_FALSE(report->contains("failed")) << report->dump();
+
+  // The entry page carries the policy built from the preset's settings, and the policy is
+  // in force (no eval); other files carry their type and no policy.
+  EXPECT_EQ((*report)["csp"], content_security_policy(build_settings()));
+  EXPECT_EQ((*report)["evalBlocked"], true);
+  EXPECT_THAT((*report)["entryType"].get<std::string>(), HasSubstr("text/html"));
+  EXPECT_THAT((*report)["scriptType"].get<std::string>(), HasSubstr("text/javascript"));
+  EXPECT_TRUE((*report)["scriptCsp"].is_null());
+  EXPECT_EQ((*report)["origin"], "tarnwick-app://main");
+  EXPECT_EQ((*report)["innerWidth"], 1280);
+  EXPECT_EQ((*report)["innerHeight"], 720);
+
+  // Round trips: a value, a refusal by permission, by argument, and by shell scope.
+  EXPECT_EQ((*report)["version"], json({{"ok", true}, {"value", "1.0.51"}}));
+  EXPECT_EQ((*report)["noArgs"], json({{"ok", true}, {"value", "1.0.51"}}));
+  EXPECT_EQ((*report)["absent"], json({{"ok", true}, {"value", {{"found", false}}}}));
+  for (const char* refused : {"resize", "downloadAndInstall"}) {
+    EXPECT_EQ((*report)[refused]["ok"], false) << refused;
+    EXPECT_THAT((*report)[refused]["error"].get<std::string>(), HasSubstr("tarnwick-launcher")) << refused;
+  }
+  EXPECT_THAT((*report)["wrongType"]["error"].get<std::string>(), HasSubstr("`key`"));
+  EXPECT_THAT((*report)["wrongType"]["error"].get<std::string>(), HasSubstr("`store_get`"));
+  EXPECT_THAT((*report)["missing"]["error"].get<std::string>(), HasSubstr("`value`"));
+  EXPECT_THAT((*report)["shellFile"]["error"].get<std::string>(), HasSubstr("Refused to open"));
+
+  // Second starts: each hands over and ends with 0; only the kept links reach the page.
+  Child nothing_kept(TARNWICK_FIXTURE_HOST, {"TARNWICK://boutique/success", "https://example.test/"}, env);
+  EXPECT_EQ(nothing_kept.wait_exit(), 0);
+  Child with_links(TARNWICK_FIXTURE_HOST,
+                   {"tarnwick://boutique/success?session=1", "--flag", "tarnwick-rp://discord?ok=1"}, env);
+  EXPECT_EQ(with_links.wait_exit(), 0);
+
+  std::optional<json> links;
+  ASSERT_TRUE(testing::eventually([&] { return (links = stored(home, "deepLinks")).has_value(); }));
+  EXPECT_EQ(*links, json::array({json::array({"tarnwick://boutique/success?session=1", "tarnwick-rp://discord?ok=1"})}));
+
+  // The page then closes the window, which ends the launcher with 0.
+  EXPECT_EQ(first.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,166 @@
+#include "lib/application.hpp"
+
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lib/build_settings.hpp"
+#include "lib/command_registry.hpp"
+#include "lib/context_thread.hpp"
+#include "lib/csp.hpp"
+#include "lib/deep_links.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/host_commands.hpp"
+#include "lib/identity.hpp"
+#include "lib/interface_server.hpp"
+#include "lib/packed_files.hpp"
+#include "lib/permissions.hpp"
+#include "lib/second_start.hpp"
+#include "lib/workers.hpp"
+#include "platform/environment.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/token_protector.hpp"
+#include "platform/ui_loop.hpp"
+#include "platform/window.hpp"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::size_t kContextStack = 8u << 20;
+
+// What the preparation thread builds before anything runs.
+struct Context {
+  platform::WindowOptions window;
+  std::unique_ptr<InterfaceServer> server;
+};
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+std::string working_directory() {
+  std::error_code ec;
+  auto cwd = std::filesystem::current_path(ec);
+  return ec ? std::string() : cwd.string();
+}
+
+void register_all(CommandRegistry& registry, std::vector<CommandSpec> specs) {
+  for (auto& spec : specs) registry.add(std::move(spec));
+}
+
+}  // namespace
+
+int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
+  std::vector<std::string> args(argv, argv + argc);
+  bool automation = false;
+  for (std::size_t i = 1; i < args.size(); ++i) automation = automation || args[i] == "--automation";
+
+  // Everything the components share lives here, for the life of the process.
+  std::unique_ptr<platform::Window> window;
+  std::unique_ptr<platform::SingleInstanceLock> lock;
+  settings::SettingsAccess settings(
+      settings::default_settings_file(kBundleId, platform::system_environment()),
+      [] { return std::shared_ptr<platform::TokenProtector>(platform::make_token_protector(std::string(kBundleId))); });
+  CommandRegistry registry;
+  Dispatcher dispatcher(registry, launcher_permissions(), internal_origin(), platform::post_to_ui);
+  WorkerPool link_opener(1);
+
+  HostServices services;
+  services.window = [&window] { return window.get(); };
+  services.settings = &settings;
+  services.argv = args;
+  services.before_restart = [&] {
+    settings.save_if_open();
+    lock.reset();
+  };
+
+  // 1. The start-up step is registered first and runs once the window exists (step 8).
+  // 2. The components, in their fixed order.
+  register_all(registry, store_commands(settings));
+  register_all(registry, dialog_commands(services));
+  register_all(registry, shell_commands());
+  if (hooks.update_commands) register_all(registry, hooks.update_commands(dispatcher));
+  register_all(registry, window_commands(services));
+  register_all(registry, app_commands());
+  register_all(registry, process_commands(services));
+  // 3. The program's own commands.
+  if (hooks.game_commands) register_all(registry, hooks.game_commands());
+
+  // 4. The context, prepared on a thread of its own with a large stack.
+  Context context;
+  bool prepared = run_on_thread_with_stack(kContextStack, [&context] {
+    context.window.description = main_window_description();
+    context.window.internal_scheme = std::string(kInternalScheme);
+    context.window.internal_host = std::string(kInternalHost);
+    context.window.app_id = std::string(kBundleId);
+    context.server = std::make_unique<InterfaceServer>(packed_interface(), std::string(kEntryPage),
+                                                       content_security_policy(build_settings()));
+  });
+  if (!prepared) fatal("unable to create thread with 8MiB stack");
+  context.window.automation = automation;
+
+  // 5. One launcher per user: a later start hands over and ends before any window exists.
+  // WebDriver sessions run side by side, so they skip the lock.
+  if (!automation) {
+    auto acquired = platform::acquire_single_instance(
+        std::string(kBundleId), platform::Handover{args, working_directory()},
+        [&window, &dispatcher](platform::Handover handover) {
+          platform::post_to_ui([&window, &dispatcher, handover = std::move(handover)] {
+            handle_second_start(window.get(), dispatcher, handover);
+          });
+        });
+    switch (acquired.kind) {
+      case platform::SingleInstanceResult::Kind::HandedOver: return 0;
+      case platform::SingleInstanceResult::Kind::Primary: lock = std::move(acquired.lock); break;
+      case platform::SingleInstanceResult::Kind::Failed:
+        // Better a second window than no launcher at all.
+        std::fprintf(stderr, "tarnwick: single-instance lock unavailable (%s); starting anyway\n",
+                     acquired.error.c_str());
+        break;
+    }
+  }
+
+  // 6. The deep-link component announces the link this start was given. No page exists
+  // yet, so nobody hears it: a starting link has no effect of its own.
+  if (auto link = current_link_from_command_line(args)) dispatcher.emit("deep-link://new-url", Json::array({*link}));
+
+  // 7. The window.
+  if (auto err = platform::init_ui()) fatal("error while running tarnwick application: " + *err);
+  platform::WindowCallbacks callbacks;
+  InterfaceServer* server = context.server.get();
+  callbacks.serve = [server](const std::string& path) { return server->serve(path); };
+  callbacks.on_message = [&dispatcher](const platform::PageMessage& m) { dispatcher.on_page_message(m); };
+  callbacks.on_new_window = [&link_opener](const std::string& url) {
+    link_opener.post([url] {
+      if (auto err = open_external(url)) std::fprintf(stderr, "tarnwick: %s\n", err->c_str());
+    });
+  };
+  callbacks.on_closed = [&dispatcher] {
+    dispatcher.detach_page();
+    platform::quit_ui_loop();
+  };
+  std::string error;
+  window = platform::create_window(context.window, std::move(callbacks), &error);
+  if (!window) fatal("error while running tarnwick application: " + error);
+  platform::Window* page = window.get();
+  dispatcher.attach_page([page](const std::string& text) { page->post_to_page(text); });
+
+  // 8. The start-up step, before the loop serves the window.
+  if (hooks.startup_step) hooks.startup_step();
+
+  // 9. Until the window closes.
+  platform::run_ui_loop();
+  dispatcher.detach_page();
+  settings.save_if_open();
+  window.reset();
+  return 0;
+}
+
+}  // namespace tarnwick

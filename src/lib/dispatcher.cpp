@@ -1,0 +1,109 @@
+#include "lib/dispatcher.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+
+#include "lib/origin.hpp"
+
+namespace tarnwick {
+
+std::string host_message_text(const Json& message) {
+  return message.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+}
+
+Dispatcher::Dispatcher(const CommandRegistry& registry, const PermissionSet& permissions,
+                       std::string internal_origin, PostToMain post_to_main)
+    : registry_(registry),
+      permissions_(permissions),
+      origin_(std::move(internal_origin)),
+      post_to_main_(std::move(post_to_main)) {}
+
+Dispatcher::~Dispatcher() = default;
+
+void Dispatcher::attach_page(std::function<void(const std::string&)> page) {
+  page_ = std::make_shared<std::function<void(const std::string&)>>(std::move(page));
+}
+
+void Dispatcher::detach_page() { page_.reset(); }
+
+void Dispatcher::send(Json message) {
+  post_to_main_([this, text = host_message_text(message)] {
+    if (page_ && *page_) (*page_)(text);
+  });
+}
+
+void Dispatcher::emit(std::string_view event, Json payload) {
+  send(Json{{"event", std::string(event)}, {"payload", std::move(payload)}});
+}
+
+void Dispatcher::on_page_message(const platform::PageMessage& message) {
+  if (!message.from_main_frame || !is_internal_document(message.sender_url, origin_)) {
+    // No answer: a foreign document learns nothing, not even that the channel exists.
+    std::fprintf(stderr, "tarnwick: refused a channel message from %s\n",
+                 message.from_main_frame ? message.sender_url.c_str() : "a sub-frame");
+    return;
+  }
+  Json request = Json::parse(message.text, nullptr, /*allow_exceptions=*/false);
+  if (!request.is_object() || !request.contains("id") || !request["id"].is_number()) {
+    std::fprintf(stderr, "tarnwick: ignored a channel message without a request id\n");
+    return;
+  }
+  Json id = request["id"];
+  auto reply = [this, id](CommandResult result) {
+    if (result.is_ok()) {
+      send(Json{{"id", id}, {"ok", true}, {"value", result.value()}});
+    } else {
+      send(Json{{"id", id}, {"ok", false}, {"error", result.value()}});
+    }
+  };
+  if (!request.contains("cmd") || !request["cmd"].is_string()) {
+    reply(CommandResult::error("malformed request: `cmd` must be a command name"));
+    return;
+  }
+  const std::string cmd = request["cmd"].get<std::string>();
+  if (!permissions_.allows(cmd)) {
+    reply(CommandResult::error(permission_refusal(cmd, permissions_.id)));
+    return;
+  }
+  const CommandSpec* spec = registry_.find(cmd);
+  if (!spec) {
+    reply(CommandResult::error("Command " + cmd + " is not available in this build"));
+    return;
+  }
+  Json args = request.contains("args") ? request["args"] : Json::object();
+  if (auto refused = check_arguments(*spec, args)) {
+    reply(CommandResult::error(*refused));
+    return;
+  }
+  run(*spec, std::move(args), std::move(reply));
+}
+
+void Dispatcher::run(const CommandSpec& spec, Json args, Reply reply) {
+  // A command body that throws still settles its call, with what went wrong.
+  auto body = [&spec, args = std::move(args), reply = std::move(reply)] {
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    Reply settle = [once, reply](CommandResult result) {
+      if (!once->exchange(true)) reply(std::move(result));
+    };
+    try {
+      if (spec.run_async) {
+        spec.run_async(args, settle);
+      } else {
+        settle(spec.run(args));
+      }
+    } catch (const std::exception& e) {
+      settle(CommandResult::error(spec.name + " failed: " + e.what()));
+    } catch (...) {
+      settle(CommandResult::error(spec.name + " failed"));
+    }
+  };
+  switch (spec.thread) {
+    case CommandThread::Main: post_to_main_(std::move(body)); break;
+    case CommandThread::GameWorker: game_worker_.post(std::move(body)); break;
+    case CommandThread::StoreWorker: store_worker_.post(std::move(body)); break;
+    case CommandThread::Background: background_.post(std::move(body)); break;
+  }
+}
+
+}  // namespace tarnwick

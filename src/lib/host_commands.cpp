@@ -1,0 +1,122 @@
+#include "lib/host_commands.hpp"
+
+#include "lib/external_url.hpp"
+#include "lib/identity.hpp"
+#include "platform/folder_picker.hpp"
+#include "platform/process_restart.hpp"
+#include "platform/shell_open.hpp"
+
+namespace tarnwick {
+
+namespace {
+
+CommandSpec on_window(HostServices services, std::string name, void (platform::Window::*action)()) {
+  CommandSpec spec;
+  spec.name = std::move(name);
+  spec.thread = CommandThread::Main;
+  spec.run = [services, action](const Json&) {
+    if (auto* w = services.window()) (w->*action)();
+    return CommandResult::ok();
+  };
+  return spec;
+}
+
+}  // namespace
+
+std::vector<CommandSpec> window_commands(HostServices services) {
+  return {
+      on_window(services, "window_minimize", &platform::Window::minimize),
+      on_window(services, "window_close", &platform::Window::close),
+      on_window(services, "window_start_dragging", &platform::Window::start_dragging),
+      on_window(services, "window_toggle_maximize", &platform::Window::toggle_maximize),
+  };
+}
+
+std::vector<CommandSpec> store_commands(settings::SettingsAccess& settings) {
+  std::vector<CommandSpec> specs(3);
+  specs[0].name = "store_get";
+  specs[0].args = {{"key", ArgType::String}};
+  specs[0].thread = CommandThread::StoreWorker;
+  specs[0].run = [&settings](const Json& args) {
+    auto opened = settings.store();
+    if (!opened.store) return CommandResult::error(opened.error);
+    auto value = opened.store->get(args["key"].get<std::string>());
+    if (!value) return CommandResult::ok(Json{{"found", false}});
+    return CommandResult::ok(Json{{"found", true}, {"value", *value}});
+  };
+  specs[1].name = "store_set";
+  specs[1].args = {{"key", ArgType::String}, {"value", ArgType::Any}};
+  specs[1].thread = CommandThread::StoreWorker;
+  specs[1].run = [&settings](const Json& args) {
+    auto opened = settings.store();
+    if (!opened.store) return CommandResult::error(opened.error);
+    if (auto err = opened.store->set(args["key"].get<std::string>(), args["value"])) return CommandResult::error(*err);
+    return CommandResult::ok();
+  };
+  specs[2].name = "store_delete";
+  specs[2].args = {{"key", ArgType::String}};
+  specs[2].thread = CommandThread::StoreWorker;
+  specs[2].run = [&settings](const Json& args) {
+    auto opened = settings.store();
+    if (!opened.store) return CommandResult::error(opened.error);
+    if (auto err = opened.store->remove(args["key"].get<std::string>())) return CommandResult::error(*err);
+    return CommandResult::ok();
+  };
+  return specs;
+}
+
+std::vector<CommandSpec> dialog_commands(HostServices services) {
+  CommandSpec spec;
+  spec.name = "dialog_select_folder";
+  spec.thread = CommandThread::Main;  // the picker belongs to the window; it does not block the loop
+  spec.run_async = [services](const Json&, Reply reply) {
+    auto* w = services.window();
+    platform::pick_folder(w ? w->native_handle() : nullptr, [reply](platform::FolderPick pick) {
+      if (!pick.shown) {
+        reply(CommandResult::error("The folder picker could not be shown: " + pick.error));
+      } else {
+        reply(CommandResult::ok(pick.path ? Json(*pick.path) : Json(nullptr)));
+      }
+    });
+  };
+  return {spec};
+}
+
+std::optional<std::string> open_external(const std::string& url) {
+  if (auto refused = check_shell_open_url(url)) return refused;
+  if (auto err = platform::shell_open(url)) return "Failed to open \"" + url + "\": " + *err;
+  return std::nullopt;
+}
+
+std::vector<CommandSpec> shell_commands() {
+  CommandSpec spec;
+  spec.name = "shell_open";
+  spec.args = {{"url", ArgType::String}};
+  spec.thread = CommandThread::Background;
+  spec.run = [](const Json& args) {
+    if (auto err = open_external(args["url"].get<std::string>())) return CommandResult::error(*err);
+    return CommandResult::ok();
+  };
+  return {spec};
+}
+
+std::vector<CommandSpec> app_commands() {
+  CommandSpec spec;
+  spec.name = "app_get_version";
+  spec.thread = CommandThread::Main;
+  spec.run = [](const Json&) { return CommandResult::ok(std::string(kVersion)); };
+  return {spec};
+}
+
+std::vector<CommandSpec> process_commands(HostServices services) {
+  CommandSpec spec;
+  spec.name = "process_restart";
+  spec.thread = CommandThread::Main;
+  spec.run = [services](const Json&) {
+    if (services.before_restart) services.before_restart();
+    return CommandResult::error(platform::restart_process(services.argv));
+  };
+  return {spec};
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,41 @@
+#pragma once
+// The host's own ready-made commands: the window, the settings store, the folder picker,
+// opening addresses, the version and process restart.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lib/command.hpp"
+#include "platform/window.hpp"
+#include "settings/settings_store.hpp"
+
+namespace tarnwick {
+
+struct HostServices {
+  // The main window, or null before it exists and after it closed. Main thread only.
+  std::function<platform::Window*()> window;
+  settings::SettingsAccess* settings = nullptr;
+  // Runs just before a restart replaces the process (release the lock, save the store).
+  std::function<void()> before_restart;
+  std::vector<std::string> argv;
+};
+
+// window_minimize, window_close, window_start_dragging, window_toggle_maximize.
+std::vector<CommandSpec> window_commands(HostServices services);
+// store_get {key} -> {"found", "value"?}, store_set {key, value}, store_delete {key}.
+std::vector<CommandSpec> store_commands(settings::SettingsAccess& settings);
+// dialog_select_folder {} -> text | null.
+std::vector<CommandSpec> dialog_commands(HostServices services);
+// shell_open {url}.
+std::vector<CommandSpec> shell_commands();
+// app_get_version {} -> "1.0.51".
+std::vector<CommandSpec> app_commands();
+// process_restart {}.
+std::vector<CommandSpec> process_commands(HostServices services);
+
+// Opens `url` in the system's default handler when shell_open's scope allows it. The
+// error text, if any.
+std::optional<std::string> open_external(const std::string& url);
+
+}  // namespace tarnwick

@@ -1,0 +1,208 @@
+// Token protection on Linux: AES-256-GCM under a per-user key. The key lives in the Secret
+// Service when one answers (the desktop keyring), else in a key file only the user can
+// read. Another user, machine or key cannot open what this one sealed.
+#include <fcntl.h>
+#include <gcrypt.h>
+#include <libsecret/secret.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/token_protector.hpp"
+
+namespace tarnwick::platform {
+
+namespace {
+
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+constexpr unsigned char kFormat = 1;
+
+bool crypto_ready() {
+  static const bool ready = [] {
+    if (!gcry_check_version(GCRYPT_VERSION)) return false;
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    return true;
+  }();
+  return ready;
+}
+
+std::string hex_encode(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> hex_decode(const char* text) {
+  std::string out;
+  std::size_t n = std::strlen(text);
+  if (n % 2) return std::nullopt;
+  for (std::size_t i = 0; i < n; i += 2) {
+    auto v = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    int hi = v(text[i]), lo = v(text[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+const SecretSchema* key_schema() {
+  static const SecretSchema schema = {
+      "com.ostrelyn.launcher.TokenKey",
+      SECRET_SCHEMA_NONE,
+      {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &schema;
+}
+
+std::string new_key() {
+  std::string key(kKeySize, '\0');
+  gcry_randomize(key.data(), key.size(), GCRY_VERY_STRONG_RANDOM);
+  return key;
+}
+
+// Reads the key file, refusing one that is not a plain file of ours with the right size.
+std::optional<std::string> read_key_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::string key(kKeySize, '\0');
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+            st.st_size == static_cast<off_t>(kKeySize) && ::read(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize);
+  if (ok && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return key;
+}
+
+// Creates the key file whole or not at all: written beside it, then linked into place,
+// which fails when another start created it first (then that one's key is used).
+std::optional<std::string> create_key_file(const std::string& path, const std::string& key) {
+  std::string dir = path.substr(0, path.rfind('/'));
+  for (std::size_t pos = 1; pos != std::string::npos;) {
+    pos = dir.find('/', pos + 1);
+    std::string part = dir.substr(0, pos);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  }
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return std::nullopt;
+  bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (written && ::link(temp.c_str(), path.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return key;
+  }
+  ::unlink(temp.c_str());
+  return read_key_file(path);
+}
+
+class LinuxTokenProtector final : public TokenProtector {
+ public:
+  explicit LinuxTokenProtector(std::string app_id) : app_id_(std::move(app_id)) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = (data && data[0] == '/') ? data : std::string(home ? home : "") + "/.local/share";
+    key_file_ = base + "/" + app_id_ + "/token.key";
+  }
+
+  std::optional<std::string> protect(std::string_view secret) override {
+    auto key = this->key();
+    if (!key) return std::nullopt;
+    std::string out(1 + kNonceSize + secret.size() + kTagSize, '\0');
+    out[0] = static_cast<char>(kFormat);
+    gcry_create_nonce(out.data() + 1, kNonceSize);
+    gcry_cipher_hd_t h = nullptr;
+    if (gcry_cipher_open(&h, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0)) return std::nullopt;
+    bool ok = !gcry_cipher_setkey(h, key->data(), key->size()) && !gcry_cipher_setiv(h, out.data() + 1, kNonceSize) &&
+              !gcry_cipher_authenticate(h, app_id_.data(), app_id_.size()) &&
+              !gcry_cipher_encrypt(h, out.data() + 1 + kNonceSize, secret.size(), secret.data(), secret.size()) &&
+              !gcry_cipher_gettag(h, out.data() + 1 + kNonceSize + secret.size(), kTagSize);
+    gcry_cipher_close(h);
+    if (!ok) return std::nullopt;
+    return out;
+  }
+
+  std::optional<std::string> recover(std::string_view sealed) override {
+    if (sealed.size() < 1 + kNonceSize + kTagSize || static_cast<unsigned char>(sealed[0]) != kFormat) {
+      return std::nullopt;
+    }
+    auto key = this->key();
+    if (!key) return std::nullopt;
+    std::size_t n = sealed.size() - 1 - kNonceSize - kTagSize;
+    std::string out(n, '\0');
+    gcry_cipher_hd_t h = nullptr;
+    if (gcry_cipher_open(&h, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0)) return std::nullopt;
+    bool ok = !gcry_cipher_setkey(h, key->data(), key->size()) && !gcry_cipher_setiv(h, sealed.data() + 1, kNonceSize) &&
+              !gcry_cipher_authenticate(h, app_id_.data(), app_id_.size()) &&
+              !gcry_cipher_decrypt(h, out.data(), n, sealed.data() + 1 + kNonceSize, n) &&
+              !gcry_cipher_checktag(h, sealed.data() + 1 + kNonceSize + n, kTagSize);
+    gcry_cipher_close(h);
+    if (!ok) return std::nullopt;
+    return out;
+  }
+
+ private:
+  // The key, found or made once per process.
+  std::optional<std::string> key() {
+    std::lock_guard lock(mutex_);
+    if (key_) return key_;
+    if (!crypto_ready()) return std::nullopt;
+    key_ = from_secret_service();
+    if (!key_) key_ = from_key_file();
+    return key_;
+  }
+
+  std::optional<std::string> from_secret_service() {
+    GError* error = nullptr;
+    gchar* stored = secret_password_lookup_sync(key_schema(), nullptr, &error, "application", app_id_.c_str(), nullptr);
+    if (error) {  // no Secret Service on this session
+      g_error_free(error);
+      return std::nullopt;
+    }
+    if (stored) {
+      auto key = hex_decode(stored);
+      secret_password_free(stored);
+      if (key && key->size() == kKeySize) return key;
+    }
+    // First use with a keyring: adopt the key file's key when there is one, so tokens
+    // sealed before the keyring answered still open.
+    std::string key = read_key_file(key_file_).value_or(new_key());
+    std::string label = app_id_ + " session token key";
+    gboolean stored_ok = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                    hex_encode(key).c_str(), nullptr, &error, "application",
+                                                    app_id_.c_str(), nullptr);
+    if (error) g_error_free(error);
+    if (!stored_ok) return std::nullopt;
+    return key;
+  }
+
+  std::optional<std::string> from_key_file() {
+    if (auto key = read_key_file(key_file_)) return key;
+    return create_key_file(key_file_, new_key());
+  }
+
+  std::string app_id_;
+  std::string key_file_;
+  std::mutex mutex_;
+  std::optional<std::string> key_;
+};
+
+}  // namespace
+
+std::unique_ptr<TokenProtector> make_token_protector(const std::string& app_id) {
+  return std::make_unique<LinuxTokenProtector>(app_id);
+}
+
+}  // namespace tarnwick::platform

@@ -1,0 +1,230 @@
+// Single instance on Linux: the first start holds an flock on "<key>.lock" and listens on
+// "<key>.sock", both in the user's runtime folder. The lock, not the socket, decides who
+// is first: it vanishes with the process however it ends, so a stale socket file never
+// blocks a start.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/single_instance.hpp"
+
+namespace tarnwick::platform {
+
+namespace {
+
+constexpr std::size_t kMaxHandover = 1 << 20;
+
+std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// A folder only this user can enter: the runtime folder, or else a private one in /tmp
+// that must really be ours (not a link, not shared) before we trust a socket in it.
+std::optional<std::string> runtime_folder(std::string* error) {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (xdg && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+      (st.st_mode & 077) == 0) {
+    return std::string(xdg);
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = (tmp && tmp[0] == '/') ? tmp : "/tmp";
+  std::string dir = base + "/tarnwick-runtime-" + std::to_string(::getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = errno_text("cannot create " + dir);
+    return std::nullopt;
+  }
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+    *error = dir + " is not a private folder of this user";
+    return std::nullopt;
+  }
+  return dir;
+}
+
+bool fill_address(sockaddr_un& addr, const std::string& path) {
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+bool write_all(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> read_all(int fd) {
+  std::string data;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) return data;
+    data.append(buffer, static_cast<std::size_t>(n));
+    if (data.size() > kMaxHandover) return std::nullopt;
+  }
+}
+
+void set_timeout(int fd, int seconds) {
+  timeval tv{seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+class UnixLock final : public SingleInstanceLock {
+ public:
+  UnixLock(int lock_fd, int listen_fd, std::string socket_path, std::function<void(Handover)> handler)
+      : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)), handler_(std::move(handler)) {
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~UnixLock() override {
+    ::shutdown(listen_fd_, SHUT_RDWR);  // wakes accept()
+    thread_.join();
+    ::close(listen_fd_);
+    ::unlink(socket_path_.c_str());
+    ::close(lock_fd_);
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      int conn = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (conn < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;
+      }
+      handle(conn);
+      ::close(conn);
+    }
+  }
+
+  void handle(int conn) {
+    // Only this user's own processes may hand over a command line.
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    if (::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) return;
+    set_timeout(conn, 5);
+    auto data = read_all(conn);
+    if (!data) return;
+    auto message = nlohmann::json::parse(*data, nullptr, false);
+    if (!message.is_object() || !message["argv"].is_array() || !message["cwd"].is_string()) return;
+    Handover handover;
+    for (const auto& a : message["argv"]) {
+      if (!a.is_string()) return;
+      handover.argv.push_back(a.get<std::string>());
+    }
+    handover.cwd = message["cwd"].get<std::string>();
+    write_all(conn, "1");
+    if (handler_) handler_(std::move(handover));
+  }
+
+  int lock_fd_;
+  int listen_fd_;
+  std::string socket_path_;
+  std::function<void(Handover)> handler_;
+  std::thread thread_;
+};
+
+SingleInstanceResult failed(std::string error) {
+  SingleInstanceResult r;
+  r.kind = SingleInstanceResult::Kind::Failed;
+  r.error = std::move(error);
+  return r;
+}
+
+SingleInstanceResult hand_over(const std::string& socket_path, const Handover& mine) {
+  sockaddr_un addr{};
+  if (!fill_address(addr, socket_path)) return failed("socket path too long: " + socket_path);
+  nlohmann::json message{{"argv", mine.argv}, {"cwd", mine.cwd}};
+  std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // The first instance takes the lock a moment before it listens; give it that moment.
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return failed(errno_text("cannot create a socket"));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      set_timeout(fd, 10);
+      bool sent = write_all(fd, text) && ::shutdown(fd, SHUT_WR) == 0;
+      char ack = 0;
+      bool acknowledged = sent && ::recv(fd, &ack, 1, 0) == 1 && ack == '1';
+      ::close(fd);
+      if (!acknowledged) return failed("the running launcher did not take the command line");
+      SingleInstanceResult r;
+      r.kind = SingleInstanceResult::Kind::HandedOver;
+      return r;
+    }
+    int err = errno;
+    ::close(fd);
+    if (err != ENOENT && err != ECONNREFUSED) {
+      errno = err;
+      return failed(errno_text("cannot reach the running launcher"));
+    }
+    timespec pause{0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return failed("the running launcher does not answer");
+}
+
+}  // namespace
+
+SingleInstanceResult acquire_single_instance(const std::string& key, const Handover& mine,
+                                             std::function<void(Handover)> on_second_start) {
+  std::string error;
+  auto dir = runtime_folder(&error);
+  if (!dir) return failed(error);
+  std::string lock_path = *dir + "/" + key + ".lock";
+  std::string socket_path = *dir + "/" + key + ".sock";
+
+  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd < 0) return failed(errno_text("cannot open " + lock_path));
+  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(lock_fd);
+    if (err != EWOULDBLOCK) {
+      errno = err;
+      return failed(errno_text("cannot lock " + lock_path));
+    }
+    return hand_over(socket_path, mine);
+  }
+
+  sockaddr_un addr{};
+  if (!fill_address(addr, socket_path)) {
+    ::close(lock_fd);
+    return failed("socket path too long: " + socket_path);
+  }
+  ::unlink(socket_path.c_str());  // left by an instance that did not end cleanly
+  int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd < 0 || ::bind(listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listen_fd, 16) != 0) {
+    std::string why = errno_text("cannot listen on " + socket_path);
+    if (listen_fd >= 0) ::close(listen_fd);
+    ::close(lock_fd);
+    return failed(why);
+  }
+  SingleInstanceResult r;
+  r.kind = SingleInstanceResult::Kind::Primary;
+  r.lock = std::make_unique<UnixLock>(lock_fd, listen_fd, socket_path, std::move(on_second_start));
+  return r;
+}
+
+}  // namespace tarnwick::platform

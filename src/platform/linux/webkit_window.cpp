@@ -1,0 +1,297 @@
+// The window on GTK 3 with a WebKitGTK 4.1 web view. Only moves bytes: the rules about who
+// may speak and what they may ask live in lib/.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <deque>
+
+#include "platform/window.hpp"
+
+namespace tarnwick::platform {
+
+namespace {
+
+constexpr const char* kChannel = "tarnwick";
+
+class WebKitWindow final : public Window {
+ public:
+  WebKitWindow(const WindowOptions& options, WindowCallbacks callbacks)
+      : options_(options), callbacks_(std::move(callbacks)) {}
+
+  ~WebKitWindow() override {
+    if (window_) {
+      g_signal_handlers_disconnect_by_data(window_, this);
+      gtk_widget_destroy(GTK_WIDGET(window_));
+    }
+    if (context_) {
+      g_signal_handlers_disconnect_by_data(context_, this);
+      g_object_unref(context_);
+    }
+  }
+
+  bool build(std::string* error);
+
+  std::string label() const override { return options_.description.label; }
+  void minimize() override {
+    if (window_ && options_.description.minimizable) gtk_window_iconify(window_);
+  }
+  void close() override {
+    if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+  void start_dragging() override {
+    if (!window_ || !has_press_) return;
+    gtk_window_begin_move_drag(window_, press_button_, press_x_, press_y_, press_time_);
+  }
+  void toggle_maximize() override {
+    if (!window_ || !options_.description.maximizable) return;
+    if (gtk_window_is_maximized(window_)) {
+      gtk_window_unmaximize(window_);
+    } else {
+      gtk_window_maximize(window_);
+    }
+  }
+  void show() override {
+    if (window_) gtk_widget_show(GTK_WIDGET(window_));
+  }
+  void focus() override {
+    if (window_) gtk_window_present(window_);
+  }
+  void post_to_page(const std::string& json_text) override {
+    if (!view_) return;
+    std::string script = "window.__tarnwickReceive&&window.__tarnwickReceive(" + json_text + ")";
+    if (!committed_) {
+      pending_.push_back(std::move(script));
+      return;
+    }
+    evaluate(script);
+  }
+  void* native_handle() const override { return window_; }
+
+ private:
+  void evaluate(const std::string& script) {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+  bool is_internal(const char* uri) const {
+    if (!uri) return false;
+    std::string prefix = options_.internal_scheme + "://" + options_.internal_host;
+    std::string u(uri);
+    if (u.compare(0, prefix.size(), prefix) != 0) return false;
+    return u.size() == prefix.size() || u[prefix.size()] == '/' || u[prefix.size()] == '?' || u[prefix.size()] == '#';
+  }
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data);
+  static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data);
+  static void on_destroy(GtkWidget*, gpointer data);
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+
+  WindowOptions options_;
+  WindowCallbacks callbacks_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  bool committed_ = false;
+  std::deque<std::string> pending_;
+  bool has_press_ = false;
+  guint press_button_ = 1;
+  gint press_x_ = 0, press_y_ = 0;
+  guint32 press_time_ = 0;
+};
+
+void WebKitWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<WebKitWindow*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  SchemeResponse answer;
+  if (!self->is_internal(uri)) {
+    answer = {404, "text/plain; charset=utf-8", "Not found", {}};
+  } else {
+    // The raw path, still percent-encoded; the server decodes it.
+    std::string rest(uri + self->options_.internal_scheme.size() + 3 + self->options_.internal_host.size());
+    answer = self->callbacks_.serve ? self->callbacks_.serve(rest) : SchemeResponse{404, "text/plain", "Not found", {}};
+  }
+  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.mime_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", answer.mime_type.c_str());
+  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+gboolean WebKitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        gpointer data) {
+  auto* self = static_cast<WebKitWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // target="_blank" and window.open: never a second window; the host decides whether
+    // the address goes to the system browser.
+    if (uri && self->callbacks_.on_new_window) self->callbacks_.on_new_window(uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  // The window, and every frame in it, stays on the internal origin.
+  if (self->is_internal(uri)) return FALSE;
+  std::fprintf(stderr, "tarnwick: blocked a navigation away from the interface to %s\n", uri ? uri : "(none)");
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void WebKitWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* self = static_cast<WebKitWindow*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  PageMessage message;
+  message.text = text ? text : "";
+  g_free(text);
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  message.sender_url = uri ? uri : "";
+  // WebKitGTK does not tell which frame posted. Every frame is held to the internal
+  // origin by the navigation policy above, so any sender is a document of the interface.
+  message.from_main_frame = true;
+  if (self->callbacks_.on_message) self->callbacks_.on_message(message);
+}
+
+void WebKitWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebKitWindow*>(data);
+  if (event == WEBKIT_LOAD_STARTED) {
+    self->committed_ = false;
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    self->committed_ = true;
+    while (!self->pending_.empty()) {
+      self->evaluate(self->pending_.front());
+      self->pending_.pop_front();
+    }
+  }
+}
+
+gboolean WebKitWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  // The page asks to drag on mouse-down; GTK needs that press's button, place and time.
+  auto* self = static_cast<WebKitWindow*>(data);
+  self->has_press_ = true;
+  self->press_button_ = event->button;
+  self->press_x_ = static_cast<gint>(event->x_root);
+  self->press_y_ = static_cast<gint>(event->y_root);
+  self->press_time_ = event->time;
+  return FALSE;
+}
+
+void WebKitWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<WebKitWindow*>(data);
+  self->window_ = nullptr;
+  self->view_ = nullptr;
+  if (self->callbacks_.on_closed) {
+    auto closed = std::move(self->callbacks_.on_closed);
+    self->callbacks_.on_closed = nullptr;
+    closed();
+  }
+}
+
+WebKitWebView* WebKitWindow::on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<WebKitWindow*>(data)->view_;
+}
+
+void WebKitWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, static_cast<WebKitWindow*>(data)->options_.description.title.c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+
+bool WebKitWindow::build(std::string* error) {
+  const auto& d = options_.description;
+  // The web view's own storage (the interface's preferences) outlives the process, in the
+  // user's data and cache folders under the application's identifier.
+  std::string data_dir = std::string(g_get_user_data_dir()) + "/" + options_.app_id + "/webview";
+  std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + options_.app_id + "/webview";
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                                   "base-cache-directory", cache_dir.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_register_uri_scheme(context_, options_.internal_scheme.c_str(), on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, options_.internal_scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, options_.internal_scheme.c_str());
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, (std::string("script-message-received::") + kChannel).c_str(), G_CALLBACK(on_message),
+                   this);
+  if (!webkit_user_content_manager_register_script_message_handler(content, kChannel)) {
+    if (error) *error = "cannot register the command channel";
+    g_object_unref(content);
+    return false;
+  }
+
+  WebKitSettings* settings = webkit_settings_new();
+  // The interface's diagnostics are console lines; keep them visible on the terminal.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                                       "settings", settings, "is-controlled-by-automation",
+                                       options_.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(content);
+  g_object_unref(settings);
+
+  GdkRGBA background{};
+  if (!gdk_rgba_parse(&background, d.background.c_str())) gdk_rgba_parse(&background, "#000000");
+  background.alpha = 1.0;
+  webkit_web_view_set_background_color(view_, &background);
+
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, d.title.c_str());
+  gtk_window_set_default_size(window_, d.width, d.height);
+  gtk_widget_set_size_request(GTK_WIDGET(window_), d.width, d.height);
+  gtk_window_set_resizable(window_, d.resizable ? TRUE : FALSE);
+  gtk_window_set_decorated(window_, d.decorations ? TRUE : FALSE);
+  gtk_window_set_deletable(window_, d.closable ? TRUE : FALSE);
+  if (d.centred) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  GtkCssProvider* css = gtk_css_provider_new();
+  std::string rule = "window { background-color: " + d.background + "; }";
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+  webkit_web_view_load_uri(view_, d.entry_url.c_str());
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks, std::string* error) {
+  auto window = std::make_unique<WebKitWindow>(options, std::move(callbacks));
+  if (!window->build(error)) return nullptr;
+  return window;
+}
+
+}  // namespace tarnwick::platform

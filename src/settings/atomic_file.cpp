@@ -1,0 +1,127 @@
+#include "settings/atomic_file.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tarnwick::settings {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string describe(const fs::path& path, const std::string& what, int err) {
+  return what + " " + path.string() + ": " + std::strerror(err);
+}
+
+std::optional<std::string> make_parent(const fs::path& file) {
+  auto parent = file.parent_path();
+  if (parent.empty()) return std::nullopt;
+  std::error_code ec;
+  bool created = fs::create_directories(parent, ec);
+  if (ec) return "could not create the folder " + parent.string() + ": " + ec.message();
+#ifndef _WIN32
+  if (created) ::chmod(parent.c_str(), 0700);
+#else
+  (void)created;
+#endif
+  return std::nullopt;
+}
+
+}  // namespace
+
+#ifndef _WIN32
+
+std::optional<std::string> write_file_atomically(const fs::path& file, std::string_view content) {
+  if (auto err = make_parent(file)) return err;
+  std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(temp.data());  // created 0600
+  if (fd < 0) return describe(file.parent_path(), "could not create a temporary file in", errno);
+  auto fail = [&](const std::string& what) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return describe(temp, what, err);
+  };
+  const char* p = content.data();
+  std::size_t left = content.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("could not write");
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail("could not flush");
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    return describe(temp, "could not close", err);
+  }
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    return describe(file, "could not replace", err);
+  }
+  // The rename itself must reach the disk too, or a power cut could bring back the old file.
+  int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return std::nullopt;
+}
+
+#else
+
+std::optional<std::string> write_file_atomically(const fs::path& file, std::string_view content) {
+  if (auto err = make_parent(file)) return err;
+  fs::path temp;
+  int fd = -1;
+  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = file.parent_path() /
+           (L"." + file.filename().wstring() + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(attempt));
+    fd = ::_wopen(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return describe(file.parent_path(), "could not create a temporary file in", errno);
+  auto fail = [&](const std::string& what) {
+    int err = errno;
+    ::_close(fd);
+    ::_wunlink(temp.c_str());
+    return describe(temp, what, err);
+  };
+  const char* p = content.data();
+  std::size_t left = content.size();
+  while (left > 0) {
+    int n = ::_write(fd, p, static_cast<unsigned>(left > 1u << 30 ? 1u << 30 : left));
+    if (n < 0) return fail("could not write");
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::_commit(fd) != 0) return fail("could not flush");
+  ::_close(fd);
+  if (!MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD err = GetLastError();
+    ::_wunlink(temp.c_str());
+    return "could not replace " + file.string() + ": " + std::system_category().message(static_cast<int>(err));
+  }
+  return std::nullopt;
+}
+
+#endif
+
+}  // namespace tarnwick::settings

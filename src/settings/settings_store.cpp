@@ -1,0 +1,147 @@
+#include "settings/settings_store.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "settings/atomic_file.hpp"
+#include "settings/base64.hpp"
+
+namespace tarnwick::settings {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kDeserialize = "Failed to deserialize store.";
+constexpr std::string_view kSerialize = "Failed to serialize store.";
+
+// The token as kept in memory: a protected text is recovered, anything else is an older
+// file's clear value and is taken as it is. Nothing when it cannot be recovered.
+std::optional<Json> recover_token(const Json& stored, platform::TokenProtector* protector) {
+  if (!stored.is_string()) return stored;
+  const auto& text = stored.get_ref<const std::string&>();
+  if (text.rfind(kProtectedMarker, 0) != 0) return stored;
+  if (!protector) return std::nullopt;
+  auto bytes = base64_decode(std::string_view(text).substr(kProtectedMarker.size()));
+  if (!bytes) return std::nullopt;
+  auto clear = protector->recover(*bytes);
+  if (!clear) return std::nullopt;
+  Json value = Json::parse(*clear, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+OpenResult SettingsStore::open(fs::path file, std::shared_ptr<platform::TokenProtector> protector) {
+  Json values = Json::object();
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      return {nullptr, std::string(kDeserialize) + " Could not read " + file.string() + ": " + std::strerror(errno)};
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+      values = Json::parse(buffer.str());
+    } catch (const Json::parse_error& e) {
+      return {nullptr, std::string(kDeserialize) + " " + file.string() + " is not valid JSON: " + e.what()};
+    }
+    if (!values.is_object()) {
+      return {nullptr, std::string(kDeserialize) + " " + file.string() + " does not hold a JSON object"};
+    }
+    if (auto it = values.find(kTokenKey); it != values.end()) {
+      auto token = recover_token(*it, protector.get());
+      if (token) {
+        *it = std::move(*token);
+      } else {
+        values.erase(it);
+      }
+    }
+  }
+  return {std::shared_ptr<SettingsStore>(new SettingsStore(std::move(file), std::move(protector), std::move(values))),
+          {}};
+}
+
+std::optional<Json> SettingsStore::get(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return *it;
+}
+
+std::optional<std::string> SettingsStore::set(const std::string& key, Json value) {
+  std::lock_guard lock(mutex_);
+  values_[key] = std::move(value);
+  return save_locked();
+}
+
+std::optional<std::string> SettingsStore::remove(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  values_.erase(key);
+  return save_locked();
+}
+
+std::optional<std::string> SettingsStore::save() {
+  std::lock_guard lock(mutex_);
+  return save_locked();
+}
+
+std::optional<std::string> SettingsStore::save_locked() {
+  Json on_disk = values_;
+  if (auto it = on_disk.find(kTokenKey); it != on_disk.end()) {
+    // Never fall back to the clear value: a token that cannot be protected is not written.
+    auto bytes = protector_ ? protector_->protect(it->dump()) : std::nullopt;
+    if (!bytes) {
+      return std::string(kSerialize) + " The session token could not be protected for this user.";
+    }
+    *it = std::string(kProtectedMarker) + base64_encode(*bytes);
+  }
+  if (auto err = write_file_atomically(file_, on_disk.dump(2) + "\n")) {
+    return std::string(kSerialize) + " " + *err;
+  }
+  return std::nullopt;
+}
+
+SettingsAccess::SettingsAccess(fs::path file, MakeProtector make_protector)
+    : file_(std::move(file)), make_protector_(std::move(make_protector)) {}
+
+OpenResult SettingsAccess::store() {
+  std::lock_guard lock(mutex_);
+  if (store_) return {store_, {}};
+  if (!protector_ && make_protector_) protector_ = make_protector_();
+  auto opened = SettingsStore::open(file_, protector_);
+  if (opened.store) store_ = opened.store;
+  return opened;
+}
+
+void SettingsAccess::save_if_open() {
+  std::shared_ptr<SettingsStore> store;
+  {
+    std::lock_guard lock(mutex_);
+    store = store_;
+  }
+  if (store) store->save();
+}
+
+fs::path default_settings_file(std::string_view app_id, const platform::Environment& env) {
+  fs::path base;
+#ifdef _WIN32
+  if (auto appdata = env.get("APPDATA"); appdata && !appdata->empty()) {
+    base = fs::path(std::u8string(appdata->begin(), appdata->end()));
+  }
+#else
+  if (auto xdg = env.get("XDG_CONFIG_HOME"); xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
+    base = *xdg;
+  } else if (auto home = env.get("HOME"); home && !home->empty()) {
+    base = fs::path(*home) / ".config";
+  }
+#endif
+  if (base.empty()) base = fs::current_path();
+  return base / std::string(app_id) / "settings.json";
+}
+
+}  // namespace tarnwick::settings

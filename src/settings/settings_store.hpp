@@ -1,0 +1,84 @@
+#pragma once
+// The per-user key/value store kept in one JSON file, "settings.json". Values go in and
+// come out as JSON; an absent key is distinct from a stored null. The session token
+// ("authToken") never reaches the file in clear.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/environment.hpp"
+#include "platform/token_protector.hpp"
+
+namespace tarnwick::settings {
+
+using Json = nlohmann::json;
+
+inline constexpr std::string_view kTokenKey = "authToken";
+// Text form of a protected value: this marker, then the Base64 of the protected bytes. A
+// bearer token never starts with it, so an older file's clear token is told apart.
+inline constexpr std::string_view kProtectedMarker = "tarnwick-protected:v1:";
+
+class SettingsStore;
+
+struct OpenResult {
+  std::shared_ptr<SettingsStore> store;  // set on success
+  std::string error;                     // begins "Failed to deserialize store." on a bad file
+};
+
+class SettingsStore {
+ public:
+  // Reads `file` (missing: an empty store). Recovers the protected token; one that cannot
+  // be recovered reads as absent.
+  static OpenResult open(std::filesystem::path file, std::shared_ptr<platform::TokenProtector> protector);
+
+  std::optional<Json> get(const std::string& key) const;
+  // Change, then write the whole store. On a failed write the change stays in memory and
+  // the error (beginning "Failed to serialize store.") is returned.
+  std::optional<std::string> set(const std::string& key, Json value);
+  std::optional<std::string> remove(const std::string& key);
+  std::optional<std::string> save();
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  SettingsStore(std::filesystem::path file, std::shared_ptr<platform::TokenProtector> protector, Json values)
+      : file_(std::move(file)), protector_(std::move(protector)), values_(std::move(values)) {}
+  std::optional<std::string> save_locked();
+
+  std::filesystem::path file_;
+  std::shared_ptr<platform::TokenProtector> protector_;
+  mutable std::mutex mutex_;
+  Json values_;
+};
+
+// The store of the process: opened on first use and then kept; after a failed open the
+// next use tries again. Thread-safe.
+class SettingsAccess {
+ public:
+  using MakeProtector = std::function<std::shared_ptr<platform::TokenProtector>()>;
+  SettingsAccess(std::filesystem::path file, MakeProtector make_protector);
+
+  OpenResult store();
+  // The host also writes the store when the launcher exits.
+  void save_if_open();
+
+ private:
+  std::filesystem::path file_;
+  MakeProtector make_protector_;
+  std::mutex mutex_;
+  std::shared_ptr<platform::TokenProtector> protector_;
+  std::shared_ptr<SettingsStore> store_;
+};
+
+// "settings.json" in the per-user folder named after `app_id`: $XDG_CONFIG_HOME (default
+// ~/.config) on Linux, the roaming APPDATA folder on Windows.
+std::filesystem::path default_settings_file(std::string_view app_id, const platform::Environment& env);
+
+}  // namespace tarnwick::settings
