@@ -1,0 +1,18 @@
+export { OpenLayout, SignedInLayout, type SignedInLayoutProps } from "./SignedInLayout";
+export { Sidebar, type SidebarProps } from "./Sidebar";
+export { NotificationCentre } from "./NotificationCentre";
+export { CONNECTION_LABELS, connectionState, useOnline, type ConnectionState } from "./connection";
+export { avatarLetter, avatarUrl, DISCORD_IMAGE_ORIGIN } from "./identity";
+export {
+  isWhitelisted,
+  NAV_ITEMS,
+  roleLabel,
+  selectedProject,
+  STAFF_NAV_ITEM,
+  visibleNavItems,
+  type NavItem,
+  type NavProject,
+} from "./navigation";
+export { sidebarKeys } from "./api/keys";
+export { notificationsQuery, useNotifications, NOTIFICATIONS_PERIOD_MS } from "./api/getNotifications";
+export { shopOverviewQuery, useShopOverview } from "./api/getShopOverview";
