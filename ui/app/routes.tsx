@@ -1,9 +1,8 @@
 import type { ReactNode } from "react";
-import { useLocation } from "react-router";
 import { accountsRoutes } from "../accounts/routes";
 import { AppFrame } from "../core/frame";
 import { buildRoutes, type FeatureRoutes } from "../core/shell";
-import { PageTransition } from "../core/transition";
+import { OpenLayout, SignedInLayout as SidebarLayout } from "../core/sidebar";
 import { useSelectedProject } from "../play";
 import { playRoutes } from "../play/routes";
 import { ticketsRoutes } from "../tickets/routes";
@@ -14,14 +13,13 @@ import { ticketsRoutes } from "../tickets/routes";
  */
 const features: FeatureRoutes[] = [accountsRoutes({ useShownProject: useSelectedProject }), playRoutes, ticketsRoutes];
 
-/** The frame-only screens change with the Page transition, keyed by the route path. */
-function OpenLayout({ children }: { children: ReactNode }) {
-  const { pathname } = useLocation();
-  return <PageTransition transitionKey={pathname}>{children}</PageTransition>;
+/** The sidebar filters its navigation by the project the play feature shows. */
+function SignedInLayout({ children }: { children: ReactNode }) {
+  return <SidebarLayout project={useSelectedProject()}>{children}</SidebarLayout>;
 }
 
 function Frame({ children }: { children: ReactNode }) {
   return <AppFrame>{children}</AppFrame>;
 }
 
-export const appRoutes = buildRoutes(features, { Frame, OpenLayout });
+export const appRoutes = buildRoutes(features, { Frame, OpenLayout, SignedInLayout });

@@ -46,3 +46,21 @@ describe("PageTransition", () => {
     expect(stage().dataset.phase).toBe("idle");
   });
 });
+
+describe("RouteTransition", () => {
+  it("keeps drawing the old route's page until the swap", async () => {
+    const { createMemoryRouter, RouterProvider } = await import("react-router");
+    const { RouteTransition } = await import("./RouteTransition");
+    const router = createMemoryRouter(
+      [{ element: <RouteTransition />, children: [{ path: "/a", element: <p>page a</p> }, { path: "/b", element: <p>page b</p> }] }],
+      { initialEntries: ["/a"] },
+    );
+    render(<RouterProvider router={router} />);
+    expect(screen.getByText("page a")).toBeInTheDocument();
+    await act(() => router.navigate("/b"));
+    expect(screen.getByText("page a")).toBeInTheDocument();
+    act(() => vi.advanceTimersByTime(260));
+    expect(screen.getByText("page b")).toBeInTheDocument();
+    expect(screen.queryByText("page a")).toBeNull();
+  });
+});
