@@ -19,7 +19,7 @@ struct HttpPolicy {
   bool allow_loopback_http = false;
   std::chrono::seconds connect_timeout{30};
   // A transfer that receives nothing for this long is ended.
-  std::chrono::seconds stall_timeout{60};
+  std::chrono::seconds stall_timeout{30};
   std::string user_agent = "Tarnwick";
 };
 

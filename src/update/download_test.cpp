@@ -1,0 +1,144 @@
+#include "update/download.hpp"
+
+#include <gtest/gtest.h>
+
+#include "update/test_support.hpp"
+
+namespace tarnwick::update {
+namespace {
+
+using namespace testing;
+
+std::string package_bytes(size_t n) {
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i) bytes[i] = char((i * 131 + 17) & 0xFF);
+  return bytes;
+}
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    key = MinisignKey::generate();
+    dir = TempHome::dir("download");
+    bytes = package_bytes(1000);
+    write_file(dir / "source.bin", bytes);
+    signature = key.sign(dir / "source.bin");
+    public_key = *PublicKey::from_base64_file(key.public_setting());
+  }
+  void TearDown() override { gate.open(); }
+
+  // What the download reported, in order.
+  struct Seen {
+    std::vector<std::string> events;
+    std::optional<uint64_t> length;
+  };
+  Status fetch(const std::string& url, Seen& seen, const std::string& sig, std::chrono::seconds stall = std::chrono::seconds(30)) {
+    HttpPolicy policy;
+    policy.allow_loopback_http = true;
+    policy.stall_timeout = stall;
+    auto http = make_http_client(policy);
+    DownloadEvents events;
+    events.started = [&](std::optional<uint64_t> l) {
+      seen.length = l;
+      seen.events.push_back("started");
+    };
+    events.progress = [&](uint64_t chunk) {
+      seen.events.push_back(std::to_string(chunk));
+      gate.release();
+    };
+    events.finished = [&] { seen.events.push_back("finished"); };
+    return download_verified(*http, {url, sig, dir / "out" / "package"}, public_key, events);
+  }
+  // Nothing but the final file may be left in the download folder.
+  std::vector<std::string> leftovers() {
+    std::vector<std::string> names;
+    if (!fs::exists(dir / "out")) return names;
+    for (auto& e : fs::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  MinisignKey key;
+  PublicKey public_key;
+  fs::path dir;
+  std::string bytes, signature;
+  Gate gate;
+};
+
+TEST_F(DownloadTest, StreamsVerifiesAndReportsEveryChunk) {
+  LoopbackServer server([&](const Exchange& ex) { stream_in_chunks(ex, bytes, 250, /*announce=*/true, &gate); });
+  Seen seen;
+  auto done = fetch(server.base() + "/pkg", seen, signature);
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"started", "250", "250", "250", "250", "finished"}));
+  EXPECT_EQ(seen.length, 1000u);
+  EXPECT_EQ(read_file(dir / "out" / "package"), bytes);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{"package"});
+}
+
+TEST_F(DownloadTest, UnknownLengthIsReportedAsSuch) {
+  LoopbackServer server([&](const Exchange& ex) { stream_in_chunks(ex, bytes, 500, /*announce=*/false, &gate); });
+  Seen seen;
+  auto done = fetch(server.base() + "/pkg", seen, signature);
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(seen.length, std::nullopt);
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"started", "500", "500", "finished"}));
+}
+
+TEST_F(DownloadTest, BadTransfersEndInAnErrorAndLeaveNothing) {
+  std::string tampered = bytes;
+  tampered[500] ^= 0x40;
+  Gate* hold = nullptr;  // keeps the stalled answer open until the client gave up
+  struct Case {
+    const char* name;
+    LoopbackServer::Handler serve;
+    const char* message;
+    std::string sig;
+  };
+  std::vector<Case> cases = {
+      {"tampered package", [&](const Exchange& ex) { stream_in_chunks(ex, tampered, 1000, true, nullptr); },
+       "the update signature does not match the downloaded file", signature},
+      {"404", [](const Exchange& ex) { ex.respond(404, "missing"); }, "the update download answered with HTTP status 404", signature},
+      {"500", [](const Exchange& ex) { ex.respond(500, ""); }, "the update download answered with HTTP status 500", signature},
+      {"truncated",
+       [&](const Exchange& ex) {
+         ex.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
+         ex.send(std::string_view(bytes).substr(0, 400));
+       },
+       "the update request to", signature},
+      {"stalled",
+       [&](const Exchange& ex) {
+         ex.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
+         ex.send(std::string_view(bytes).substr(0, 100));
+         hold->wait_for(1);
+       },
+       "the update request to", signature},
+      {"signature that does not parse", [&](const Exchange& ex) { stream_in_chunks(ex, bytes, 1000, true, nullptr); },
+       "the update signature is not a minisign signature file", "bm90IGEgc2lnbmF0dXJl"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gate case_hold;
+    hold = &case_hold;
+    LoopbackServer server(c.serve);
+    Seen seen;
+    auto done = fetch(server.base() + "/pkg", seen, c.sig, std::chrono::seconds(1));
+    case_hold.open();
+    ASSERT_FALSE(done);
+    EXPECT_NE(done.error().find(c.message), std::string::npos) << done.error();
+    EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "finished"), 0);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(DownloadTest, RefusesAddressesOutsideThePolicyBeforeConnecting) {
+  HttpPolicy policy;  // release rules: https only
+  auto http = make_http_client(policy);
+  LoopbackServer server([&](const Exchange& ex) { ex.respond(200, bytes); });
+  auto done = download_verified(*http, {server.base() + "/pkg", signature, dir / "out" / "p"}, public_key, {});
+  ASSERT_FALSE(done);
+  EXPECT_NE(done.error().find("is not an allowed https address"), std::string::npos);
+  EXPECT_TRUE(server.paths().empty());
+}
+
+}  // namespace
+}  // namespace tarnwick::update
