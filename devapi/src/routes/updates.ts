@@ -1,0 +1,107 @@
+// The launcher's update feed and its packages, signed with the stand-in's own minisign key (keys/).
+import { execFile } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { createReadStream } from "node:fs";
+import { readFile, stat, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { promisify } from "node:util";
+import type { FastifyInstance } from "fastify";
+import type { Context } from "../context.ts";
+import { devapiRoot } from "../fixtures.ts";
+import { fail, notFound } from "../http.ts";
+import type { Release, State } from "../state.ts";
+import { compareVersions, isVersion } from "../versions.ts";
+
+const run = promisify(execFile);
+export const SIGNING_KEY = path.join(devapiRoot, "keys", "update.key");
+export const DEFAULT_PLATFORMS = ["windows-x86_64", "linux-x86_64"];
+/** Large enough for a download to report progress in several steps, small enough for tests. */
+const PACKAGE_BYTES = 256 * 1024;
+
+/** The feed's answer for one launcher, as the host's update component reads it. */
+export interface FeedRelease {
+  version: string;
+  notes: string;
+  pub_date: string;
+  url: string;
+  signature: string;
+}
+
+export interface PublishOptions {
+  version: string;
+  notes?: string;
+  platforms?: string[];
+  /** Alters the package after signing, so that a launcher's signature check must refuse it. */
+  tamper?: boolean;
+}
+
+export async function publishRelease(ctx: Context, options: PublishOptions): Promise<Release> {
+  const { state } = ctx;
+  const fileName = `tarnwick-launcher-${options.version}-setup.exe`;
+  const filePath = path.join(state.packagesDir, fileName);
+  const header = Buffer.from(`Tarnwick launcher ${options.version} installer (stand-in package)\n`);
+  const body = Buffer.concat([header, randomBytes(PACKAGE_BYTES - header.length)]);
+  await writeFile(filePath, body);
+  const signaturePath = `${filePath}.minisig`;
+  const comment = `timestamp:${Math.floor(state.now() / 1000)}\tfile:${fileName}\tversion:${options.version}`;
+  try {
+    await run("minisign", ["-S", "-s", SIGNING_KEY, "-m", filePath, "-x", signaturePath, "-t", comment], { timeout: 20000 });
+  } catch (error) {
+    throw fail(500, `La signature du paquet a échoué : ${(error as Error).message}`, `Signing the package failed: ${(error as Error).message}`);
+  }
+  if (options.tamper) {
+    body[body.length - 1] = (body[body.length - 1] ?? 0) ^ 0xff;
+    await writeFile(filePath, body);
+  }
+  const signature = (await readFile(signaturePath)).toString("base64");
+  const release: Release = {
+    version: options.version,
+    notes: options.notes ?? `Version ${options.version} du launcher.`,
+    pubDate: new Date(state.now()).toISOString(),
+    platforms: options.platforms ?? DEFAULT_PLATFORMS,
+    fileName,
+    filePath,
+    signature,
+  };
+  state.release = release;
+  ctx.print(`[devapi] mise à jour ${options.version} publiée${options.tamper ? " (paquet altéré)" : ""}`);
+  return release;
+}
+
+export function feedAnswer(ctx: Context, state: State, target: string, arch: string, current: string): FeedRelease | null {
+  const release = state.release;
+  if (!release || !release.platforms.includes(`${target}-${arch}`)) return null;
+  if (compareVersions(release.version, current) <= 0) return null;
+  return {
+    version: release.version,
+    notes: release.notes,
+    pub_date: release.pubDate,
+    url: `${ctx.origin()}/api/updates/files/${encodeURIComponent(release.fileName)}`,
+    signature: release.signature,
+  };
+}
+
+export function registerUpdateRoutes(app: FastifyInstance, ctx: Context): void {
+  const { state } = ctx;
+
+  app.get<{ Params: { target: string; arch: string; version: string } }>(
+    "/updates/launcher/:target/:arch/:version",
+    async (req, reply) => {
+      const { target, arch, version } = req.params;
+      if (!isVersion(version)) throw fail(400, `Version invalide : ${version}`, `Invalid version: ${version}`);
+      const answer = feedAnswer(ctx, state, target, arch, version);
+      if (!answer) return reply.code(204).send();
+      return answer;
+    },
+  );
+
+  app.get<{ Params: { name: string } }>("/updates/files/:name", async (req, reply) => {
+    const release = state.release;
+    if (!release || req.params.name !== release.fileName) throw notFound("Paquet introuvable.", "Package not found.");
+    const { size } = await stat(release.filePath);
+    reply.header("content-type", "application/octet-stream");
+    reply.header("content-length", String(size));
+    reply.header("content-disposition", `attachment; filename="${release.fileName}"`);
+    return reply.send(createReadStream(release.filePath));
+  });
+}
