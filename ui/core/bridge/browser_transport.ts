@@ -109,6 +109,14 @@ export function createBrowserTransport(win: Window = window): Transport & { cont
         return null;
       },
       is_nanos_world_running: () => running,
+      // The feed never has anything newer here; a test that wants an update replaces these.
+      updater_check: () => null,
+      updater_download: () => {
+        throw "No update to download.";
+      },
+      updater_install: () => {
+        throw "No update to install.";
+      },
     }),
   );
 

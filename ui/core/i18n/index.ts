@@ -47,6 +47,12 @@ export function initI18n(language: Language = startLanguage()): I18n {
     initAsync: false,
     react: { useSuspense: false },
   });
+  // Screen readers pick their voice from the page's language.
+  const markPage = (lng: string) => {
+    if (typeof document !== "undefined") document.documentElement.lang = lng;
+  };
+  markPage(i18n.language);
+  i18n.on("languageChanged", markPage);
   return i18n;
 }
 
