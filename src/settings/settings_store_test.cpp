@@ -1,0 +1,197 @@
+#include "settings/settings_store.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "lib/testing/process_harness.hpp"
+#include "platform/token_protector.hpp"
+
+namespace tarnwick::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* kApp = "com.ostrelyn.launcher";
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { home.apply_to_this_process(); }
+
+  fs::path file() const { return home.config() / kApp / "settings.json"; }
+  std::shared_ptr<platform::TokenProtector> protector() { return platform::make_token_protector(kApp); }
+  std::shared_ptr<SettingsStore> open() {
+    auto opened = SettingsStore::open(file(), protector());
+    EXPECT_TRUE(opened.store) << opened.error;
+    return opened.store;
+  }
+  std::string on_disk() const { return testing::read_text(file()).value_or(""); }
+
+  tarnwick::testing::TempHome home;
+};
+
+TEST_F(SettingsStoreTest, KeepsAnAbsentKeyApartFromAStoredNullAcrossRestarts) {
+  auto store = open();
+  EXPECT_EQ(store->get("gamePath"), std::nullopt);
+  EXPECT_FALSE(fs::exists(file().parent_path())) << "nothing is written before the first change";
+
+  const std::pair<const char*, Json> values[] = {
+      {"pendingEmailVerification", nullptr},
+      {"rulesRead", true},
+      {"recruitmentDraft:42", {{"answers", {{"q1", "oui"}}}, {"updatedAt", 1.5e12}}},
+      {"count", 3},
+  };
+  for (const auto& [k, v] : values) ASSERT_EQ(store->set(k, v), std::nullopt);
+  ASSERT_EQ(store->remove("never-there"), std::nullopt);
+
+  auto reopened = open();
+  for (const auto& [k, v] : values) {
+    auto got = reopened->get(k);
+    ASSERT_TRUE(got.has_value()) << k;
+    EXPECT_EQ(*got, v) << k;
+  }
+  EXPECT_EQ(reopened->get("never-there"), std::nullopt);
+  ASSERT_EQ(reopened->remove("pendingEmailVerification"), std::nullopt);
+  EXPECT_EQ(open()->get("pendingEmailVerification"), std::nullopt);
+  EXPECT_EQ(fs::status(file()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+TEST_F(SettingsStoreTest, RejectsADamagedFileUntilItIsFixed) {
+  fs::create_directories(file().parent_path());
+  SettingsAccess access(file(), [this] { return protector(); });
+  for (const char* damaged : {"{\"gamePath\": ", "", "[1, 2]", "42", "\"text\"", "null", "{\"a\":1} trailing"}) {
+    { std::ofstream(file()) << damaged; }
+    auto opened = access.store();
+    EXPECT_EQ(opened.store, nullptr) << damaged;
+    EXPECT_THAT(opened.error, StartsWith("Failed to deserialize store.")) << damaged;
+    EXPECT_EQ(on_disk(), damaged) << "the store never repairs or deletes the file";
+  }
+  { std::ofstream(file()) << R"({"gamePath": "/games/nanos"})"; }
+  auto opened = access.store();
+  ASSERT_TRUE(opened.store) << opened.error;
+  EXPECT_EQ(opened.store->get("gamePath"), Json("/games/nanos"));
+  EXPECT_EQ(access.store().store, opened.store) << "once open, the same store is handed back";
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteKeepsTheChangeInMemoryAndSaysSo) {
+  fs::path blocked = home.root() / "blocked";
+  { std::ofstream(blocked) << "a file where the folder should be"; }
+  auto opened = SettingsStore::open(blocked / "settings.json", protector());
+  ASSERT_TRUE(opened.store);
+  auto err = opened.store->set("gamePath", "/games");
+  ASSERT_TRUE(err.has_value());
+  EXPECT_THAT(*err, StartsWith("Failed to serialize store."));
+  EXPECT_EQ(opened.store->get("gamePath"), Json("/games"));
+}
+
+TEST_F(SettingsStoreTest, NeverWritesTheSessionTokenInClear) {
+  const std::string token = "eyJhbGciOiJIUzI1NiJ9.session-token-4711";
+  ASSERT_EQ(open()->set("authToken", token), std::nullopt);
+  EXPECT_THAT(on_disk(), ::testing::Not(HasSubstr("session-token-4711")));
+  EXPECT_THAT(on_disk(), HasSubstr(std::string(kProtectedMarker)));
+  EXPECT_EQ(open()->get("authToken"), Json(token));
+}
+
+TEST_F(SettingsStoreTest, ATokenSealedUnderAnotherKeyOrDamagedReadsAsAbsent) {
+  ASSERT_EQ(open()->set("authToken", "secret-of-the-first-user"), std::nullopt);
+  ASSERT_EQ(open()->set("gamePath", "/games"), std::nullopt);
+  std::string sealed = on_disk();
+
+  // The same file read by another user: another data folder, so another key.
+  tarnwick::testing::TempHome other;
+  other.apply_to_this_process();
+  fs::path copy = other.config() / kApp / "settings.json";
+  fs::create_directories(copy.parent_path());
+  { std::ofstream(copy) << sealed; }
+  auto elsewhere = SettingsStore::open(copy, platform::make_token_protector(kApp));
+  ASSERT_TRUE(elsewhere.store) << elsewhere.error;
+  EXPECT_EQ(elsewhere.store->get("authToken"), std::nullopt);
+  EXPECT_EQ(elsewhere.store->get("gamePath"), Json("/games"));
+
+  // A damaged protected text reads as absent as well.
+  for (const char* damaged : {"tarnwick-protected:v1:", "tarnwick-protected:v1:AAAA", "tarnwick-protected:v1:%%%"}) {
+    { std::ofstream(copy) << Json{{"authToken", damaged}}.dump(); }
+    auto opened = SettingsStore::open(copy, platform::make_token_protector(kApp));
+    ASSERT_TRUE(opened.store);
+    EXPECT_EQ(opened.store->get("authToken"), std::nullopt) << damaged;
+  }
+}
+
+TEST_F(SettingsStoreTest, AClearTokenFromAnOlderFileIsReadAndProtectedAtTheNextWrite) {
+  fs::create_directories(file().parent_path());
+  { std::ofstream(file()) << R"({"authToken": "older-clear-token", "rulesRead": true})"; }
+  auto store = open();
+  EXPECT_EQ(store->get("authToken"), Json("older-clear-token"));
+  EXPECT_THAT(on_disk(), HasSubstr("older-clear-token")) << "reading never changes the file";
+  ASSERT_EQ(store->set("gamePath", "/games"), std::nullopt);
+  EXPECT_THAT(on_disk(), ::testing::Not(HasSubstr("older-clear-token")));
+  EXPECT_EQ(open()->get("authToken"), Json("older-clear-token"));
+}
+
+TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
+  // Each child writes ever-growing states until it is killed; whatever moment the kill
+  // lands on, the file must parse and hold one complete state.
+  for (int round = 0; round < 5; ++round) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe_fds[0]);
+      auto opened = SettingsStore::open(file(), nullptr);
+      if (!opened.store) ::_exit(2);
+      for (int i = 0;; ++i) {
+        if (opened.store->set("state", {{"n", i}, {"fill", std::string(20000 + (i % 7) * 9000, 'a' + i % 26)}})) ::_exit(3);
+        char c = 1;
+        if (::write(pipe_fds[1], &c, 1) != 1) ::_exit(4);
+      }
+    }
+    ::close(pipe_fds[1]);
+    char buffer[64];
+    int writes = 0;
+    while (writes < 3 + round * 5) {
+      ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+      ASSERT_GT(n, 0) << "the writer stopped";
+      writes += static_cast<int>(n);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(pipe_fds[0]);
+
+    auto opened = SettingsStore::open(file(), nullptr);
+    ASSERT_TRUE(opened.store) << opened.error;
+    auto state = opened.store->get("state");
+    ASSERT_TRUE(state.has_value());
+    int n = (*state)["n"].get<int>();
+    EXPECT_EQ((*state)["fill"], std::string(20000 + (n % 7) * 9000, 'a' + n % 26));
+  }
+}
+
+TEST(SettingsLocation, FollowsXdgConfigHomeWithAHomeFallback) {
+  struct Env : platform::Environment {
+    std::map<std::string, std::string> vars;
+    std::optional<std::string> get(const std::string& n) const override {
+      auto it = vars.find(n);
+      if (it == vars.end()) return std::nullopt;
+      return it->second;
+    }
+  };
+  const std::tuple<std::map<std::string, std::string>, std::string> cases[] = {
+      {{{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/p"}}, "/x/cfg/com.ostrelyn.launcher/settings.json"},
+      {{{"HOME", "/home/p"}}, "/home/p/.config/com.ostrelyn.launcher/settings.json"},
+      {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/p"}}, "/home/p/.config/com.ostrelyn.launcher/settings.json"},
+      {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/p"}}, "/home/p/.config/com.ostrelyn.launcher/settings.json"},
+  };
+  for (const auto& [vars, expected] : cases) {
+    Env env;
+    env.vars = vars;
+    EXPECT_EQ(default_settings_file(kApp, env).string(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick::settings
