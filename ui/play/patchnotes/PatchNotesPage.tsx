@@ -17,7 +17,7 @@ function NoteCard({ note, latest }: { note: PatchNote; latest: boolean }) {
   const bodyId = `patchnote-${note.id}`;
   return (
     <article className={clsx(styles.card, (latest || note.pinned) && styles.cardAccent)} data-testid="patchnote-card">
-      <button type="button" className={styles.cardHeader} aria-expanded={open} aria-controls={bodyId} onClick={() => setOpen((v) => !v)}>
+      <button type="button" className={styles.cardHeader} aria-expanded={open} aria-controls={open ? bodyId : undefined} onClick={() => setOpen((v) => !v)}>
         <span className={styles.version}>v{note.version}</span>
         <span className={styles.headText}>
           {(note.pinned || latest) && (
