@@ -125,6 +125,21 @@ describe("browser stand-in", () => {
     expect(reloaded.controls.openedUrls()).toEqual(["https://example.test/a"]);
   });
 
+  it("records a new-window link instead of following it, once however many stand-ins were made", () => {
+    createBrowserTransport();
+    const latest = createBrowserTransport();
+    const link = document.createElement("a");
+    link.href = "https://tarnwick.test/cgu";
+    link.target = "_blank";
+    link.textContent = "CGU";
+    document.body.append(link);
+    const event = new MouseEvent("click", { bubbles: true, cancelable: true });
+    link.dispatchEvent(event);
+    link.remove();
+    expect(event.defaultPrevented).toBe(true);
+    expect(latest.controls.openedUrls()).toEqual(["https://tarnwick.test/cgu"]);
+  });
+
   it("answers the game commands from its fake folder and refuses unknown commands", async () => {
     const standIn = createBrowserTransport();
     const api = createApi(standIn);

@@ -14,6 +14,9 @@ export const FAKE_GAME_FOLDER = "C:\\Games\\NanosWorld";
 
 type Handler = (args: Record<string, unknown>) => unknown;
 
+const capturing = new WeakSet<Window>();
+const linkOpeners = new WeakMap<Window, (url: string) => void>();
+
 export interface StandInControls {
   /** Emits a host event, as the host would. */
   emit(event: string, payload: unknown): void;
@@ -141,17 +144,22 @@ export function createBrowserTransport(win: Window = window): Transport & { cont
   };
 
   // The host opens links meant for a new window in the system browser; in Chromium the stand-in
-  // records them instead, so a journey never leaves its page.
-  win.document?.addEventListener(
-    "click",
-    (event) => {
-      const link = (event.target as Element | null)?.closest?.("a[target=_blank]") as HTMLAnchorElement | null;
-      if (!link || !/^(https?:|mailto:|tel:)/i.test(link.href)) return;
-      event.preventDefault();
-      void handlers.get("shell_open")!({ url: link.href });
-    },
-    { capture: true },
-  );
+  // records them instead, so a journey never leaves its page. One listener per window, speaking
+  // for the newest stand-in (unit suites make a fresh one per test).
+  linkOpeners.set(win, (url) => void handlers.get("shell_open")!({ url }));
+  if (!capturing.has(win) && win.document) {
+    capturing.add(win);
+    win.document.addEventListener(
+      "click",
+      (event) => {
+        const link = (event.target as Element | null)?.closest?.("a[target=_blank]") as HTMLAnchorElement | null;
+        if (!link || !/^(https?:|mailto:|tel:)/i.test(link.href)) return;
+        event.preventDefault();
+        linkOpeners.get(win)?.(link.href);
+      },
+      { capture: true },
+    );
+  }
 
   return {
     controls,

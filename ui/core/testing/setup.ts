@@ -11,9 +11,15 @@ beforeAll(() => server.listen({ onUnhandledFrame: "error" }));
 afterAll(() => server.close());
 
 // Every test starts with empty preference storage and a fresh stand-in host, as a new machine would.
-beforeAll(() => void initI18n("fr"));
+// Suites that run in the node environment (builds, file checks) have no page to prepare.
+const hasPage = typeof window !== "undefined";
+
+beforeAll(() => {
+  if (hasPage) initI18n("fr");
+});
 
 beforeEach(() => {
+  if (!hasPage) return;
   window.localStorage.clear();
   if (i18n.language !== "fr") void i18n.changeLanguage("fr");
   const standIn = createBrowserTransport();
@@ -22,6 +28,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  cleanup();
+  if (hasPage) cleanup();
   server.resetHandlers();
 });
