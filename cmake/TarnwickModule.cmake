@@ -32,7 +32,7 @@ function(tarnwick_module)
     add_executable(${M_NAME}_test ${tests})
     target_link_libraries(${M_NAME}_test PRIVATE ${M_NAME} ${M_TEST_DEPS} GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${M_NAME}_test DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWICK_BUILD_DIR=${PROJECT_BINARY_DIR}")
-    set_property(GLOBAL APPEND PROPERTY TARNWICK_TEST_TARGETS ${M_NAME}_test)
+      PROPERTIES LABELS ${M_NAME}
+                 ENVIRONMENT "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWICK_BUILD_DIR=${PROJECT_BINARY_DIR}")
   endif()
 endfunction()

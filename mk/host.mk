@@ -1,0 +1,44 @@
+# The native host: build it, test it, run it against the local stand-in API.
+#   make host        configure and build the preset (build/$(PRESET)), interface included
+#   make test-host   the host's GoogleTest suites, the real-window test under xvfb-run
+#   make run         build, start the stand-in API, open the launcher; stops the API after
+HOST_TESTS := tarnwick_lib_test tarnwick_settings_test tarnwick_platform_test tarnwick_app_test
+HOST_TEST_LABELS := ^tarnwick_(lib|settings|platform|app)$$
+LINUX_EXE := $(BUILD_DIR)/src/app/tarnwick
+DEVAPI_URL := http://127.0.0.1:8787/
+
+.PHONY: host test-host run
+
+host: bootstrap
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j4
+
+# Builds only what its tests need, so a broken interface build does not hide the host's
+# own results (the product build is `make host`).
+test-host: bootstrap
+	@echo "== test-host: build"
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD_DIR) -j4 --target $(HOST_TESTS)
+	@echo "== test-host: GoogleTest suites and the real window under Xvfb"
+	@xvfb-run -a ctest --test-dir $(BUILD_DIR) -L '$(HOST_TEST_LABELS)' --output-on-failure -j4 --timeout 300 \
+	  && echo "== test-host: passed"
+
+run: host
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display here (DISPLAY is not set), so no window can open; run it on a desktop session, or use make demo to see the interface in a browser."; \
+	  exit 0; \
+	fi; \
+	answers() { [ "$$(curl -s -o /dev/null -w '%{http_code}' $(DEVAPI_URL) 2>/dev/null)" != "000" ]; }; \
+	api=""; \
+	if answers; then \
+	  echo "make run: using the stand-in API already listening on $(DEVAPI_URL)"; \
+	else \
+	  echo "make run: starting the stand-in API on $(DEVAPI_URL)"; \
+	  (cd $(ROOT)/devapi && exec setsid npm start --silent) & api=$$!; \
+	  trap 'kill -- -'"$$api"' 2>/dev/null; wait '"$$api"' 2>/dev/null' EXIT; \
+	  for _ in $$(seq 300); do answers && break; kill -0 $$api 2>/dev/null || break; sleep 0.2; done; \
+	  answers || { echo "make run: the stand-in API did not start"; exit 1; }; \
+	fi; \
+	$(LINUX_EXE)
+
+TEST_TARGETS += test-host
