@@ -49,7 +49,7 @@ describe("palette", () => {
   it.each([
     ["named accent wins over the gift-card type", product({ type: "GIFT_CARD", metadata: { accent: "violet" } }), 0, PALETTES.violet],
     ["gift cards take their own palette", product({ type: "GIFT_CARD" }), 2, GIFT_CARD_PALETTE],
-    ["unknown accent rotates by index", product({ metadata: { accent: "pink" } }), 5, PALETTES.orange],
+    ["unknown accent rotates by index", product({ metadata: { accent: "pink" as never } }), 5, PALETTES.orange],
     ["index 3 is blue", product({}), 3, PALETTES.blue],
   ])("%s", (_label, p, index, expected) => {
     expect(paletteFor(p, index)).toEqual(expected);

@@ -1,0 +1,9 @@
+import { useQuery } from "@tanstack/react-query";
+import { shopOverviewQuery } from "@/core/sidebar/api/getShopOverview";
+
+export { shopOverviewQuery };
+
+/** The same read the sidebar's balance uses: one key, one fetch. */
+export function useOverview() {
+  return useQuery(shopOverviewQuery(true));
+}

@@ -1,0 +1,104 @@
+import { Gift, Minus, Plus, ShoppingCart, Trash2, Zap } from "lucide-react";
+import { forwardRef } from "react";
+import { useTranslation } from "react-i18next";
+import type { ShopCart } from "@/core/api/records";
+import { formatMoney } from "@/core/i18n/format";
+import { Button } from "@/core/widgets";
+import { useClearCart, useRemoveCartItem, useUpdateCartItem } from "../api/cart_items";
+import { cartQuantity, decreaseLine, increaseLine, isGiftLine, type LineChange } from "../model/cart";
+import { COIN_SCALE } from "../model/coin_pile";
+import { paletteFor } from "../model/palette";
+import { productTier } from "../model/product_text";
+import { CoinPile } from "./CoinPile";
+import { Quillets } from "./Quillets";
+import styles from "./shop.module.css";
+
+interface CartPanelProps {
+  cart: ShopCart | undefined;
+  checkoutOpening: boolean;
+  onCheckout(): void;
+}
+
+/** The server's cart as it stands: every change waits for the server's next overview. */
+export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function CartPanel({ cart, checkoutOpening, onCheckout }, ref) {
+  const { t } = useTranslation("boutique");
+  const update = useUpdateCartItem();
+  const remove = useRemoveCartItem();
+  const clear = useClearCart();
+  const items = cart?.items ?? [];
+
+  const apply = (id: string, change: LineChange) =>
+    change.kind === "delete" ? remove.mutate(id) : update.mutate({ id, quantity: change.quantity });
+
+  return (
+    <div ref={ref} className={styles.cartPanel} role="region" aria-label={t("cart.title")}>
+      <header className={styles.cartHead}>
+        <span>{t("cart.title")}</span>
+        <span className={styles.cartCount}>{cartQuantity(cart)}</span>
+      </header>
+      {items.length === 0 ? (
+        <div className={styles.cartEmpty}>
+          <ShoppingCart size={26} aria-hidden="true" />
+          <p>{t("cart.empty")}</p>
+        </div>
+      ) : (
+        <>
+          <ul className={styles.cartLines}>
+            {items.map((item, position) => {
+              const product = item.product;
+              const tier = productTier(product, position);
+              const palette = paletteFor(product, tier);
+              const pack = product.type === "CREDIT_PACK";
+              return (
+                <li key={item.id} className={styles.cartLine}>
+                  <span className={styles.lineArt} style={pack ? undefined : { background: palette.soft, color: palette.accent }}>
+                    {pack ? <CoinPile tier={tier} scale={COIN_SCALE.cartLine} palette={palette} /> : <Zap size={18} aria-hidden="true" />}
+                  </span>
+                  <span className={styles.lineMain}>
+                    <span className={styles.lineTitle}>
+                      {pack ? <Quillets amount={product.creditAmount * item.quantity} size={14} /> : product.name}
+                    </span>
+                    <span className={styles.lineSub}>
+                      {isGiftLine(item) ? (
+                        <>
+                          <Gift size={12} aria-hidden="true" />
+                          {t("cart.for")} {item.recipientName || t("cart.recipientFallback")}
+                        </>
+                      ) : (
+                        formatMoney(product.priceCents, product.currency)
+                      )}
+                    </span>
+                  </span>
+                  <span className={styles.lineStepper}>
+                    <button type="button" aria-label={`${t("product.quantityLabel")} −`} title={`${t("product.quantityLabel")} −`} onClick={() => apply(item.id, decreaseLine(item))}>
+                      <Minus size={12} aria-hidden="true" />
+                    </button>
+                    <span>{item.quantity}</span>
+                    <button type="button" aria-label={`${t("product.quantityLabel")} +`} title={`${t("product.quantityLabel")} +`} onClick={() => apply(item.id, increaseLine(item))}>
+                      <Plus size={12} aria-hidden="true" />
+                    </button>
+                  </span>
+                  <button type="button" className={styles.lineRemove} aria-label={t("tooltips.remove")} title={t("tooltips.remove")} onClick={() => remove.mutate(item.id)}>
+                    <Trash2 size={14} aria-hidden="true" />
+                  </button>
+                </li>
+              );
+            })}
+          </ul>
+          <footer className={styles.cartFoot}>
+            <div className={styles.cartTotal}>
+              <span>{t("cart.total")}</span>
+              <strong>{formatMoney(cart?.totalCents ?? 0, cart?.currency)}</strong>
+            </div>
+            <Button variant="primary" fullWidth loading={checkoutOpening} disabled={checkoutOpening} onClick={onCheckout}>
+              {checkoutOpening ? t("cart.checkoutOpening") : t("cart.checkout")}
+            </Button>
+            <Button variant="ghost" size="sm" fullWidth loading={clear.isPending} onClick={() => clear.mutate(undefined)}>
+              {t("cart.clear")}
+            </Button>
+          </footer>
+        </>
+      )}
+    </div>
+  );
+});

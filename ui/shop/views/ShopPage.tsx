@@ -1,0 +1,153 @@
+import { ShoppingBag, ShoppingCart, Zap } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { ShopProduct } from "@/core/api/records";
+import { randomBackground, usePageBackdrop } from "@/core/backdrop";
+import { useCatalog } from "../api/catalog";
+import { useOverview } from "../api/overview";
+import { useCheckout } from "../checkout/use_checkout";
+import { cartLineCount } from "../model/cart";
+import type { PurchaseMode } from "../model/gift";
+import { CartPanel } from "./CartPanel";
+import { CheckoutResultDialog, CheckoutWaitingDialog } from "./CheckoutDialogs";
+import { GiftCardsTab } from "./GiftCardsTab";
+import { HistoryTab } from "./HistoryTab";
+import { CreditPackCard, FastPassCard } from "./ProductCards";
+import { FRESH_DIALOG, ProductDialog, type DialogState } from "./ProductDialog";
+import { CoinIcon } from "./Quillets";
+import styles from "./shop.module.css";
+
+type Tab = "catalogue" | "fastpass" | "cadeaux" | "historique";
+const TABS: { id: Tab; labelKey: string }[] = [
+  { id: "catalogue", labelKey: "tabs.catalog" },
+  { id: "fastpass", labelKey: "tabs.fastPass" },
+  { id: "cadeaux", labelKey: "tabs.giftCards" },
+  { id: "historique", labelKey: "tabs.history" },
+];
+
+// One picture per run of the launcher: the shop looks the same on every visit.
+const SHOP_BACKGROUND = randomBackground();
+
+export function ShopPage() {
+  const { t } = useTranslation("boutique");
+  usePageBackdrop({ backgroundColor: "#050505", tone: "soft", backgroundSrc: SHOP_BACKGROUND });
+  const { data: catalog } = useCatalog();
+  const { data: overview } = useOverview();
+  const [tab, setTab] = useState<Tab>("catalogue");
+  const [selected, setSelected] = useState<ShopProduct | null>(null);
+  const [dialog, setDialog] = useState<DialogState>(FRESH_DIALOG);
+  const [cartOpen, setCartOpen] = useState(false);
+  const checkout = useCheckout(() => setCartOpen(false));
+  const cartButton = useRef<HTMLButtonElement>(null);
+  const cartPanel = useRef<HTMLDivElement>(null);
+
+  // A press anywhere but the cart button and its panel closes the panel.
+  useEffect(() => {
+    if (!cartOpen) return;
+    const onPress = (event: PointerEvent) => {
+      const target = event.target as Node;
+      if (cartButton.current?.contains(target) || cartPanel.current?.contains(target)) return;
+      setCartOpen(false);
+    };
+    document.addEventListener("pointerdown", onPress);
+    return () => document.removeEventListener("pointerdown", onPress);
+  }, [cartOpen]);
+
+  const openProduct = (product: ShopProduct, mode: PurchaseMode) => {
+    setSelected(product);
+    setDialog({ ...FRESH_DIALOG, mode });
+  };
+  const closeProduct = () => {
+    setSelected(null);
+    setDialog(FRESH_DIALOG);
+  };
+
+  const packs = catalog?.creditPacks ?? [];
+  const passes = catalog?.fastPasses ?? [];
+
+  return (
+    <div className={styles.page}>
+      <header className={styles.header}>
+        <div>
+          <span className={styles.eyebrow}>
+            <ShoppingBag size={14} aria-hidden="true" />
+            {t("header.eyebrow")}
+          </span>
+          <h1 className={styles.title}>{t("header.title")}</h1>
+          <p className={styles.subtitle}>{t("header.subtitle")}</p>
+        </div>
+        <div className={styles.cartAnchor}>
+          <button
+            ref={cartButton}
+            type="button"
+            className={styles.cartButton}
+            aria-expanded={cartOpen}
+            onClick={() => setCartOpen((open) => !open)}
+          >
+            <ShoppingCart size={18} aria-hidden="true" />
+            {t("cart.title")}
+            <span className={styles.cartBadge}>{cartLineCount(overview?.cart)}</span>
+          </button>
+          {cartOpen && (
+            <CartPanel ref={cartPanel} cart={overview?.cart ?? undefined} checkoutOpening={checkout.state.opening} onCheckout={checkout.start} />
+          )}
+        </div>
+      </header>
+
+      <nav className={styles.tabs} role="tablist">
+        {TABS.map(({ id, labelKey }) => (
+          <button key={id} type="button" role="tab" aria-selected={tab === id} className={styles.tab} onClick={() => setTab(id)}>
+            {t(labelKey)}
+          </button>
+        ))}
+      </nav>
+
+      <div className={styles.content} role="tabpanel">
+        {tab === "catalogue" &&
+          (packs.length === 0 ? (
+            <div className={styles.empty}>
+              <CoinIcon size={34} />
+              <p>{t("catalog.emptyCreditPacks")}</p>
+            </div>
+          ) : (
+            <div className={styles.packGrid}>
+              {packs.map((product, position) => (
+                <CreditPackCard key={product.id} product={product} position={position} onOpen={openProduct} />
+              ))}
+            </div>
+          ))}
+        {tab === "fastpass" &&
+          (passes.length === 0 ? (
+            <div className={styles.empty}>
+              <Zap size={32} aria-hidden="true" />
+              <p>{t("catalog.emptyFastPass")}</p>
+            </div>
+          ) : (
+            <div className={styles.passGrid}>
+              {passes.map((product, position) => (
+                <FastPassCard key={product.id} product={product} position={position} onOpen={openProduct} />
+              ))}
+            </div>
+          ))}
+        {tab === "cadeaux" && <GiftCardsTab cards={overview?.giftCards ?? []} />}
+        {tab === "historique" && <HistoryTab orders={overview?.orders ?? []} />}
+      </div>
+
+      {selected && (
+        <ProductDialog
+          product={selected}
+          catalog={catalog}
+          state={dialog}
+          onChange={(next) => setDialog((current) => ({ ...current, ...next }))}
+          onClose={closeProduct}
+          onAdded={() => {
+            closeProduct();
+            setCartOpen(true);
+          }}
+        />
+      )}
+      <CheckoutWaitingDialog state={checkout.state} onReopen={checkout.reopen} onBack={checkout.backToShop} />
+      <CheckoutResultDialog result={checkout.state.result} onDismiss={checkout.dismissResult} />
+    </div>
+  );
+}

@@ -1,0 +1,139 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
+import { useState } from "react";
+import { I18nextProvider } from "react-i18next";
+import { createMemoryRouter, RouterProvider } from "react-router";
+import { describe, expect, it } from "vitest";
+import type { ShopCatalog, ShopProduct } from "@/core/api/records";
+import { i18n, initI18n } from "@/core/i18n";
+import { formatMoney, formatNumber } from "@/core/i18n/format";
+import { createQueryClient } from "@/core/shell";
+import { server } from "@/core/testing/server";
+import { FRESH_DIALOG, ProductDialog, type DialogState } from "./ProductDialog";
+import { ShopPage } from "./ShopPage";
+
+const API = "http://api.test/api";
+const pack = { id: "pack500", type: "CREDIT_PACK", name: "Pack 500", creditAmount: 500, priceCents: 499, currency: "eur" } as ShopProduct;
+const catalog: ShopCatalog = { creditPacks: [pack], giftCards: [], fastPasses: [] };
+
+function withProviders(node: React.ReactNode, path = "/boutique") {
+  initI18n("fr");
+  const queryClient = createQueryClient();
+  const router = createMemoryRouter([{ path: "/boutique", element: node }], { initialEntries: [path] });
+  render(
+    <QueryClientProvider client={queryClient}>
+      <I18nextProvider i18n={i18n}>
+        <RouterProvider router={router} />
+      </I18nextProvider>
+    </QueryClientProvider>,
+  );
+  return { queryClient, router };
+}
+
+function GiftDialog() {
+  const [state, setState] = useState<DialogState>({ ...FRESH_DIALOG, mode: "gift" });
+  return <ProductDialog product={pack} catalog={catalog} state={state} onChange={(next) => setState((s) => ({ ...s, ...next }))} onClose={() => {}} onAdded={() => {}} />;
+}
+
+describe("French formatting in the shop", () => {
+  it("writes money and Quillets by fr-FR rules", () => {
+    expect(formatMoney(499, "eur")).toBe("4,99\u00a0€");
+    expect(formatMoney(123456, undefined)).toBe("1\u202f234,56\u00a0€");
+    expect(formatNumber(1500)).toBe("1\u202f500");
+  });
+});
+
+describe("recipient search", () => {
+  it("searches from the second letter, drops the recipient on every change and keeps a leading space", async () => {
+    const user = userEvent.setup();
+    const searched: string[] = [];
+    server.use(
+      http.get(`${API}/shop/players/search`, ({ request }) => {
+        const q = new URL(request.url).searchParams.get("q") ?? "";
+        searched.push(q);
+        return HttpResponse.json([{ id: `id-${q}`, username: `found${q}` }]);
+      }),
+    );
+    withProviders(<GiftDialog />);
+    const field = screen.getByPlaceholderText("SteamID ou pseudo du joueur");
+    const add = () => screen.getByRole("button", { name: "Ajouter au panier" });
+
+    await user.type(field, "a   ");
+    expect(searched).toEqual([]);
+    expect(add()).toBeDisabled();
+
+    await user.clear(field);
+    await user.type(field, "ab");
+    expect(await screen.findByText("Trouvé : foundab")).toBeInTheDocument();
+    expect(add()).toBeEnabled();
+
+    await user.type(field, "c");
+    expect(await screen.findByText("Trouvé : foundabc")).toBeInTheDocument();
+    expect(searched).toEqual(["ab", "abc"]);
+
+    await user.clear(field);
+    await user.type(field, " xy");
+    await waitFor(() => expect(searched).toContain(" xy"));
+  });
+
+  it("no result leaves no recipient and asks for an exact name", async () => {
+    const user = userEvent.setup();
+    server.use(http.get(`${API}/shop/players/search`, () => HttpResponse.json([])));
+    withProviders(<GiftDialog />);
+    await user.type(screen.getByPlaceholderText("SteamID ou pseudo du joueur"), "zz");
+    expect(await screen.findByText("Pseudo exact ou SteamID exact requis.")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Ajouter au panier" })).toBeDisabled();
+  });
+});
+
+describe("shop page", () => {
+  const overview = {
+    creditBalance: 100,
+    cart: {
+      items: [
+        { id: "l1", quantity: 3, product: pack },
+        { id: "l2", quantity: 1, product: { ...pack, id: "pack1000", creditAmount: 1000 } },
+      ],
+      totalCents: 1996,
+      currency: "eur",
+    },
+    orders: [],
+    giftCards: [],
+  };
+
+  it("shows the server's cart: line count on the button, quantities, Quillet totals; minus on one deletes", async () => {
+    const user = userEvent.setup();
+    const deleted: string[] = [];
+    server.use(
+      http.get(`${API}/shop/catalog`, () => HttpResponse.json(catalog)),
+      http.get(`${API}/shop/me`, () => HttpResponse.json(overview)),
+      http.delete(`${API}/shop/cart/items/:id`, ({ params }) => (deleted.push(String(params.id)), HttpResponse.json({}))),
+    );
+    withProviders(<ShopPage />);
+    const cartButton = await screen.findByRole("button", { name: /Panier/ });
+    await waitFor(() => expect(cartButton).toHaveTextContent("2"));
+    await user.click(cartButton);
+    const panel = screen.getByRole("region", { name: "Panier" });
+    expect(panel).toHaveTextContent("4");
+    expect(panel.textContent).toContain("1\u202f500");
+    expect(panel.textContent).toContain("19,96\u00a0€");
+    const minus = screen.getAllByRole("button", { name: "Quantité −" });
+    await user.click(minus[1]);
+    await waitFor(() => expect(deleted).toEqual(["l2"]));
+  });
+
+  it("a payment return shows the success dialog, and dismissing it leaves /boutique without its query", async () => {
+    const user = userEvent.setup();
+    server.use(
+      http.get(`${API}/shop/catalog`, () => HttpResponse.json(catalog)),
+      http.get(`${API}/shop/me`, () => HttpResponse.json(overview)),
+    );
+    const { router } = withProviders(<ShopPage />, "/boutique?checkout=success&session_id=cs_1");
+    expect(await screen.findByText("Paiement réussi")).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: "Retour à la boutique" }));
+    await waitFor(() => expect(screen.queryByText("Paiement réussi")).not.toBeInTheDocument());
+    expect(router.state.location.pathname + router.state.location.search).toBe("/boutique");
+  });
+});
