@@ -3,7 +3,7 @@ import { accountsRoutes } from "../accounts/routes";
 import { AppFrame } from "../core/frame";
 import { buildRoutes, type FeatureRoutes } from "../core/shell";
 import { OpenLayout, SignedInLayout as SidebarLayout } from "../core/sidebar";
-import { useSelectedProject } from "../play";
+import { selectSelectedProjectId, usePlayStore, useSelectedProject } from "../play";
 import { playRoutes } from "../play/routes";
 import { shopRoutes } from "../shop/routes";
 import { ticketsRoutes } from "../tickets/routes";
@@ -12,7 +12,14 @@ import { ticketsRoutes } from "../tickets/routes";
  * The route table. Each feature exports its FeatureRoutes from ui/<feature>/routes.tsx and gets
  * one line here; the shell puts them in the frame, behind the guard and in the signed-in layout.
  */
-const features: FeatureRoutes[] = [accountsRoutes({ useShownProject: useSelectedProject }), playRoutes, shopRoutes, ticketsRoutes];
+const useSelectedProjectId = () => usePlayStore(selectSelectedProjectId);
+
+const features: FeatureRoutes[] = [
+  accountsRoutes({ useShownProject: useSelectedProject }),
+  playRoutes,
+  shopRoutes,
+  ticketsRoutes({ useProjectId: useSelectedProjectId }),
+];
 
 /** The sidebar filters its navigation by the project the play feature shows. */
 function SignedInLayout({ children }: { children: ReactNode }) {

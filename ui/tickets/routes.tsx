@@ -1,6 +1,6 @@
 import type { FeatureRoutes } from "@/core/shell";
-import { TicketsPage } from "./views/TicketsPage";
+import { TicketsPage, type TicketsPageProps } from "./views/TicketsPage";
 
-export const ticketsRoutes: FeatureRoutes = {
-  guarded: [{ path: "/tickets", element: <TicketsPage /> }],
-};
+export function ticketsRoutes({ useProjectId }: TicketsPageProps): FeatureRoutes {
+  return { guarded: [{ path: "/tickets", element: <TicketsPage useProjectId={useProjectId} /> }] };
+}

@@ -1,6 +1,5 @@
 import { useState } from "react";
 import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
-import { selectSelectedProjectId, usePlayStore } from "@/play";
 import { CreateView } from "./CreateView";
 import { DetailView } from "./DetailView";
 import { HomeView } from "./HomeView";
@@ -9,11 +8,16 @@ import styles from "./tickets.module.css";
 
 type View = { name: "home" } | { name: "list" } | { name: "create" } | { name: "detail"; id: string };
 
+export interface TicketsPageProps {
+  /** The selected project's id (the Play store's selection), handed in by the app. */
+  useProjectId(): string | null;
+}
+
 /** The support desk: home, the user's tickets, a new ticket, one ticket's conversation. */
-export function TicketsPage() {
+export function TicketsPage({ useProjectId }: TicketsPageProps) {
   const background = useRandomBackground();
   usePageBackdrop({ backgroundColor: "#0c0c0c", tone: "soft", backgroundSrc: background });
-  const projectId = usePlayStore(selectSelectedProjectId);
+  const projectId = useProjectId();
   const [view, setView] = useState<View>({ name: "home" });
 
   return (
