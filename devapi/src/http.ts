@@ -62,11 +62,14 @@ type Json = Record<string, unknown>;
  */
 export class Checker {
   private readonly source: Json;
+  /** Query values arrive as texts; body values must already have their JSON type. */
+  private readonly fromQuery: boolean;
   private readonly problems: Text[] = [];
   /** After a body of the wrong shape, its fields are not reported one by one as well. */
   private shapeWrong = false;
 
   constructor(input: unknown, what: "body" | "query" = "body") {
+    this.fromQuery = what === "query";
     if (input === undefined || input === null) {
       this.source = {};
     } else if (typeof input === "object" && !Array.isArray(input)) {
@@ -123,14 +126,14 @@ export class Checker {
     return value;
   }
 
-  /** A whole number; query values arrive as texts and are accepted when they hold only digits. */
+  /** A whole number; in a query, a text of digits. */
   int(name: string, opts: { required?: boolean; min?: number; max?: number } = {}): number | undefined {
     const raw = this.source[name];
     if (raw === undefined || raw === null || raw === "") {
       if (opts.required) this.problem(`Le champ « ${name} » est requis.`, `The field "${name}" is required.`);
       return undefined;
     }
-    const value = typeof raw === "string" && /^-?\d+$/.test(raw.trim()) ? Number(raw.trim()) : raw;
+    const value = this.fromQuery && typeof raw === "string" && /^-?\d+$/.test(raw.trim()) ? Number(raw.trim()) : raw;
     if (typeof value !== "number" || !Number.isSafeInteger(value)) {
       this.problem(`Le champ « ${name} » doit être un nombre entier.`, `The field "${name}" must be a whole number.`);
       return undefined;
