@@ -1,0 +1,184 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import type { Page } from "playwright-core";
+import { startJourney, type Journey } from "../harness";
+
+// From the stand-in's fixtures: an ADMIN, a whitelisted player and a banned player.
+const STAFF = { email: "selene@tarnwick.test", password: "selene-dev-2026" };
+const PLAYER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
+const BANNED = { email: "brennan@tarnwick.test", password: "brennan-dev-2026" };
+
+interface StandIn {
+  handle(cmd: string, handler: (args: Record<string, unknown>) => unknown): void;
+  emit(event: string, payload: unknown): void;
+  calls(): Array<{ cmd: string; args: Record<string, unknown> }>;
+}
+
+async function signIn(page: Page, who: { email: string; password: string }) {
+  await page.getByLabel("Adresse email").fill(who.email);
+  await page.getByLabel("Mot de passe", { exact: true }).fill(who.password);
+  await page.getByRole("button", { name: "Connexion" }).click();
+}
+
+/** A launcher start without a remembered session. */
+async function restart(journey: Journey) {
+  await journey.page.evaluate(() => window.localStorage.clear());
+  await journey.page.reload();
+  await journey.open();
+  await journey.page.getByRole("heading", { name: "Se connecter" }).waitFor();
+}
+
+/** Screenshots wait for the page transition and every one-off animation to be over. */
+async function settled(page: Page) {
+  await page.waitForFunction(() => {
+    const stages = Array.from(document.querySelectorAll<HTMLElement>("[data-testid=page-transition]"));
+    const idle = stages.every((stage) => stage.dataset.phase === "idle");
+    const running = document
+      .getAnimations()
+      .filter((animation) => animation.playState === "running" && animation.effect?.getTiming().iterations !== Infinity);
+    return idle && running.length === 0;
+  });
+}
+
+async function navLabels(page: Page): Promise<string[]> {
+  return page.getByTestId("sidebar").getByRole("navigation").getByRole("button").allInnerTexts();
+}
+
+describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () => {
+  let journey: Journey;
+  before(async () => {
+    journey = await startJourney();
+    // Only loopback is reachable in tests: Discord's image service is refused, so avatars fall back to letters.
+    await journey.context.route(
+      (url) => !["127.0.0.1", "localhost"].includes(url.hostname),
+      (route) => route.abort(),
+    );
+  });
+  after(async () => {
+    await journey?.close();
+  });
+
+  it("plays the intro over the frame, then leaves the sign-in screen", async () => {
+    const { page } = journey;
+    await page.goto(`${journey.uiOrigin}/index.html`);
+    await page.getByTestId("intro").waitFor();
+    // The clip really decodes and runs in Chromium, not just sits there.
+    await page.waitForFunction(() => {
+      const video = document.querySelector<HTMLVideoElement>("[data-testid=intro] video");
+      return !!video && !video.paused && video.readyState >= 2 && video.currentTime > 1.2;
+    });
+    await journey.screen("frame-intro");
+    await page.getByTestId("intro").waitFor({ state: "detached" });
+    await page.getByRole("heading", { name: "Se connecter" }).waitFor();
+    assert.equal(await page.getByTestId("version-label").innerText(), "v1.0.51");
+  });
+
+  it("shows a toast on the sign-in frame", async () => {
+    const { page } = journey;
+    await signIn(page, { email: PLAYER.email, password: "not-the-password" });
+    const shown = page.getByTestId("toast").filter({ hasText: "Connexion impossible" });
+    await shown.waitFor();
+    await settled(page);
+    await journey.screen("sign-in-toast");
+    await shown.waitFor({ state: "detached" });
+  });
+
+  it("lays out the sidebar for a staff member", async () => {
+    const { page } = journey;
+    await signIn(page, STAFF);
+    await page.getByTestId("hub").waitFor();
+    const sidebar = page.getByTestId("sidebar");
+    await sidebar.getByText("Sélène").waitFor();
+    await sidebar.getByText("Admin", { exact: true }).waitFor();
+    assert.deepEqual((await navLabels(page)).at(-1), "Staff");
+    await page.getByTestId("connection-dot").and(page.getByRole("img", { name: "Connexion correcte" })).waitFor();
+    await settled(page);
+    await journey.screen("sidebar-staff");
+
+    await sidebar.getByRole("button", { name: "Notifications" }).click();
+    await page.getByTestId("notification-centre").getByText("Aucune notification").waitFor();
+    await page.getByTestId("hub").click({ position: { x: 600, y: 400 } });
+    await page.getByTestId("notification-centre").waitFor({ state: "detached" });
+
+    await sidebar.getByRole("button", { name: "Tickets" }).click();
+    await sidebar.locator("button[aria-current=page]", { hasText: "Tickets" }).waitFor();
+  });
+
+  it("lays out the sidebar for a player with her notifications, and dims the shop for a banned one", async () => {
+    const { page } = journey;
+    await restart(journey);
+    await signIn(page, PLAYER);
+    await page.getByTestId("hub").waitFor();
+    await page.getByTestId("sidebar").getByText("Aline").waitFor();
+    const labels = await navLabels(page);
+    assert.ok(!labels.includes("Staff"), `no staff item for a player: ${labels.join(", ")}`);
+    assert.ok(!labels.includes("Recrutement"), "a whitelisted player has no recruitment item");
+    await settled(page);
+    await journey.screen("sidebar-player");
+
+    await page.getByTestId("sidebar").getByRole("button", { name: "Notifications" }).click();
+    const centre = page.getByTestId("notification-centre");
+    await centre.getByText("Nouvelle réponse du staff").waitFor();
+    await settled(page);
+    await journey.screen("notification-centre");
+    await centre.getByRole("button", { name: "Tout lire" }).click();
+    await centre.getByRole("button", { name: "Tout lire" }).waitFor({ state: "detached" });
+    await page.keyboard.press("Escape");
+    await centre.waitFor({ state: "detached" });
+
+    await restart(journey);
+    await signIn(page, BANNED);
+    const shop = page.getByTestId("sidebar").getByRole("button", { name: "Boutique" });
+    await shop.waitFor();
+    assert.equal(await shop.getAttribute("aria-disabled"), "true");
+    assert.equal(await shop.getAttribute("title"), "Accès restreint : compte banni");
+    await settled(page);
+    await journey.screen("sidebar-banned");
+  });
+
+  it("blocks the launcher while an update downloads (0 % shows a 4 % bar) and offers the restart", async () => {
+    const { page } = journey;
+    await restart(journey);
+    // The host's update component, played by the stand-in: one update found, a download the journey drives.
+    await page.evaluate(() => {
+      const standIn = (window as unknown as { __tarnwickStandIn: StandIn }).__tarnwickStandIn;
+      standIn.handle("updater_check", () => ({ id: 7, currentVersion: "1.0.51", version: "1.0.52", date: null, notes: "", rawJson: {} }));
+      standIn.handle("updater_download", () => new Promise((resolve) => ((window as unknown as { finishDownload: (v: unknown) => void }).finishDownload = resolve)));
+      standIn.handle("updater_install", () => null);
+      standIn.handle("process_restart", () => null);
+      void window.api.updater.check();
+    });
+    const overlay = page.getByTestId("update-overlay");
+    await overlay.waitFor();
+    const emit = (payload: unknown) =>
+      page.evaluate((p) => (window as unknown as { __tarnwickStandIn: StandIn }).__tarnwickStandIn.emit("updater-download", p), payload);
+    await emit({ id: 7, event: "Started", contentLength: 1000 });
+    await emit({ id: 7, event: "Progress", chunkLength: 0 });
+    await page.getByTestId("update-percent").filter({ hasText: "0%" }).waitFor();
+    assert.equal(await page.getByTestId("progress-fill").evaluate((node) => (node as HTMLElement).style.width), "4%");
+    await overlay.getByText("v1.0.52").waitFor();
+    await settled(page);
+    await journey.screen("update-downloading");
+
+    // The screen under the veil takes no input.
+    const box = (await page.getByRole("button", { name: "Connexion", includeHidden: true }).boundingBox())!;
+    const onTop = await page.evaluate(
+      ([x, y]) => document.elementFromPoint(x, y)?.closest("[data-testid=update-overlay]") !== null,
+      [box.x + box.width / 2, box.y + box.height / 2],
+    );
+    assert.equal(onTop, true);
+
+    await emit({ id: 7, event: "Progress", chunkLength: 376 });
+    await page.getByTestId("update-percent").filter({ hasText: "38%" }).waitFor();
+    await emit({ id: 7, event: "Finished" });
+    await page.evaluate(() => (window as unknown as { finishDownload: (v: unknown) => void }).finishDownload(null));
+    const restartButton = page.getByRole("button", { name: "Redémarrer" });
+    await restartButton.waitFor();
+    await settled(page);
+    await journey.screen("update-ready");
+    await restartButton.click();
+    await page.waitForFunction(() =>
+      (window as unknown as { __tarnwickStandIn: StandIn }).__tarnwickStandIn.calls().some((call) => call.cmd === "updater_install"),
+    );
+  });
+});
