@@ -32,7 +32,7 @@ async function call<T>(url: string, method: string, options: CallOptions = {}): 
   const headers: Record<string, string> = { ...options.headers };
   if (options.token) headers.authorization = `Bearer ${options.token}`;
   if (options.lang) headers["x-lang"] = options.lang;
-  let body: BodyInit | undefined;
+  let body: RequestInit["body"];
   if (options.body instanceof FormData) body = options.body;
   else if (options.body !== undefined) {
     headers["content-type"] = "application/json";
