@@ -35,8 +35,23 @@ class HostWindow : public ::testing::Test {
   TempHome home;
 };
 
-TEST_F(HostWindow, ServesThePackedPageAndAnswersTheChannelAndHandsOverSecondStarts) {
+// A stand-in for the system's default handler: records every address it is given.
+std::map<std::string, std::string> with_recording_opener(const TempHome& home) {
   auto env = home.environment();
+  auto bin = home.root() / "bin";
+  std::filesystem::create_directories(bin);
+  {
+    std::ofstream script(bin / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$TARNWICK_OPENED\"\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  env["PATH"] = bin.string() + ":" + env["PATH"];
+  env["TARNWICK_OPENED"] = (home.root() / "opened.txt").string();
+  return env;
+}
+
+TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecondStarts) {
+  auto env = with_recording_opener(home);
   Child first(TARNWICK_FIXTURE_HOST, {}, env);
   ASSERT_TRUE(first.started());
 
@@ -68,6 +83,21 @@ TEST_F(HostWindow, ServesThePackedPageAndAnswersTheChannelAndHandsOverSecondStar
   EXPECT_THAT((*report)["wrongType"]["error"].get<std::string>(), HasSubstr("`store_get`"));
   EXPECT_THAT((*report)["missing"]["error"].get<std::string>(), HasSubstr("`value`"));
   EXPECT_THAT((*report)["shellFile"]["error"].get<std::string>(), HasSubstr("Refused to open"));
+
+  // The page asked for a restart: the same process starts afresh, takes the lock again
+  // and loads the page, which then opens links.
+  std::optional<json> after;
+  ASSERT_TRUE(testing::eventually([&] { return (after = stored(home, "afterRestart")).has_value(); }));
+  EXPECT_EQ((*after)["href"], "tarnwick-app://main/index.html");
+  EXPECT_FALSE(first.wait_exit(std::chrono::seconds(0)).has_value());
+  std::string opened;
+  ASSERT_TRUE(testing::eventually([&] {
+    opened = testing::read_text(home.root() / "opened.txt").value_or("");
+    return opened.find("https://example.test/page") != std::string::npos;
+  })) << opened;
+  // One opener works through the requests in order, so the refused file address would
+  // show up before the link that came after it.
+  EXPECT_EQ(opened, "https://example.test/opened\nhttps://example.test/page\n");
 
   // Second starts: each hands over and ends with 0; only the kept links reach the page.
   Child nothing_kept(TARNWICK_FIXTURE_HOST, {"TARNWICK://boutique/success", "https://example.test/"}, env);

@@ -7,10 +7,11 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "lib/identity.hpp"
-#include "lib/testing/process_harness.hpp"
+#include "lib/testing/eventually.hpp"
 
 namespace tarnwick {
 namespace {

@@ -1,3 +1,5 @@
+// POSIX only: these tests fork writers and point XDG folders at temporary homes.
+#ifndef _WIN32
 #include "settings/settings_store.hpp"
 
 #include <gmock/gmock.h>
@@ -195,3 +197,5 @@ TEST(SettingsLocation, FollowsXdgConfigHomeWithAHomeFallback) {
 
 }  // namespace
 }  // namespace tarnwick::settings
+
+#endif  // _WIN32

@@ -1,5 +1,5 @@
 #pragma once
-// Test helpers: a private HOME with its XDG folders, real child processes started with
+// POSIX test helpers: a private HOME with its XDG folders, real child processes started with
 // that environment, and waiting for a condition instead of a fixed time.
 
 #include <signal.h>
@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "lib/testing/eventually.hpp"
 
 extern char** environ;
 
@@ -114,18 +116,6 @@ class Child {
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
-
-// Polls `condition` until it holds; false if it still does not after the deadline (a
-// safety net against hangs, not a measured time).
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::seconds deadline = std::chrono::seconds(60)) {
-  auto until = std::chrono::steady_clock::now() + deadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 inline std::optional<std::string> read_text(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -1,3 +1,4 @@
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,15 +8,35 @@
 
 namespace tarnwick::platform {
 
+namespace {
+
+// The executable's path on disk. After an update replaced the file, the kernel names the
+// running one "<path> (deleted)"; the path itself then holds the new build, which is the
+// one to start.
+std::string executable_path() {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "/proc/self/exe";
+  std::string path(buffer, static_cast<std::size_t>(n));
+  const std::string deleted = " (deleted)";
+  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+    path.erase(path.size() - deleted.size());
+  }
+  return path;
+}
+
+}  // namespace
+
 std::string restart_process(const std::vector<std::string>& argv) {
   if (argv.empty()) return "cannot restart: no command line";
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   // Replacing the image keeps the process id and closes every close-on-exec descriptor,
-  // the single-instance lock among them, so the fresh start takes the lock again.
-  ::execv("/proc/self/exe", args.data());
-  return std::string("cannot restart the launcher: ") + std::strerror(errno);
+  // so nothing of the old window or lock survives into the fresh start.
+  std::string path = executable_path();
+  ::execv(path.c_str(), args.data());
+  return "cannot restart the launcher (" + path + "): " + std::strerror(errno);
 }
 
 }  // namespace tarnwick::platform

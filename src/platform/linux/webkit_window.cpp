@@ -84,6 +84,7 @@ class WebKitWindow final : public Window {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data);
   static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data);
@@ -150,6 +151,14 @@ gboolean WebKitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   std::fprintf(stderr, "tarnwick: blocked a navigation away from the interface to %s\n", uri ? uri : "(none)");
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+GtkWidget* WebKitWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  // window.open asks for a new view here without passing the new-window policy.
+  auto* self = static_cast<WebKitWindow*>(data);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri && *uri && self->callbacks_.on_new_window) self->callbacks_.on_new_window(uri);
+  return nullptr;
 }
 
 void WebKitWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -246,7 +255,9 @@ bool WebKitWindow::build(std::string* error) {
   WebKitSettings* settings = webkit_settings_new();
   // The interface's diagnostics are console lines; keep them visible on the terminal.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // window.open always reaches the new-window policy below (which never opens a window),
+  // instead of being dropped by the pop-up blocker when no click led to it.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                                        "settings", settings, "is-controlled-by-automation",
@@ -260,6 +271,7 @@ bool WebKitWindow::build(std::string* error) {
   webkit_web_view_set_background_color(view_, &background);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
 
