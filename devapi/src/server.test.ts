@@ -1,0 +1,278 @@
+import assert from "node:assert/strict";
+import { execFile, spawn } from "node:child_process";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { promisify } from "node:util";
+import { after, before, beforeEach, describe, test } from "node:test";
+import type { NotificationList, SiteState, UserRecord } from "../../ui/core/api/records.ts";
+import { devapiRoot } from "./fixtures.ts";
+import { openEvents, startTestServer, type TestServer } from "./testing.ts";
+
+const run = promisify(execFile);
+let t: TestServer;
+before(async () => {
+  t = await startTestServer();
+});
+beforeEach(() => t.dev("POST", "/reset"));
+after(() => t.close());
+
+function deepLinkOf(html: string): string {
+  const match = /data-deep-link="([^"]+)"/.exec(html);
+  assert.ok(match, "the page carries a deep link");
+  return (match[1] as string).replace(/&amp;/g, "&");
+}
+
+describe("cross-origin access", () => {
+  test("only the launcher's origins and loopback pages are let in, with the headers the launcher sends", async () => {
+    const cases: [string, boolean][] = [
+      ["tarnwick-app://main", true],
+      ["https://tarnwick-app.localhost", true],
+      ["http://127.0.0.1:5173", true],
+      ["http://localhost:4173", true],
+      ["http://localhost", true],
+      ["https://evil.example", false],
+      ["http://127.0.0.1.evil.example", false],
+      ["tarnwick-app://other", false],
+    ];
+    for (const [origin, allowed] of cases) {
+      const res = await fetch(`${t.base}/api/auth/me`, {
+        method: "OPTIONS",
+        headers: { origin, "access-control-request-method": "PATCH", "access-control-request-headers": "authorization,x-lang,content-type" },
+      });
+      assert.equal(res.headers.get("access-control-allow-origin"), allowed ? origin : null, origin);
+      if (allowed) {
+        const headers = (res.headers.get("access-control-allow-headers") ?? "").toLowerCase();
+        for (const name of ["authorization", "x-lang", "content-type"]) assert.ok(headers.includes(name), `${origin} ${name}`);
+        assert.match(res.headers.get("access-control-allow-methods") ?? "", /PATCH/);
+      }
+    }
+  });
+
+  test("an event stream keeps the CORS headers", async () => {
+    const token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
+    const abort = new AbortController();
+    const res = await fetch(`${t.base}/api/notifications/events`, {
+      headers: { origin: "tarnwick-app://main", authorization: `Bearer ${token}` },
+      signal: abort.signal,
+    });
+    assert.equal(res.status, 200);
+    assert.equal(res.headers.get("access-control-allow-origin"), "tarnwick-app://main");
+    assert.match(res.headers.get("content-type") ?? "", /^text\/event-stream/);
+    abort.abort();
+  });
+});
+
+describe("bad input never breaks the server", () => {
+  test("unknown ids, wrong types and broken bodies get a 4xx with a message", async () => {
+    const token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
+    const cases: [string, string, unknown][] = [
+      ["PATCH", "/projects/launcher-active", { projectId: "prj_inconnu" }],
+      ["PATCH", "/projects/launcher-active", { projectId: 12 }],
+      ["PATCH", "/projects/launcher-active", "{"],
+      ["PATCH", "/projects/launcher-active", null],
+      ["GET", "/servers/status?id=srv_inconnu", undefined],
+      ["GET", "/patchnotes?projectId=prj_inconnu", undefined],
+      ["GET", "/patchnotes", undefined],
+      ["GET", "/rules?projectId=%00", undefined],
+      ["GET", "/queue/status?serverId=", undefined],
+      ["GET", "/tickets/tkt_inconnu?projectId=prj_tarnwick", undefined],
+      ["GET", "/tickets/tkt_7f3a9c21b4e0?projectId=prj_brumeval", undefined],
+      ["GET", "/tickets/tkt_7f3a9c21b4e0/events?projectId=prj_tarnwick&projectId=prj_brumeval", undefined],
+      ["POST", "/tickets/tkt_7f3a9c21b4e0/comment?projectId=prj_tarnwick", { content: "json au lieu de multipart" }],
+      ["GET", "/recruitment/types/rty_inconnu/categories", undefined],
+      ["GET", "/recruitment/sessions/ses_inconnue/my-participation", undefined],
+      ["POST", "/recruitment/applications", { typeId: ["rty_whitelist"] }],
+      ["POST", "/recruitment/applications/app_inconnue/submit", undefined],
+      ["PATCH", "/shop/cart/items/cit_inconnu", { quantity: 1.5 }],
+      ["POST", "/shop/gift-cards/redeem", { code: { nested: true } }],
+      ["GET", "/shop/players/search", undefined],
+      ["GET", "/updates/launcher/windows/x86_64/pas-une-version", undefined],
+      ["GET", "/updates/files/inconnu.exe", undefined],
+      ["DELETE", "/inconnu", undefined],
+    ];
+    for (const [method, path, body] of cases) {
+      const reply = await t.api(method, path, { token, body });
+      assert.ok(reply.status >= 400 && reply.status < 500, `${method} ${path}: ${reply.status}`);
+      const messages = [reply.body?.message].flat();
+      assert.ok(messages.length > 0 && messages.every((m) => typeof m === "string" && m.trim() !== ""), `${method} ${path}`);
+    }
+    const dev: [string, string, unknown][] = [
+      ["POST", "/tickets/tkt_inconnu/reply", { content: "x" }],
+      ["POST", "/applications/app_inconnue/status", { status: "ACCEPTED" }],
+      ["POST", "/applications/app_corvin_1/status", { status: "PAS_UN_STATUT" }],
+      ["POST", "/credits", { user: "personne", amount: 10 }],
+      ["POST", "/credits", { user: "aline@tarnwick.test", amount: -5 }],
+      ["POST", "/servers/srv_inconnu", { online: true }],
+      ["POST", "/updates/publish", { version: "pas une version" }],
+      ["POST", "/users/personne/ban", {}],
+    ];
+    for (const [method, path, body] of dev) {
+      const reply = await t.dev(method, path, body);
+      assert.ok(reply.status >= 400 && reply.status < 500, `/__dev${path}: ${reply.status}`);
+      assert.ok(reply.body.message, `/__dev${path}`);
+    }
+    assert.equal((await t.api("GET", "/auth/me", { token })).status, 200, "still serving");
+  });
+});
+
+describe("live user events", () => {
+  test("notifications, site changes and permission changes reach the user stream", async () => {
+    const token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
+    const stream = await openEvents(`${t.base}/api/notifications/events`, token);
+    assert.equal(stream.status, 200);
+
+    await t.dev("POST", "/credits", { user: "aline@tarnwick.test", amount: 250, reason: "événement" });
+    const credited = await stream.next((e) => e.event === "notification");
+    assert.equal(credited.data.type, "SHOP_CREDITS_GRANTED");
+    assert.equal((await t.api("GET", "/shop/me", { token })).body.creditBalance, 1500);
+
+    await t.dev("POST", "/site/maintenance", { enabled: true, title: "Redémarrage" });
+    assert.equal((await stream.next((e) => e.event === "site")).data.type, "SITE_MAINTENANCE_UPDATED");
+    const site = await t.api<SiteState>("GET", "/site/state", { token });
+    assert.equal(site.body.maintenance?.enabled, true);
+    assert.equal(site.body.maintenance?.title, "Redémarrage");
+
+    await t.dev("POST", "/permissions", { user: "aline@tarnwick.test", role: "MODERATOR" });
+    assert.equal((await stream.next((e) => e.event === "permissions")).data.role, "MODERATOR");
+    assert.equal((await t.api<UserRecord>("GET", "/auth/me", { token })).body.role, "MODERATOR");
+
+    await t.dev("POST", "/notifications", { user: "aline@tarnwick.test", title: "Bonjour", message: "Un message du staff." });
+    assert.equal((await stream.next((e) => e.event === "notification")).data.title, "Bonjour");
+    stream.close();
+
+    const list = await t.api<NotificationList>("GET", "/notifications", { token });
+    assert.equal(list.body.items[0]?.title, "Bonjour");
+    assert.equal(list.body.unread, 3);
+    assert.equal((await t.api<NotificationList>("PATCH", "/notifications/read-all", { token })).body.unread, 0);
+    assert.deepEqual((await t.api<NotificationList>("DELETE", "/notifications", { token })).body, { unread: 0, items: [] });
+  });
+});
+
+describe("browser pages", () => {
+  test("the community site pages and the control surface are served", async () => {
+    for (const page of ["/", "/cgu", "/privacy", "/reset-password", "/panel/admin/", "/__dev/"]) {
+      const res = await fetch(`${t.base}${page}`);
+      assert.equal(res.status, 200, page);
+      assert.match(res.headers.get("content-type") ?? "", /^text\/html/);
+      assert.match(await res.text(), /<h1>/, page);
+    }
+  });
+
+  test("linking Discord then Steam sets the ids and ends on the launcher's deep links", async () => {
+    const token = await t.signIn("nouveau@tarnwick.test", "nouveau-dev-2026");
+    const user = (await t.api<UserRecord>("GET", "/auth/me", { token })).body;
+
+    const steamFirst = await fetch(`${t.base}/api/auth/steam?state=${user.id}`);
+    assert.equal(steamFirst.status, 409);
+    assert.match(deepLinkOf(await steamFirst.text()), /\/steam/);
+    const unknown = await fetch(`${t.base}/api/auth/discord?state=`);
+    assert.equal(unknown.status, 400);
+    assert.match(deepLinkOf(await unknown.text()), /^tarnwick:\/\/.*\/discord/);
+
+    for (const service of ["discord", "steam"]) {
+      const form = await fetch(`${t.base}/api/auth/${service}?state=${user.id}`);
+      assert.equal(form.status, 200);
+      assert.match(await form.text(), new RegExp(`action="/api/auth/${service}/callback"`));
+      const body = new URLSearchParams({ state: user.id, username: `nouveau_${service}`, decision: "allow" });
+      const done = await fetch(`${t.base}/api/auth/${service}/callback`, { method: "POST", body });
+      assert.equal(done.status, 200);
+      assert.equal(deepLinkOf(await done.text()), `tarnwick://linking/${service}?status=linked`);
+    }
+    const linked = (await t.api<UserRecord>("GET", "/auth/me", { token })).body;
+    assert.match(linked.discordId ?? "", /^\d{18}$/);
+    assert.match(linked.steamId ?? "", /^7656119\d{10}$/);
+    assert.equal(linked.discordUsername, "nouveau_discord");
+    assert.equal(linked.steamUsername, "nouveau_steam");
+
+    const denied = await fetch(`${t.base}/api/auth/discord/callback`, { method: "POST", body: new URLSearchParams({ state: user.id, decision: "deny" }) });
+    assert.equal(deepLinkOf(await denied.text()), "tarnwick://linking/discord?status=cancelled");
+    assert.equal((await t.api<UserRecord>("GET", "/auth/me", { token })).body.discordId, linked.discordId, "cancelling changes nothing");
+  });
+});
+
+describe("update feed", () => {
+  test("204 until a release is published; then a package whose minisign signature checks", async () => {
+    const feed = (platform: string, version: string) => t.api("GET", `/updates/launcher/${platform}/${version}`);
+    assert.equal((await feed("windows/x86_64", "1.0.51")).status, 204);
+
+    const published = await t.dev("POST", "/updates/publish", { version: "1.0.52", notes: "Corrections." });
+    assert.equal(published.status, 200);
+    const cases: [string, string, number][] = [
+      ["windows/x86_64", "1.0.51", 200],
+      ["linux/x86_64", "1.0.51", 200],
+      ["windows/x86_64", "1.0.52", 204],
+      ["windows/x86_64", "1.1.0", 204],
+      ["windows/aarch64", "1.0.51", 204],
+    ];
+    for (const [platform, version, status] of cases) assert.equal((await feed(platform, version)).status, status, `${platform} ${version}`);
+
+    const answer = (await feed("windows/x86_64", "1.0.51")).body;
+    assert.equal(answer.version, "1.0.52");
+    assert.equal(answer.notes, "Corrections.");
+    assert.ok(Date.parse(answer.pub_date));
+    assert.ok(answer.url.startsWith(`${t.base}/api/updates/files/`));
+    const signatureFile = Buffer.from(answer.signature, "base64").toString("utf8");
+    assert.match(signatureFile, /^untrusted comment: .*\n[A-Za-z0-9+/=]+\ntrusted comment: .*\n[A-Za-z0-9+/=]+\n$/);
+
+    const dir = await mkdtemp(path.join(tmpdir(), "devapi-feed-"));
+    try {
+      const verify = async (url: string, signature: string) => {
+        const res = await fetch(url);
+        assert.equal(res.status, 200);
+        await writeFile(path.join(dir, "setup.exe"), Buffer.from(await res.arrayBuffer()));
+        await writeFile(path.join(dir, "setup.exe.minisig"), Buffer.from(signature, "base64"));
+        return run("minisign", ["-V", "-q", "-p", path.join(devapiRoot, "keys", "update.pub"), "-m", path.join(dir, "setup.exe")]).then(
+          () => true,
+          () => false,
+        );
+      };
+      assert.equal(await verify(answer.url, answer.signature), true, "the package matches its signature and the dev public key");
+
+      await t.dev("POST", "/updates/publish", { version: "1.0.53", tamper: true });
+      const tampered = (await feed("windows/x86_64", "1.0.51")).body;
+      assert.equal(tampered.version, "1.0.53");
+      assert.equal(await verify(tampered.url, tampered.signature), false, "a tampered package fails the check");
+    } finally {
+      await rm(dir, { recursive: true, force: true });
+    }
+    await t.dev("DELETE", "/updates");
+    assert.equal((await feed("windows/x86_64", "1.0.51")).status, 204);
+  });
+});
+
+describe("command line", () => {
+  test("--port 0 prints the address it listens on, and SIGTERM stops it cleanly", async () => {
+    const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", "0", "--queue-tick", "0"], {
+      cwd: devapiRoot,
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    const exited = new Promise<number | null>((resolve) => child.once("exit", resolve));
+    let output = "";
+    const origin = await new Promise<string>((resolve, reject) => {
+      child.stdout.on("data", (chunk) => {
+        output += String(chunk);
+        const match = /^DEVAPI_LISTENING (http:\/\/127\.0\.0\.1:\d+)$/m.exec(output);
+        if (match) resolve(match[1] as string);
+      });
+      child.once("exit", (code) => reject(new Error(`exited with ${code}: ${output}`)));
+    });
+    const reply = await fetch(`${origin}/api/auth/login`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ email: "aline@tarnwick.test", password: "aline-dev-2026" }),
+    });
+    assert.equal(reply.status, 200);
+    child.kill("SIGTERM");
+    assert.equal(await exited, 0);
+  });
+
+  test("a bad option is refused", async () => {
+    const result = await run(process.execPath, ["--import", "tsx", "src/main.ts", "--port", "huit"], { cwd: devapiRoot }).then(
+      () => null,
+      (error: { code: number; stderr: string }) => error,
+    );
+    assert.equal(result?.code, 2);
+    assert.match(result?.stderr ?? "", /--port/);
+  });
+});
