@@ -5,7 +5,9 @@ import { buildRoutes, type FeatureRoutes } from "../core/shell";
 import { OpenLayout, SignedInLayout as SidebarLayout } from "../core/sidebar";
 import { selectSelectedProjectId, usePlayStore, useSelectedProject } from "../play";
 import { playRoutes } from "../play/routes";
+import { recruitmentRoutes } from "../recruitment/routes";
 import { shopRoutes } from "../shop/routes";
+import { staffRoutes } from "../staff/routes";
 import { ticketsRoutes } from "../tickets/routes";
 
 /**
@@ -19,6 +21,12 @@ const features: FeatureRoutes[] = [
   playRoutes,
   shopRoutes,
   ticketsRoutes({ useProjectId: useSelectedProjectId }),
+  recruitmentRoutes({
+    useShownProject: useSelectedProject,
+    useSelectedProjectId,
+    selectProject: (projectId) => usePlayStore.getState().setSelectedProject(projectId),
+  }),
+  staffRoutes,
 ];
 
 /** The sidebar filters its navigation by the project the play feature shows. */

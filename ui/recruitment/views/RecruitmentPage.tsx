@@ -1,0 +1,106 @@
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { errorMessage } from "@/core/api/error_message";
+import type { ProjectRecord } from "@/core/api/records";
+import { usePageBackdrop } from "@/core/backdrop";
+import { useSession } from "@/core/session";
+import { toast } from "@/core/toasts";
+import { useCreateApplication } from "../api/application_writes";
+import { useCategories } from "../api/categories";
+import { useMyApplications } from "../api/my_applications";
+import { useRecruitmentTypes } from "../api/types";
+import { activeApplication, applicationStage, isRevoked, latestApplication, whitelistType } from "../model/application_stage";
+import { ApplicationForm } from "./ApplicationForm";
+import { CategoryStep } from "./CategoryStep";
+import { DecisionView } from "./DecisionView";
+import { ReviewView } from "./ReviewView";
+import { SessionList } from "./SessionList";
+import { StartView } from "./StartView";
+import { StepTracker } from "./StepTracker";
+import styles from "./recruitment.module.css";
+
+export interface RecruitmentProjectHooks {
+  /** The project the launcher shows: the selected one, else the first published one, else null. */
+  useShownProject(): ProjectRecord | null;
+  useSelectedProjectId(): string | null;
+  selectProject(projectId: string): void;
+}
+
+export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectProject }: RecruitmentProjectHooks) {
+  const { t } = useTranslation("recruitment");
+  usePageBackdrop({ backgroundColor: "#0c0c0c", tone: "none" });
+  const user = useSession((state) => state.user);
+  const project = useShownProject();
+  const selectedProjectId = useSelectedProjectId();
+  const projectId = project?.id ?? null;
+
+  useEffect(() => {
+    if (projectId && projectId !== selectedProjectId) selectProject(projectId);
+  }, [projectId, selectedProjectId, selectProject]);
+
+  const types = useRecruitmentTypes(projectId);
+  const applications = useMyApplications();
+  const type = whitelistType(types.data);
+  const categories = useCategories(type?.id);
+  const create = useCreateApplication();
+  const [changingTrack, setChangingTrack] = useState(false);
+
+  if (types.isPending || applications.isPending) return <p className={styles.center}>{t("common:status.loading")}</p>;
+  if (!type) return <p className={styles.center}>{t("page.notConfigured")}</p>;
+
+  const latest = latestApplication(applications.data, type.id);
+  const revoked = isRevoked(latest, project?.whitelistStatus, project !== null);
+  const active = activeApplication(latest, revoked);
+  const typeHasCategories = (categories.data ?? []).length > 0;
+  const { stage, steps } = applicationStage(active, typeHasCategories);
+
+  // Start and Decision views report a failed start with the same toast as the Category step.
+  const start = (categoryId: string | null, fallbackKey: string, then?: () => void) =>
+    create.mutate(
+      { typeId: type.id, ...(categoryId ? { categoryId } : {}) },
+      {
+        onSuccess: then,
+        onError: (failure) => toast.error(t("toastErrorTitle"), errorMessage(failure, t(fallbackKey))),
+      },
+    );
+
+  const showCategory = stage === "category" || (stage === "form" && changingTrack && active?.status === "DRAFT");
+
+  return (
+    <div className={styles.page}>
+      <StepTracker states={steps} />
+      <div className={styles.body}>
+        {stage === "start" && (
+          <StartView
+            revoked={revoked}
+            revokedNote={user?.whitelistReviewNote || latest?.playerMessage}
+            starting={create.isPending}
+            onStart={() => start(null, "categoryStep.startError")}
+          />
+        )}
+        {showCategory && (
+          <CategoryStep
+            categories={categories.data}
+            loading={categories.isPending}
+            currentCategoryId={changingTrack ? (active?.categoryId ?? null) : null}
+            changingTrack={changingTrack}
+            creating={create.isPending}
+            onStart={(categoryId) => start(categoryId, "categoryStep.startError", () => setChangingTrack(false))}
+          />
+        )}
+        {stage === "form" && !showCategory && active && (
+          <ApplicationForm
+            application={active}
+            category={(categories.data ?? []).find((category) => category.id === active.categoryId)}
+            typeHasCategories={typeHasCategories}
+            user={user}
+            onChangeTrack={() => setChangingTrack(true)}
+          />
+        )}
+        {stage === "review" && <ReviewView />}
+        {stage === "interview" && <SessionList projectId={projectId} />}
+        {stage === "decision" && active && <DecisionView application={active} onNewApplication={() => start(null, "categoryStep.startError")} />}
+      </div>
+    </div>
+  );
+}
