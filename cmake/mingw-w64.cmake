@@ -17,6 +17,9 @@ if(DEFINED TARNWICK_WINDOWS_DEPS)
   # What /usr/include is to the Linux build: header-only libraries every module may include.
   set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${TARNWICK_WINDOWS_DEPS}/include)
 endif()
+# pkg-config must describe Windows libraries, never the build machine's own.
+set(ENV{PKG_CONFIG_LIBDIR} "${TARNWICK_WINDOWS_DEPS}/lib/pkgconfig:/usr/${TARNWICK_MINGW}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

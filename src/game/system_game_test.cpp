@@ -141,6 +141,14 @@ struct GameFolder {
   }
 };
 
+// The French prefix, the system's words, then its error number. (GoogleTest's regular
+// expressions on Windows know \d but no brackets.)
+#ifdef _WIN32
+const std::string kSystemRefusal = "Impossible de lancer Nanos World: .+ \\(os error \\d+\\)";
+#else
+const std::string kSystemRefusal = "Impossible de lancer Nanos World: .+ \\(os error [0-9]+\\)";
+#endif
+
 const Game& machine_game() {
   static const Game game(native_game_flavor(), platform::system_filesystem(), platform::system_environment(),
                          platform::system_processes());
@@ -182,12 +190,12 @@ TEST(LaunchOnThisMachine, RejectionTexts) {
   EXPECT_TRUE(machine_game().check(utf8_of(folder_named_exe)));
   const auto refused = machine_game().launch(utf8_of(folder_named_exe), {});
   ASSERT_TRUE(refused);
-  EXPECT_THAT(*refused, ::testing::MatchesRegex("Impossible de lancer Nanos World: .+ \\(os error [0-9]+\\)"));
+  EXPECT_THAT(*refused, ::testing::MatchesRegex(kSystemRefusal));
 
   // No command line can carry NUL: refused by the system's own rule, nothing started.
   const auto nul = machine_game().launch(utf8_of(game.folder), {std::string("a\0b", 3)});
   ASSERT_TRUE(nul);
-  EXPECT_THAT(*nul, ::testing::MatchesRegex("Impossible de lancer Nanos World: .+ \\(os error [0-9]+\\)"));
+  EXPECT_THAT(*nul, ::testing::MatchesRegex(kSystemRefusal));
   EXPECT_FALSE(fs::exists(game.record));
 }
 
