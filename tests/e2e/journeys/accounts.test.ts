@@ -26,6 +26,23 @@ describe("accounts journeys", { timeout: 300000 }, () => {
     await journey.open();
   });
 
+  /** A screenshot once the page transitions have settled, so the record shows the screen itself. */
+  async function snap(name: string) {
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll("[data-testid=page-transition]")].every((stage) => (stage as HTMLElement).dataset.phase === "idle"),
+    );
+    // Looping decorations never finish; only the one-off entrance animations are waited for.
+    await page.evaluate(() =>
+      Promise.all(
+        document
+          .getAnimations()
+          .filter((animation) => animation.effect?.getComputedTiming().iterations !== Infinity)
+          .map((animation) => animation.finished.catch(() => {})),
+      ),
+    );
+    await journey.screen(name);
+  }
+
   async function lastCode(email: string, kind: "verification" | "reset"): Promise<string> {
     const reply = await journey.api.control<{ last: IssuedCode | null }>(
       `/codes?email=${encodeURIComponent(email)}&kind=${kind}`,
@@ -73,14 +90,14 @@ describe("accounts journeys", { timeout: 300000 }, () => {
     await page.getByLabel("Adresse email").fill(email);
     await page.getByLabel("Mot de passe", { exact: true }).fill("recrue-2026");
     await page.getByRole("checkbox").check();
-    await journey.screen("accounts-register");
+    await snap("accounts-register");
     await page.getByRole("button", { name: "S’inscrire" }).click();
 
     await page.getByRole("heading", { name: "Vérification email" }).waitFor();
     await page.getByText(email, { exact: true }).waitFor();
     const pending = (await journey.settings()).pendingEmailVerification as { email: string; expiresAt: number };
     assert.equal(pending.email, email);
-    await journey.screen("accounts-verify-email");
+    await snap("accounts-verify-email");
     await typeCode(await lastCode(email, "verification"));
     await page.getByRole("button", { name: "Vérifier" }).click();
 
@@ -88,21 +105,21 @@ describe("accounts journeys", { timeout: 300000 }, () => {
     assert.equal((await journey.settings()).pendingEmailVerification, undefined);
     const steamCard = page.getByRole("article", { name: "Steam" });
     assert.equal(await steamCard.getByRole("button", { name: "Verrouillé" }).isDisabled(), true);
-    await journey.screen("accounts-linking-start");
+    await snap("accounts-linking-start");
 
     await page.getByRole("article", { name: "Discord" }).getByRole("button", { name: "Lier" }).click();
     const discordUrl = await lastOpened();
     assert.match(discordUrl, /\/api\/auth\/discord\?state=.+/);
     await authoriseInBrowser(discordUrl);
     await page.getByRole("article", { name: "Discord" }).getByText("@recrue").waitFor();
-    await journey.screen("accounts-linking-discord");
+    await snap("accounts-linking-discord");
 
     await steamCard.getByRole("button", { name: "Lier" }).click();
     const steamUrl = await lastOpened();
     assert.match(steamUrl, /\/api\/auth\/steam\?state=.+/);
     await authoriseInBrowser(steamUrl);
     await page.getByText("✓ Tous les comptes sont liés — accès complet débloqué").waitFor();
-    await journey.screen("accounts-linking-ready");
+    await snap("accounts-linking-ready");
 
     await page.getByRole("button", { name: "Accéder au launcher" }).click();
     await page.getByTestId("hub").waitFor();
@@ -116,14 +133,14 @@ describe("accounts journeys", { timeout: 300000 }, () => {
     await page.getByRole("button", { name: "Envoyer le code" }).click();
 
     await page.getByRole("heading", { name: "Code de vérification" }).waitFor();
-    await journey.screen("accounts-reset-code");
+    await snap("accounts-reset-code");
     await typeCode(await lastCode(email, "reset"));
     await page.getByRole("button", { name: "Valider le code" }).click();
 
     await page.getByRole("heading", { name: "Nouveau mot de passe" }).waitFor();
     await page.getByLabel("Nouveau mot de passe").fill("dorian-neuf-2026");
     await page.getByLabel("Confirmer le mot de passe").fill("dorian-neuf-2026");
-    await journey.screen("accounts-new-password");
+    await snap("accounts-new-password");
     await page.getByRole("button", { name: "Confirmer" }).click();
 
     await page.getByRole("heading", { name: "Se connecter" }).waitFor();
@@ -141,25 +158,25 @@ describe("accounts journeys", { timeout: 300000 }, () => {
     await page.getByTestId("hub").waitFor();
     await page.getByRole("button", { name: "Paramètres" }).click();
     await page.getByRole("heading", { name: "Paramètres" }).waitFor();
-    await journey.screen("accounts-settings-profile");
+    await snap("accounts-settings-profile");
 
     await page.getByRole("tab", { name: "Sanctions" }).click();
     await page.getByText("Ban temporaire actif").waitFor();
-    await journey.screen("accounts-settings-sanctions");
+    await snap("accounts-settings-sanctions");
     await page.getByRole("tab", { name: "Connexions" }).click();
     await page.getByRole("article", { name: "Steam" }).getByText("76561198000000002").waitFor();
-    await journey.screen("accounts-settings-connections");
+    await snap("accounts-settings-connections");
     await page.getByRole("tab", { name: "Jeu" }).click();
     await page.getByRole("button", { name: "Détecter" }).click();
     await page.getByText("Nanos World détecté").waitFor();
-    await journey.screen("accounts-settings-game");
+    await snap("accounts-settings-game");
 
     await page.getByRole("tab", { name: "Compte" }).click();
     await page.getByRole("tabpanel").getByText("v1.0.51").waitFor();
     await page.getByRole("button", { name: "Anglais" }).click();
     await page.getByRole("heading", { name: "Settings" }).waitFor();
     assert.equal(await page.evaluate(() => window.localStorage.getItem("tarnwick.locale")), "en");
-    await journey.screen("accounts-settings-account-en");
+    await snap("accounts-settings-account-en");
     await page.getByRole("button", { name: "French" }).click();
     await page.getByRole("heading", { name: "Paramètres" }).waitFor();
     assert.equal(await page.evaluate(() => window.localStorage.getItem("tarnwick.locale")), "fr");
