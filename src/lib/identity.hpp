@@ -11,7 +11,11 @@ namespace tarnwick {
 
 inline constexpr std::string_view kBundleId = "com.ostrelyn.launcher";
 inline constexpr std::string_view kProductName = "Tarnwick";
-inline constexpr std::string_view kVersion = "1.0.51";
+// The build may raise it (CMake's TARNWICK_VERSION) to make the package an update test serves.
+#ifndef TARNWICK_VERSION_TEXT
+#define TARNWICK_VERSION_TEXT "1.0.51"
+#endif
+inline constexpr std::string_view kVersion = TARNWICK_VERSION_TEXT;
 inline constexpr std::string_view kEntryPage = "index.html";
 
 // The packed interface's own origin. Windows' WebView2 serves the same files from
