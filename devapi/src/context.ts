@@ -9,6 +9,8 @@ export interface Context {
   origin(): string;
   /** The console of the person running the stand-in: one-time codes and staff-side happenings go here. */
   print(line: string): void;
+  /** Where packages built by `make package` are taken from when the control surface publishes one. */
+  builtPackagesDir: string;
 }
 
 /** The bearer token of a request: the Authorization header, or for the queue stream the `token` query. */

@@ -11,11 +11,30 @@ import { openEvents, startTestServer, type TestServer } from "./testing.ts";
 
 const run = promisify(execFile);
 let t: TestServer;
+let built: string;
 before(async () => {
-  t = await startTestServer();
+  built = await mkdtemp(path.join(tmpdir(), "devapi-built-"));
+  t = await startTestServer({ builtPackagesDir: built });
 });
 beforeEach(() => t.dev("POST", "/reset"));
-after(() => t.close());
+after(async () => {
+  await t.close();
+  await rm(built, { recursive: true, force: true });
+});
+
+async function minisignAccepts(file: Buffer, signatureB64: string): Promise<boolean> {
+  const dir = await mkdtemp(path.join(tmpdir(), "devapi-verify-"));
+  try {
+    await writeFile(path.join(dir, "package"), file);
+    await writeFile(path.join(dir, "package.minisig"), Buffer.from(signatureB64, "base64"));
+    return await run("minisign", ["-V", "-q", "-p", path.join(devapiRoot, "keys", "update.pub"), "-m", path.join(dir, "package")]).then(
+      () => true,
+      () => false,
+    );
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
 
 function deepLinkOf(html: string): string {
   const match = /data-deep-link="([^"]+)"/.exec(html);
@@ -215,29 +234,43 @@ describe("update feed", () => {
     const signatureFile = Buffer.from(answer.signature, "base64").toString("utf8");
     assert.match(signatureFile, /^untrusted comment: .*\n[A-Za-z0-9+/=]+\ntrusted comment: .*\n[A-Za-z0-9+/=]+\n$/);
 
-    const dir = await mkdtemp(path.join(tmpdir(), "devapi-feed-"));
-    try {
-      const verify = async (url: string, signature: string) => {
-        const res = await fetch(url);
-        assert.equal(res.status, 200);
-        await writeFile(path.join(dir, "setup.exe"), Buffer.from(await res.arrayBuffer()));
-        await writeFile(path.join(dir, "setup.exe.minisig"), Buffer.from(signature, "base64"));
-        return run("minisign", ["-V", "-q", "-p", path.join(devapiRoot, "keys", "update.pub"), "-m", path.join(dir, "setup.exe")]).then(
-          () => true,
-          () => false,
-        );
-      };
-      assert.equal(await verify(answer.url, answer.signature), true, "the package matches its signature and the dev public key");
+    const download = async (url: string) => {
+      const res = await fetch(url);
+      assert.equal(res.status, 200);
+      return Buffer.from(await res.arrayBuffer());
+    };
+    assert.equal(await minisignAccepts(await download(answer.url), answer.signature), true, "the package matches its signature and the dev public key");
 
-      await t.dev("POST", "/updates/publish", { version: "1.0.53", tamper: true });
-      const tampered = (await feed("windows/x86_64", "1.0.51")).body;
-      assert.equal(tampered.version, "1.0.53");
-      assert.equal(await verify(tampered.url, tampered.signature), false, "a tampered package fails the check");
-    } finally {
-      await rm(dir, { recursive: true, force: true });
-    }
+    await t.dev("POST", "/updates/publish", { version: "1.0.53", tamper: true });
+    const tampered = (await feed("windows/x86_64", "1.0.51")).body;
+    assert.equal(tampered.version, "1.0.53");
+    assert.equal(await minisignAccepts(await download(tampered.url), tampered.signature), false, "a tampered package fails the check");
     await t.dev("DELETE", "/updates");
     assert.equal((await feed("windows/x86_64", "1.0.51")).status, 204);
+  });
+});
+
+describe("publishing a built package", () => {
+  test("a file of the packages folder is served and signed as it is; other names are refused", async () => {
+    const name = "tarnwick-9.9.9-linux-x86_64";
+    const content = Buffer.from("#!/bin/sh\necho tarnwick 9.9.9\n");
+    await writeFile(path.join(built, name), content);
+    const published = await t.dev("POST", "/updates/publish", { version: "9.9.9", package: name, platforms: ["linux-x86_64"] });
+    assert.equal(published.status, 200);
+    const answer = (await t.api("GET", "/updates/launcher/linux/x86_64/1.0.51")).body;
+    assert.equal(answer.url, `${t.base}/api/updates/files/${name}`);
+    const bytes = Buffer.from(await (await fetch(answer.url)).arrayBuffer());
+    assert.deepEqual(bytes, content);
+    assert.equal(await minisignAccepts(bytes, answer.signature), true);
+    assert.equal((await t.api("GET", "/updates/launcher/windows/x86_64/1.0.51")).status, 204);
+    const refusals: [string, number][] = [
+      ["../../etc/passwd", 400],
+      ["/etc/passwd", 400],
+      ["absent-9.9.9", 404],
+    ];
+    for (const [packageName, status] of refusals) {
+      assert.equal((await t.dev("POST", "/updates/publish", { version: "9.9.10", package: packageName })).status, status, packageName);
+    }
   });
 });
 

@@ -17,7 +17,7 @@ import { registerPlayRoutes } from "./routes/play.ts";
 import { registerRecruitmentRoutes } from "./routes/recruitment.ts";
 import { registerShopRoutes } from "./routes/shop.ts";
 import { registerTicketRoutes } from "./routes/tickets.ts";
-import { registerUpdateRoutes } from "./routes/updates.ts";
+import { BUILT_PACKAGES_DIR, registerUpdateRoutes } from "./routes/updates.ts";
 import { State } from "./state.ts";
 
 export const HOST = "127.0.0.1";
@@ -28,6 +28,8 @@ export interface ServerOptions {
   /** Period of the automatic queue; 0 leaves the queue to the control surface alone. */
   queueTickMs?: number;
   print?: (line: string) => void;
+  /** Folder of packages the control surface may publish by name (default: out/packages of the repository). */
+  builtPackagesDir?: string;
 }
 
 export interface RunningServer {
@@ -56,7 +58,12 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
 
   const state = new State({ uploadsDir, packagesDir });
   let origin = "";
-  const ctx: Context = { state, origin: () => origin, print: options.print ?? ((line) => console.log(line)) };
+  const ctx: Context = {
+    state,
+    origin: () => origin,
+    print: options.print ?? ((line) => console.log(line)),
+    builtPackagesDir: options.builtPackagesDir ?? BUILT_PACKAGES_DIR,
+  };
 
   const app = Fastify({ logger: false, forceCloseConnections: true, bodyLimit: 1024 * 1024 });
 

@@ -49,9 +49,9 @@ async function call<T>(url: string, method: string, options: CallOptions = {}): 
   return { status: res.status, body: parsed as T, headers: res.headers };
 }
 
-export async function startTestServer(): Promise<TestServer> {
+export async function startTestServer(options: { builtPackagesDir?: string } = {}): Promise<TestServer> {
   const lines: string[] = [];
-  const server = await startServer({ port: 0, queueTickMs: 0, print: (line) => lines.push(line) });
+  const server = await startServer({ port: 0, queueTickMs: 0, print: (line) => lines.push(line), ...options });
   const base = server.origin;
   return {
     server,

@@ -1,7 +1,7 @@
 // The control surface under /__dev/: the staff's side of every flow, as JSON endpoints for tests and a page
 // for people. It has no sign-in because the server listens on loopback only and holds fixture data only.
 import { readFileSync } from "node:fs";
-import { copyFile } from "node:fs/promises";
+import { copyFile, stat } from "node:fs/promises";
 import path from "node:path";
 import type { FastifyInstance } from "fastify";
 import type { ApplicationStatus } from "../../../ui/core/api/records.ts";
@@ -388,12 +388,23 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const notes = check.text("notes", { max: 5000 });
     const tamper = check.bool("tamper") ?? false;
     const platforms = check.raw("platforms");
+    const builtPackage = check.text("package", { trim: true, max: 200 });
+    if (builtPackage !== undefined && !/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(builtPackage)) {
+      check.problem(`Nom de paquet invalide : ${builtPackage}`, `Invalid package name: ${builtPackage}`);
+    }
     if (version !== undefined && !isVersion(version)) check.problem(`Version invalide : ${version}`, `Invalid version: ${version}`);
     if (platforms !== undefined && !(Array.isArray(platforms) && platforms.length > 0 && platforms.every((p) => typeof p === "string" && /^[a-z0-9_]+-[a-z0-9_]+$/.test(p)))) {
       check.problem("Le champ « platforms » doit être une liste comme [\"windows-x86_64\"].", 'The field "platforms" must be a list such as ["windows-x86_64"].');
     }
     check.done();
-    const release = await publishRelease(ctx, { version: version as string, notes, tamper, platforms: platforms as string[] | undefined });
+    let sourcePath: string | undefined;
+    if (builtPackage !== undefined) {
+      sourcePath = path.join(ctx.builtPackagesDir, builtPackage);
+      if (!(await stat(sourcePath).then((s) => s.isFile(), () => false))) {
+        throw notFound(`Paquet introuvable dans out/packages : ${builtPackage}`, `Package not found in out/packages: ${builtPackage}`);
+      }
+    }
+    const release = await publishRelease(ctx, { version: version as string, notes, tamper, platforms: platforms as string[] | undefined, sourcePath });
     return { version: release.version, platforms: release.platforms, fileName: release.fileName, pubDate: release.pubDate, signature: release.signature };
   });
 

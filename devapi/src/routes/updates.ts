@@ -33,14 +33,24 @@ export interface PublishOptions {
   platforms?: string[];
   /** Alters the package after signing, so that a launcher's signature check must refuse it. */
   tamper?: boolean;
+  /** A package built by `make package` (a file of out/packages/) to serve instead of a made-up one. */
+  sourcePath?: string;
 }
+
+/** Where `make package` leaves its packages; the control surface may publish only files from there. */
+export const BUILT_PACKAGES_DIR = path.join(devapiRoot, "..", "out", "packages");
 
 export async function publishRelease(ctx: Context, options: PublishOptions): Promise<Release> {
   const { state } = ctx;
-  const fileName = `tarnwick-launcher-${options.version}-setup.exe`;
+  const fileName = options.sourcePath ? path.basename(options.sourcePath) : `tarnwick-launcher-${options.version}-setup.exe`;
   const filePath = path.join(state.packagesDir, fileName);
-  const header = Buffer.from(`Tarnwick launcher ${options.version} installer (stand-in package)\n`);
-  const body = Buffer.concat([header, randomBytes(PACKAGE_BYTES - header.length)]);
+  let body: Buffer;
+  if (options.sourcePath) {
+    body = await readFile(options.sourcePath);
+  } else {
+    const header = Buffer.from(`Tarnwick launcher ${options.version} installer (stand-in package)\n`);
+    body = Buffer.concat([header, randomBytes(PACKAGE_BYTES - header.length)]);
+  }
   await writeFile(filePath, body);
   const signaturePath = `${filePath}.minisig`;
   const comment = `timestamp:${Math.floor(state.now() / 1000)}\tfile:${fileName}\tversion:${options.version}`;
