@@ -6,6 +6,8 @@ import { startJourney, type Journey } from "../harness";
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 // A permanent ban that has not been appealed yet, from the stand-in's fixtures; his account speaks English.
 const BANNED = { email: "corvin@tarnwick.test", password: "corvin-dev-2026" };
+// A temporary ban ending about fifty hours after the stand-in starts.
+const SUSPENDED = { email: "brennan@tarnwick.test", password: "brennan-dev-2026" };
 
 async function signIn(journey: Journey, who: { email: string; password: string }) {
   const { page } = journey;
@@ -89,5 +91,21 @@ describe("hub, patch notes and rules journey", { timeout: 240000 }, () => {
     await dialog.getByRole("button", { name: "Appeal this ban" }).click();
     await dialog.getByTestId("ban-contested").waitFor();
     await journey.screen("play-ban-contested");
+  });
+
+  it("shows a temporary ban with its remaining time and no appeal", async () => {
+    const { page } = journey;
+    await signOutEverything(page);
+    await signIn(journey, SUSPENDED);
+    const panel = page.getByTestId("ban-panel");
+    await panel.getByText("Ban temporaire").waitFor();
+    assert.match((await panel.textContent()) ?? "", /\d+j \d+h restants/);
+    await panel.getByRole("button", { name: "Ban temporaire" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("Temps restant").waitFor();
+    await dialog.getByText("Expire le").waitFor();
+    assert.equal(await dialog.getByRole("button", { name: "Contester ce ban" }).count(), 0);
+    await settled(page);
+    await journey.screen("play-ban-temporary");
   });
 });
