@@ -36,6 +36,12 @@ test-devapi:
 	@cd $(DEVAPI_DIR) && home=$$(mktemp -d) && \
 	  HOME=$$home XDG_CONFIG_HOME=$$home/.config XDG_DATA_HOME=$$home/.local/share XDG_CACHE_HOME=$$home/.cache \
 	  node --import tsx --test --test-reporter=spec 'src/**/*.test.ts'; status=$$?; rm -rf "$$home"; \
-	  [ $$status -eq 0 ] && echo "== test-devapi: passed" || { echo "== test-devapi: FAILED"; exit $$status; }
+	  [ $$status -eq 0 ] || { echo "== test-devapi: FAILED"; exit $$status; }
+	@echo "== test-devapi: the devapi-start helper"
+	@$(devapi-start); \
+	  code=$$(curl -s -o /dev/null -w '%{http_code}' "$$DEVAPI_URL/api/auth/me"); \
+	  [ "$$code" = 401 ] || { echo "devapi-start: $$DEVAPI_URL/api/auth/me answered $$code, not 401"; exit 1; }; \
+	  echo "devapi-start: $$DEVAPI_URL answers"
+	@echo "== test-devapi: passed"
 
 TEST_TARGETS += test-devapi
