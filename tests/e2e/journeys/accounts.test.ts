@@ -127,6 +127,8 @@ describe("accounts journeys", { timeout: 300000 }, () => {
 
   it("resets a forgotten password with the e-mailed code and signs in with the new one", async () => {
     const email = "dorian@tarnwick.test";
+    await page.getByRole("heading", { name: "Se connecter" }).waitFor();
+    await snap("accounts-sign-in");
     await page.getByRole("button", { name: "Mot de passe oublié ?" }).click();
     await page.getByRole("heading", { name: "Mot de passe oublié" }).waitFor();
     await page.getByLabel("Adresse email").fill(email);
@@ -173,6 +175,7 @@ describe("accounts journeys", { timeout: 300000 }, () => {
 
     await page.getByRole("tab", { name: "Compte" }).click();
     await page.getByRole("tabpanel").getByText("v1.0.51").waitFor();
+    await snap("accounts-settings-account");
     await page.getByRole("button", { name: "Anglais" }).click();
     await page.getByRole("heading", { name: "Settings" }).waitFor();
     assert.equal(await page.evaluate(() => window.localStorage.getItem("tarnwick.locale")), "en");

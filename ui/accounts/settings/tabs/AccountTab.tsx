@@ -68,7 +68,7 @@ export function AccountTab() {
   };
 
   return (
-    <div className={styles.tab}>
+    <div className={`${styles.tab} ${styles.twoColumns}`}>
       <section className={styles.card}>
         <TextField label={t("account.email")} value={user?.email ?? ""} readOnly className={styles.dimmed} />
       </section>
@@ -81,12 +81,12 @@ export function AccountTab() {
         </Button>
       </section>
 
-      <section className={`${styles.card} ${styles.switchRow}`}>
+      <section className={styles.card}>
         <div>
           <p className={styles.strong}>{t("account.language")}</p>
           <p className={styles.hint}>{t("account.languageHint")}</p>
         </div>
-        <div className={styles.inlineActions} role="group" aria-label={t("account.language")}>
+        <div className={styles.languageButtons} role="group" aria-label={t("account.language")}>
           {(["fr", "en"] as const).map((language) => (
             <Button
               key={language}
@@ -119,7 +119,7 @@ export function AccountTab() {
         </Button>
       </section>
 
-      <Button variant="danger" fullWidth icon={<LogOut size={15} />} onClick={() => void signOut()}>
+      <Button variant="danger" fullWidth className={styles.wide} icon={<LogOut size={15} />} onClick={() => void signOut()}>
         {t("account.logout")}
       </Button>
     </div>
