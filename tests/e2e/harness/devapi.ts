@@ -15,7 +15,7 @@ export async function startDevApi(port: number, home: string): Promise<DevApi> {
   const output: string[] = [];
   const child: ChildProcess = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", String(port)], {
     cwd: devapiRoot,
-    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: `${home}/.config`, XDG_DATA_HOME: `${home}/.local/share`, PORT: String(port) },
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: `${home}/.config`, XDG_DATA_HOME: `${home}/.local/share` },
     stdio: ["ignore", "pipe", "pipe"],
   });
   child.stdout?.on("data", (chunk) => output.push(String(chunk)));

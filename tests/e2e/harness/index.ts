@@ -19,6 +19,8 @@ export interface Journey {
   page: Page;
   /** Opens the interface afresh, as a launcher start does, and waits for the frame and the intro to pass. */
   open(): Promise<void>;
+  /** Waits for the frame and for the intro to pass, after a start the interface made itself (a reload). */
+  ready(): Promise<void>;
   /** The browser stand-in's settings store (what the host's settings file would hold). */
   settings(): Promise<Record<string, unknown>>;
   /** Screenshot plus the accessibility check. */
@@ -48,6 +50,11 @@ export async function startJourney(): Promise<Journey> {
     const page = context.pages()[0] ?? (await context.newPage());
     const problems: string[] = [];
     page.on("pageerror", (error) => problems.push(String(error)));
+    const ready = async () => {
+      await page.getByTestId("app-frame").waitFor();
+      await page.getByTestId("intro").waitFor({ state: "detached", timeout: 20000 });
+      if (problems.length) throw new Error(`The page failed: ${problems.join("\n")}`);
+    };
 
     return {
       api,
@@ -56,10 +63,9 @@ export async function startJourney(): Promise<Journey> {
       page,
       async open() {
         await page.goto(`${site.origin}/index.html`);
-        await page.getByTestId("app-frame").waitFor();
-        await page.getByTestId("intro").waitFor({ state: "detached", timeout: 20000 });
-        if (problems.length) throw new Error(`The page failed: ${problems.join("\n")}`);
+        await ready();
       },
+      ready,
       settings: () => page.evaluate(() => window.__tarnwickStandIn!.settings()),
       screen: (name) => checkScreen(page, name),
       close,

@@ -3,7 +3,7 @@ import { after, before, describe, it } from "node:test";
 import { startJourney, type Journey } from "../harness";
 
 // A member with both accounts linked, from the stand-in's fixtures.
-const MEMBER = { id: "usr_aline", email: "aline@tarnwick.test", password: "aline-dev-2026" };
+const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 
 describe("session journey", { timeout: 180000 }, () => {
   let journey: Journey;
@@ -31,16 +31,17 @@ describe("session journey", { timeout: 180000 }, () => {
     assert.equal(typeof stored, "string");
     await journey.screen("hub-after-sign-in");
 
-    // A launcher start: everything in memory is gone, the remembered session comes back.
-    await page.reload();
+    // A launcher start: a fresh page load drops everything in memory; the remembered session comes back.
     await journey.open();
     await page.getByTestId("hub").waitFor();
     assert.equal((await journey.settings()).authToken, stored);
     await journey.screen("hub-restored");
 
-    // The server stops accepting the token: the next request meets a 401 and the user is back at sign-in.
-    await journey.api.control(`/accounts/${MEMBER.id}/revoke-sessions`, {});
+    // The stand-in starts over from its fixtures and so no longer knows the token: the next request
+    // meets a 401 and the user is back at sign-in.
+    await journey.api.control("/reset", {});
     await signInTitle.waitFor({ timeout: 60000 });
+    await journey.ready();
     await page.waitForFunction(() => !("authToken" in window.__tarnwickStandIn!.settings()));
     await journey.screen("sign-in-after-refusal");
   });
