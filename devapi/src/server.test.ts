@@ -300,12 +300,19 @@ describe("command line", () => {
     assert.equal(await exited, 0);
   });
 
-  test("a bad option is refused", async () => {
-    const result = await run(process.execPath, ["--import", "tsx", "src/main.ts", "--port", "huit"], { cwd: devapiRoot }).then(
-      () => null,
-      (error: { code: number; stderr: string }) => error,
-    );
-    assert.equal(result?.code, 2);
-    assert.match(result?.stderr ?? "", /--port/);
+  test("a bad option or a taken port ends it with a message", async () => {
+    const cases: [string[], number, RegExp][] = [
+      [["--port", "huit"], 2, /--port/],
+      [["--port", "70000"], 2, /--port/],
+      [["--port", String(t.server.port)], 1, /cannot start/],
+    ];
+    for (const [args, code, message] of cases) {
+      const result = await run(process.execPath, ["--import", "tsx", "src/main.ts", ...args], { cwd: devapiRoot }).then(
+        () => null,
+        (error: { code: number; stderr: string }) => error,
+      );
+      assert.equal(result?.code, code, args.join(" "));
+      assert.match(result?.stderr ?? "", message);
+    }
   });
 });

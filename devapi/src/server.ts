@@ -131,7 +131,13 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   // Event streams never end on their own; they must be ended before fastify can finish closing.
   app.addHook("preClose", async () => state.hub.closeAll());
 
-  await app.listen({ host: HOST, port: options.port ?? DEFAULT_PORT });
+  try {
+    await app.listen({ host: HOST, port: options.port ?? DEFAULT_PORT });
+  } catch (error) {
+    await app.close();
+    rmSync(workDir, { recursive: true, force: true });
+    throw error;
+  }
   const address = app.server.address();
   const port = typeof address === "object" && address ? address.port : (options.port ?? DEFAULT_PORT);
   origin = `http://${HOST}:${port}`;
