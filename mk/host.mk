@@ -5,7 +5,9 @@
 HOST_TESTS := tarnwick_lib_test tarnwick_settings_test tarnwick_platform_test tarnwick_app_test
 HOST_TEST_LABELS := ^tarnwick_(lib|settings|platform|app)$$
 LINUX_EXE := $(BUILD_DIR)/src/app/tarnwick
-DEVAPI_URL := http://127.0.0.1:8787/
+# The dev preset's web API address is compiled in; the stand-in must listen there.
+DEVAPI_PORT ?= 8787
+DEVAPI_URL := http://127.0.0.1:$(DEVAPI_PORT)/
 
 .PHONY: host test-host run
 
@@ -34,8 +36,8 @@ run: host
 	  echo "make run: using the stand-in API already listening on $(DEVAPI_URL)"; \
 	else \
 	  echo "make run: starting the stand-in API on $(DEVAPI_URL)"; \
-	  (cd $(ROOT)/devapi && exec setsid npm start --silent) & api=$$!; \
-	  trap 'kill -- -'"$$api"' 2>/dev/null; wait '"$$api"' 2>/dev/null' EXIT; \
+	  (cd $(ROOT)/devapi && exec setsid npm start --silent -- --port $(DEVAPI_PORT)) & api=$$!; \
+	  trap 'kill -- -'"$$api"' 2>/dev/null; wait '"$$api"' 2>/dev/null' EXIT; trap 'exit 130' INT TERM; \
 	  for _ in $$(seq 300); do answers && break; kill -0 $$api 2>/dev/null || break; sleep 0.2; done; \
 	  answers || { echo "make run: the stand-in API did not start"; exit 1; }; \
 	fi; \
