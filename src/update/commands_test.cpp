@@ -76,6 +76,8 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   auto not_yet = spec(specs, "updater_install").run(Json{{"id", id}});
   EXPECT_FALSE(not_yet.is_ok());
 
+  fs::create_directories(dir / "downloads");
+  write_file(dir / "downloads" / "tarnwick-1.0.50-3.package", "left by an earlier run");
   auto downloaded = spec(specs, "updater_download").run(Json{{"id", id}});
   ASSERT_TRUE(downloaded.is_ok()) << downloaded.error_message();
   EXPECT_TRUE(downloaded.value().is_null());
@@ -89,6 +91,7 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   auto installed = spec(specs, "updater_install").run(Json{{"id", id}});
   ASSERT_TRUE(installed.is_ok()) << installed.error_message();
   EXPECT_EQ(read_file(dir / "app" / "tarnwick"), package);
+  EXPECT_TRUE(fs::is_empty(dir / "downloads"));  // the earlier run's file and the installed package are gone
 
   feed_has_update = false;
   auto none = spec(specs, "updater_check").run(Json::object());

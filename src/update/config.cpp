@@ -1,5 +1,9 @@
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "update/build_settings.hpp"
 #include "update/install.hpp"
 #include "update/updater.hpp"
@@ -34,7 +38,8 @@ UpdaterConfig default_updater_config(std::string current_version) {
   config.current_version = std::move(current_version);
 #ifdef _WIN32
   config.target = "windows";
-  config.after_installer_started = [] { std::exit(0); };
+  // Ends at once, without running destructors under the feet of the window's threads.
+  config.after_installer_started = [] { ExitProcess(0); };
 #else
   config.target = "linux";
 #endif

@@ -51,6 +51,7 @@ Status Updater::download(uint64_t id, const DownloadEvents& events) {
     request.signature_base64 = it->second.release.signature;
     request.destination = config_.download_dir / package_file_name(config_, it->second.release, id);
   }
+  remove_stale_packages();
   Status outcome = [&] {
     auto key = PublicKey::from_base64_file(config_.public_key_base64);
     if (!key) return Status::fail(key.error());
@@ -77,7 +78,29 @@ Status Updater::install(uint64_t id) {
     return ok_status();
   }
   if (config_.executable.empty()) return Status::fail("the running executable could not be determined");
-  return install_executable(file, config_.executable);
+  if (auto installed = install_executable(file, config_.executable); !installed) return installed;
+  std::error_code ec;
+  std::filesystem::remove(file, ec);  // installed: the package has done its work
+  return ok_status();
+}
+
+void Updater::remove_stale_packages() {
+  // Packages of earlier runs are never reachable again: their ids ended with that process.
+  std::vector<std::filesystem::path> stale;
+  {
+    std::lock_guard lock(mutex_);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(config_.download_dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      bool ours = false;
+      for (const auto& [id, entry] : entries_) ours = ours || name.starts_with(package_file_name(config_, entry.release, id));
+      if (!ours) stale.push_back(it->path());
+    }
+  }
+  for (const auto& path : stale) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);  // a file still in use (an installer running on Windows) may stay
+  }
 }
 
 }  // namespace tarnwick::update

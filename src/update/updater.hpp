@@ -59,6 +59,8 @@ class Updater {
     std::optional<std::filesystem::path> file;  // set once downloaded and verified
     bool downloading = false;
   };
+  void remove_stale_packages();
+
   UpdaterConfig config_;
   std::unique_ptr<HttpClient> http_;
   std::mutex mutex_;

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "update/install.hpp"
 #include "update/win_text.hpp"
 
@@ -109,7 +107,7 @@ Status restart_into(const std::filesystem::path& executable) {
     return Status::fail("the launcher could not restart: " + describe_win32_error(GetLastError()));
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  std::exit(0);
+  ExitProcess(0);
 }
 
 }  // namespace tarnwick::update
