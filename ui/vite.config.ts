@@ -27,6 +27,8 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,
+    // One packed bundle read from memory by the host: chunk size is no download cost here.
+    chunkSizeWarningLimit: 4096,
   },
   test: {
     environment: "jsdom",
