@@ -58,6 +58,31 @@ describe("initialize", () => {
   });
 });
 
+describe("initialize overtaken by a sign-in", () => {
+  it.each([
+    { reply: 200, name: "the old token still valid" },
+    { reply: 401, name: "the old token refused" },
+  ])("keeps the new session when $name", async ({ reply }) => {
+    await window.api.store.set("authToken", "old");
+    let answer!: () => void;
+    server.use(
+      http.get(`${base}/auth/me`, async () => {
+        await new Promise<void>((resolve) => (answer = resolve));
+        return reply === 200 ? HttpResponse.json(userRecord({ id: "old-user" })) : HttpResponse.json({ message: "x" }, { status: 401 });
+      }),
+      http.post(`${base}/auth/login`, () => HttpResponse.json({ token: "fresh", user: userRecord() })),
+    );
+    const starting = useSession.getState().initialize();
+    await vi.waitFor(() => expect(answer).toBeDefined());
+    await useSession.getState().login("ada@example.test", "pw", true);
+    answer();
+    await starting;
+    expect(useSession.getState()).toMatchObject({ token: "fresh", isAuthenticated: true, isInitialized: true, user: { id: "u1" } });
+    expect(await window.api.store.get("authToken")).toBe("fresh");
+    expect(authorizationHeader()).toBe("Bearer fresh");
+  });
+});
+
 describe("login", () => {
   const signIn = (user: UserRecord = userRecord()) =>
     server.use(
@@ -152,6 +177,24 @@ describe("register, logout, refresh, linking, language", () => {
     await useSession.getState().refreshUser();
     expect(useSession.getState().user?.username).toBe(want.username);
     expect(useSession.getState().isAuthenticated).toBe(want.isAuthenticated);
+  });
+
+  it("drops a refresh reply that arrives after sign-out", async () => {
+    useSession.setState({ user: userRecord(), token: "t", isAuthenticated: true, isInitialized: true });
+    let answer!: () => void;
+    server.use(
+      http.get(`${base}/auth/me`, async () => {
+        await new Promise<void>((resolve) => (answer = resolve));
+        return HttpResponse.json(userRecord({ locale: "en" }));
+      }),
+    );
+    const refreshing = useSession.getState().refreshUser();
+    await vi.waitFor(() => expect(answer).toBeDefined());
+    await useSession.getState().logout();
+    answer();
+    await refreshing;
+    expect(useSession.getState()).toMatchObject({ user: null, isAuthenticated: false });
+    expect(currentLanguage()).toBe("fr");
   });
 
   it.each([

@@ -70,12 +70,21 @@ export const useSession = create<SessionStore>()((set, get) => ({
       return;
     }
     setAuthToken(token);
+    // A sign-in from the screen may finish while this runs; its session then stands, whatever
+    // the stored token turns out to be worth.
+    const overtaken = () => get().isAuthenticated;
     try {
       const { data: user } = await api.get<UserRecord>("/auth/me");
+      if (overtaken()) {
+        set({ isInitialized: true });
+        return;
+      }
       applyLanguage(user.locale ?? "fr");
       set({ user, token, isAuthenticated: true, isInitialized: true });
     } catch (error) {
-      if (isApiError(error) && error.status === 401) {
+      if (overtaken()) {
+        set({ isInitialized: true });
+      } else if (isApiError(error) && error.status === 401) {
         await window.api.store.delete(TOKEN_KEY).catch(() => {});
         setAuthToken(null);
         set({ user: null, token: null, isAuthenticated: false, isInitialized: true });
@@ -115,12 +124,15 @@ export const useSession = create<SessionStore>()((set, get) => ({
   },
 
   async refreshUser() {
+    // A reply for a session that has since ended or been replaced is not this session's user.
+    const asked = get().token;
     try {
       const { data: user } = await api.get<UserRecord>("/auth/me");
+      if (get().token !== asked) return;
       applyLanguage(user.locale ?? "fr");
       set({ user });
     } catch (error) {
-      if (isApiError(error) && error.status === 401) await get().logout();
+      if (isApiError(error) && error.status === 401 && get().token === asked) await get().logout();
     }
   },
 
