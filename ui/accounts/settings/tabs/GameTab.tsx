@@ -27,7 +27,7 @@ export function GameTab() {
           value={path}
           placeholder={t("game.notConfigured")}
           readOnly
-          mono
+          inputClassName={styles.pathInput}
         />
         <div className={styles.actions}>
           <Button size="sm" variant="secondary" icon={<Search size={14} />} onClick={() => void detect()} disabled={busy}>
