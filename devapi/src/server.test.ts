@@ -90,6 +90,7 @@ describe("bad input never breaks the server", () => {
       ["PATCH", "/projects/launcher-active", { projectId: 12 }],
       ["PATCH", "/projects/launcher-active", "{"],
       ["PATCH", "/projects/launcher-active", null],
+      ["PATCH", "/projects/launcher-active", '{"__proto__": {"projectId": "prj_tarnwick"}}'],
       ["GET", "/servers/status?id=srv_inconnu", undefined],
       ["GET", "/patchnotes?projectId=prj_inconnu", undefined],
       ["GET", "/patchnotes", undefined],

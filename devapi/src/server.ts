@@ -76,14 +76,15 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   await app.register(multipart);
 
   // Requests "without a body" may still say they are JSON; an empty JSON body is read as no body.
-  app.addContentTypeParser("application/json", { parseAs: "string" }, (_req, body, done) => {
+  // Anything else goes through fastify's own parser, which refuses prototype-poisoning keys.
+  const secureJson = app.getDefaultJsonParser("error", "error");
+  app.addContentTypeParser("application/json", { parseAs: "string" }, (req, body, done) => {
     const textBody = typeof body === "string" ? body : body.toString("utf8");
     if (textBody.trim() === "") return done(null, undefined);
-    try {
-      done(null, JSON.parse(textBody));
-    } catch {
-      done(new HttpError(400, { fr: "Corps JSON invalide.", en: "Invalid JSON body." }), undefined);
-    }
+    secureJson(req, textBody, (error, value) => {
+      if (error) done(new HttpError(400, { fr: "Corps JSON invalide.", en: "Invalid JSON body." }), undefined);
+      else done(null, value);
+    });
   });
   // The browser forms of the payment and linking pages.
   app.addContentTypeParser("application/x-www-form-urlencoded", { parseAs: "string" }, (_req, body, done) => {
