@@ -80,3 +80,27 @@ describe("language rules", () => {
     expect(window.localStorage.getItem(LOCALE_STORAGE_KEY)).toBeNull();
   });
 });
+
+describe("bundled catalogues", () => {
+  function paths(tree: unknown, prefix = ""): string[] {
+    if (typeof tree !== "object" || tree === null) return [prefix];
+    return Object.entries(tree).flatMap(([key, value]) => paths(value, prefix ? `${prefix}.${key}` : key));
+  }
+
+  it("give every key in both languages, and both plural forms of every counted text", async () => {
+    const { bundledResources } = await import("./catalogues");
+    const resources = bundledResources();
+    const problems: string[] = [];
+    for (const ns of NAMESPACES) {
+      const fr = new Set(paths(resources.fr![ns]).filter(Boolean));
+      const en = new Set(paths(resources.en![ns]).filter(Boolean));
+      for (const key of fr) if (!en.has(key)) problems.push(`${ns}:${key} has no English text`);
+      for (const key of en) if (!fr.has(key)) problems.push(`${ns}:${key} has no French text`);
+      for (const key of fr) {
+        const counted = /^(.*)_(one|other)$/.exec(key);
+        if (counted && !fr.has(`${counted[1]}_${counted[2] === "one" ? "other" : "one"}`)) problems.push(`${ns}:${key} lacks its other plural form`);
+      }
+    }
+    expect(problems).toEqual([]);
+  });
+});
