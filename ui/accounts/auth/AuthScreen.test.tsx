@@ -194,6 +194,28 @@ describe("registering", () => {
     expect(window.__tarnwickStandIn!.settings()).not.toHaveProperty("pendingEmailVerification");
   });
 
+  it("a retry after a failed first code sends the code again without registering twice", async () => {
+    let registrations = 0;
+    let sends = 0;
+    server.use(
+      http.post(`${API}/auth/register`, () => {
+        registrations += 1;
+        return registrations === 1 ? HttpResponse.json({ token: "t-new", user: makeUser() }) : errorReply(409, "Email déjà utilisé.");
+      }),
+      http.post(`${API}/auth/send-verification`, () => {
+        sends += 1;
+        return sends === 1 ? errorReply(503) : HttpResponse.json({ ok: true });
+      }),
+    );
+    const user = await fillRegistration();
+    await user.click(screen.getByRole("button", { name: "S’inscrire" }));
+    await toastMessage("Inscription impossible");
+    await waitFor(() => expect(screen.getByRole("button", { name: "S’inscrire" })).toBeEnabled());
+    await user.click(screen.getByRole("button", { name: "S’inscrire" }));
+    expect(await onView("Vérification email")).toBeInTheDocument();
+    expect({ registrations, sends }).toEqual({ registrations: 1, sends: 2 });
+  });
+
   it.each(["neo@", "neo tarnwick.fr", "neo@tarnwick..fr"])("sends nothing for the address %j", async (email) => {
     const user = await fillRegistration(email);
     await user.click(screen.getByRole("button", { name: "S’inscrire" }));

@@ -33,6 +33,9 @@ export function RegisterView({ go }: ViewProps) {
   const [accepted, setAccepted] = useState(false);
   const [running, setRunning] = useState(false);
   const emailInput = useRef<HTMLInputElement>(null);
+  // The account this view already created, so that a retry after a failed later step does not
+  // register the same address again (the server would refuse it and the user would be stuck).
+  const registered = useRef<{ username: string; email: string } | null>(null);
   const filled = username !== "" && email !== "" && password !== "";
 
   const submit = async () => {
@@ -44,7 +47,12 @@ export function RegisterView({ go }: ViewProps) {
     const address = sanitizeEmail(email);
     setRunning(true);
     try {
-      await register(username, address, password);
+      const done = registered.current;
+      const session = useSession.getState();
+      if (!done || done.email !== address || done.username !== username || !session.isAuthenticated) {
+        await register(username, address, password);
+        registered.current = { username, email: address };
+      }
       await sendVerification();
       await window.api.store.set(PENDING_VERIFICATION_KEY, newPendingVerification(address, Date.now()));
       go("verify-email", { email: address });
