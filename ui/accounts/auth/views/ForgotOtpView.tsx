@@ -2,7 +2,7 @@ import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "@/core/toasts";
 import { Button } from "@/core/widgets";
-import { verifyResetOtp } from "../../api/verify_reset_otp";
+import { useVerifyResetOtp } from "../../api/verify_reset_otp";
 import { CodeInput } from "../CodeInput";
 import { isComplete } from "../code_input";
 import { runTogetherErrorMessage, serverMessage } from "../error_rules";
@@ -14,13 +14,14 @@ export function ForgotOtpView({ go, carried }: ViewProps) {
   const { t } = useTranslation("auth");
   const [code, setCode] = useState("");
   const [running, setRunning] = useState(false);
+  const verifyResetOtp = useVerifyResetOtp();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (running || !isComplete(code)) return;
     setRunning(true);
     try {
-      const resetToken = await verifyResetOtp({ email: carried.email ?? "", otp: code });
+      const resetToken = await verifyResetOtp.mutateAsync({ email: carried.email ?? "", otp: code });
       go("forgot-password", { resetToken });
     } catch (failure) {
       toast.error(t("forgotOtp.errorTitle"), runTogetherErrorMessage(serverMessage(failure), t("forgotOtp.errorDefault")));

@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { LockKeyhole } from "lucide-react";
 import { toast } from "@/core/toasts";
 import { TextField } from "@/core/widgets";
-import { resetPassword } from "../../api/reset_password";
+import { useResetPassword } from "../../api/reset_password";
 import { runTogetherErrorMessage, serverMessage } from "../error_rules";
 import { PASSWORD_PLACEHOLDER } from "./fields";
 import { SubmitButton } from "./SubmitButton";
@@ -20,6 +20,7 @@ export function ForgotPasswordView({ go, carried }: ViewProps) {
   const [password, setPassword] = useState("");
   const [confirmation, setConfirmation] = useState("");
   const [running, setRunning] = useState(false);
+  const resetPassword = useResetPassword();
   const mismatch = confirmation !== "" && confirmation !== password;
   const acceptable = length(password) >= MIN_PASSWORD_LENGTH && password === confirmation;
 
@@ -33,7 +34,7 @@ export function ForgotPasswordView({ go, carried }: ViewProps) {
     if (!acceptable) return;
     setRunning(true);
     try {
-      await resetPassword({ resetToken: carried.resetToken ?? "", newPassword: password });
+      await resetPassword.mutateAsync({ resetToken: carried.resetToken ?? "", newPassword: password });
       toast.success(t("resetPassword.successTitle"), t("resetPassword.successMessage"));
       go("login");
     } catch (failure) {

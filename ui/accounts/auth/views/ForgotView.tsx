@@ -2,7 +2,7 @@ import { useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Mail } from "lucide-react";
 import { Button, TextField } from "@/core/widgets";
-import { forgotPassword } from "../../api/forgot_password";
+import { useForgotPassword } from "../../api/forgot_password";
 import { sanitizeEmail } from "../email_address";
 import { confirmEmailField } from "./fields";
 import { SubmitButton } from "./SubmitButton";
@@ -14,6 +14,7 @@ export function ForgotView({ go }: ViewProps) {
   const [email, setEmail] = useState("");
   const [running, setRunning] = useState(false);
   const emailInput = useRef<HTMLInputElement>(null);
+  const forgotPassword = useForgotPassword();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -21,7 +22,7 @@ export function ForgotView({ go }: ViewProps) {
     const address = sanitizeEmail(email);
     setRunning(true);
     // The screen never tells whether the address is known, so the outcome is not looked at.
-    await forgotPassword(address).catch(() => {});
+    await forgotPassword.mutateAsync(address).catch(() => {});
     go("forgot-otp", { email: address });
   };
 

@@ -5,7 +5,7 @@ import { siteUrl } from "@/core/api/config";
 import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
 import { Button, TextField } from "@/core/widgets";
-import { sendVerification } from "../../api/send_verification";
+import { useSendVerification } from "../../api/send_verification";
 import { sanitizeEmail } from "../email_address";
 import { runTogetherErrorMessage, serverMessage } from "../error_rules";
 import { newPendingVerification, PENDING_VERIFICATION_KEY } from "../pending_verification";
@@ -32,6 +32,7 @@ export function RegisterView({ go }: ViewProps) {
   const [password, setPassword] = useState("");
   const [accepted, setAccepted] = useState(false);
   const [running, setRunning] = useState(false);
+  const sendVerification = useSendVerification();
   const emailInput = useRef<HTMLInputElement>(null);
   // The account this view already created, so that a retry after a failed later step does not
   // register the same address again (the server would refuse it and the user would be stuck).
@@ -53,7 +54,7 @@ export function RegisterView({ go }: ViewProps) {
         await register(username, address, password);
         registered.current = { username, email: address };
       }
-      await sendVerification();
+      await sendVerification.mutateAsync();
       await window.api.store.set(PENDING_VERIFICATION_KEY, newPendingVerification(address, Date.now()));
       go("verify-email", { email: address });
     } catch (failure) {

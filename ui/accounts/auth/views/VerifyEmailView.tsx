@@ -2,8 +2,8 @@ import { useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { useTranslation } from "react-i18next";
 import { toast } from "@/core/toasts";
-import { sendVerification } from "../../api/send_verification";
-import { verifyEmail } from "../../api/verify_email";
+import { useSendVerification } from "../../api/send_verification";
+import { useVerifyEmail } from "../../api/verify_email";
 import { CodeInput } from "../CodeInput";
 import { isComplete } from "../code_input";
 import { runTogetherErrorMessage, serverMessage } from "../error_rules";
@@ -18,13 +18,15 @@ export function VerifyEmailView({ carried }: ViewProps) {
   const [code, setCode] = useState("");
   const [running, setRunning] = useState(false);
   const [resending, setResending] = useState(false);
+  const verifyEmail = useVerifyEmail();
+  const sendVerification = useSendVerification();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (running || !isComplete(code)) return;
     setRunning(true);
     try {
-      await verifyEmail(code);
+      await verifyEmail.mutateAsync(code);
     } catch (failure) {
       toast.error(t("verifyEmail.errorTitle"), runTogetherErrorMessage(serverMessage(failure), t("verifyEmail.errorDefault")));
       setCode("");
@@ -42,7 +44,7 @@ export function VerifyEmailView({ carried }: ViewProps) {
     if (resending) return;
     setResending(true);
     try {
-      await sendVerification();
+      await sendVerification.mutateAsync();
       toast.success(t("verifyEmail.resendSuccessTitle"), t("verifyEmail.resendSuccessMessage"));
     } catch {
       toast.error(t("verifyEmail.resendErrorTitle"), t("verifyEmail.resendErrorMessage"));
