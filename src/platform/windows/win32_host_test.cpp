@@ -1,0 +1,186 @@
+// The Win32 backend for real (under wine on the build machine): the system's own split of
+// our command lines, DPAPI, the single-instance lock, the main loop, the environment and
+// the file effects.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "platform/command_line.hpp"
+#include "platform/environment.hpp"
+#include "platform/filesystem.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/token_protector.hpp"
+#include "platform/ui_loop.hpp"
+#include "platform/window.hpp"
+#include "platform/windows/win32_text.hpp"
+
+namespace tarnwick::platform {
+namespace {
+
+bool eventually(const std::function<bool()>& condition) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::string unique(const std::string& hint) {
+  std::random_device random;
+  return hint + "-" + std::to_string(random()) + std::to_string(GetCurrentProcessId());
+}
+
+std::vector<std::string> system_split(const std::string& line) {
+  int count = 0;
+  wchar_t** split = CommandLineToArgvW(win32::widen(line)->c_str(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; split != nullptr && i < count; ++i) args.push_back(win32::narrow_lossy(split[i]));
+  LocalFree(split);
+  return args;
+}
+
+TEST(Win32CommandLine, TheSystemSplitsItBackIntoTheSameArguments) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"+connect", "play.tarnwick.fr:7777"},
+      {""},
+      {"", "", "x"},
+      {"two words", "\ttab", "new\nline"},
+      {"\"", "\"\"", "say \"hi\"", "\"quoted\""},
+      {"C:\\dir with space\\", "C:\\plain\\", "\\\\server\\share\\", "\\"},
+      {"a\\\"b", "a\\\\\"b", "a\\\\\\\"b c", "end\\\\"},
+      {"L\xC3\xA9" "a", "\xE6\x9D\xB1\xE4\xBA\xAC", "\xF0\x9F\x8E\xAE"},
+  };
+  for (const auto& args : cases) {
+    const auto line = build_windows_command_line("C:\\Program Files\\Nanos World\\NanosWorld.exe", args);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(system_split(*line), args) << *line;
+  }
+}
+
+TEST(Dpapi, ProtectsForThisUserAndThisApplicationOnly) {
+  auto protector = make_token_protector("com.ostrelyn.launcher");
+  const std::string token = "eyJhbGciOiJIUzI1NiJ9.session-token.signature";
+  const auto sealed = protector->protect(token);
+  ASSERT_TRUE(sealed);
+  EXPECT_EQ(sealed->find(token), std::string::npos);
+  EXPECT_EQ(protector->recover(*sealed), token);
+
+  EXPECT_EQ(make_token_protector("another.application")->recover(*sealed), std::nullopt);
+  std::string damaged = *sealed;
+  damaged.back() ^= 0x5A;  // the blob's closing signature
+  EXPECT_EQ(protector->recover(damaged), std::nullopt);
+  EXPECT_EQ(protector->recover("tarnwick"), std::nullopt);
+  EXPECT_EQ(protector->recover(*protector->protect("")), "");
+}
+
+TEST(SingleInstance, ALaterStartHandsItsCommandLineToTheFirst) {
+  const std::string key = unique("com.ostrelyn.launcher.test");
+  std::mutex mutex;
+  std::vector<Handover> received;
+  auto first = acquire_single_instance(key, {{"C:\\T\\Tarnwick.exe"}, "C:\\T"}, [&](Handover h) {
+    std::lock_guard lock(mutex);
+    received.push_back(std::move(h));
+  });
+  ASSERT_EQ(first.kind, SingleInstanceResult::Kind::Primary) << first.error;
+
+  const Handover second{{"C:\\T\\Tarnwick.exe", "tarnwick://boutique/success?session=\xC3\xA9t\xC3\xA9", "two words"},
+                        "C:\\Users\\ana"};
+  for (int i = 0; i < 2; ++i) {
+    const auto later = acquire_single_instance(key, second, [](Handover) { ADD_FAILURE() << "not the first"; });
+    EXPECT_EQ(later.kind, SingleInstanceResult::Kind::HandedOver) << later.error;
+    EXPECT_FALSE(later.lock);
+  }
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(mutex);
+    return received.size() == 2;
+  }));
+  EXPECT_EQ(received[0].argv, second.argv);
+  EXPECT_EQ(received[0].cwd, second.cwd);
+
+  // Released with the first instance: the next start is the first again.
+  first.lock.reset();
+  auto next = acquire_single_instance(key, {{"x"}, ""}, [](Handover) {});
+  EXPECT_EQ(next.kind, SingleInstanceResult::Kind::Primary) << next.error;
+}
+
+TEST(MainLoop, RunsPostedWorkInOrderOnTheLoopThread) {
+  post_to_ui([] {});  // posted before the loop exists: waits for it
+  ASSERT_EQ(init_ui(), std::nullopt);
+  const auto loop_thread = std::this_thread::get_id();
+  std::vector<int> order;
+  bool on_loop_thread = true;
+  std::thread poster([&] {
+    for (int i = 0; i < 50; ++i)
+      post_to_ui([&, i] {
+        order.push_back(i);
+        on_loop_thread = on_loop_thread && std::this_thread::get_id() == loop_thread;
+      });
+    post_to_ui([] { quit_ui_loop(); });
+  });
+  run_ui_loop();
+  poster.join();
+  ASSERT_EQ(order.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
+  EXPECT_TRUE(on_loop_thread);
+}
+
+TEST(Window, WithoutTheWebViewSdkTheBuildSaysSo) {
+#if __has_include(<WebView2.h>)
+  GTEST_SKIP() << "built with the WebView2 SDK";
+#else
+  std::string error;
+  EXPECT_EQ(create_window(WindowOptions{}, WindowCallbacks{}, &error), nullptr);
+  EXPECT_NE(error.find("no web view"), std::string::npos) << error;
+#endif
+}
+
+TEST(Win32Environment, AbsentEmptyAndUnicodeValues) {
+  const std::string name = unique("TARNWICK_TEST");
+  const auto wide = *win32::widen(name);
+  EXPECT_EQ(system_environment().get(name), std::nullopt);
+  SetEnvironmentVariableW(wide.c_str(), L"");
+  EXPECT_EQ(system_environment().get(name), "");
+  SetEnvironmentVariableW(wide.c_str(), L"C:\\Users\\L\u00e9a\\AppData\\Local");
+  EXPECT_EQ(system_environment().get(name), "C:\\Users\\L\xC3\xA9" "a\\AppData\\Local");
+  const wchar_t lone_surrogate[] = {L'x', static_cast<wchar_t>(0xD800), 0};
+  SetEnvironmentVariableW(wide.c_str(), lone_surrogate);
+  EXPECT_EQ(system_environment().get(name), std::nullopt) << "not valid Unicode reads as absent";
+  SetEnvironmentVariableW(wide.c_str(), nullptr);
+}
+
+TEST(Win32Filesystem, ExistenceReadingAndCreateOnce) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / unique("tarnwick-fs");
+  fs::create_directories(root / "NanosWorld.exe");
+  const std::string dir = win32::narrow_lossy(root.wstring());
+  const auto& files = system_filesystem();
+  EXPECT_TRUE(files.exists(dir));
+  EXPECT_TRUE(files.exists(dir + "\\NanosWorld.exe")) << "a folder of that name counts";
+  EXPECT_FALSE(files.exists(dir + "\\missing"));
+  EXPECT_FALSE(files.exists("Q:\\no\\such\\drive"));
+  EXPECT_FALSE(files.exists(""));
+  EXPECT_FALSE(files.exists("C:\\bad<name>?"));
+
+  const std::string entry = dir + "\\apps\\L\xC3\xA9" "a.txt";
+  EXPECT_TRUE(files.create_new_file(entry, "first"));
+  EXPECT_FALSE(files.create_new_file(entry, "second"));
+  EXPECT_EQ(files.read_file(entry), "first");
+  EXPECT_EQ(files.read_file(dir + "\\missing"), std::nullopt);
+  EXPECT_EQ(files.list_directory(dir + "\\apps"), std::vector<std::string>{"L\xC3\xA9" "a.txt"});
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace tarnwick::platform

@@ -1,0 +1,231 @@
+// Single instance on Windows: a named mutex decides who is first; the first start serves a
+// named pipe on which later starts hand over their command line. Both names carry the
+// user's SID and both objects admit only that user, so two users of one machine each have
+// their own launcher and no one else can speak on the pipe.
+#include <windows.h>
+#include <sddl.h>
+
+#include <atomic>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/single_instance.hpp"
+#include "platform/windows/win32_text.hpp"
+
+namespace tarnwick::platform {
+namespace {
+
+constexpr DWORD kMaxHandover = 1 << 20;
+
+SingleInstanceResult failed(std::string why) {
+  SingleInstanceResult r;
+  r.kind = SingleInstanceResult::Kind::Failed;
+  r.error = std::move(why);
+  return r;
+}
+
+std::optional<std::wstring> user_sid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::nullopt;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::string buffer(size, '\0');
+  std::optional<std::wstring> sid;
+  if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+    wchar_t* text = nullptr;
+    if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+      sid = text;
+      LocalFree(text);
+    }
+  }
+  CloseHandle(token);
+  return sid;
+}
+
+// Full access for this user and the system, nothing for anyone else.
+class OwnerOnly {
+ public:
+  explicit OwnerOnly(const std::wstring& sid) {
+    const std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")(A;;GA;;;SY)";
+    ok_ = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr);
+    attributes_ = {sizeof attributes_, descriptor_, FALSE};
+  }
+  ~OwnerOnly() {
+    if (descriptor_ != nullptr) LocalFree(descriptor_);
+  }
+  OwnerOnly(const OwnerOnly&) = delete;
+  OwnerOnly& operator=(const OwnerOnly&) = delete;
+  bool ok() const { return ok_; }
+  SECURITY_ATTRIBUTES* get() { return &attributes_; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_{};
+  bool ok_ = false;
+};
+
+bool read_exactly(HANDLE pipe, char* data, DWORD size) {
+  DWORD done = 0;
+  while (done < size) {
+    DWORD n = 0;
+    if (!ReadFile(pipe, data + done, size - done, &n, nullptr) || n == 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+bool write_exactly(HANDLE pipe, const char* data, DWORD size) {
+  DWORD done = 0;
+  while (done < size) {
+    DWORD n = 0;
+    if (!WriteFile(pipe, data + done, size - done, &n, nullptr)) return false;
+    done += n;
+  }
+  return true;
+}
+
+HANDLE create_pipe_instance(const std::wstring& name, SECURITY_ATTRIBUTES* security, bool first) {
+  return CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                          PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, security);
+}
+
+// A message on the pipe: its length (4 bytes, little-endian), then the JSON text.
+std::optional<Handover> read_handover(HANDLE pipe) {
+  std::uint32_t length = 0;
+  if (!read_exactly(pipe, reinterpret_cast<char*>(&length), sizeof length) || length > kMaxHandover)
+    return std::nullopt;
+  std::string text(length, '\0');
+  if (!read_exactly(pipe, text.data(), length)) return std::nullopt;
+  const auto message = nlohmann::json::parse(text, nullptr, false);
+  if (!message.is_object() || !message.contains("argv") || !message["argv"].is_array() ||
+      !message.contains("cwd") || !message["cwd"].is_string())
+    return std::nullopt;
+  Handover handover;
+  for (const auto& arg : message["argv"]) {
+    if (!arg.is_string()) return std::nullopt;
+    handover.argv.push_back(arg.get<std::string>());
+  }
+  handover.cwd = message["cwd"].get<std::string>();
+  return handover;
+}
+
+class Win32Lock final : public SingleInstanceLock {
+ public:
+  Win32Lock(HANDLE mutex, HANDLE first_pipe, std::wstring pipe_name, std::wstring sid,
+            std::function<void(Handover)> handler)
+      : mutex_(mutex), pipe_name_(std::move(pipe_name)), security_(sid), handler_(std::move(handler)) {
+    thread_ = std::thread([this, first_pipe] {
+      serve(first_pipe);
+      finished_ = true;
+    });
+  }
+
+  ~Win32Lock() override {
+    stopping_ = true;
+    // The server waits in ConnectNamedPipe: a connection of our own wakes it. Between two
+    // instances of the pipe there is nothing to connect to, so try until it has ended.
+    while (!finished_) {
+      HANDLE wake = CreateFileW(pipe_name_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (wake != INVALID_HANDLE_VALUE) CloseHandle(wake);
+      if (!finished_) Sleep(5);
+    }
+    thread_.join();
+    CloseHandle(mutex_);
+  }
+
+ private:
+  void serve(HANDLE pipe) {
+    while (pipe != INVALID_HANDLE_VALUE) {
+      const bool connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+      if (stopping_) {
+        CloseHandle(pipe);
+        return;
+      }
+      std::optional<Handover> handover = connected ? read_handover(pipe) : std::nullopt;
+      if (handover) {
+        const char ack = '1';
+        write_exactly(pipe, &ack, 1);
+        FlushFileBuffers(pipe);
+      }
+      DisconnectNamedPipe(pipe);
+      CloseHandle(pipe);
+      if (handover && handler_) handler_(std::move(*handover));
+      pipe = create_pipe_instance(pipe_name_, security_.get(), false);
+    }
+  }
+
+  HANDLE mutex_;
+  std::wstring pipe_name_;
+  OwnerOnly security_;
+  std::function<void(Handover)> handler_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+SingleInstanceResult hand_over(const std::wstring& pipe_name, const Handover& mine) {
+  nlohmann::json message{{"argv", mine.argv}, {"cwd", mine.cwd}};
+  const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (text.size() > kMaxHandover) return failed("the command line is too long to hand over");
+  // The first instance creates its mutex a moment before its pipe; give it that moment.
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    HANDLE pipe = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_PIPE_BUSY) {
+        WaitNamedPipeW(pipe_name.c_str(), 20);
+        continue;
+      }
+      if (error != ERROR_FILE_NOT_FOUND) return failed("cannot reach the running launcher: " + win32::describe_error(error));
+      Sleep(10);
+      continue;
+    }
+    const auto length = static_cast<std::uint32_t>(text.size());
+    char ack = 0;
+    DWORD n = 0;
+    const bool acknowledged = write_exactly(pipe, reinterpret_cast<const char*>(&length), sizeof length) &&
+                              write_exactly(pipe, text.data(), length) && ReadFile(pipe, &ack, 1, &n, nullptr) &&
+                              n == 1 && ack == '1';
+    CloseHandle(pipe);
+    if (!acknowledged) return failed("the running launcher did not take the command line");
+    SingleInstanceResult r;
+    r.kind = SingleInstanceResult::Kind::HandedOver;
+    return r;
+  }
+  return failed("the running launcher does not answer");
+}
+
+}  // namespace
+
+SingleInstanceResult acquire_single_instance(const std::string& key, const Handover& mine,
+                                             std::function<void(Handover)> on_second_start) {
+  const auto wide_key = win32::widen(key);
+  const auto sid = user_sid();
+  if (!wide_key || !sid) return failed("cannot name the lock for this user");
+  const std::wstring mutex_name = L"Local\\" + *wide_key + L"-" + *sid;
+  const std::wstring pipe_name = L"\\\\.\\pipe\\" + *wide_key + L"-" + *sid;
+
+  OwnerOnly security(*sid);
+  if (!security.ok()) return failed("cannot describe the lock's access: " + win32::describe_error(GetLastError()));
+  HANDLE mutex = CreateMutexW(security.get(), FALSE, mutex_name.c_str());
+  if (mutex == nullptr) return failed("cannot create the lock: " + win32::describe_error(GetLastError()));
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return hand_over(pipe_name, mine);
+  }
+  // FIRST_PIPE_INSTANCE: if anything already serves this name, it is not us; refuse it.
+  HANDLE pipe = create_pipe_instance(pipe_name, security.get(), true);
+  if (pipe == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CloseHandle(mutex);
+    return failed("cannot serve the lock's pipe: " + win32::describe_error(error));
+  }
+  SingleInstanceResult r;
+  r.kind = SingleInstanceResult::Kind::Primary;
+  r.lock = std::make_unique<Win32Lock>(mutex, pipe, pipe_name, *sid, std::move(on_second_start));
+  return r;
+}
+
+}  // namespace tarnwick::platform
