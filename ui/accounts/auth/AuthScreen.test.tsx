@@ -100,11 +100,20 @@ describe("signing in", () => {
   });
 
   it("does nothing on Enter while the password is empty", async () => {
+    let attempts = 0;
+    server.use(
+      http.post(`${API}/auth/login`, () => {
+        attempts += 1;
+        return errorReply(401, "Refusé.");
+      }),
+    );
     const user = await typeCredentials("a@b.fr", "");
     expect(screen.getByRole("button", { name: "Connexion" })).toBeDisabled();
     await user.keyboard("{Enter}");
-    // Any request would fail the test: none is handled.
-    expect(screen.queryByText("Connexion impossible")).toBeNull();
+    // A sign-in that does go out afterwards shows whether the first Enter sent one too.
+    await user.type(field("Mot de passe"), "x{Enter}");
+    expect(await toastMessage("Connexion impossible")).toBe("Refusé.");
+    expect(attempts).toBe(1);
   });
 
   it("signs in with the remember box, from the box itself with Enter, and moves on to the hub", async () => {
@@ -217,10 +226,21 @@ describe("registering", () => {
   });
 
   it.each(["neo@", "neo tarnwick.fr", "neo@tarnwick..fr"])("sends nothing for the address %j", async (email) => {
+    const sent: unknown[] = [];
+    server.use(
+      http.post(`${API}/auth/register`, async ({ request }) => {
+        sent.push(((await request.json()) as { email: string }).email);
+        return errorReply(409, "Déjà pris.");
+      }),
+    );
     const user = await fillRegistration(email);
     await user.click(screen.getByRole("button", { name: "S’inscrire" }));
     expect(field("Adresse email")).toHaveFocus();
-    expect(screen.queryByText("Inscription impossible")).toBeNull();
+    await user.clear(field("Adresse email"));
+    await user.type(field("Adresse email"), " neo@tarnwick.fr ");
+    await user.click(screen.getByRole("button", { name: "S’inscrire" }));
+    expect(await toastMessage("Inscription impossible")).toBe("Déjà pris.");
+    expect(sent).toEqual(["neo@tarnwick.fr"]); // only the valid address, trimmed as the e-mail input does
   });
 
   it("keeps the button disabled until the terms are accepted, and opens them in the browser", async () => {
