@@ -100,6 +100,7 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
     context.window.internal_scheme = std::string(kInternalScheme);
     context.window.internal_host = std::string(kInternalHost);
     context.window.app_id = std::string(kBundleId);
+    context.window.app_version = std::string(kVersion);
     context.server = std::make_unique<InterfaceServer>(packed_interface(), std::string(kEntryPage),
                                                        content_security_policy(build_settings()));
   });

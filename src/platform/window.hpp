@@ -66,6 +66,8 @@ struct WindowOptions {
   std::string internal_host;
   // Names the folder of the web view's own storage ("com.ostrelyn.launcher").
   std::string app_id;
+  // "1.0.51": what a WebDriver session reports as the browser version.
+  std::string app_version;
   // Under WebDriver control: allows automation and hands the driver this window.
   bool automation = false;
 };

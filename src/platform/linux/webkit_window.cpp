@@ -218,7 +218,12 @@ WebKitWebView* WebKitWindow::on_create_web_view(WebKitAutomationSession*, gpoint
 
 void WebKitWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, static_cast<WebKitWindow*>(data)->options_.description.title.c_str());
+  auto* self = static_cast<WebKitWindow*>(data);
+  webkit_application_info_set_name(info, self->options_.description.title.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(self->options_.app_version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                      static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
