@@ -6,5 +6,5 @@ test-accounts:
 	@cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
 	@cd $(ROOT)/ui && echo "== test-accounts: vitest (ui/accounts)" && HOME=$$(mktemp -d) npx vitest run accounts
 	@cd $(ROOT)/tests/e2e && echo "== test-accounts: journeys in Chromium" && \
-	  HOME=$$(mktemp -d) node --import tsx --test --test-reporter=spec journeys/accounts.test.ts && \
+	  HOME=$$(mktemp -d) node --import tsx --test journeys/accounts.test.ts && \
 	  echo "== test-accounts: passed"
