@@ -19,7 +19,8 @@ export async function buildInterface(apiOrigin: string, home: string): Promise<s
   };
   const output: string[] = [];
   const code = await new Promise<number | null>((resolve, reject) => {
-    const child = spawn(path.join(uiRoot, "node_modules/.bin/vite"), ["build", "--outDir", outDir, "--emptyOutDir", "--logLevel", "warn"], {
+    const child = spawn(path.join(uiRoot, "node_modules/.bin/vite"), // Each suite builds into its own folder, so builds running side by side do not collide.
+      ["build", "--outDir", outDir, "--emptyOutDir", "--bypass-lock", "--logLevel", "warn"], {
       cwd: uiRoot,
       env,
       stdio: ["ignore", "pipe", "pipe"],

@@ -3,7 +3,7 @@ import bg2 from "@assets/background/background_02.png";
 import bg3 from "@assets/background/background_03.png";
 import character from "@assets/characters/character_2.png";
 import { Gift, ShoppingCart, Zap } from "lucide-react";
-import type { KeyboardEvent, MouseEvent } from "react";
+import type { MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { ShopProduct } from "@/core/api/records";
 import { formatMoney } from "@/core/i18n/format";
@@ -42,13 +42,10 @@ function CardActions({ product, onOpen }: Omit<CardProps, "position">) {
   );
 }
 
-const openOnKey = (open: () => void) => (event: KeyboardEvent) => {
-  if (event.target !== event.currentTarget) return;
-  if (event.key === "Enter" || event.key === " ") {
-    event.preventDefault();
-    open();
-  }
-};
+/** The whole card opens the product: a button under the card's content, the card's own actions above it. */
+function CardHit({ name, onOpen }: { name: string; onOpen(): void }) {
+  return <button type="button" className={styles.cardHit} aria-label={name} onClick={onOpen} />;
+}
 
 export function CreditPackCard({ product, position, onOpen }: CardProps) {
   const tier = productTier(product, position);
@@ -56,15 +53,8 @@ export function CreditPackCard({ product, position, onOpen }: CardProps) {
   const badge = badgeText(product);
   const open = () => onOpen(product, "self");
   return (
-    <article
-      className={styles.packCard}
-      style={{ borderColor: palette.soft }}
-      role="button"
-      tabIndex={0}
-      aria-label={product.name}
-      onClick={open}
-      onKeyDown={openOnKey(open)}
-    >
+    <article className={styles.packCard} style={{ borderColor: palette.soft }} data-product={product.id}>
+      <CardHit name={product.name} onOpen={open} />
       <div className={styles.packArt}>
         <CoinPile tier={tier} scale={COIN_SCALE.card} palette={palette} />
       </div>
@@ -94,15 +84,8 @@ export function FastPassCard({ product, position, onOpen }: CardProps) {
   const duration = durationText(product);
   const open = () => onOpen(product, "self");
   return (
-    <article
-      className={styles.passCard}
-      style={{ borderColor: `${rank}55`, boxShadow: `0 18px 40px -22px ${rank}` }}
-      role="button"
-      tabIndex={0}
-      aria-label={product.name}
-      onClick={open}
-      onKeyDown={openOnKey(open)}
-    >
+    <article className={styles.passCard} style={{ borderColor: `${rank}55`, boxShadow: `0 18px 40px -22px ${rank}` }} data-product={product.id}>
+      <CardHit name={product.name} onOpen={open} />
       <img className={styles.passBackground} src={FAST_PASS_BACKGROUNDS[position % 3]} alt="" />
       <img className={styles.passCharacter} src={character} alt="" />
       <div className={styles.passTop}>

@@ -1,5 +1,5 @@
 import { AlertCircle, Send, Upload } from "lucide-react";
-import { useRef, useState, type DragEvent, type FormEvent, type KeyboardEvent } from "react";
+import { useRef, useState, type DragEvent, type FormEvent, type KeyboardEvent, type MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage } from "@/core/api/error_message";
 import { Button, TextArea, TextField } from "@/core/widgets";
@@ -69,6 +69,11 @@ function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onC
     if (event.key === "Enter") submit(event);
   };
 
+  const openPicker = (event: MouseEvent) => {
+    event.stopPropagation();
+    picker.current?.click();
+  };
+
   const onDrop = (event: DragEvent) => {
     event.preventDefault();
     setDragging(false);
@@ -124,17 +129,9 @@ function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onC
           </span>
         </div>
         <div
-          role="button"
-          tabIndex={0}
-          aria-label={`${t("create.dropzone.dragText")} ${t("create.dropzone.browseText")}`}
           className={`${styles.dropzone} ${dragging ? styles.dropzoneActive : ""}`}
+          // A press anywhere in the zone opens the picker; the buttons inside give keyboard users the same.
           onClick={() => picker.current?.click()}
-          onKeyDown={(event) => {
-            if (event.key === "Enter" || event.key === " ") {
-              event.preventDefault();
-              picker.current?.click();
-            }
-          }}
           onDragOver={(event) => {
             event.preventDefault();
             setDragging(true);
@@ -146,12 +143,20 @@ function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onC
             <div className={styles.dropzoneEmpty}>
               <Upload size={26} aria-hidden="true" />
               <p>
-                {t("create.dropzone.dragText")} <strong>{t("create.dropzone.browseText")}</strong>
+                {t("create.dropzone.dragText")}{" "}
+                <button type="button" className={styles.browse} onClick={openPicker}>
+                  {t("create.dropzone.browseText")}
+                </button>
               </p>
               <p className={styles.formats}>{t("create.dropzone.formats")}</p>
             </div>
           ) : (
-            <FileChips files={files} canAdd={files.length < MAX_FILES} onRemove={(index) => setFiles(files.filter((_, i) => i !== index))} />
+            <FileChips
+              files={files}
+              canAdd={files.length < MAX_FILES}
+              onAdd={openPicker}
+              onRemove={(index) => setFiles(files.filter((_, i) => i !== index))}
+            />
           )}
           <input
             ref={picker}
@@ -160,6 +165,7 @@ function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onC
             accept="image/*,video/*"
             hidden
             data-testid="ticket-file-input"
+            onClick={(event) => event.stopPropagation()}
             onChange={(event) => {
               take(Array.from(event.target.files ?? []));
               // Cleared so that the same file can be picked again.

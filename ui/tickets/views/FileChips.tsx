@@ -1,10 +1,18 @@
 import { Film, Image as ImageIcon, Plus, X } from "lucide-react";
+import type { MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { fileSizeText } from "../model/file_size";
 import styles from "./tickets.module.css";
 
 /** The chosen files of the creation form, each with its size and a remove button. */
-export function FileChips({ files, onRemove, canAdd }: { files: readonly File[]; onRemove(index: number): void; canAdd: boolean }) {
+interface FileChipsProps {
+  files: readonly File[];
+  canAdd: boolean;
+  onAdd(event: MouseEvent): void;
+  onRemove(index: number): void;
+}
+
+export function FileChips({ files, canAdd, onAdd, onRemove }: FileChipsProps) {
   const { t } = useTranslation("tickets");
   return (
     <div className={styles.chips}>
@@ -33,10 +41,10 @@ export function FileChips({ files, onRemove, canAdd }: { files: readonly File[];
         );
       })}
       {canAdd && (
-        <span className={`${styles.chip} ${styles.addChip}`}>
+        <button type="button" className={`${styles.chip} ${styles.addChip}`} onClick={onAdd}>
           <Plus size={14} aria-hidden="true" />
           {t("create.addFile")}
-        </span>
+        </button>
       )}
     </div>
   );

@@ -1,0 +1,68 @@
+import assert from "node:assert/strict";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { startJourney, type Journey } from "../harness";
+
+const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
+const uploads = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../devapi/fixtures/uploads");
+
+describe("tickets journey", { timeout: 300000 }, () => {
+  let journey: Journey;
+  before(async () => {
+    journey = await startJourney();
+  });
+  after(async () => {
+    await journey?.close();
+  });
+
+  it("opens a ticket with two pictures, follows the staff's reply live, and sees it closed", async () => {
+    const { page } = journey;
+    await journey.open();
+    await page.getByLabel("Adresse email").fill(MEMBER.email);
+    await page.getByLabel("Mot de passe", { exact: true }).fill(MEMBER.password);
+    await page.getByRole("button", { name: "Connexion" }).click();
+    await page.getByTestId("hub").waitFor();
+    await page.getByTestId("sidebar").getByRole("button", { name: "Tickets" }).click();
+    await page.getByRole("heading", { name: "Support" }).waitFor();
+    await journey.screen("tickets-home");
+
+    await page.getByRole("button", { name: /Nouveau ticket/ }).click();
+    await page.getByRole("combobox").selectOption("BUG");
+    await page.getByLabel("Titre").fill("Voiture bloquée dans le garage");
+    await page.getByPlaceholder("Décrivez votre problème en détail…").fill("Ma voiture reste coincée au garage central depuis la mise à jour.");
+    await page.getByTestId("ticket-file-input").setInputFiles([path.join(uploads, "capture-voiture.png"), path.join(uploads, "reponse-staff.png")]);
+    await page.getByText("2/5 · images 10 Mo, vidéos 100 Mo").waitFor();
+    await journey.screen("tickets-create");
+    const created = page.waitForResponse((response) => response.request().method() === "POST" && new URL(response.url()).pathname === "/api/tickets");
+    await page.getByRole("button", { name: "Envoyer le ticket" }).click();
+    const ticketId = ((await (await created).json()) as { id: string }).id;
+    assert.ok(ticketId, "the stand-in gave the new ticket no id");
+
+    await page.getByRole("heading", { name: "Mes tickets" }).waitFor();
+    const row = page.getByRole("button", { name: new RegExp(ticketId.slice(-6).toUpperCase()) });
+    await row.waitFor();
+    await journey.screen("tickets-list");
+    await row.click();
+    await page.getByRole("button", { name: "Pièce jointe 2" }).waitFor();
+    await page.waitForFunction(() => document.querySelectorAll("img[src^='blob:']").length === 2);
+
+    const box = page.getByPlaceholder(/Votre message/);
+    await box.fill("Je peux fournir une vidéo si besoin.");
+    await box.press("Enter");
+    await page.getByText("Je peux fournir une vidéo si besoin.").waitFor();
+
+    // The staff answers from the stand-in's control surface: it comes over the ticket stream.
+    const reloads: string[] = [];
+    page.on("framenavigated", (frame) => frame === page.mainFrame() && reloads.push(frame.url()));
+    await journey.api.control(`/tickets/${ticketId}/reply`, { content: "Bien reçu, on regarde ça tout de suite.", files: ["reponse-staff.png"] });
+    await page.getByText("Bien reçu, on regarde ça tout de suite.").waitFor({ timeout: 15000 });
+    await journey.screen("tickets-staff-reply");
+
+    await journey.api.control(`/tickets/${ticketId}/status`, { status: "CLOSED" });
+    await page.getByText("Ce ticket est fermé — aucun nouveau message possible").waitFor({ timeout: 15000 });
+    assert.equal(await box.count(), 0, "the composer should be gone from a closed ticket");
+    assert.deepEqual(reloads, [], "the reply and the closing must arrive without a reload");
+    await journey.screen("tickets-closed");
+  });
+});
