@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { RefreshCw } from "lucide-react";
 import type { ProjectRecord, SanctionsRecord } from "@/core/api/records";
@@ -26,6 +27,12 @@ export function SanctionsTab({ useShownProject }: { useShownProject: ShownProjec
   const { t } = useTranslation(["settings", "activity"]);
   const project = useShownProject();
   const sanctions = useMySanctions();
+  // Only a refresh the user asked for spins the button; the 10 s ticks stay quiet.
+  const [refreshing, setRefreshing] = useState(false);
+  const refresh = () => {
+    setRefreshing(true);
+    void sanctions.refetch().finally(() => setRefreshing(false));
+  };
 
   const record = sanctions.data ?? EMPTY;
   const warnings = record.warnings ?? [];
@@ -45,8 +52,8 @@ export function SanctionsTab({ useShownProject }: { useShownProject: ShownProjec
           size="sm"
           variant="secondary"
           icon={<RefreshCw size={14} />}
-          loading={sanctions.isFetching && !sanctions.isPending}
-          onClick={() => void sanctions.refetch()}
+          loading={refreshing}
+          onClick={refresh}
         >
           {t("sanctions.refresh")}
         </Button>
