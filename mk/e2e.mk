@@ -3,8 +3,9 @@
 .PHONY: test-e2e
 test-e2e:
 	@cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
-	@cd $(ROOT)/tests/e2e && echo "== test-e2e: journeys in Chromium (screenshots in tests/e2e/output/)" && \
-	  HOME=$$(mktemp -d) node --import tsx --test --test-concurrency=1 --test-reporter=spec journeys/*.test.ts && \
+	@cd $(ROOT)/tests/e2e && home=$$(mktemp -d) && trap 'rm -rf "$$home"' EXIT && \
+	  echo "== test-e2e: journeys in Chromium (screenshots in tests/e2e/output/)" && \
+	  HOME=$$home node --import tsx --test --test-concurrency=1 --test-reporter=spec journeys/*.test.ts && \
 	  echo "== test-e2e: passed"
 
 TEST_TARGETS += test-e2e

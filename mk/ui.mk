@@ -2,7 +2,9 @@
 .PHONY: test-ui
 test-ui:
 	@cd $(ROOT)/ui && [ -d node_modules ] || (cd $(ROOT)/ui && npm ci --no-audit --no-fund --loglevel=error)
-	@cd $(ROOT)/ui && echo "== test-ui: type check" && node_modules/.bin/tsc --noEmit -p . && echo "== test-ui: vitest" && \
-	  HOME=$$(mktemp -d) node_modules/.bin/vitest run --reporter=default && echo "== test-ui: passed"
+	@cd $(ROOT)/ui && home=$$(mktemp -d) && trap 'rm -rf "$$home"' EXIT && \
+	  echo "== test-ui: type check" && node_modules/.bin/tsc --noEmit -p . && \
+	  echo "== test-ui: vitest" && HOME=$$home node_modules/.bin/vitest run --reporter=default && \
+	  echo "== test-ui: passed"
 
 TEST_TARGETS += test-ui
