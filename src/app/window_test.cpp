@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +27,31 @@ std::optional<json> stored(const TempHome& home, const std::string& key) {
   auto doc = json::parse(*text, nullptr, false);
   if (!doc.is_object() || !doc.contains(key)) return std::nullopt;
   return doc[key];
+}
+
+// Output of a fixed command line (test helper; no outside input reaches it).
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    ::pclose(p);
+  }
+  return out;
+}
+
+// The folder picker's window: the launcher's visible window that is not "Tarnwick".
+std::string picker_window(pid_t launcher) {
+  std::istringstream ids(run("xdotool search --onlyvisible --pid " + std::to_string(launcher) + " 2>/dev/null"));
+  for (std::string id; ids >> id;) {
+    if (run("xdotool getwindowname " + id) != "Tarnwick\n") return id;
+  }
+  return {};
+}
+
+std::size_t pick_count(const TempHome& home) {
+  auto picks = stored(home, "picks");
+  return picks ? picks->size() : 0;
 }
 
 class HostWindow : public ::testing::Test {
@@ -98,6 +125,23 @@ TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecon
   // One opener works through the requests in order, so the refused file address would
   // show up before the link that came after it.
   EXPECT_EQ(opened, "https://example.test/opened\nhttps://example.test/page\n");
+
+  // The folder picker: cancelled, it answers null; with a folder chosen (the empty home
+  // folder, reached with the picker's own shortcut), that folder's path.
+  std::string picker;
+  ASSERT_TRUE(testing::eventually([&] { return !(picker = picker_window(first.pid())).empty(); }));
+  run("xdotool windowfocus --sync " + picker + " key --clearmodifiers Escape");
+  ASSERT_TRUE(testing::eventually([&] { return pick_count(home) == 1; }));
+  ASSERT_TRUE(testing::eventually([&] {
+    // Navigation in the picker is asynchronous: ask again until it has answered.
+    if (!(picker = picker_window(first.pid())).empty()) {
+      run("xdotool windowfocus --sync " + picker + " key --clearmodifiers alt+Home Return");
+    }
+    return pick_count(home) == 2;
+  }));
+  auto picks = *stored(home, "picks");
+  EXPECT_EQ(picks[0], json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(picks[1], json({{"ok", true}, {"value", (home.root() / "home").string()}}));
 
   // Second starts: each hands over and ends with 0; only the kept links reach the page.
   Child nothing_kept(TARNWICK_FIXTURE_HOST, {"TARNWICK://boutique/success", "https://example.test/"}, env);
