@@ -29,6 +29,19 @@ describe("native transport", () => {
     await expect(launch).rejects.toBe("NanosWorld.exe introuvable dans le dossier configure.");
   });
 
+  it("speaks WebView2's channel, whose replies may come as message events", async () => {
+    const posted: string[] = [];
+    let deliver: ((event: { data: unknown }) => void) | undefined;
+    const win = {
+      chrome: { webview: { postMessage: (text: string) => posted.push(text), addEventListener: (_type: string, listener: typeof deliver) => (deliver = listener) } },
+    } as unknown as Window;
+    const api = createApi(createNativeTransport(win));
+    const picked = api.dialog.selectFolder();
+    expect(JSON.parse(posted[0]!)).toEqual({ id: 1, cmd: "dialog_select_folder", args: {} });
+    deliver!({ data: { id: 1, ok: true, value: null } });
+    await expect(picked).resolves.toBeNull();
+  });
+
   it("tells an absent key from a stored null", async () => {
     const host = fakeHostWindow();
     const api = createApi(createNativeTransport(host.win));

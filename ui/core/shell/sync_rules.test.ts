@@ -4,7 +4,7 @@ import { userRecord } from "../testing/fixtures";
 import { isStaffRole } from "./constants";
 import { checkoutTarget, deepLinkRoute } from "./deep_links";
 import { startHeartbeat } from "./heartbeat";
-import { isLockedShortcut } from "./input_lockdown";
+import { installInputLockdown, isLockedShortcut } from "./input_lockdown";
 import { createRefreshTrigger, startRefreshSchedule } from "./refresh_trigger";
 import { createSignatureWatch, userSignature } from "./signature";
 import { handleUserEvent } from "./user_events";
@@ -181,6 +181,24 @@ describe("input lockdown", () => {
     { name: "plain r", event: press("r"), locked: false },
   ])("$name", ({ event, locked }) => {
     expect(isLockedShortcut(event as KeyboardEvent)).toBe(locked);
+  });
+});
+
+describe("input lockdown on the page", () => {
+  it("swallows locked keys before the page sees them and never opens the context menu", () => {
+    const stop = installInputLockdown();
+    const seen = vi.fn();
+    document.addEventListener("keydown", seen);
+    const reload = new KeyboardEvent("keydown", { key: "r", ctrlKey: true, bubbles: true, cancelable: true });
+    const copy = new KeyboardEvent("keydown", { key: "c", ctrlKey: true, bubbles: true, cancelable: true });
+    const menu = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+    document.body.dispatchEvent(reload);
+    document.body.dispatchEvent(copy);
+    document.body.dispatchEvent(menu);
+    stop();
+    document.removeEventListener("keydown", seen);
+    expect([reload.defaultPrevented, copy.defaultPrevented, menu.defaultPrevented]).toEqual([true, false, true]);
+    expect(seen).toHaveBeenCalledTimes(1);
   });
 });
 
