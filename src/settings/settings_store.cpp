@@ -76,34 +76,38 @@ std::optional<Json> SettingsStore::get(const std::string& key) const {
 std::optional<std::string> SettingsStore::set(const std::string& key, Json value) {
   std::lock_guard lock(mutex_);
   values_[key] = std::move(value);
-  return save_locked();
+  return save_locked(key == kTokenKey);
 }
 
 std::optional<std::string> SettingsStore::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
   values_.erase(key);
-  return save_locked();
+  return save_locked(key == kTokenKey);
 }
 
 std::optional<std::string> SettingsStore::save() {
   std::lock_guard lock(mutex_);
-  return save_locked();
+  return save_locked(true);
 }
 
-std::optional<std::string> SettingsStore::save_locked() {
+std::optional<std::string> SettingsStore::save_locked(bool token_changed) {
   Json on_disk = values_;
+  std::optional<std::string> token_error;
   if (auto it = on_disk.find(kTokenKey); it != on_disk.end()) {
-    // Never fall back to the clear value: a token that cannot be protected is not written.
     auto bytes = protector_ ? protector_->protect(it->dump()) : std::nullopt;
-    if (!bytes) {
-      return std::string(kSerialize) + " The session token could not be protected for this user.";
+    if (bytes) {
+      *it = std::string(kProtectedMarker) + base64_encode(*bytes);
+    } else {
+      // Never fall back to the clear value: without protection the token stays in memory
+      // only, and the rest of the store is still saved.
+      on_disk.erase(it);
+      token_error = std::string(kSerialize) + " The session token could not be protected for this user.";
     }
-    *it = std::string(kProtectedMarker) + base64_encode(*bytes);
   }
   if (auto err = write_file_atomically(file_, on_disk.dump(2) + "\n")) {
     return std::string(kSerialize) + " " + *err;
   }
-  return std::nullopt;
+  return token_changed ? token_error : std::nullopt;
 }
 
 SettingsAccess::SettingsAccess(fs::path file, MakeProtector make_protector)

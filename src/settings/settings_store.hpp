@@ -40,7 +40,8 @@ class SettingsStore {
 
   std::optional<Json> get(const std::string& key) const;
   // Change, then write the whole store. On a failed write the change stays in memory and
-  // the error (beginning "Failed to serialize store.") is returned.
+  // the error (beginning "Failed to serialize store.") is returned. A token that cannot be
+  // protected is left out of the file, never written in clear.
   std::optional<std::string> set(const std::string& key, Json value);
   std::optional<std::string> remove(const std::string& key);
   std::optional<std::string> save();
@@ -50,7 +51,9 @@ class SettingsStore {
  private:
   SettingsStore(std::filesystem::path file, std::shared_ptr<platform::TokenProtector> protector, Json values)
       : file_(std::move(file)), protector_(std::move(protector)), values_(std::move(values)) {}
-  std::optional<std::string> save_locked();
+  // `token_changed`: the caller changed the token, so a token that cannot be protected
+  // (and is therefore left out of the file) is its failure.
+  std::optional<std::string> save_locked(bool token_changed);
 
   std::filesystem::path file_;
   std::shared_ptr<platform::TokenProtector> protector_;

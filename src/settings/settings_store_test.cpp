@@ -98,6 +98,21 @@ TEST_F(SettingsStoreTest, NeverWritesTheSessionTokenInClear) {
   EXPECT_EQ(open()->get("authToken"), Json(token));
 }
 
+TEST_F(SettingsStoreTest, WithoutAnyProtectionKeyTheTokenStaysOutOfTheFile) {
+  // No Secret Service, and the key file cannot be created: its folder is a plain file.
+  fs::path blocked = home.root() / "data-is-a-file";
+  { std::ofstream(blocked) << "x"; }
+  ::setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+  auto store = open();
+  auto err = store->set("authToken", "token-without-a-key");
+  ASSERT_TRUE(err.has_value());
+  EXPECT_THAT(*err, StartsWith("Failed to serialize store."));
+  EXPECT_EQ(store->set("gamePath", "/games"), std::nullopt) << "the rest of the store is still saved";
+  EXPECT_THAT(on_disk(), ::testing::Not(HasSubstr("authToken")));
+  EXPECT_THAT(on_disk(), HasSubstr("/games"));
+  EXPECT_EQ(store->get("authToken"), Json("token-without-a-key"));
+}
+
 TEST_F(SettingsStoreTest, ATokenSealedUnderAnotherKeyOrDamagedReadsAsAbsent) {
   ASSERT_EQ(open()->set("authToken", "secret-of-the-first-user"), std::nullopt);
   ASSERT_EQ(open()->set("gamePath", "/games"), std::nullopt);
