@@ -247,7 +247,8 @@ TEST(StartMenuOnThisMachine, PowerShellGetsTheScriptOnlyWhenTheShortcutIsMissing
 }
 #else
 TEST(RunningOnThisMachine, SeesTheGameWhileItRuns) {
-  EXPECT_FALSE(machine_game().is_running());
+  // Stand-in games of tests running beside this one end on their own.
+  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
   GameFolder game;
   const fs::path hold = game.root / "release";
   set_env("TARNWICK_HOLD", utf8_of(hold));
