@@ -23,11 +23,16 @@ Dispatcher::~Dispatcher() = default;
 
 void Dispatcher::attach_page(std::function<void(const std::string&)> page) {
   page_ = std::make_shared<std::function<void(const std::string&)>>(std::move(page));
+  page_attached_ = true;
 }
 
-void Dispatcher::detach_page() { page_.reset(); }
+void Dispatcher::detach_page() {
+  page_attached_ = false;
+  page_.reset();
+}
 
 void Dispatcher::send(Json message) {
+  if (!page_attached_) return;
   post_to_main_([this, text = host_message_text(message)] {
     if (page_ && *page_) (*page_)(text);
   });

@@ -3,6 +3,7 @@
 // which arguments, runs the command on its thread and sends the reply back on the main
 // thread. Host events leave through the same door.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ class Dispatcher final : public EventSink {
   // Finishes the commands already started, then joins the workers.
   ~Dispatcher() override;
 
-  // Where host messages (JSON texts) go; main thread. Without a page, replies and events
-  // are dropped: nobody is left to hear them.
+  // Where host messages (JSON texts) go; main thread. What is sent while no page is
+  // attached is dropped: nobody is there to hear it (a start's own deep link, a reply
+  // after the window closed).
   void attach_page(std::function<void(const std::string&)> page);
   void detach_page();
 
@@ -47,6 +49,7 @@ class Dispatcher final : public EventSink {
   std::string origin_;
   PostToMain post_to_main_;
   std::shared_ptr<std::function<void(const std::string&)>> page_;  // main thread only
+  std::atomic<bool> page_attached_{false};                          // read from any thread
   WorkerPool game_worker_{1};
   WorkerPool store_worker_{1};
   WorkerPool background_{4};

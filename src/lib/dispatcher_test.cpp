@@ -220,8 +220,11 @@ TEST_F(DispatcherTest, EmitsEventsToThePageAndDropsThemWithoutOne) {
   loop.pump_until([&] { return !sent.empty(); });
   EXPECT_EQ(sent[0], Json({{"event", "deep-link-urls"}, {"payload", {"tarnwick://boutique/success"}}}));
 
+  // Emitted while no page listens (a start's own link, before the window exists): gone,
+  // even once a page is attached afterwards.
   dispatcher.detach_page();
   dispatcher.emit("deep-link://new-url", Json::array({"tarnwick://x"}));
+  dispatcher.attach_page([this](const std::string& text) { sent.push_back(Json::parse(text)); });
   loop.run_pending();
   EXPECT_EQ(sent.size(), 1u);
 }
