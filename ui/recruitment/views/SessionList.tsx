@@ -78,7 +78,14 @@ function SessionCard({ session }: { session: RecruitmentSession }) {
           </span>
           <span>{figures.remaining > 0 ? t("interviewStep.slotsRemaining", { count: figures.remaining }) : t("interviewStep.waitlist")}</span>
         </p>
-        <div className={styles.fill} role="progressbar" aria-valuenow={figures.fill} aria-valuemin={0} aria-valuemax={100}>
+        <div
+          className={styles.fill}
+          role="progressbar"
+          aria-label={t("interviewStep.registeredCount", { registered: figures.registered, capacity: figures.capacity })}
+          aria-valuenow={figures.fill}
+          aria-valuemin={0}
+          aria-valuemax={100}
+        >
           <span style={{ width: `${figures.fill}%` }} />
         </div>
         <footer className={styles.sessionFoot}>
