@@ -132,7 +132,8 @@ export function HubPage() {
               }
             />
           )}
-          {area === "play" && (
+          {/* Until the game folder has been read the label would flash "install required". */}
+          {area === "play" && opening.ready && (
             <Button
               variant="primary"
               size="xl"
