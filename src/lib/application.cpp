@@ -60,7 +60,11 @@ void register_all(CommandRegistry& registry, std::vector<CommandSpec> specs) {
 int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   std::vector<std::string> args(argv, argv + argc);
   bool automation = false;
-  for (std::size_t i = 1; i < args.size(); ++i) automation = automation || args[i] == "--automation";
+  bool keep_lock = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    automation = automation || args[i] == "--automation";
+    keep_lock = keep_lock || args[i] == "--single-instance";
+  }
 
   // Everything the components share lives here, for the life of the process.
   std::unique_ptr<platform::Window> window;
@@ -108,8 +112,9 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   context.window.automation = automation;
 
   // 5. One launcher per user: a later start hands over and ends before any window exists.
-  // WebDriver sessions run side by side, so they skip the lock.
-  if (!automation) {
+  // WebDriver sessions run side by side, so they skip the lock, unless one asks to keep it
+  // to drive the instance a second start hands over to.
+  if (!automation || keep_lock) {
     auto acquired = platform::acquire_single_instance(
         std::string(kBundleId), platform::Handover{args, working_directory()},
         [&window, &dispatcher](platform::Handover handover) {

@@ -23,7 +23,8 @@ struct ApplicationHooks {
 
 // Runs the launcher; returns the process's exit status. "--automation" anywhere on the
 // command line marks a WebDriver session: no single-instance lock, and the driver may
-// control the window.
+// control the window. "--single-instance" beside it keeps the lock, so a session can drive
+// the instance that a second start hands over to.
 int run_application(int argc, char** argv, const ApplicationHooks& hooks);
 
 }  // namespace tarnwick
