@@ -28,7 +28,8 @@ struct UpdaterConfig {
   std::filesystem::path download_dir;  // where packages wait for installation
   std::filesystem::path executable;    // what a Linux update replaces
   HttpPolicy http;
-  std::vector<std::string> installer_arguments{"/S"};  // the installer's quiet mode
+  // Quiet mode, then start the new version; the installer also waits for this process to end.
+  std::vector<std::string> installer_arguments{"/S", "/RELAUNCH"};
   // Windows: called once the installer runs; the installer replaces this very executable,
   // so the default ends the process.
   std::function<void()> after_installer_started;

@@ -179,7 +179,7 @@ TEST(WindowsUpdate, DownloadsVerifiesAndRunsTheInstallerQuietly) {
     for (int i = 0; i < 1200 && !fs::exists(marker); ++i) Sleep(50);
     std::string command_line = read_file(marker);
     EXPECT_NE(command_line.find("-setup.exe"), std::string::npos) << command_line;
-    EXPECT_EQ(command_line.substr(command_line.size() - 3), " /S") << command_line;
+    EXPECT_NE(command_line.find(" /WAITPID=" + std::to_string(GetCurrentProcessId()) + " /S /RELAUNCH"), std::string::npos) << command_line;
   }
 }
 

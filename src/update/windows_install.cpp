@@ -62,6 +62,8 @@ Status install_executable(const std::filesystem::path&, const std::filesystem::p
 
 Status start_installer(const std::filesystem::path& installer, const std::vector<std::string>& arguments) {
   std::wstring command = quote_argument(installer.wstring());
+  // The installer waits for this launcher to end before it replaces its file and starts the new one.
+  command += L" /WAITPID=" + std::to_wstring(GetCurrentProcessId());
   for (const auto& arg : arguments) {
     auto wide = widen(arg);
     if (!wide || wide->find(L'\0') != std::wstring::npos) return Status::fail("an installer argument is not valid text");
