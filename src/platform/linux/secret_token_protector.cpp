@@ -164,7 +164,18 @@ class LinuxTokenProtector final : public TokenProtector {
     return key_;
   }
 
+  // A desktop session publishes its bus; without one, asking would only make D-Bus
+  // start a stray bus of its own (autolaunch) to find no Secret Service on it.
+  static bool session_bus_published() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+  }
+
   std::optional<std::string> from_secret_service() {
+    if (!session_bus_published()) return std::nullopt;
     GError* error = nullptr;
     gchar* stored = secret_password_lookup_sync(key_schema(), nullptr, &error, "application", app_id_.c_str(), nullptr);
     if (error) {  // no Secret Service on this session
