@@ -6,6 +6,7 @@ import { initI18n } from "../core/i18n";
 import { createUpdater } from "../core/updater";
 import { createQueryClient, createShellRouter, installInputLockdown, startShellSync } from "../core/shell";
 import { AppRoot } from "./AppRoot";
+import { reportFirstScreen } from "./first_paint";
 import { appRoutes } from "./routes";
 
 /** Start-up, in this order. */
@@ -17,6 +18,7 @@ async function start() {
   const queryClient = createQueryClient();
   const router = createShellRouter(appRoutes);
   startShellSync(router, queryClient);
+  reportFirstScreen();
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <AppRoot router={router} queryClient={queryClient} />
