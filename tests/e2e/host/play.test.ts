@@ -138,6 +138,13 @@ describe("play in the real host window", { timeout: 240000, skip: missing.length
 
     // Other suites on this machine start stand-in games of their own; wait until none is left.
     await waitUntil("no other Nanos World running", async () => !(await gameRunningAnywhere()), 2400);
+    // Every queue request the page makes from here on, to tell the stream from polling.
+    await browser.execute(() => {
+      const seen: string[] = ((window as unknown as { __queueRequests: string[] }).__queueRequests = []);
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) if (entry.name.includes("/queue/")) seen.push(new URL(entry.name).pathname);
+      }).observe({ type: "resource" });
+    });
     await (await browser.$("[data-testid=play-button]")).click();
     await until(browser, "the queue panel", `/^Position \\d+ \\/ \\d+$/.test(document.querySelector("[data-testid=queue-detail]")?.textContent ?? "")`);
     await shot(browser, "host-play-queue");
@@ -153,6 +160,11 @@ describe("play in the real host window", { timeout: 240000, skip: missing.length
     await waitUntil("the game started", async () => existsSync(record));
     const started = decodeRecord(await readFile(record, "utf8"));
     assert.deepEqual(started, { cwd: gameFolder, args: ["+connect", SERVER.endpoint] });
+
+    // The admission came over the event stream in WebKitGTK too: nothing had to poll.
+    const queueRequests = (await browser.execute(() => (window as unknown as { __queueRequests: string[] }).__queueRequests)) as string[];
+    assert.ok(queueRequests.includes("/api/queue/join"), queueRequests.join(" "));
+    assert.equal(queueRequests.filter((name) => name === "/api/queue/status").length, 0, queueRequests.join(" "));
 
     await until(browser, "Play again", `!!document.querySelector("[data-testid=play-button]")`);
     assert.equal(await browser.execute(() => document.querySelector("[data-testid=queue-panel]") === null), true);
