@@ -47,7 +47,7 @@ OpenResult SettingsStore::open(fs::path file, std::shared_ptr<platform::TokenPro
     buffer << in.rdbuf();
     try {
       values = Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // parse errors, and numbers too large for a double
       return {nullptr, std::string(kDeserialize) + " " + file.string() + " is not valid JSON: " + e.what()};
     }
     if (!values.is_object()) {
