@@ -43,13 +43,16 @@ file(WRITE "${OUTPUT}.tmp" "// Generated from ${INPUT_DIR}; do not edit.
 #ifdef _WIN32
 #define TW_SECTION \".section .rdata,\\\"dr\\\"\\n\"
 #define TW_GLOBAL(s) \".globl \" s \"\\n\"
+// PE assemblers have no section stack; file-scope asm starts in .text.
+#define TW_END \".text\\n\"
 #else
 #define TW_SECTION \".section .rodata\\n\"
 #define TW_GLOBAL(s) \".globl \" s \"\\n.hidden \" s \"\\n\"
+#define TW_END \".previous\\n\"
 #endif
 
 __asm__(TW_SECTION
-${asm}    \".previous\\n\");
+${asm}    TW_END);
 
 ${decls}
 namespace tarnwick {

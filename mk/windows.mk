@@ -1,5 +1,6 @@
 # The Windows build of the host: a mingw-w64 cross-build, its tests run under wine.
-#   make windows        cross-build everything that needs no WebView2 SDK (build/windows)
+#   make windows        cross-build everything that needs no WebView2 SDK (build/windows),
+#                       the launcher included (build/windows/src/app/tarnwick.exe)
 #   make test-windows   build, then run the Windows test programs under wine in a
 #                       temporary WINEPREFIX that is removed afterwards
 WINDOWS_BUILD := $(ROOT)/build/windows
@@ -38,16 +39,21 @@ $(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk
 	@cp -r /usr/share/cmake/nlohmann_json $(WINDOWS_DEPS)/share/cmake/
 	@touch $@
 
-# The host's libraries and the test programs that run on Windows. The packed interface
-# and the WebView2 window (src/app) need a Windows machine with the SDK; see README.
+# The host's libraries and the test programs that run on Windows; `windows` also builds the
+# launcher itself (with the packed interface; its window needs the WebView2 SDK, see README).
 WINDOWS_TARGETS := tarnwick_platform tarnwick_settings tarnwick_lib tarnwick_game tarnwick_update
 WINDOWS_TESTS := src/platform/tarnwick_platform_test src/game/tarnwick_game_test
+WINDOWS_EXE ?= $(WINDOWS_BUILD)/src/app/tarnwick.exe
+.PHONY: windows-tests
 
-windows: $(WINDOWS_DEPS)/.stamp
+windows-tests: $(WINDOWS_DEPS)/.stamp
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j4 --target $(WINDOWS_TARGETS) $(notdir $(WINDOWS_TESTS))
 
-test-windows: windows
+windows: windows-tests
+	@cmake --build --preset windows -j4 --target tarnwick
+
+test-windows: windows-tests
 	@set -u -o pipefail; prefix=$$(mktemp -d /tmp/tarnwick-wine.XXXXXX); \
 	export WINEPREFIX=$$prefix/prefix HOME=$$prefix/home $(WINE_QUIET); mkdir -p $$HOME; \
 	wineboot -i >/dev/null 2>&1; wineserver -w; \
