@@ -1,5 +1,13 @@
 import { create } from "zustand";
 import type { TarnwickApi } from "../../core/bridge";
+import { getAssetManifest } from "../api/getAssetManifest";
+import { getQueueStatus } from "../api/getQueueStatus";
+import { getServerStatus } from "../api/getServerStatus";
+import { joinQueue } from "../api/joinQueue";
+import { leaveQueue } from "../api/leaveQueue";
+import type { PlayHttp } from "../api/playHttp";
+import { queueStreamUrl } from "../api/queueStream";
+import { setLauncherActive } from "../api/setLauncherActive";
 import { buildLaunchArguments, steamLaunchUrl } from "../model/launchArguments";
 import {
   defaultServerStatus,
@@ -12,17 +20,7 @@ import {
 
 export type ToastKind = "error" | "warning" | "success" | "info";
 
-export interface RequestOptions {
-  query?: Record<string, string>;
-}
-
-/** The few Web API client operations the Play store needs. */
-export interface PlayHttp {
-  get<T>(path: string, options?: RequestOptions): Promise<T>;
-  post<T>(path: string, body?: unknown, options?: RequestOptions): Promise<T>;
-  patch<T>(path: string, body?: unknown, options?: RequestOptions): Promise<T>;
-  delete<T>(path: string, options?: RequestOptions): Promise<T>;
-}
+export type { PlayHttp } from "../api/playHttp";
 
 export interface QueueStreamHandlers {
   /** One event named `name` with its raw data text. */
@@ -151,7 +149,7 @@ export function createPlayStore(deps: PlayDeps) {
       set({ queueState: { ...record, inQueue: true, status: "LAUNCHING", position: null } });
       try {
         let info: ServerStatus = get().serverStatus;
-        if (!hasEndpoint(info)) info = asServerStatus(await deps.http.get<unknown>("/servers/status"));
+        if (!hasEndpoint(info)) info = asServerStatus(await getServerStatus(deps.http));
         if (!hasEndpoint(info)) throw new ServerInfoUnavailable();
         const args = buildLaunchArguments({
           host: info.host,
@@ -194,7 +192,7 @@ export function createPlayStore(deps: PlayDeps) {
     const poll = async (generation: number | null) => {
       const serverId = get().queueState.serverId;
       if (!serverId) return;
-      const raw = await deps.http.get<unknown>("/queue/status", { query: { serverId } });
+      const raw = await getQueueStatus(deps.http, serverId);
       if (generation !== null && generation !== watchGeneration) return;
       await handleUpdate(raw);
     };
@@ -216,12 +214,7 @@ export function createPlayStore(deps: PlayDeps) {
         startPolling();
         return;
       }
-      const url =
-        deps.apiBaseUrl().replace(/\/$/, "") +
-        "/queue/stream?token=" +
-        encodeURIComponent(token) +
-        "&serverId=" +
-        encodeURIComponent(serverId);
+      const url = queueStreamUrl(deps.apiBaseUrl(), token, serverId);
       const generation = watchGeneration;
       let handle: QueueStreamHandle | null = null;
       const current = () => handle !== null && stream === handle && generation === watchGeneration;
@@ -266,7 +259,7 @@ export function createPlayStore(deps: PlayDeps) {
       setSelectedProject(projectId) {
         set({ selectedProjectId: projectId });
         // A lost PATCH is repaired by Project selection: the server's choice returns on the next fetch.
-        deps.http.patch("/projects/launcher-active", { projectId }).catch(() => {});
+        setLauncherActive(deps.http, projectId).catch(() => {});
       },
 
       hydrateSelectedProject(projectId) {
@@ -278,14 +271,13 @@ export function createPlayStore(deps: PlayDeps) {
         set({ downloadState: { status: "checking", progress: 0 } });
         try {
           const [status, manifest] = await Promise.all([
-            deps.http
-              .get<unknown>("/servers/status", gameServerId ? { query: { id: gameServerId } } : undefined)
+            getServerStatus(deps.http, gameServerId)
               .then(asServerStatus)
               .catch((failure: unknown) => {
                 deps.log("Failed to fetch server status:", failure);
                 return defaultServerStatus();
               }),
-            deps.http.get<{ needsUpdate?: unknown } | null>("/assets/manifest").catch((failure: unknown) => {
+            getAssetManifest(deps.http).catch((failure: unknown) => {
               deps.log("Failed to fetch asset manifest:", failure);
               return { needsUpdate: false };
             }),
@@ -324,7 +316,7 @@ export function createPlayStore(deps: PlayDeps) {
             return;
           }
           const record = normalizeQueueRecord(
-            await deps.http.post<unknown>("/queue/join", undefined, { query: { serverId: gameServerId } }),
+            await joinQueue(deps.http, gameServerId),
           );
           set({ queueState: record });
           if (record.status === "READY" && record.launchToken) {
@@ -351,7 +343,7 @@ export function createPlayStore(deps: PlayDeps) {
         // Stopped first so no poll lands while the request is out.
         stopWatch();
         try {
-          if (serverId) await deps.http.delete("/queue/leave", { query: { serverId } });
+          if (serverId) await leaveQueue(deps.http, serverId);
         } finally {
           stopWatch();
           set({ queueState: idleQueueState() });
