@@ -23,8 +23,8 @@ class CommandRegistry {
   std::map<std::string, CommandSpec, std::less<>> commands_;
 };
 
-// The message refusing `args` for `spec`, or nothing when every argument is present (or
-// optional) and of its JSON type. Arguments not named in the spec are ignored.
+// The message refusing `args` for the command, or nothing when every argument is present (or
+// optional) and of its JSON type. Arguments the command does not name are ignored.
 std::optional<std::string> check_arguments(const CommandSpec& spec, const Json& args);
 
 // The refusal for an operation outside the permission set.

@@ -54,8 +54,11 @@ class WebKitWindow final : public Window {
   void show() override {
     if (window_) gtk_widget_show(GTK_WIDGET(window_));
   }
+  // Asks for the keyboard focus only: no explicit request to leave the minimised state
+  // (the window manager may still decide to restore it on activation).
   void focus() override {
-    if (window_) gtk_window_present(window_);
+    if (!window_) return;
+    if (GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_))) gdk_window_focus(w, gtk_get_current_event_time());
   }
   void post_to_page(const std::string& json_text) override {
     if (!view_) return;
