@@ -1,0 +1,487 @@
+// The launcher's benchmark: every figure measured in one run, side by side with its baselines,
+// printed as one table (and written to <out>/results.json and <out>/table.md).
+//
+//   node bench/harness/run.ts --root R --host EXE --floor EXE --update EXE --out DIR
+//   BENCH_QUICK=1   fewer starts and 15 s windows instead of 60 s, for iterating
+//   BENCH_ONLY=start,memory,size,bridge,update   run only some sections
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { randomFillSync } from "node:crypto";
+import { closeSync, openSync, writeSync } from "node:fs";
+import { mkdir, readdir, readFile, rm, stat, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { gzipSync } from "node:zlib";
+import { freshHome, sample, start, type Home, type Running } from "./proc.ts";
+import { buildBrowserInterface, serveFolder, startDevApi, type Served } from "./servers.ts";
+import { openSession } from "./webdriver.ts";
+
+const argv = process.argv.slice(2);
+const opt = (name: string) => {
+  const i = argv.indexOf(`--${name}`);
+  if (i < 0 || !argv[i + 1]) throw new Error(`--${name} is required`);
+  return argv[i + 1];
+};
+const ROOT = opt("root");
+const HOST = opt("host");
+const FLOOR = opt("floor");
+const UPDATE = opt("update");
+const OUT = opt("out");
+const CHROMIUM = process.env.BENCH_CHROMIUM ?? "/usr/bin/chromium";
+const QUICK = process.env.BENCH_QUICK === "1";
+const ONLY = new Set((process.env.BENCH_ONLY ?? "start,memory,size,bridge,update").split(","));
+const STARTS = QUICK ? 3 : 10;
+const WINDOW_S = QUICK ? 15 : 60;
+const ROUND_TRIPS = QUICK ? 300 : 2000;
+const API_PORT = 8787; // compiled into the dev build
+const ACCOUNT = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
+const PAINTED = /first screen painted: (sign-in|hub|floor) at (\d+) ms/;
+
+type Subject = "ours" | "floor" | "chromium";
+const log = (text: string) => process.stderr.write(`bench: ${text}\n`);
+const median = (xs: number[]) => quantile(xs, 0.5);
+function quantile(xs: number[], q: number) {
+  const s = [...xs].sort((a, b) => a - b);
+  if (s.length === 0) return NaN;
+  const i = Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1));
+  return s[i];
+}
+
+// ---------------------------------------------------------------- the three programs
+
+interface Env {
+  api: string;
+  ui: Served;
+  token: string;
+}
+
+async function seedHost(home: Home, token: string | null) {
+  if (!token) return;
+  // A clear token in the file is what an older launcher left; the store reads it and seals it.
+  const dir = path.join(home.env.XDG_CONFIG_HOME!, "com.ostrelyn.launcher");
+  await mkdir(dir, { recursive: true });
+  await writeFile(path.join(dir, "settings.json"), JSON.stringify({ authToken: token }));
+}
+
+function chromiumArgs(home: Home, url: string) {
+  const args = [
+    `--app=${url}`,
+    `--user-data-dir=${path.join(home.dir, "chromium")}`,
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--password-store=basic",
+    "--enable-logging=stderr",
+    "--window-size=1280,720",
+  ];
+  // Chromium's own sandbox refuses to run as root.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return args;
+}
+
+async function launch(subject: Subject, env: Env, signedIn: boolean): Promise<{ run: Running; home: Home }> {
+  const home = await freshHome(subject);
+  let run: Running;
+  if (subject === "ours") {
+    await seedHost(home, signedIn ? env.token : null);
+    run = start(HOST, [], home.env);
+  } else if (subject === "floor") {
+    run = start(FLOOR, [], home.env);
+  } else {
+    const url = signedIn ? `${env.ui.origin}/__bench_signed_in.html` : `${env.ui.origin}/index.html`;
+    run = start(CHROMIUM, chromiumArgs(home, url), home.env);
+  }
+  return { run, home };
+}
+
+// ---------------------------------------------------------------- figures
+
+interface Row {
+  figure: string;
+  ours: string;
+  floor?: string;
+  chromium?: string;
+  ratio?: string;
+  budget: string;
+  pass: boolean | null;
+  note?: string;
+}
+const rows: Row[] = [];
+const raw: Record<string, unknown> = {};
+const ms = (x: number) => `${x.toFixed(x < 10 ? 2 : 0)} ms`;
+const mib = (kib: number) => `${(kib / 1024).toFixed(1)} MiB`;
+
+async function measureStart(env: Env) {
+  log(`start to the sign-in screen painted: ${STARTS} starts each, interleaved, after one warm-up`);
+  const times: Record<Subject, number[]> = { ours: [], floor: [], chromium: [] };
+  const pageTimes: Record<Subject, number[]> = { ours: [], floor: [], chromium: [] };
+  const order: Subject[] = ["ours", "floor", "chromium"];
+  for (let i = -1; i < STARTS; i++) {
+    for (const subject of i % 2 ? order : [...order].reverse()) {
+      const { run, home } = await launch(subject, env, false);
+      try {
+        const { at, match } = await run.waitLine(PAINTED, 60000);
+        if (subject !== "floor" && match[1] !== "sign-in") throw new Error(`${subject} showed ${match[1]}, not the sign-in screen`);
+        if (i >= 0) {
+          times[subject].push(at - run.startedAt);
+          pageTimes[subject].push(Number(match[2]));
+        }
+      } finally {
+        await run.stop();
+        await home.remove();
+      }
+    }
+  }
+  raw.start = { times, pageTimes };
+  const [o, f, c] = [median(times.ours), median(times.floor), median(times.chromium)];
+  rows.push({
+    figure: "start to sign-in screen painted (median)",
+    ours: ms(o),
+    floor: ms(f),
+    chromium: ms(c),
+    ratio: `${(o / f).toFixed(2)}× floor, ${(o / c).toFixed(2)}× Chromium`,
+    budget: "≤ 1.3× floor, < Chromium",
+    pass: o <= 1.3 * f && o < c,
+    note: `page's own first-paint time (median): ours ${ms(median(pageTimes.ours))}, floor ${ms(median(pageTimes.floor))}, Chromium ${ms(median(pageTimes.chromium))}`,
+  });
+}
+
+async function measureSignedIn(env: Env) {
+  log(`memory and idle CPU: each program signed in on the hub for ${WINDOW_S} s, one after the other`);
+  const result: Record<Subject, { pssKiB: number; cpuPercent: number; processes: unknown }> = {} as never;
+  const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
+  for (const subject of ["ours", "floor", "chromium"] as Subject[]) {
+    const { run, home } = await launch(subject, env, true);
+    try {
+      const { match } = await run.waitLine(PAINTED, 60000);
+      if (subject !== "floor" && match[1] !== "hub") throw new Error(`${subject} showed ${match[1]}, not the hub`);
+      const before = await sample(run.child.pid!);
+      const t0 = performance.now();
+      // The window itself is the measurement: the programs sit on the hub with their timers running.
+      await new Promise((r) => setTimeout(r, WINDOW_S * 1000));
+      const after = await sample(run.child.pid!);
+      const seconds = (performance.now() - t0) / 1000;
+      const cpuPercent = ((after.ticks - before.ticks) / hz / seconds) * 100;
+      result[subject] = { pssKiB: after.pssKiB, cpuPercent, processes: after.processes };
+      log(`  ${subject}: ${mib(after.pssKiB)} PSS in ${after.processes.length} processes, ${cpuPercent.toFixed(2)} % CPU`);
+    } finally {
+      await run.stop();
+      await home.remove();
+    }
+  }
+  raw.signedIn = result;
+  const [o, f, c] = [result.ours.pssKiB, result.floor.pssKiB, result.chromium.pssKiB];
+  rows.push({
+    figure: `memory after ${WINDOW_S} s on the hub (PSS, all processes)`,
+    ours: mib(o),
+    floor: mib(f),
+    chromium: mib(c),
+    ratio: `${(o / f).toFixed(2)}× floor, ${(o / c).toFixed(2)}× Chromium`,
+    budget: "≤ 1.5× floor, < Chromium",
+    pass: o <= 1.5 * f && o < c,
+  });
+  rows.push({
+    figure: `idle CPU on the hub, ${WINDOW_S} s (all processes)`,
+    ours: `${result.ours.cpuPercent.toFixed(2)} %`,
+    floor: `${result.floor.cpuPercent.toFixed(2)} %`,
+    chromium: `${result.chromium.cpuPercent.toFixed(2)} %`,
+    budget: "≤ 1 % of one core",
+    pass: result.ours.cpuPercent <= 1,
+  });
+}
+
+async function measureSize() {
+  const exe = (await stat(HOST)).size;
+  const stripped = path.join(tmpdir(), `tarnwick-bench-stripped-${process.pid}`);
+  execFileSync("strip", ["-o", stripped, HOST]);
+  const strippedSize = (await stat(stripped)).size;
+  await rm(stripped, { force: true });
+  // The interface the host packed: the same Vite output the executable carries.
+  const uiDir = path.join(path.dirname(HOST), "interface");
+  let js = 0;
+  let jsGzip = 0;
+  const walk = async (dir: string) => {
+    for (const entry of await readdir(dir, { withFileTypes: true })) {
+      const p = path.join(dir, entry.name);
+      if (entry.isDirectory()) await walk(p);
+      else if (p.endsWith(".js")) {
+        const bytes = await readFile(p);
+        js += bytes.length;
+        jsGzip += gzipSync(bytes, { level: 9 }).length;
+      }
+    }
+  };
+  await walk(uiDir);
+  raw.size = { exe, strippedSize, js, jsGzip };
+  rows.push({
+    figure: "executable with the packed interface",
+    ours: `${mib(strippedSize / 1024)} stripped`,
+    budget: "≤ 8 MiB",
+    pass: strippedSize <= 8 * 1024 * 1024,
+    note: `${mib(exe / 1024)} as built with debugging information (RelWithDebInfo)`,
+  });
+  rows.push({
+    figure: "interface JS, gzip -9",
+    ours: `${(jsGzip / 1024).toFixed(0)} KiB`,
+    budget: "≤ 250 KiB",
+    pass: jsGzip <= 250 * 1024,
+    note: `${(js / 1024).toFixed(0)} KiB before compression`,
+  });
+}
+
+// Runs in the launcher's page. The bare round trip posts the same command text straight on the
+// channel and takes its reply before the bridge sees it; window.api adds the bridge's own layer.
+const BRIDGE_SCRIPT = `
+const done = arguments[arguments.length - 1];
+const [count, batch] = arguments;
+(async () => {
+  const channel = window.webkit.messageHandlers.tarnwick;
+  const previous = window.__tarnwickReceive;
+  const waiting = new Map();
+  window.__tarnwickReceive = (m) => {
+    const w = m && waiting.get(m.id);
+    if (w) { waiting.delete(m.id); w(m); return; }
+    return previous(m);
+  };
+  let next = 1e9;
+  const bare = (cmd) => new Promise((resolve) => {
+    const id = next++;
+    waiting.set(id, resolve);
+    channel.postMessage(JSON.stringify({ id, cmd, args: {} }));
+  });
+  const api = () => window.api.app.getVersion();
+  const version = () => bare("app_get_version");
+  // performance.now() is coarse in WebKit, so each sample is the mean of a batch of calls.
+  const timeBatch = async (f) => { const t = performance.now(); for (let i = 0; i < batch; i++) await f(); return (performance.now() - t) / batch; };
+  try {
+    for (let i = 0; i < 50; i++) { await version(); await api(); }
+    const bareTimes = [], apiTimes = [];
+    for (let i = 0; i < count; i++) {
+      if (i % 2) { bareTimes.push(await timeBatch(version)); apiTimes.push(await timeBatch(api)); }
+      else { apiTimes.push(await timeBatch(api)); bareTimes.push(await timeBatch(version)); }
+    }
+    // The host's main thread answers app_get_version; a ping that waits is a main loop that stalls.
+    const pingWhile = async (work) => {
+      let settled = false, longest = 0, pings = 0, frameGap = 0, last = performance.now();
+      const frame = (ts) => { frameGap = Math.max(frameGap, ts - last); last = ts; if (!settled) requestAnimationFrame(frame); };
+      requestAnimationFrame((ts) => { last = ts; requestAnimationFrame(frame); });
+      const t0 = performance.now();
+      const all = work().then(() => { settled = true; });
+      while (!settled) { const t = performance.now(); await version(); longest = Math.max(longest, performance.now() - t); pings++; }
+      await all;
+      return { longest, pings, frameGap, duration: performance.now() - t0 };
+    };
+    const rounds = [];
+    for (let r = 0; r < 5; r++) {
+      const idle = await pingWhile(() => new Promise((resolve) => setTimeout(resolve, 100)));
+      const busy = await pingWhile(() => Promise.all(Array.from({ length: 20 }, () => window.api.game.isNanosWorldRunning())));
+      rounds.push({ idle, busy });
+    }
+    done({ bareTimes, apiTimes, rounds });
+  } catch (e) {
+    done({ error: String(e && e.stack || e) });
+  } finally {
+    window.__tarnwickReceive = previous;
+  }
+})();
+`;
+
+interface BridgeResult {
+  bareTimes: number[];
+  apiTimes: number[];
+  rounds: Array<Record<"idle" | "busy", { longest: number; pings: number; frameGap: number; duration: number }>>;
+  error?: string;
+}
+
+async function measureBridge(env: Env) {
+  log("window.api round trip and main-loop stalls, in the launcher's own web view through WebKitWebDriver");
+  const home = await freshHome("bridge");
+  await seedHost(home, env.token);
+  const session = await openSession(HOST, home.env);
+  try {
+    // The hub has settled once its first screen is on and the session restoration is done.
+    const deadline = performance.now() + 60000;
+    while (!(await session.execute<boolean>(`return !!document.querySelector('[data-testid="hub"]') && !!window.api;`))) {
+      if (performance.now() > deadline) throw new Error("the launcher did not reach the hub under WebDriver");
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const batch = 10;
+    const r = await session.executeAsync<BridgeResult>(BRIDGE_SCRIPT, [Math.round(ROUND_TRIPS / batch), batch]);
+    if (r.error) throw new Error(r.error);
+    raw.bridge = r;
+    const [b50, b99, a50, a99] = [median(r.bareTimes), quantile(r.bareTimes, 0.99), median(r.apiTimes), quantile(r.apiTimes, 0.99)];
+    rows.push({
+      figure: "window.api round trip (app.getVersion) p50",
+      ours: ms(a50),
+      floor: `bare ${ms(b50)}`,
+      ratio: `${(a50 / b50).toFixed(2)}× bare`,
+      budget: "≤ 2× bare round trip",
+      pass: a50 <= 2 * b50,
+      note: `per call, from batches of ${batch} sequential calls; "bare" posts the same command text on the same web view's channel`,
+    });
+    rows.push({
+      figure: "window.api round trip (app.getVersion) p99",
+      ours: ms(a99),
+      floor: `bare ${ms(b99)}`,
+      ratio: `${(a99 / b99).toFixed(2)}× bare`,
+      budget: "≤ 2× bare round trip",
+      pass: a99 <= 2 * b99,
+    });
+    const busy = Math.max(...r.rounds.map((x) => x.busy.longest));
+    const idle = Math.max(...r.rounds.map((x) => x.idle.longest));
+    const frames = Math.max(...r.rounds.map((x) => x.busy.frameGap));
+    const duration = median(r.rounds.map((x) => x.busy.duration));
+    rows.push({
+      figure: "longest main-loop stall, 20 is_nanos_world_running",
+      ours: ms(busy),
+      floor: `idle ${ms(idle)}`,
+      budget: "≤ 16 ms",
+      pass: busy <= 16,
+      note: `longest app_get_version round trip while the 20 calls ran (5 rounds, ${ms(duration)} each, median); longest frame gap ${ms(frames)}`,
+    });
+  } finally {
+    await session.close();
+    await home.remove();
+  }
+}
+
+function runAsync(command: string, args: string[]): Promise<{ status: number | null; stdout: string; stderr: string }> {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"] });
+    let stdout = "";
+    let stderr = "";
+    child.stdout.on("data", (c) => (stdout += c));
+    child.stderr.on("data", (c) => (stderr += c));
+    child.once("error", reject);
+    child.once("close", (status) => resolve({ status, stdout, stderr }));
+  });
+}
+
+async function measureUpdate() {
+  log("update verification: the updater's check against b2sum on the same 100 MiB package, with hyperfine");
+  const dir = path.join(tmpdir(), `tarnwick-bench-update-${process.pid}`);
+  await mkdir(dir, { recursive: true });
+  try {
+    const key = path.join(ROOT, "devapi/keys/update.key");
+    const pub = path.join(ROOT, "devapi/keys/update.pub");
+    const makePackage = (name: string, mibs: number) => {
+      const file = path.join(dir, name);
+      const fd = openSync(file, "w");
+      const chunk = Buffer.alloc(1 << 20);
+      for (let i = 0; i < mibs; i++) writeSync(fd, randomFillSync(chunk));
+      closeSync(fd);
+      execFileSync("minisign", ["-S", "-s", key, "-m", file, "-x", `${file}.minisig`], { stdio: "ignore" });
+      return file;
+    };
+    const big = makePackage("package-100.bin", 100);
+    const small = makePackage("package-10.bin", 10);
+    const json = path.join(dir, "hyperfine.json");
+    const runs = QUICK ? 5 : 15;
+    const hf = spawnSync(
+      "hyperfine",
+      ["--warmup", "2", "--runs", String(runs), "--export-json", json, "--style", "none", "-n", "b2sum", `b2sum ${big}`, "-n", "ours", `${UPDATE} verify ${big} ${big}.minisig ${pub}`],
+      { encoding: "utf8" },
+    );
+    if (hf.status !== 0) throw new Error(`hyperfine failed: ${hf.stderr}`);
+    const results = JSON.parse(await readFile(json, "utf8")).results as Array<{ command: string; median: number }>;
+    const t = Object.fromEntries(results.map((x) => [x.command, x.median]));
+    const rate = (s: number) => 100 / s;
+    // Peak memory of whole downloads, over loopback, for two sizes of package.
+    const served = await serveFolder(dir);
+    // The server lives in this process, so the download runs without blocking it.
+    const peak = async (file: string) => {
+      const out = await runAsync("/usr/bin/time", ["-f", "maxrss_kib %M", UPDATE, "download", `${served.origin}/${path.basename(file)}`, `${file}.minisig`, pub, `${file}.got`]);
+      if (out.status !== 0) throw new Error(`download failed: ${out.stderr}`);
+      return Number(out.stderr.match(/maxrss_kib (\d+)/)![1]);
+    };
+    let peakBig: number, peakSmall: number;
+    try {
+      peakSmall = await peak(small);
+      peakBig = await peak(big);
+    } finally {
+      await served.close();
+    }
+    raw.update = { seconds: t, peakSmall, peakBig };
+    const ratio = t.b2sum / t.ours;
+    rows.push({
+      figure: "update verification, 100 MiB package",
+      ours: `${rate(t.ours).toFixed(0)} MiB/s`,
+      floor: `b2sum ${rate(t.b2sum).toFixed(0)} MiB/s`,
+      ratio: `${ratio.toFixed(2)}× b2sum`,
+      budget: "≥ 0.8× b2sum",
+      pass: ratio >= 0.8,
+      note: `hyperfine medians over ${runs} runs: ours ${ms(t.ours * 1000)}, b2sum ${ms(t.b2sum * 1000)}`,
+    });
+    rows.push({
+      figure: "peak memory during a download (10 MiB → 100 MiB)",
+      ours: `${mib(peakSmall)} → ${mib(peakBig)}`,
+      ratio: `${(peakBig / peakSmall).toFixed(2)}× for 10× the bytes`,
+      budget: "independent of size",
+      // Allocator noise is a few hundred KiB; a package held in memory would add 90 MiB.
+      pass: peakBig - peakSmall < 4096,
+      note: "maximum resident set of the update driver (/usr/bin/time), downloading over loopback and verifying",
+    });
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+// ---------------------------------------------------------------- the run
+
+function table(): string {
+  const head = ["figure", "ours", "floor / baseline", "Chromium", "ratio", "budget", "result"];
+  const body = rows.map((r) => [r.figure, r.ours, r.floor ?? "", r.chromium ?? "", r.ratio ?? "", r.budget, r.pass === null ? "" : r.pass ? "pass" : "FAIL"]);
+  const lines = [head, head.map(() => "---"), ...body].map((cells) => `| ${cells.join(" | ")} |`);
+  const notes = rows.filter((r) => r.note).map((r) => `- ${r.figure}: ${r.note}`);
+  return [...lines, "", ...notes].join("\n");
+}
+
+async function main() {
+  await mkdir(OUT, { recursive: true });
+  const began = new Date();
+  const services = await freshHome("services");
+  let api: Awaited<ReturnType<typeof startDevApi>> | null = null;
+  let ui: Served | null = null;
+  try {
+    const env: Env = { api: "", ui: null as never, token: "" };
+    if (ONLY.has("start") || ONLY.has("memory") || ONLY.has("bridge")) {
+      api = await startDevApi(ROOT, API_PORT, services.env);
+      env.api = api.origin;
+      const login = await fetch(`${api.origin}/api/auth/login`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(ACCOUNT),
+      });
+      env.token = ((await login.json()) as { token: string }).token;
+      if (!env.token) throw new Error("the stand-in API gave no token");
+      const uiDir = path.join(services.dir, "ui-browser");
+      log("building the interface with the browser stand-in for Chromium");
+      await buildBrowserInterface(ROOT, uiDir, api.origin, services.env);
+      const signedIn = `<!doctype html><meta charset="utf-8"><script>
+localStorage.setItem("tarnwick-standin:store:authToken", ${JSON.stringify(JSON.stringify(env.token))});
+location.replace("/index.html");</script>`;
+      ui = await serveFolder(uiDir, { "/__bench_signed_in.html": () => signedIn });
+      env.ui = ui;
+    }
+    if (ONLY.has("size")) await measureSize();
+    if (ONLY.has("start")) await measureStart(env);
+    if (ONLY.has("bridge")) await measureBridge(env);
+    if (ONLY.has("memory")) await measureSignedIn(env);
+    if (ONLY.has("update")) await measureUpdate();
+  } finally {
+    await ui?.close();
+    await api?.stop();
+    await services.remove();
+  }
+  const cpu = (await readFile("/proc/cpuinfo", "utf8")).match(/model name\s*:\s*(.*)/)?.[1] ?? "unknown CPU";
+  const header = `Run ${began.toISOString()} on ${cpu}, ${QUICK ? "BENCH_QUICK=1 (short windows)" : "full windows"}, under Xvfb.`;
+  const text = `${header}\n\n${table()}\n`;
+  await writeFile(path.join(OUT, "table.md"), text);
+  await writeFile(path.join(OUT, "results.json"), JSON.stringify({ began, quick: QUICK, rows, raw }, null, 2));
+  process.stdout.write(`\n${text}\n`);
+  const failed = rows.filter((r) => r.pass === false).length;
+  process.stdout.write(failed ? `bench: ${failed} figure(s) over budget (see above)\n` : "bench: every figure within budget\n");
+}
+
+main().catch((error) => {
+  process.stderr.write(`bench: ${error instanceof Error ? error.stack : error}\n`);
+  process.exit(1);
+});

@@ -1,0 +1,124 @@
+// The loopback services a run needs: the stand-in API, the built interface for the browser
+// baseline, and a plain file server for the update packages.
+import { spawn, type ChildProcess } from "node:child_process";
+import { createReadStream } from "node:fs";
+import { stat } from "node:fs/promises";
+import { createServer, type Server } from "node:http";
+import { createConnection } from "node:net";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { waitFor } from "./proc.ts";
+
+export function portInUse(port: number): Promise<boolean> {
+  return new Promise((resolve) => {
+    const socket = createConnection({ host: "127.0.0.1", port });
+    socket.once("connect", () => (socket.destroy(), resolve(true)));
+    socket.once("error", () => resolve(false));
+  });
+}
+
+export interface DevApi {
+  origin: string;
+  stop(): Promise<void>;
+}
+
+/** The stand-in API on the port the dev build has compiled in. */
+export async function startDevApi(root: string, port: number, env: NodeJS.ProcessEnv): Promise<DevApi> {
+  // Another suite may hold the port for a while; the dev build can only talk to this one.
+  await waitFor(`port ${port} to be free`, async () => !(await portInUse(port)), 300000, 500);
+  const child: ChildProcess = spawn(path.join(root, "devapi/node_modules/.bin/tsx"), ["src/main.ts", "--port", String(port)], {
+    cwd: path.join(root, "devapi"),
+    env,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const lines: string[] = [];
+  createInterface({ input: child.stderr! }).on("line", (l) => lines.push(l));
+  const origin = await new Promise<string>((resolve, reject) => {
+    createInterface({ input: child.stdout! }).on("line", (line) => {
+      const m = line.match(/^DEVAPI_LISTENING (\S+)/);
+      if (m) resolve(m[1]);
+    });
+    child.once("exit", (code) => reject(new Error(`devapi ended (${code}): ${lines.join("\n")}`)));
+  });
+  return {
+    origin,
+    stop: () =>
+      new Promise((resolve) => {
+        if (child.exitCode !== null) return resolve();
+        child.once("exit", () => resolve());
+        child.kill("SIGTERM");
+      }),
+  };
+}
+
+const TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".json": "application/json",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".jpg": "image/jpeg",
+  ".webp": "image/webp",
+  ".woff2": "font/woff2",
+  ".woff": "font/woff",
+  ".mp4": "video/mp4",
+  ".webm": "video/webm",
+};
+
+export interface Served {
+  origin: string;
+  close(): Promise<void>;
+}
+
+/** Serves a folder on a free loopback port; `extra` answers some paths itself. */
+export async function serveFolder(root: string, extra: Record<string, () => string> = {}): Promise<Served> {
+  const base = path.resolve(root);
+  const server: Server = createServer(async (req, res) => {
+    const urlPath = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
+    if (extra[urlPath]) {
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store" }).end(extra[urlPath]());
+      return;
+    }
+    const file = path.resolve(base, `.${urlPath === "/" ? "/index.html" : urlPath}`);
+    if (file !== base && !file.startsWith(base + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    try {
+      const info = await stat(file);
+      if (!info.isFile()) throw new Error("not a file");
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream", "Content-Length": info.size });
+      createReadStream(file).pipe(res);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", resolve);
+  });
+  const address = server.address();
+  const port = typeof address === "object" && address ? address.port : 0;
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    close: () => new Promise((resolve) => (server.closeAllConnections(), server.close(() => resolve()))),
+  };
+}
+
+/** Builds the interface with the browser stand-in of the host, as the journeys do. */
+export async function buildBrowserInterface(root: string, outDir: string, apiOrigin: string, env: NodeJS.ProcessEnv) {
+  const output: string[] = [];
+  const code = await new Promise<number | null>((resolve, reject) => {
+    const child = spawn(path.join(root, "ui/node_modules/.bin/vite"), ["build", "--outDir", outDir, "--emptyOutDir", "--bypass-lock", "--logLevel", "warn"], {
+      cwd: path.join(root, "ui"),
+      env: { ...env, VITE_BRIDGE: "browser", VITE_API_BASE_URL: `${apiOrigin}/api`, VITE_SITE_URL: apiOrigin },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    child.stdout!.on("data", (c) => output.push(String(c)));
+    child.stderr!.on("data", (c) => output.push(String(c)));
+    child.once("error", reject);
+    child.once("exit", resolve);
+  });
+  if (code !== 0) throw new Error(`vite build failed (${code}):\n${output.join("")}`);
+}
