@@ -37,6 +37,9 @@ std::string content_security_policy(const BuildSettings& settings) {
   csp += "img-src 'self' data: blob: https: " + internal;
   if (!api.empty() && api.rfind("https:", 0) != 0) csp += " " + api;
   csp += "; ";
+  // WebKitGTK's media stack cannot fetch from the internal scheme itself, so the intro clip is
+  // handed to it as a blob: address made from the packed file.
+  csp += "media-src 'self' blob: " + internal + "; ";
   // The web fonts are packed into the interface, so no font service origin is needed.
   csp += "style-src 'self' 'unsafe-inline'; ";
   csp += "font-src 'self' data:";

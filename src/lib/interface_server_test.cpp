@@ -76,6 +76,7 @@ TEST(ContentSecurityPolicy, NamesTheWebApiOriginFromTheBuildSettings) {
             "default-src 'self' tarnwick-app: https://tarnwick-app.localhost; "
             "connect-src 'self' https://api.tarnwick.fr https://cdn.discordapp.com; "
             "img-src 'self' data: blob: https: tarnwick-app: https://tarnwick-app.localhost; "
+            "media-src 'self' blob: tarnwick-app: https://tarnwick-app.localhost; "
             "style-src 'self' 'unsafe-inline'; font-src 'self' data:");
   BuildSettings dev{"http://127.0.0.1:8787/api", "http://127.0.0.1:8787", "", "", true};
   auto csp = content_security_policy(dev);

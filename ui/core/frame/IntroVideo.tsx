@@ -8,6 +8,42 @@ export const INTRO_TAIL_S = 0.65;
 /** From the start of the fade-out to the layer's removal. */
 export const INTRO_FADE_MS = 700;
 
+/**
+ * WebKitGTK's media stack fetches only web addresses and blob: ones, not the launcher's internal
+ * scheme; there the packed clip is read by the page and handed over as a blob.
+ */
+function usePlayableSource(src: string, onFailure: () => void): string | null {
+  const direct = /^https?:$/.test(window.location.protocol) || /^(https?|blob|data):/.test(src);
+  const [playable, setPlayable] = useState<string | null>(direct ? src : null);
+  const failRef = useRef(onFailure);
+  failRef.current = onFailure;
+
+  useEffect(() => {
+    if (direct) {
+      setPlayable(src);
+      return;
+    }
+    let live = true;
+    let objectUrl: string | null = null;
+    fetch(src)
+      .then((reply) => (reply.ok ? reply.blob() : Promise.reject(new Error(`HTTP ${reply.status}`))))
+      .then((blob) => {
+        if (!live) return;
+        objectUrl = URL.createObjectURL(blob);
+        setPlayable(objectUrl);
+      })
+      .catch((error) => {
+        console.error("Intro clip unavailable:", error);
+        if (live) failRef.current();
+      });
+    return () => {
+      live = false;
+      if (objectUrl) URL.revokeObjectURL(objectUrl);
+    };
+  }, [src, direct]);
+  return playable;
+}
+
 export interface IntroVideoProps {
   /** Called when the layer has faded out and should go. */
   onDone: () => void;
@@ -28,9 +64,11 @@ export function IntroVideo({ onDone, src = intro }: IntroVideoProps) {
     return () => clearTimeout(timer);
   }, [fading]);
 
+  const playable = usePlayableSource(src, () => setFading(true));
+
   useEffect(() => {
     const video = videoRef.current;
-    if (!video) return;
+    if (!video || !playable) return;
     let attempt: Promise<void> | undefined;
     try {
       attempt = video.play();
@@ -40,7 +78,7 @@ export function IntroVideo({ onDone, src = intro }: IntroVideoProps) {
     }
     // Autoplay refused or no decoder: fade out at once rather than hold a black screen.
     attempt?.catch?.(() => setFading(true));
-  }, []);
+  }, [playable]);
 
   const fadeOut = () => setFading(true);
   const onTimeUpdate = () => {
@@ -54,7 +92,7 @@ export function IntroVideo({ onDone, src = intro }: IntroVideoProps) {
       <video
         ref={videoRef}
         className={clsx(styles.video, playing && styles.playing)}
-        src={src}
+        src={playable ?? undefined}
         muted
         playsInline
         autoPlay
