@@ -48,9 +48,8 @@ class Game {
   // never fails the caller.
   void ensure_start_menu_entry() const;
 
-  PathStyle path_style() const { return flavor_ == GameFlavor::Windows ? PathStyle::Windows : PathStyle::Posix; }
-
  private:
+  PathStyle path_style() const { return flavor_ == GameFlavor::Windows ? PathStyle::Windows : PathStyle::Posix; }
   SteamLayout layout() const;
   bool process_table_names_game() const;
   void make_windows_shortcut() const;

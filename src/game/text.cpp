@@ -10,11 +10,13 @@ struct Decoded {
   std::size_t length;
 };
 
-// Decodes one code point at `pos` of text already known to be valid.
+// Decodes one code point at `pos`. Bytes that cannot start one stand for themselves, so
+// text that is not UTF-8 is never read past its end.
 Decoded decode_at(std::string_view s, std::size_t pos) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) return {b0, 1};
+  if (b0 < 0xC0) return {b0, 1};
   const std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+  if (pos + len > s.size()) return {b0, 1};
   char32_t code = b0 & (0xFF >> (len + 1));
   for (std::size_t i = 1; i < len; ++i) code = (code << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
   return {code, len};
