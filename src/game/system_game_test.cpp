@@ -199,6 +199,31 @@ TEST(LaunchOnThisMachine, RejectionTexts) {
   EXPECT_FALSE(fs::exists(game.record));
 }
 
+TEST(FindOnThisMachine, FindsTheGameWhereThisPlatformKeepsIt) {
+  GameFolder game;
+  EXPECT_EQ(machine_game().find(), std::nullopt);
+#ifdef _WIN32
+  // The stand-alone installation under the local application data.
+  const fs::path standalone = path_of(get_env("LOCALAPPDATA")) / "NanosWorld";
+  fs::create_directories(standalone);
+  fs::copy_file(game.folder / "NanosWorld.exe", standalone / "NanosWorld.exe");
+  EXPECT_EQ(machine_game().find(), utf8_of(standalone));
+  fs::remove_all(standalone);
+#else
+  // A library listed in Steam's manifest under the home folder.
+  const fs::path library = game.root / "Steam Library";
+  fs::create_directories(library / "steamapps" / "common");
+  fs::rename(game.folder, library / "steamapps" / "common" / "nanos-world");
+  const fs::path manifest = path_of(get_env("HOME")) / ".steam" / "steam" / "steamapps" / "libraryfolders.vdf";
+  fs::create_directories(manifest.parent_path());
+  std::ofstream(manifest) << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" << utf8_of(library)
+                          << "\"\n\t}\n}\n";
+  EXPECT_EQ(machine_game().find(), utf8_of(library / "steamapps" / "common" / "nanos-world"));
+  fs::remove_all(path_of(get_env("HOME")) / ".steam");
+#endif
+  EXPECT_EQ(machine_game().find(), std::nullopt);
+}
+
 TEST(CheckOnThisMachine, EmptyFolderTextMeansTheWorkingFolder) {
   GameFolder game;
   const fs::path before = fs::current_path();
