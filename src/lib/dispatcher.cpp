@@ -3,10 +3,39 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "lib/origin.hpp"
 
 namespace tarnwick {
+
+namespace {
+
+// Deeper than any value the interface stores or sends. Copying or printing a JSON value
+// recurses once per level, so a message nested a million levels deep would overflow the
+// main thread's stack; such a message is refused before its arguments are touched.
+constexpr std::size_t kMaxNesting = 128;
+
+bool nested_too_deeply(std::string_view text) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 std::string host_message_text(const Json& message) {
   return message.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
@@ -62,6 +91,10 @@ void Dispatcher::on_page_message(const platform::PageMessage& message) {
       send(Json{{"id", id}, {"ok", false}, {"error", result.value()}});
     }
   };
+  if (nested_too_deeply(message.text)) {
+    reply(CommandResult::error("malformed request: nested deeper than " + std::to_string(kMaxNesting) + " levels"));
+    return;
+  }
   if (!request.contains("cmd") || !request["cmd"].is_string()) {
     reply(CommandResult::error("malformed request: `cmd` must be a command name"));
     return;
