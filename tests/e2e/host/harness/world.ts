@@ -1,0 +1,222 @@
+import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync } from "node:fs";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { createConnection } from "node:net";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { remote } from "webdriverio";
+import { devapiRoot, repoRoot } from "../../harness/paths";
+import { freePort, waitUntil } from "../../harness/ports";
+
+export type Browser = Awaited<ReturnType<typeof remote>>;
+
+/** The launcher built by `make host`; TARNWICK_HOST_EXE points the suite at another build. */
+export const hostExecutable = process.env.TARNWICK_HOST_EXE ?? path.join(repoRoot, "build/dev/src/app/tarnwick");
+
+// The dev build carries its web API address (http://127.0.0.1:8787/api) inside it, in the
+// interface bundle and in the page's content security policy, so its stand-in must listen there.
+// A build configured with another port names it in TARNWICK_HOST_API_PORT.
+export const API_PORT = Number(process.env.TARNWICK_HOST_API_PORT ?? 8787);
+export const API_ORIGIN = `http://127.0.0.1:${API_PORT}`;
+
+export const ALINE = { email: "aline@tarnwick.test", password: "aline-dev-2026", name: "Aline" };
+
+export interface StandInApi {
+  origin: string;
+  control<T = unknown>(route: string, body?: unknown): Promise<T>;
+  stop(): Promise<void>;
+}
+
+export interface LaunchOptions {
+  /** The launcher's file (default: the build's); the update journey runs a copy it may replace. */
+  executable?: string;
+  /** Extra arguments after "--automation". */
+  args?: string[];
+}
+
+export interface World {
+  home: string;
+  /** The environment of the launcher and of anything it starts. */
+  env: NodeJS.ProcessEnv;
+  api: StandInApi;
+  /** The launcher's settings file under the temporary XDG_CONFIG_HOME. */
+  settingsFile: string;
+  /** The current WebDriver session; one launcher process per session. */
+  browser: Browser;
+  /** Starts the launcher in a new WebDriver session and waits for the interface's frame. */
+  launch(options?: LaunchOptions): Promise<Browser>;
+  /** Ends the session, and with it the launcher process. */
+  quit(): Promise<void>;
+  /** Process ids of the launchers the driver started that are still alive. */
+  launcherPids(): Promise<number[]>;
+  writeSettings(values: Record<string, unknown>): Promise<void>;
+  readSettingsText(): Promise<string>;
+  close(): Promise<void>;
+}
+
+export function portAnswers(port: number): Promise<boolean> {
+  return new Promise((resolve) => {
+    const socket = createConnection({ host: "127.0.0.1", port });
+    socket.once("connect", () => (socket.destroy(), resolve(true)));
+    socket.once("error", () => resolve(false));
+  });
+}
+
+/** The stand-in API on the dev build's port, with the queue left to the control surface. */
+async function startApi(home: string): Promise<StandInApi> {
+  // Suites run one after the other; another engineer's stand-in may still be going away.
+  try {
+    await waitUntil(`port ${API_PORT} free`, async () => !(await portAnswers(API_PORT)), 1200);
+  } catch {
+    throw new Error(
+      `port ${API_PORT} is taken by another process; the dev build's web API address is compiled in, so these journeys need it: stop that process and run again`,
+    );
+  }
+  const output: string[] = [];
+  const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", String(API_PORT), "--queue-tick", "0"], {
+    cwd: devapiRoot,
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, "devapi/config"), XDG_DATA_HOME: path.join(home, "devapi/data") },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let listening = false;
+  let exited: number | null | undefined;
+  child.stdout.on("data", (chunk) => {
+    output.push(String(chunk));
+    if (output.join("").includes(`DEVAPI_LISTENING ${API_ORIGIN}`)) listening = true;
+  });
+  child.stderr.on("data", (chunk) => output.push(String(chunk)));
+  child.once("exit", (code) => (exited = code));
+  await waitUntil("the stand-in API", async () => {
+    if (exited !== undefined) throw new Error(`the stand-in API ended (${exited}):\n${output.join("")}`);
+    return listening;
+  });
+  return {
+    origin: API_ORIGIN,
+    async control<T>(route: string, body?: unknown) {
+      const reply = await fetch(`${API_ORIGIN}/__dev${route}`, {
+        method: body === undefined ? "GET" : "POST",
+        headers: body === undefined ? {} : { "Content-Type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      const text = await reply.text();
+      if (!reply.ok) throw new Error(`/__dev${route} answered ${reply.status}: ${text}`);
+      return (text ? JSON.parse(text) : null) as T;
+    },
+    async stop() {
+      if (exited !== undefined) return;
+      const gone = new Promise<void>((resolve) => child.once("exit", () => resolve()));
+      child.kill("SIGTERM");
+      await gone;
+    },
+  };
+}
+
+function childPids(parent: number): Promise<number[]> {
+  return new Promise((resolve) => {
+    const ps = spawn("ps", ["-o", "pid=", "--ppid", String(parent)], { stdio: ["ignore", "pipe", "ignore"] });
+    let text = "";
+    ps.stdout.on("data", (chunk) => (text += String(chunk)));
+    ps.once("exit", () => resolve(text.split(/\s+/).filter(Boolean).map(Number)));
+  });
+}
+
+/**
+ * One suite's world: a temporary HOME with its own XDG folders, the stand-in API, and
+ * WebKitWebDriver, which starts the real launcher for each session. Nothing outside the
+ * temporary HOME is read or written, not even the desktop keyring.
+ */
+export async function startWorld(): Promise<World> {
+  if (!process.env.DISPLAY) throw new Error("the real launcher needs a display: run under xvfb-run -a");
+  if (!existsSync(hostExecutable)) throw new Error(`no launcher at ${hostExecutable}: run make host`);
+  const home = await mkdtemp(path.join(tmpdir(), "tarnwick-host-e2e-"));
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, ".config"),
+    XDG_DATA_HOME: path.join(home, ".local/share"),
+    XDG_CACHE_HOME: path.join(home, ".cache"),
+    XDG_STATE_HOME: path.join(home, ".local/state"),
+    XDG_RUNTIME_DIR: path.join(home, "run"),
+    // No session bus: the token key then lives in the temporary HOME, never in a real keyring.
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(home, "run/no-bus")}`,
+    NO_AT_BRIDGE: "1",
+    LANG: "fr_FR.UTF-8",
+  };
+  await mkdir(env.XDG_RUNTIME_DIR!, { recursive: true, mode: 0o700 });
+  const settingsFile = path.join(env.XDG_CONFIG_HOME!, "com.ostrelyn.launcher", "settings.json");
+
+  const cleanups: Array<() => Promise<unknown>> = [() => rm(home, { recursive: true, force: true, maxRetries: 10 })];
+  const close = async () => {
+    for (const cleanup of cleanups.reverse()) await cleanup().catch(() => {});
+    cleanups.length = 0;
+  };
+  try {
+    const api = await startApi(home);
+    cleanups.push(() => api.stop());
+    const driverPort = await freePort();
+    const driver: ChildProcess = spawn("WebKitWebDriver", [`--port=${driverPort}`], { env, stdio: "ignore" });
+    let driverExited = false;
+    driver.once("exit", () => (driverExited = true));
+    cleanups.push(async () => {
+      if (driverExited) return;
+      const gone = new Promise<void>((resolve) => driver.once("exit", () => resolve()));
+      driver.kill("SIGTERM");
+      await gone;
+    });
+    await waitUntil("WebKitWebDriver", async () => {
+      if (driverExited) throw new Error("WebKitWebDriver ended at start (is webkit2gtk-driver installed?)");
+      return portAnswers(driverPort);
+    });
+
+    let session: Browser | undefined;
+    const launcherPids = async () => (driver.pid ? childPids(driver.pid) : []);
+    const quit = async () => {
+      if (!session) return;
+      const ending = session;
+      session = undefined;
+      const before = await launcherPids();
+      await ending.deleteSession().catch(() => {});
+      // The next session must not meet the last launcher's window or lock.
+      await waitUntil("the launcher ended", async () => (await launcherPids()).every((pid) => !before.includes(pid)));
+    };
+    cleanups.push(quit);
+
+    const world: World = {
+      home,
+      env,
+      api,
+      settingsFile,
+      get browser() {
+        if (!session) throw new Error("no launcher running: call launch() first");
+        return session;
+      },
+      async launch(options = {}) {
+        await quit();
+        session = await remote({
+          hostname: "127.0.0.1",
+          port: driverPort,
+          path: "/",
+          logLevel: "error",
+          connectionRetryCount: 0,
+          capabilities: {
+            "webkitgtk:browserOptions": { binary: options.executable ?? hostExecutable, args: ["--automation", ...(options.args ?? [])] },
+          } as WebdriverIO.Capabilities,
+        });
+        await waitUntil("the interface's frame", async () => Boolean(await session!.execute(() => !!document.querySelector("[data-testid=app-frame]"))));
+        return session;
+      },
+      quit,
+      launcherPids,
+      async writeSettings(values) {
+        await mkdir(path.dirname(settingsFile), { recursive: true });
+        await writeFile(settingsFile, JSON.stringify(values, null, 2));
+      },
+      readSettingsText: () => readFile(settingsFile, "utf8"),
+      close,
+    };
+    return world;
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
