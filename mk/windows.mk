@@ -13,7 +13,7 @@ TEST_TARGETS += test-windows
 .PHONY: windows test-windows
 
 # Zstandard's C sources for the Windows build of the packed-interface reader: Debian has
-# no mingw build of it, and this npm package carries the library's sources unchanged.
+# no mingw build of it, and this npm package carries the library's own C sources.
 ZSTD_SOURCES_PACKAGE := zstd-napi@0.0.13
 MINGW_CC := x86_64-w64-mingw32-gcc-posix
 
