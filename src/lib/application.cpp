@@ -59,6 +59,11 @@ void register_all(CommandRegistry& registry, std::vector<CommandSpec> specs) {
 
 int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   std::vector<std::string> args(argv, argv + argc);
+  // Installers, packages and support ask which version is installed without opening a window.
+  if (args.size() == 2 && args[1] == "--version") {
+    std::printf("%s\n", std::string(kVersion).c_str());
+    return 0;
+  }
   bool automation = false;
   bool keep_lock = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
