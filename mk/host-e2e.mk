@@ -1,0 +1,38 @@
+# Journeys on the real launcher: the dev build (GTK + WebKitGTK) under Xvfb, driven by
+# WebKitWebDriver, each suite against its own stand-in API with a temporary HOME.
+#   make test-host-e2e   the journeys; a picture of each screen in tests/e2e/output/host/
+#   make demo            the same walk for a machine without a display: a picture of every screen
+#                        the launcher reaches, in one folder (DEMO_DIR, printed at the end)
+# The dev build's web API address (127.0.0.1:8787) is compiled in, so the suites run one at a
+# time and each needs that port free while it runs.
+HOST_E2E_JOURNEYS := session deep_link play settings_game
+HOST_E2E_SHOTS := $(ROOT)/tests/e2e/output/host
+DEMO_DIR ?= $(ROOT)/out/demo
+
+# Runs the journeys with the shots folder given as $(1).
+define host-e2e-run
+cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error; \
+home=$$(mktemp -d /tmp/tarnwick-host-e2e-run.XXXXXX); \
+cd $(ROOT)/tests/e2e && HOME=$$home TARNWICK_HOST_EXE=$(LINUX_EXE) TARNWICK_HOST_SHOTS=$(1) \
+  xvfb-run -a node --import tsx --test --test-concurrency=1 \
+  --test-reporter=spec --test-reporter-destination=stdout \
+  --test-reporter=./host/harness/summary.ts --test-reporter-destination=stdout \
+  $(foreach j,$(HOST_E2E_JOURNEYS),host/journeys/$(j).test.ts); status=$$?; \
+rm -rf $$home; exit $$status
+endef
+
+.PHONY: test-host-e2e demo
+
+test-host-e2e: host
+	@echo "== test-host-e2e: journeys on the real launcher under Xvfb (pictures in tests/e2e/output/host/)"
+	@rm -rf $(HOST_E2E_SHOTS)
+	@$(call host-e2e-run,$(HOST_E2E_SHOTS)) && echo "== test-host-e2e: passed" || { echo "== test-host-e2e: FAILED"; exit 1; }
+
+demo: host
+	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
+	@echo "make demo: the stand-in API and the real launcher under Xvfb, walking the main journeys"
+	@$(call host-e2e-run,$(DEMO_DIR)); status=$$?; \
+	  echo "make demo: $$(grep -c . $(DEMO_DIR)/index.txt 2>/dev/null || echo 0) screens in $(DEMO_DIR) (index.txt lists them in order)"; \
+	  exit $$status
+
+TEST_TARGETS += test-host-e2e
