@@ -53,6 +53,8 @@ TEST(SettingsUnderKill, EveryKillLeavesTheOldOrTheNewState) {
     }
     writer.kill_now();
     writer.wait();
+    // Saves it completed while the test was not reading are still in the pipe.
+    while (auto l = writer.line()) acked = std::stol(l->substr(6));
 
     if (on_disk < 0 && acked < 0 && !fs::exists(file)) continue;  // killed before its first save
     auto doc = json::parse(hardening::read_text(file), nullptr, false);
