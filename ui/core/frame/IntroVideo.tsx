@@ -77,7 +77,10 @@ export function IntroVideo({ onDone, src = intro }: IntroVideoProps) {
       return;
     }
     // Autoplay refused or no decoder: fade out at once rather than hold a black screen.
-    attempt?.catch?.(() => setFading(true));
+    attempt?.then?.(
+      () => setPlaying(true),
+      () => setFading(true),
+    );
   }, [playable]);
 
   const fadeOut = () => setFading(true);
@@ -98,7 +101,9 @@ export function IntroVideo({ onDone, src = intro }: IntroVideoProps) {
         autoPlay
         preload="auto"
         aria-hidden="true"
+        // WebKitGTK does not always report "canplay" for a blob source; "playing" also counts.
         onCanPlay={() => setPlaying(true)}
+        onPlaying={() => setPlaying(true)}
         onEnded={fadeOut}
         onError={fadeOut}
         onTimeUpdate={onTimeUpdate}

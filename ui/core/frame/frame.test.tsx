@@ -96,6 +96,15 @@ describe("intro video", () => {
     expect(intro()).toBeNull();
   });
 
+  it("fades the clip in once playback starts, even without a canplay report", async () => {
+    play.mockImplementation(() => Promise.resolve());
+    render(<AppFrame />);
+    expect(video()).not.toHaveClass("playing");
+    await act(async () => {});
+    expect(video()).toHaveClass("playing");
+    expect(intro()).not.toHaveAttribute("data-fading");
+  });
+
   it("keeps playing while more than 0.65 s remain", () => {
     render(<AppFrame />);
     Object.defineProperty(video(), "duration", { configurable: true, value: 4.6 });
