@@ -1,14 +1,21 @@
 # Benchmarks: the launcher measured side by side with its baselines in one run.
 #   make bench            (top Makefile) bootstrap, build, then every target in BENCH_TARGETS
 #   make bench-launcher   the table: start-up, memory, size, bridge latency, stalls, idle CPU, updates
-#   BENCH_QUICK=1         short windows and fewer runs, for iterating (figures are rougher)
-#   make bench-tools      only the baseline programs and the update driver (build/bench)
+#   BENCH_QUICK=1         3 starts and 15 s windows instead of 10 and 60 s, for iterating
+#   BENCH_ONLY=start,memory,size,bridge,update   only those sections
+#   make bench-tools      only the baseline window and the update driver (build/bench)
+# The dev build talks to the stand-in API on 127.0.0.1:8787, so the run starts one there
+# (waiting while another suite holds the port). Results: build/bench/results/{table.md,results.json}.
 BENCH_DIR := $(ROOT)/build/bench
 BENCH_FLOOR := $(BENCH_DIR)/webkit_floor
 BENCH_UPDATE := $(BENCH_DIR)/update_bench
 BENCH_UPDATE_LIB := $(BUILD_DIR)/src/update/libtarnwick_update.a
 
-.PHONY: bench-tools bench-launcher
+.PHONY: bench-tools bench-launcher bench-host-build
+
+bench-host-build:
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD_DIR) -j4 --target tarnwick tarnwick_update
 
 $(BENCH_FLOOR): $(ROOT)/bench/baselines/webkit_floor.c
 	@mkdir -p $(BENCH_DIR)
@@ -19,14 +26,10 @@ $(BENCH_UPDATE): $(ROOT)/bench/update/update_bench.cpp $(BENCH_UPDATE_LIB)
 	@mkdir -p $(BENCH_DIR)
 	c++ -std=c++20 -O2 -I$(ROOT)/src -o $@ $< $(BENCH_UPDATE_LIB) $$(pkg-config --libs libcurl zlib libgcrypt)
 
-$(BENCH_UPDATE_LIB):
-	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build $(BUILD_DIR) -j4 --target tarnwick_update
-
-bench-tools: $(BENCH_FLOOR) $(BENCH_UPDATE)
+bench-tools: bench-host-build
+	@$(MAKE) --no-print-directory $(BENCH_FLOOR) $(BENCH_UPDATE)
 
 bench-launcher: bench-tools
-	@cmake --build $(BUILD_DIR) -j4 --target tarnwick
 	@xvfb-run -a -s "-screen 0 1920x1080x24" node $(ROOT)/bench/harness/run.ts \
 	  --root $(ROOT) --host $(BUILD_DIR)/src/app/tarnwick --floor $(BENCH_FLOOR) --update $(BENCH_UPDATE) \
 	  --out $(BENCH_DIR)/results

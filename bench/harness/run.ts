@@ -32,7 +32,8 @@ const ONLY = new Set((process.env.BENCH_ONLY ?? "start,memory,size,bridge,update
 const STARTS = QUICK ? 3 : 10;
 const WINDOW_S = QUICK ? 15 : 60;
 const ROUND_TRIPS = QUICK ? 300 : 2000;
-const API_PORT = 8787; // compiled into the dev build
+// The port compiled into the host build (the dev preset: 8787).
+const API_PORT = Number(process.env.BENCH_API_PORT ?? 8787);
 const ACCOUNT = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const PAINTED = /first screen painted: (sign-in|hub|floor) at (\d+) ms/;
 
@@ -77,8 +78,20 @@ function chromiumArgs(home: Home, url: string) {
   return args;
 }
 
+// Machine-wide caches that every later start finds filled: the GL shader cache (Mesa's, in
+// ~/.cache) and GStreamer's plug-in registry. A fresh HOME per start would empty them each time
+// and time only first-ever starts, so each program keeps its own for the whole run.
+let cacheRoot = "";
+function machineCaches(subject: Subject): NodeJS.ProcessEnv {
+  return {
+    MESA_SHADER_CACHE_DIR: path.join(cacheRoot, subject, "mesa"),
+    GST_REGISTRY: path.join(cacheRoot, subject, "gstreamer-registry.bin"),
+  };
+}
+
 async function launch(subject: Subject, env: Env, signedIn: boolean): Promise<{ run: Running; home: Home }> {
   const home = await freshHome(subject);
+  Object.assign(home.env, machineCaches(subject));
   let run: Running;
   if (subject === "ours") {
     await seedHost(home, signedIn ? env.token : null);
@@ -113,6 +126,7 @@ async function measureStart(env: Env) {
   log(`start to the sign-in screen painted: ${STARTS} starts each, interleaved, after one warm-up`);
   const times: Record<Subject, number[]> = { ours: [], floor: [], chromium: [] };
   const pageTimes: Record<Subject, number[]> = { ours: [], floor: [], chromium: [] };
+  const firstStart: Partial<Record<Subject, number>> = {};
   const order: Subject[] = ["ours", "floor", "chromium"];
   for (let i = -1; i < STARTS; i++) {
     for (const subject of i % 2 ? order : [...order].reverse()) {
@@ -123,6 +137,8 @@ async function measureStart(env: Env) {
         if (i >= 0) {
           times[subject].push(at - run.startedAt);
           pageTimes[subject].push(Number(match[2]));
+        } else {
+          firstStart[subject] = at - run.startedAt;
         }
       } finally {
         await run.stop();
@@ -130,7 +146,7 @@ async function measureStart(env: Env) {
       }
     }
   }
-  raw.start = { times, pageTimes };
+  raw.start = { times, pageTimes, firstStart };
   const [o, f, c] = [median(times.ours), median(times.floor), median(times.chromium)];
   rows.push({
     figure: "start to sign-in screen painted (median)",
@@ -140,7 +156,16 @@ async function measureStart(env: Env) {
     ratio: `${(o / f).toFixed(2)}× floor, ${(o / c).toFixed(2)}× Chromium`,
     budget: "≤ 1.3× floor, < Chromium",
     pass: o <= 1.3 * f && o < c,
-    note: `page's own first-paint time (median): ours ${ms(median(pageTimes.ours))}, floor ${ms(median(pageTimes.floor))}, Chromium ${ms(median(pageTimes.chromium))}`,
+    note: `from spawn to the console line; the page's own share (performance.now() at paint, median): ours ${ms(median(pageTimes.ours))}, floor ${ms(median(pageTimes.floor))}, Chromium ${ms(median(pageTimes.chromium))}`,
+  });
+  rows.push({
+    figure: "first start on the machine (empty shader cache), one start",
+    ours: ms(firstStart.ours!),
+    floor: ms(firstStart.floor!),
+    chromium: ms(firstStart.chromium!),
+    ratio: `${(firstStart.ours! / firstStart.floor!).toFixed(2)}× floor`,
+    budget: "(no budget)",
+    pass: null,
   });
 }
 
@@ -151,8 +176,8 @@ async function measureSignedIn(env: Env) {
   for (const subject of ["ours", "floor", "chromium"] as Subject[]) {
     const { run, home } = await launch(subject, env, true);
     try {
-      const { match } = await run.waitLine(PAINTED, 60000);
-      if (subject !== "floor" && match[1] !== "hub") throw new Error(`${subject} showed ${match[1]}, not the hub`);
+      // A remembered session shows the sign-in form while it is restored, then the hub.
+      await run.waitLine(subject === "floor" ? PAINTED : /first screen painted: hub at/, 60000);
       const before = await sample(run.child.pid!);
       const t0 = performance.now();
       // The window itself is the measurement: the programs sit on the hub with their timers running.
@@ -294,6 +319,7 @@ interface BridgeResult {
 async function measureBridge(env: Env) {
   log("window.api round trip and main-loop stalls, in the launcher's own web view through WebKitWebDriver");
   const home = await freshHome("bridge");
+  Object.assign(home.env, machineCaches("ours"));
   await seedHost(home, env.token);
   const session = await openSession(HOST, home.env);
   try {
@@ -438,6 +464,7 @@ async function main() {
   await mkdir(OUT, { recursive: true });
   const began = new Date();
   const services = await freshHome("services");
+  cacheRoot = path.join(services.dir, "machine-caches");
   let api: Awaited<ReturnType<typeof startDevApi>> | null = null;
   let ui: Served | null = null;
   try {

@@ -1,31 +1,33 @@
-/** The screens a start can lead to, each told by an element only it shows. */
-const FIRST_SCREENS: ReadonlyArray<readonly [name: string, selector: string]> = [
+/** The screens a start leads to, each told by an element only it shows. */
+const SCREENS: ReadonlyArray<readonly [name: string, selector: string]> = [
   ["sign-in", 'input[type="password"]'],
   ["hub", '[data-testid="hub"]'],
 ];
 
 /**
- * Writes one console line once the first screen of this start (the sign-in form, or the hub for a
- * remembered session) has been painted. The host copies the page's console to its standard output,
- * so start-up time can be read from outside without a debugger (bench/ does).
+ * Writes one console line the first time each start-up screen (the sign-in form; the hub, reached
+ * through it or straight from a remembered session) has been painted. The host copies the page's
+ * console to its standard output, so start-up time can be read from outside without a debugger
+ * (bench/ does). Watching ends once the hub has been reported.
  */
 export function reportFirstScreen(doc: Document = document, log: (text: string) => void = console.info) {
-  const shown = () => FIRST_SCREENS.find(([, selector]) => doc.querySelector(selector))?.[0];
+  const reported = new Set<string>();
   // The second frame callback runs once the frame holding the change has been drawn.
   const report = (name: string) =>
     requestAnimationFrame(() =>
       requestAnimationFrame(() => log(`tarnwick: first screen painted: ${name} at ${Math.round(performance.now())} ms`)),
     );
-  const now = shown();
-  if (now) {
-    report(now);
-    return;
-  }
+  const look = () => {
+    for (const [name, selector] of SCREENS) {
+      if (reported.has(name) || !doc.querySelector(selector)) continue;
+      reported.add(name);
+      report(name);
+    }
+    return reported.size === SCREENS.length || reported.has("hub");
+  };
+  if (look()) return;
   const observer = new MutationObserver(() => {
-    const name = shown();
-    if (!name) return;
-    observer.disconnect();
-    report(name);
+    if (look()) observer.disconnect();
   });
   observer.observe(doc.documentElement, { childList: true, subtree: true });
 }
