@@ -100,6 +100,13 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     await page.getByTestId("hub").click({ position: { x: 600, y: 400 } });
     await page.getByTestId("notification-centre").waitFor({ state: "detached" });
 
+    // Keyboard focus stays visible on the highlighted item too.
+    await sidebar.getByRole("button", { name: "Paramètres" }).focus();
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Accueil");
+    await settled(page);
+    await journey.screen("sidebar-keyboard-focus");
+
     await sidebar.getByRole("button", { name: "Tickets" }).click();
     await sidebar.locator("button[aria-current=page]", { hasText: "Tickets" }).waitFor();
   });
