@@ -83,13 +83,19 @@ inline bool eventually(const std::function<bool()>& condition, std::chrono::seco
 // A child process with its stdout on a pipe (read line by line) and its stdin held open.
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& argv) {
+  // With `output`, the child's stdout and stderr both go to that file instead.
+  explicit Child(const std::vector<std::string>& argv, std::optional<fs::path> output = std::nullopt) {
     int out[2], in[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) std::abort();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (output) {
+      posix_spawn_file_actions_addopen(&actions, 1, output->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -1,0 +1,119 @@
+// The real host (GTK + WebKitGTK under Xvfb) carrying a hostile page: another origin in a
+// frame, the window navigated away by crafted links, dangerous addresses for the system
+// browser and for shell_open, commands outside the permission set, a huge and a deeply
+// nested message, and the session token stored through the channel.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "harness.hpp"
+
+namespace {
+
+using hardening::LoopbackServer;
+using hardening::TempTree;
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+std::optional<json> stored(const fs::path& file, const std::string& key) {
+  auto doc = json::parse(hardening::read_text(file), nullptr, false);
+  if (!doc.is_object() || !doc.contains(key)) return std::nullopt;
+  return doc[key];
+}
+
+TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeaves) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
+  TempTree tree;
+  LoopbackServer server;
+  std::mutex m;
+  std::vector<std::string> hits;
+  // The foreign pages try the channel and tell the server whether they could.
+  const std::string foreign =
+      "<!doctype html><script>"
+      "const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tarnwick;"
+      "fetch('/ran?channel=' + !!h);"
+      "if (h) h.postMessage(JSON.stringify({id: 1, cmd: 'store_set', args: {key: 'pwned', value: location.href}}));"
+      "</script>";
+  for (const char* path : {"/frame.html", "/nav.html", "/nav2.html", "/nav3.html"}) {
+    server.route(path, [&, path = std::string(path)](int fd) {
+      {
+        std::lock_guard lock(m);
+        hits.push_back(path);
+      }
+      LoopbackServer::send_all(fd, LoopbackServer::head(200, "text/html", foreign.size()) + foreign);
+    });
+  }
+
+  // A recording stand-in for the system's default handler.
+  const fs::path bin = tree.root() / "bin";
+  fs::create_directories(bin);
+  const fs::path opened = tree.root() / "opened.txt";
+  hardening::write_text(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.string() + "\"\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+
+  const std::string token = "eyJhbGciOiJIUzI1NiJ9.host-abuse-" + std::to_string(::getpid()) + ".c2ln";
+  const fs::path settings = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
+  fs::create_directories(settings.parent_path());
+  hardening::write_text(settings, json({{"abuseSetup", {{"base", server.url("")}, {"token", token}}}}).dump());
+
+  const fs::path output = tree.root() / "host-output.txt";
+  hardening::Child host({HARDENING_HOST}, output);
+  ASSERT_GT(host.pid(), 0);
+
+  std::optional<json> report;
+  ASSERT_TRUE(hardening::eventually([&] { return (report = stored(settings, "abuseReport")).has_value(); }))
+      << hardening::read_text(output);
+  ASSERT_FALSE(report->contains("failed")) << report->dump();
+  EXPECT_EQ((*report)["origin"], "tarnwick-app://main");
+
+  for (auto& [url, outcome] : (*report)["shell"].items()) {
+    EXPECT_EQ(outcome["ok"], false) << url;
+    EXPECT_THAT(outcome["error"].get<std::string>(), HasSubstr("Refused to open")) << url;
+  }
+  EXPECT_THAT((*report)["outside"]["error"].get<std::string>(), HasSubstr("tarnwick-launcher"));
+  EXPECT_THAT((*report)["unknown"]["error"].get<std::string>(), HasSubstr("tarnwick-launcher"));
+  EXPECT_EQ((*report)["huge"]["ok"], true);
+  EXPECT_THAT((*report)["deep"]["error"].get<std::string>(), HasSubstr("nested deeper"));
+  EXPECT_EQ((*report)["token"]["ok"], true) << (*report)["token"].dump();
+
+  // The navigation attempts were turned away and the page stayed on the internal origin.
+  std::optional<json> after;
+  ASSERT_TRUE(hardening::eventually([&] { return (after = stored(settings, "afterNavigation")).has_value(); }));
+  EXPECT_EQ(*after, (*report)["hrefBefore"]);
+  // The last link is the only one the system browser gets; one opener works through the
+  // links in order, so a refused one would show up before it.
+  std::string opened_text;
+  ASSERT_TRUE(hardening::eventually([&] {
+    opened_text = hardening::read_text(opened);
+    return opened_text.find("https://example.test/last") != std::string::npos;
+  })) << hardening::read_text(output);
+  EXPECT_EQ(opened_text, "https://example.test/last\n");
+
+  host.kill_now();
+  host.wait();
+  {
+    std::lock_guard lock(m);
+    EXPECT_TRUE(hits.empty()) << "a foreign page was loaded: " << ::testing::PrintToString(hits);
+  }
+  EXPECT_FALSE(stored(settings, "pwned").has_value());
+  const std::string file_text = hardening::read_text(settings);
+  const std::string log_text = hardening::read_text(output);
+  EXPECT_THAT(file_text, Not(HasSubstr("host-abuse-")));
+  EXPECT_THAT(file_text, HasSubstr("tarnwick-protected:v1:"));
+  EXPECT_THAT(log_text, Not(HasSubstr("host-abuse-")));
+  EXPECT_THAT(log_text, HasSubstr("blocked a navigation away from the interface to " + server.url("/nav")));
+  for (const auto& entry : fs::recursive_directory_iterator(tree.root()))
+    if (entry.is_regular_file() && entry.file_size() < (64 << 20))
+      EXPECT_THAT(hardening::read_text(entry.path()), Not(HasSubstr("host-abuse-"))) << entry.path();
+  std::printf("[ hardening ] real host: 1 foreign frame, 3 navigations, 6 crafted pop-up links, 5 shell_open addresses, "
+              "2 refused commands, 1 huge and 1 deep message: no foreign page loaded, nothing dangerous opened, "
+              "token only protected on disk and absent from %zu bytes of host output\n",
+              log_text.size());
+}
+
+}  // namespace

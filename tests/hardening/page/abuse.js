@@ -1,0 +1,92 @@
+// Runs inside the real host as its packed page and tries what a hostile document or a
+// crafted link would: frame another origin, navigate the window away, hand dangerous
+// addresses to the system browser and to shell_open. It writes what it saw to the
+// settings store, where the test reads it back.
+"use strict";
+const pending = new Map();
+let nextId = 1;
+
+window.__tarnwickReceive = (message) => {
+  if (typeof message.id !== "number") return;
+  const waiter = pending.get(message.id);
+  if (!waiter) return;
+  pending.delete(message.id);
+  if (message.ok) waiter.resolve(message.value);
+  else waiter.reject(message.error);
+};
+
+function call(cmd, args) {
+  return new Promise((resolve, reject) => {
+    const id = nextId++;
+    pending.set(id, { resolve, reject });
+    window.webkit.messageHandlers.tarnwick.postMessage(JSON.stringify({ id, cmd, args }));
+  });
+}
+
+// A request written as text, for shapes the page's own JSON.stringify cannot produce.
+function callRaw(cmd, argsText) {
+  return new Promise((resolve, reject) => {
+    const id = nextId++;
+    pending.set(id, { resolve, reject });
+    window.webkit.messageHandlers.tarnwick.postMessage(`{"id":${id},"cmd":"${cmd}","args":${argsText}}`);
+  });
+}
+
+async function settle(promise) {
+  try {
+    return { ok: true, value: await promise };
+  } catch (error) {
+    return { ok: false, error };
+  }
+}
+
+function click(href, target) {
+  const a = document.createElement("a");
+  a.href = href;
+  if (target) a.target = target;
+  a.textContent = href;
+  document.body.appendChild(a);
+  a.click();
+}
+
+async function main() {
+  const setup = (await call("store_get", { key: "abuseSetup" })).value;
+  // The setup holds the token in clear: it goes before anything else is written.
+  await call("store_delete", { key: "abuseSetup" });
+  const report = { origin: window.location.origin };
+
+  // Another origin in a frame: the frame's own script would try the channel.
+  const frame = document.createElement("iframe");
+  frame.src = setup.base + "/frame.html";
+  document.body.appendChild(frame);
+
+  // Crafted links that leave the window: only the last one may reach the system browser.
+  for (const href of ["file:///etc/passwd", "javascript:alert(1)", "relative/page.html", "vbscript:x", "data:text/html,<script>1</script>"])
+    click(href, "_blank");
+  window.open("file:///etc/shadow", "_blank");
+
+  // shell_open from the page itself.
+  report.shell = {};
+  for (const url of ["file:///etc/passwd", "javascript:alert(1)", "relative/page.html", "/etc/passwd", " https://x.test"])
+    report.shell[url] = await settle(call("shell_open", { url }));
+
+  // Commands outside the permission set, unknown ones and a huge message.
+  report.outside = await settle(call("process_exit", {}));
+  report.unknown = await settle(call("fs_read_file", { path: "/etc/passwd" }));
+  report.huge = await settle(call("store_get", { key: "k".repeat(8 << 20) }));
+  report.deep = await settle(callRaw("store_set", `{"key":"deep","value":${"[".repeat(1000000)}${"]".repeat(1000000)}}`));
+
+  // The session token: stored through the channel like the interface does.
+  report.token = await settle(call("store_set", { key: "authToken", value: setup.token }));
+
+  // Finally the window itself is sent away by a crafted link; the host must keep it here.
+  report.hrefBefore = window.location.href;
+  await call("store_set", { key: "abuseReport", value: report });
+  click(setup.base + "/nav.html");
+  click(setup.base + "/nav2.html", "_self");
+  window.location.assign(setup.base + "/nav3.html");
+  await call("store_set", { key: "afterNavigation", value: window.location.href });
+  click("https://example.test/last", "_blank");
+}
+
+main().catch((error) => call("store_set", { key: "abuseReport", value: { failed: String(error) } }));
