@@ -18,7 +18,8 @@ const HOST = process.env.TARNWICK_HOST_EXE ?? path.join(repoRoot, "build/dev/src
 // A folder, not the program's path: a command line naming the game would itself count as a
 // running game for the launcher's process check.
 const RECORDER = path.join(process.env.TARNWICK_RECORDER_DIR ?? path.join(repoRoot, "build/dev/src/game/recorder"), "NanosWorld.exe");
-const API_PORT = 8787;
+// The dev build has its API address compiled in; a build configured with another port names it here.
+const API_PORT = Number(process.env.TARNWICK_HOST_API_PORT ?? 8787);
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const SERVER = { id: "srv_tarnwick_main", endpoint: "127.0.0.1:7777" };
 
