@@ -62,7 +62,17 @@ class WebKitWindow final : public Window {
   }
   void post_to_page(const std::string& json_text) override {
     if (!view_) return;
-    std::string script = "window.__tarnwickReceive&&window.__tarnwickReceive(" + json_text + ")";
+    // The page sets its receiver only once its scripts run, after the commit. What arrives
+    // before that (a second start's links during start-up) waits in the page and is handed
+    // over, in order, once the receiver is set.
+    std::string script =
+        "(function(m){var w=window;"
+        "if(typeof w.__tarnwickReceive==='function'&&!w.__tarnwickQueue){w.__tarnwickReceive(m);return;}"
+        "if(!w.__tarnwickQueue){var q=w.__tarnwickQueue=[];"
+        "Object.defineProperty(w,'__tarnwickReceive',{configurable:true,get:function(){return undefined;},"
+        "set:function(f){Object.defineProperty(w,'__tarnwickReceive',{value:f,writable:true,configurable:true,enumerable:true});"
+        "setTimeout(function(){while(q.length){try{f(q.shift());}catch(e){console.error(e);}}delete w.__tarnwickQueue;},0);}});}"
+        "w.__tarnwickQueue.push(m);})(" + json_text + ")";
     if (!committed_) {
       pending_.push_back(std::move(script));
       return;
