@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "harness.hpp"
@@ -114,6 +116,62 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
               "2 refused commands, 1 huge and 1 deep message: no foreign page loaded, nothing dangerous opened, "
               "token only protected on disk and absent from %zu bytes of host output\n",
               log_text.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
+  TempTree tree;
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  const fs::path settings = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
+  fs::create_directories(settings.parent_path());
+  hardening::write_text(settings, json({{"collectLinks", true}}).dump());
+
+  constexpr int kStarts = 50;
+  std::vector<std::unique_ptr<hardening::Child>> starts;
+  for (int i = 0; i < kStarts; ++i) {
+    starts.push_back(std::make_unique<hardening::Child>(
+        std::vector<std::string>{HARDENING_HOST, "tarnwick://boutique/success?session=" + std::to_string(i)},
+        tree.root() / ("start-" + std::to_string(i) + ".txt")));
+  }
+  ASSERT_TRUE(hardening::eventually([&] {
+    int running = 0;
+    for (auto& s : starts) running += s->running() ? 1 : 0;
+    return running <= 1;
+  })) << "more than one launcher kept running";
+  int primary = -1;
+  for (int i = 0; i < kStarts; ++i) {
+    if (starts[i]->running()) {
+      ASSERT_EQ(primary, -1);
+      primary = i;
+    } else {
+      EXPECT_EQ(starts[i]->status(), 0) << "start " << i << ": "
+                                        << hardening::read_text(tree.root() / ("start-" + std::to_string(i) + ".txt"));
+    }
+  }
+  ASSERT_NE(primary, -1) << "no launcher kept running";
+
+  // Every other start's link, once each; the primary's own start link is not a handover.
+  std::set<std::string> expected;
+  for (int i = 0; i < kStarts; ++i)
+    if (i != primary) expected.insert("tarnwick://boutique/success?session=" + std::to_string(i));
+  std::optional<json> links;
+  const bool all = hardening::eventually([&] {
+    links = stored(settings, "links");
+    return links && links->size() >= expected.size();
+  });
+  std::set<std::string> got;
+  if (links)
+    for (const auto& l : *links) EXPECT_TRUE(got.insert(l.get<std::string>()).second) << "twice: " << l;
+  EXPECT_TRUE(all) << "received " << got.size() << " of " << expected.size() << " links";
+  EXPECT_EQ(got, expected);
+  starts[primary]->kill_now();
+  starts[primary]->wait();
+  std::printf("[ hardening ] real launchers: %d started at once, 1 kept running, %zu of %zu handed-over links reached it\n",
+              kStarts, got.size(), expected.size());
 }
 
 }  // namespace

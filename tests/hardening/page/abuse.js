@@ -6,7 +6,17 @@
 const pending = new Map();
 let nextId = 1;
 
+// Deep links handed over by later starts, kept in arrival order.
+const links = [];
+let saving = Promise.resolve();
+
 window.__tarnwickReceive = (message) => {
+  if (message.event === "deep-link-urls") {
+    links.push(...message.payload);
+    const snapshot = [...links];
+    saving = saving.then(() => call("store_set", { key: "links", value: snapshot }));
+    return;
+  }
   if (typeof message.id !== "number") return;
   const waiter = pending.get(message.id);
   if (!waiter) return;
@@ -50,6 +60,11 @@ function click(href, target) {
 }
 
 async function main() {
+  // The many-starts check only listens for links.
+  if ((await call("store_get", { key: "collectLinks" })).found) {
+    await call("store_set", { key: "listening", value: true });
+    return;
+  }
   const setup = (await call("store_get", { key: "abuseSetup" })).value;
   // The setup holds the token in clear: it goes before anything else is written.
   await call("store_delete", { key: "abuseSetup" });
