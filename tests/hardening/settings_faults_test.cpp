@@ -146,6 +146,8 @@ TEST(SettingsInAReadOnlyFolder, TheSaveIsRefusedAndThePreviousFileSurvives) {
   fs::create_directories(folder.dir);
   const bool can_mount = ::mount("tmpfs", folder.dir.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0;
   folder.ok = can_mount;
+  // Root ignores folder permissions, so without a mount there is no read-only folder to test.
+  if (!can_mount && ::geteuid() == 0) GTEST_SKIP() << "root without the right to mount: cannot make a read-only folder";
   const fs::path file = folder.dir / "settings.json";
   auto store = tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
   ASSERT_FALSE(store->set("language", "fr"));
