@@ -1,6 +1,6 @@
 import styles from "./Decoration.module.css";
 
-/** Two faint fields of orange dots in opposite corners; the lower one drifts. */
+/** Two faint fields of orange dots in opposite corners; the lower one drifts for a while, then rests. */
 export function Decoration() {
   return (
     <div className={styles.decoration} aria-hidden="true">
