@@ -36,6 +36,8 @@ export interface Running {
   /** Resolves with the time (performance.now()) the first line matching `pattern` arrived. */
   waitLine(pattern: RegExp, timeoutMs: number): Promise<{ at: number; match: RegExpMatchArray }>;
   output(): string;
+  /** Every line so far (stdout and stderr as they arrived). */
+  lines(): readonly string[];
   stop(): Promise<void>;
 }
 
@@ -47,7 +49,7 @@ export function start(command: string, args: string[], env: NodeJS.ProcessEnv): 
   const watchers: Array<{ pattern: RegExp; resolve(v: { at: number; match: RegExpMatchArray }): void }> = [];
   const onLine = (line: string) => {
     const at = performance.now();
-    if (lines.length < 2000) lines.push(line);
+    if (lines.length < 100000) lines.push(line);
     for (const w of [...watchers]) {
       const match = line.match(w.pattern);
       if (match) {
@@ -64,6 +66,7 @@ export function start(command: string, args: string[], env: NodeJS.ProcessEnv): 
     child,
     startedAt,
     output: () => lines.join("\n"),
+    lines: () => lines,
     waitLine(pattern, timeoutMs) {
       for (const line of lines) {
         const match = line.match(pattern);

@@ -169,15 +169,31 @@ async function measureStart(env: Env) {
   });
 }
 
+async function settle(pid: number, hz: number): Promise<number> {
+  const t0 = performance.now();
+  let last = await sample(pid);
+  while (performance.now() - t0 < 40000) {
+    await new Promise((r) => setTimeout(r, 1000));
+    const now = await sample(pid);
+    const share = (now.ticks - last.ticks) / hz;
+    last = now;
+    if (share < 0.05) break;
+  }
+  return (performance.now() - t0) / 1000;
+}
+
 async function measureSignedIn(env: Env) {
   log(`memory and idle CPU: each program signed in on the hub for ${WINDOW_S} s, one after the other`);
-  const result: Record<Subject, { pssKiB: number; cpuPercent: number; processes: unknown }> = {} as never;
+  const result: Record<Subject, { pssKiB: number; cpuPercent: number; processes: unknown; settledAfterS: number }> = {} as never;
   const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
   for (const subject of ["ours", "floor", "chromium"] as Subject[]) {
     const { run, home } = await launch(subject, env, true);
     try {
       // A remembered session shows the sign-in form while it is restored, then the hub.
       await run.waitLine(subject === "floor" ? PAINTED : /first screen painted: hub at/, 60000);
+      // Idle starts once the start-up's own motion (the intro clip, the first drifts) is over:
+      // the first second in which the programs use less than 5 % of a core, within 40 s.
+      const settled = await settle(run.child.pid!, hz);
       const before = await sample(run.child.pid!);
       const t0 = performance.now();
       // The window itself is the measurement: the programs sit on the hub with their timers running.
@@ -185,8 +201,8 @@ async function measureSignedIn(env: Env) {
       const after = await sample(run.child.pid!);
       const seconds = (performance.now() - t0) / 1000;
       const cpuPercent = ((after.ticks - before.ticks) / hz / seconds) * 100;
-      result[subject] = { pssKiB: after.pssKiB, cpuPercent, processes: after.processes };
-      log(`  ${subject}: ${mib(after.pssKiB)} PSS in ${after.processes.length} processes, ${cpuPercent.toFixed(2)} % CPU`);
+      result[subject] = { pssKiB: after.pssKiB, cpuPercent, processes: after.processes, settledAfterS: settled };
+      log(`  ${subject}: settled after ${settled.toFixed(1)} s; ${mib(after.pssKiB)} PSS in ${after.processes.length} processes, ${cpuPercent.toFixed(2)} % CPU`);
     } finally {
       await run.stop();
       await home.remove();
@@ -195,13 +211,14 @@ async function measureSignedIn(env: Env) {
   raw.signedIn = result;
   const [o, f, c] = [result.ours.pssKiB, result.floor.pssKiB, result.chromium.pssKiB];
   rows.push({
-    figure: `memory after ${WINDOW_S} s on the hub (PSS, all processes)`,
+    figure: `memory after ${WINDOW_S} s idle on the hub (PSS, all processes)`,
     ours: mib(o),
     floor: mib(f),
     chromium: mib(c),
     ratio: `${(o / f).toFixed(2)}× floor, ${(o / c).toFixed(2)}× Chromium`,
     budget: "≤ 1.5× floor, < Chromium",
     pass: o <= 1.5 * f && o < c,
+    note: `measured at the end of the idle window, which begins once the start-up has settled (ours after ${result.ours.settledAfterS.toFixed(0)} s)`,
   });
   rows.push({
     figure: `idle CPU on the hub, ${WINDOW_S} s (all processes)`,
@@ -283,24 +300,7 @@ const [count, batch] = arguments;
       if (i % 2) { bareTimes.push(await timeBatch(version)); apiTimes.push(await timeBatch(api)); }
       else { apiTimes.push(await timeBatch(api)); bareTimes.push(await timeBatch(version)); }
     }
-    // The host's main thread answers app_get_version; a ping that waits is a main loop that stalls.
-    const pingWhile = async (work) => {
-      let settled = false, longest = 0, pings = 0, frameGap = 0, last = performance.now();
-      const frame = (ts) => { frameGap = Math.max(frameGap, ts - last); last = ts; if (!settled) requestAnimationFrame(frame); };
-      requestAnimationFrame((ts) => { last = ts; requestAnimationFrame(frame); });
-      const t0 = performance.now();
-      const all = work().then(() => { settled = true; });
-      while (!settled) { const t = performance.now(); await version(); longest = Math.max(longest, performance.now() - t); pings++; }
-      await all;
-      return { longest, pings, frameGap, duration: performance.now() - t0 };
-    };
-    const rounds = [];
-    for (let r = 0; r < 5; r++) {
-      const idle = await pingWhile(() => new Promise((resolve) => setTimeout(resolve, 100)));
-      const busy = await pingWhile(() => Promise.all(Array.from({ length: 20 }, () => window.api.game.isNanosWorldRunning())));
-      rounds.push({ idle, busy });
-    }
-    done({ bareTimes, apiTimes, rounds });
+    done({ bareTimes, apiTimes });
   } catch (e) {
     done({ error: String(e && e.stack || e) });
   } finally {
@@ -309,10 +309,54 @@ const [count, batch] = arguments;
 })();
 `;
 
+// While the page waits on `work`, pings app_get_version back to back: the host's main thread
+// answers it, so a ping that waits is a main loop (or page) that stalls.
+const STALL_SCRIPT = `
+const done = arguments[arguments.length - 1];
+const [mode] = arguments;
+(async () => {
+  const channel = window.webkit.messageHandlers.tarnwick;
+  const previous = window.__tarnwickReceive;
+  const waiting = new Map();
+  window.__tarnwickReceive = (m) => {
+    const w = m && waiting.get(m.id);
+    if (w) { waiting.delete(m.id); w(m); return; }
+    return previous(m);
+  };
+  let next = 2e9;
+  const version = () => new Promise((resolve) => {
+    const id = next++;
+    waiting.set(id, resolve);
+    channel.postMessage(JSON.stringify({ id, cmd: "app_get_version", args: {} }));
+  });
+  const work = mode === "busy"
+    ? () => Promise.all(Array.from({ length: 20 }, () => window.api.game.isNanosWorldRunning()))
+    : () => new Promise((resolve) => setTimeout(resolve, 250));
+  try {
+    let settled = false, longest = 0, pings = 0;
+    const t0 = performance.now();
+    const all = work().then(() => { settled = true; });
+    while (!settled) { const t = performance.now(); await version(); longest = Math.max(longest, performance.now() - t); pings++; }
+    await all;
+    done({ longest, pings, duration: performance.now() - t0 });
+  } catch (e) {
+    done({ error: String(e && e.stack || e) });
+  } finally {
+    window.__tarnwickReceive = previous;
+  }
+})();
+`;
+
+interface StallResult {
+  longest: number;
+  pings: number;
+  duration: number;
+  error?: string;
+}
+
 interface BridgeResult {
   bareTimes: number[];
   apiTimes: number[];
-  rounds: Array<Record<"idle" | "busy", { longest: number; pings: number; frameGap: number; duration: number }>>;
   error?: string;
 }
 
@@ -321,11 +365,15 @@ async function measureBridge(env: Env) {
   const home = await freshHome("bridge");
   Object.assign(home.env, machineCaches("ours"));
   await seedHost(home, env.token);
+  // The host's bench-only tick: every gap of its main loop over 2 ms is written to stderr.
+  home.env.TARNWICK_MAIN_LOOP_PROBE = "2";
   const session = await openSession(HOST, home.env);
   try {
     // The hub has settled once its first screen is on and the session restoration is done.
-    const deadline = performance.now() + 60000;
-    while (!(await session.execute<boolean>(`return !!document.querySelector('[data-testid="hub"]') && !!window.api;`))) {
+    const deadline = performance.now() + 90000;
+    // ...and the start-up's motion (intro clip, first drifts) is over, so the figures are the resting hub's.
+    while (!(await session.execute<boolean>(`return !!document.querySelector('[data-testid="hub"]') && !!window.api &&
+        !document.querySelector("video") && document.getAnimations().every((a) => a.playState !== "running");`))) {
       if (performance.now() > deadline) throw new Error("the launcher did not reach the hub under WebDriver");
       await new Promise((r) => setTimeout(r, 100));
     }
@@ -351,17 +399,29 @@ async function measureBridge(env: Env) {
       budget: "≤ 2× bare round trip",
       pass: a99 <= 2 * b99,
     });
-    const busy = Math.max(...r.rounds.map((x) => x.busy.longest));
-    const idle = Math.max(...r.rounds.map((x) => x.idle.longest));
-    const frames = Math.max(...r.rounds.map((x) => x.busy.frameGap));
-    const duration = median(r.rounds.map((x) => x.busy.duration));
+    const gaps = (from: number) =>
+      session.lines().slice(from).map((l) => Number(l.match(/main loop gap ([\d.]+) ms/)?.[1] ?? 0));
+    const rounds: Array<{ mode: string; ping: number; loop: number; duration: number }> = [];
+    for (let round = 0; round < 5; round++) {
+      for (const mode of ["idle", "busy"]) {
+        const from = session.lines().length;
+        const x = await session.executeAsync<StallResult>(STALL_SCRIPT, [mode]);
+        if (x.error) throw new Error(x.error);
+        // The driver hands the host's stderr on as it comes; the last gap may trail the reply.
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        rounds.push({ mode, ping: x.longest, loop: Math.max(0, ...gaps(from)), duration: x.duration });
+      }
+    }
+    raw.stall = rounds;
+    const worst = (mode: string, key: "ping" | "loop") => Math.max(...rounds.filter((x) => x.mode === mode).map((x) => x[key]));
+    const probed = session.lines().some((l) => l.includes("main loop probe on"));
     rows.push({
       figure: "longest main-loop stall, 20 is_nanos_world_running",
-      ours: ms(busy),
-      floor: `idle ${ms(idle)}`,
+      ours: probed ? ms(Math.max(worst("busy", "loop"), 2)) : "n/a",
+      floor: `idle ${ms(Math.max(worst("idle", "loop"), 2))}`,
       budget: "≤ 16 ms",
-      pass: busy <= 16,
-      note: `longest app_get_version round trip while the 20 calls ran (5 rounds, ${ms(duration)} each, median); longest frame gap ${ms(frames)}`,
+      pass: probed ? worst("busy", "loop") <= 16 : null,
+      note: `the host's main loop ticking every 1 ms (TARNWICK_MAIN_LOOP_PROBE; gaps under 2 ms not reported), 5 rounds of 20 calls (${ms(median(rounds.filter((x) => x.mode === "busy").map((x) => x.duration)))} each, median); longest app_get_version round trip seen from the page meanwhile: ${ms(worst("busy", "ping"))} (idle: ${ms(worst("idle", "ping"))})`,
     });
   } finally {
     await session.close();

@@ -19,6 +19,8 @@ function freePort(): Promise<number> {
 export interface Session {
   execute<T>(script: string, args?: unknown[]): Promise<T>;
   executeAsync<T>(script: string, args?: unknown[]): Promise<T>;
+  /** What the driver and the program it started wrote so far. */
+  lines(): readonly string[];
   close(): Promise<void>;
 }
 
@@ -45,6 +47,7 @@ export async function openSession(binary: string, env: NodeJS.ProcessEnv): Promi
   return {
     execute: async (script, args = []) => (await call("POST", `/session/${id}/execute/sync`, { script, args })) as never,
     executeAsync: async (script, args = []) => (await call("POST", `/session/${id}/execute/async`, { script, args })) as never,
+    lines: () => driver.lines(),
     async close() {
       await call("DELETE", `/session/${id}`).catch(() => undefined);
       await driver.stop();
