@@ -37,7 +37,10 @@ const API_PORT = Number(process.env.BENCH_API_PORT ?? 8787);
 const ACCOUNT = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const PAINTED = /first screen painted: (sign-in|hub|floor) at (\d+) ms/;
 
-type Subject = "ours" | "floor" | "chromium";
+// "ours-cpu" is the launcher with WebKit's GL compositing turned off (WEBKIT_DISABLE_COMPOSITING_MODE):
+// not a product mode, a diagnosis of how much of its cost is GL rendering on this machine's software GL.
+type Subject = "ours" | "ours-cpu" | "floor" | "chromium";
+const SUBJECTS: Subject[] = ["ours", "ours-cpu", "floor", "chromium"];
 const log = (text: string) => process.stderr.write(`bench: ${text}\n`);
 const median = (xs: number[]) => quantile(xs, 0.5);
 function quantile(xs: number[], q: number) {
@@ -93,8 +96,9 @@ async function launch(subject: Subject, env: Env, signedIn: boolean): Promise<{ 
   const home = await freshHome(subject);
   Object.assign(home.env, machineCaches(subject));
   let run: Running;
-  if (subject === "ours") {
+  if (subject === "ours" || subject === "ours-cpu") {
     await seedHost(home, signedIn ? env.token : null);
+    if (subject === "ours-cpu") home.env.WEBKIT_DISABLE_COMPOSITING_MODE = "1";
     run = start(HOST, [], home.env);
   } else if (subject === "floor") {
     run = start(FLOOR, [], home.env);
@@ -124,10 +128,10 @@ const mib = (kib: number) => `${(kib / 1024).toFixed(1)} MiB`;
 
 async function measureStart(env: Env) {
   log(`start to the sign-in screen painted: ${STARTS} starts each, interleaved, after one warm-up`);
-  const times: Record<Subject, number[]> = { ours: [], floor: [], chromium: [] };
-  const pageTimes: Record<Subject, number[]> = { ours: [], floor: [], chromium: [] };
+  const times = Object.fromEntries(SUBJECTS.map((x) => [x, [] as number[]])) as Record<Subject, number[]>;
+  const pageTimes = Object.fromEntries(SUBJECTS.map((x) => [x, [] as number[]])) as Record<Subject, number[]>;
   const firstStart: Partial<Record<Subject, number>> = {};
-  const order: Subject[] = ["ours", "floor", "chromium"];
+  const order = SUBJECTS;
   for (let i = -1; i < STARTS; i++) {
     for (const subject of i % 2 ? order : [...order].reverse()) {
       const { run, home } = await launch(subject, env, false);
@@ -167,6 +171,17 @@ async function measureStart(env: Env) {
     budget: "(no budget)",
     pass: null,
   });
+  const cpu = median(times["ours-cpu"]);
+  rows.push({
+    figure: "diagnosis: start, ours without GL compositing",
+    ours: ms(cpu),
+    floor: ms(f),
+    chromium: ms(c),
+    ratio: `${(cpu / f).toFixed(2)}× floor, ${(cpu / c).toFixed(2)}× Chromium`,
+    budget: "(not the product)",
+    pass: null,
+    note: `page's own share ${ms(median(pageTimes["ours-cpu"]))}; the gap to the row above is what GL compositing costs this page on the machine's GL`,
+  });
 }
 
 async function settle(pid: number, hz: number): Promise<number> {
@@ -186,7 +201,7 @@ async function measureSignedIn(env: Env) {
   log(`memory and idle CPU: each program signed in on the hub for ${WINDOW_S} s, one after the other`);
   const result: Record<Subject, { pssKiB: number; cpuPercent: number; processes: unknown; settledAfterS: number }> = {} as never;
   const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
-  for (const subject of ["ours", "floor", "chromium"] as Subject[]) {
+  for (const subject of SUBJECTS) {
     const { run, home } = await launch(subject, env, true);
     try {
       // A remembered session shows the sign-in form while it is restored, then the hub.
@@ -227,6 +242,16 @@ async function measureSignedIn(env: Env) {
     chromium: `${result.chromium.cpuPercent.toFixed(2)} %`,
     budget: "≤ 1 % of one core",
     pass: result.ours.cpuPercent <= 1,
+  });
+  const cpu = result["ours-cpu"];
+  rows.push({
+    figure: "diagnosis: memory and idle CPU, ours without GL compositing",
+    ours: `${mib(cpu.pssKiB)}, ${cpu.cpuPercent.toFixed(2)} %`,
+    floor: mib(f),
+    chromium: mib(c),
+    ratio: `${(cpu.pssKiB / f).toFixed(2)}× floor, ${(cpu.pssKiB / c).toFixed(2)}× Chromium`,
+    budget: "(not the product)",
+    pass: null,
   });
 }
 
