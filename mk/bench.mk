@@ -5,11 +5,12 @@
 #   BENCH_ONLY=start,memory,size,bridge,update   only those sections
 #   make bench-tools      only the baseline window and the update driver (build/bench)
 # The dev build talks to the stand-in API on 127.0.0.1:8787, so the run starts one there
-# (waiting while another suite holds the port). Results: build/bench/results/{table.md,results.json}.
+# (waiting while another suite holds the port; BENCH_API_PORT for a build made for another). Results: build/bench/results/{table.md,results.json}.
 BENCH_DIR := $(ROOT)/build/bench
 BENCH_FLOOR := $(BENCH_DIR)/webkit_floor
 BENCH_UPDATE := $(BENCH_DIR)/update_bench
 BENCH_UPDATE_LIB := $(BUILD_DIR)/src/update/libtarnwick_update.a
+BENCH_HOST ?= $(BUILD_DIR)/src/app/tarnwick
 
 .PHONY: bench-tools bench-launcher bench-host-build
 
@@ -31,7 +32,7 @@ bench-tools: bench-host-build
 
 bench-launcher: bench-tools
 	@xvfb-run -a -s "-screen 0 1920x1080x24" node $(ROOT)/bench/harness/run.ts \
-	  --root $(ROOT) --host $(BUILD_DIR)/src/app/tarnwick --floor $(BENCH_FLOOR) --update $(BENCH_UPDATE) \
+	  --root $(ROOT) --host $(BENCH_HOST) --floor $(BENCH_FLOOR) --update $(BENCH_UPDATE) \
 	  --out $(BENCH_DIR)/results
 
 BENCH_TARGETS += bench-launcher
