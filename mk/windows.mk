@@ -42,7 +42,7 @@ $(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk
 # The host's libraries and the test programs that run on Windows; `windows` also builds the
 # launcher itself (with the packed interface; its window needs the WebView2 SDK, see README).
 WINDOWS_TARGETS := tarnwick_platform tarnwick_settings tarnwick_lib tarnwick_game tarnwick_update
-WINDOWS_TESTS := src/platform/tarnwick_platform_test src/game/tarnwick_game_test
+WINDOWS_TESTS := src/platform/tarnwick_platform_test src/game/tarnwick_game_test src/update/tarnwick_update_windows_test
 WINDOWS_EXE ?= $(WINDOWS_BUILD)/src/app/tarnwick.exe
 .PHONY: windows-tests
 
@@ -60,7 +60,7 @@ test-windows: windows-tests
 	passed=0; failed=0; rc=0; \
 	for test in $(WINDOWS_TESTS); do \
 	  log=$$prefix/$$(basename $$test).log; \
-	  (cd $$prefix && wine $(WINDOWS_BUILD)/$$test.exe) 2>&1 | tr -d '\r' > $$log || rc=1; \
+	  (cd $$prefix && xvfb-run -a wine $(WINDOWS_BUILD)/$$test.exe) 2>&1 | tr -d '\r' > $$log || rc=1; \
 	  p=$$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' $$log); \
 	  f=$$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:/\1/p' $$log); \
 	  passed=$$((passed + $${p:-0})); failed=$$((failed + $${f:-0})); \

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # The Windows installer under wine: quiet install, scheme registration, link handover, uninstall.
-#   windows_installer_test.sh INSTALLER.exe
+#   windows_installer_test.sh INSTALLER.exe      (needs a display for wine's windows: run under xvfb-run)
 set -uo pipefail
 installer=$(realpath "$1")
 work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 mkdir -p "$HOME"
-unset DISPLAY
 
 passed=0 failed=0
 check() { # check NAME COMMAND...
@@ -48,11 +47,12 @@ done
 first_log=$work/first.log
 wine "$win_exe" >"$work/first.out" 2>"$first_log" &
 first=$!
-running() { grep -q "^listening" "$first_log" 2>/dev/null || wine tasklist 2>/dev/null | grep -qi tarnwick.exe; }
-wait_for 60 running
+# The build without the WebView2 SDK says so when its window opens: the launcher is up.
+running() { grep -q "no web view" "$first_log" 2>/dev/null; }
+check "the installed launcher starts" wait_for 60 running
 wine "$win_exe" "tarnwick://boutique/success" >/dev/null 2>&1
 check "second start exits 0" test $? -eq 0
-handed() { grep -qF 'event deep-link-urls ["tarnwick://boutique/success"]' "$first_log"; }
+handed() { grep -qF 'page message: {"event":"deep-link-urls","payload":["tarnwick://boutique/success"]}' "$first_log"; }
 check "the running launcher receives the link" wait_for 60 handed
 wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1
 kill "$first" 2>/dev/null; wait "$first" 2>/dev/null

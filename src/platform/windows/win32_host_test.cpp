@@ -136,13 +136,31 @@ TEST(MainLoop, RunsPostedWorkInOrderOnTheLoopThread) {
   EXPECT_TRUE(on_loop_thread);
 }
 
-TEST(Window, WithoutTheWebViewSdkTheBuildSaysSo) {
+TEST(Window, WithoutTheWebViewSdkTheBuildSaysSoAndStillRuns) {
 #if __has_include(<WebView2.h>)
   GTEST_SKIP() << "built with the WebView2 SDK";
 #else
+  WindowOptions options;
+  options.description.label = "main";
+  options.description.title = "Tarnwick";
+  bool closed = false;
+  WindowCallbacks callbacks;
+  callbacks.on_closed = [&] {
+    closed = true;
+    quit_ui_loop();
+  };
+  testing::internal::CaptureStderr();
   std::string error;
-  EXPECT_EQ(create_window(WindowOptions{}, WindowCallbacks{}, &error), nullptr);
-  EXPECT_NE(error.find("no web view"), std::string::npos) << error;
+  auto window = create_window(options, std::move(callbacks), &error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_EQ(window->label(), "main");
+  window->post_to_page(R"({"event":"deep-link-urls","payload":["tarnwick://boutique/success"]})");
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("no web view"), std::string::npos) << said;
+  EXPECT_NE(said.find(R"(page message: {"event":"deep-link-urls","payload":["tarnwick://boutique/success"]})"), std::string::npos) << said;
+  window->close();
+  run_ui_loop();
+  EXPECT_TRUE(closed);
 #endif
 }
 

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Windows update path under wine: an installed 1.0.51 finds 1.0.52 on a loopback feed,
+# verifies it, runs its installer quietly, and the installed launcher then reports 1.0.52.
+#   windows_update_test.sh CURRENT_EXE NEXT_EXE UPDATER_EXE     (run under xvfb-run)
+# UPDATER_EXE is the update component in a headless process: the build without the WebView2
+# SDK has no interface to run the update cycle, so this process runs it for the launcher.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+current_exe=$(realpath "$1") next_exe=$(realpath "$2") updater_exe=$(realpath "$3")
+work=$(mktemp -d)
+server=""
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+mkdir -p "$HOME" "$work/feed" "$work/downloads"
+
+passed=0 failed=0
+check() {
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
+}
+wait_for() {
+  local limit=$(($1 * 10)); shift
+  for ((i = 0; i < limit; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+node "$root/tests/package/feed_server.mjs" "$work/feed" 1.0.51 > "$work/server.log" &
+server=$!
+listening() { grep -q '^FEED_LISTENING ' "$work/server.log"; }
+wait_for 30 listening || { echo "the feed server did not start"; exit 1; }
+origin=$(sed -n 's/^FEED_LISTENING //p' "$work/server.log")
+
+bash "$root/scripts/package" --version 1.0.51 --windows-exe "$current_exe" --out "$work/old" >/dev/null
+bash "$root/scripts/package" --version 1.0.52 --windows-exe "$next_exe" --out "$work/feed" --base-url "$origin/files" >/dev/null
+
+wineboot -i >/dev/null 2>&1
+wineserver -w
+user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r\n')
+installed="$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Tarnwick/Tarnwick.exe"
+version_of() { wine "$installed" --version 2>/dev/null | tr -d '\r\n'; }
+
+wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S
+wineserver -w
+check "1.0.51 is installed" test "$(version_of)" = "1.0.51"
+
+# One update cycle, as the running launcher would; it ends by handing over to the installer,
+# which goes on (and starts the new version) after it, so only its log is waited for.
+run_updater() { # run_updater LOG
+  TARNWICK_PROBE_FEED="$origin/updates/launcher/{{target}}/{{arch}}/{{current_version}}" \
+  TARNWICK_PROBE_PUBKEY="$(tr -d '\n' < "$root/devapi/keys/update.pub.b64")" \
+  TARNWICK_PROBE_DOWNLOADS="$(winepath -w "$work/downloads")" \
+    wine "$updater_exe" > "$1" 2>&1 < /dev/null &
+}
+ended() { grep -qE '^(finished|error|up-to-date)' "$1" 2>/dev/null; }
+run_updater "$work/updater.log"
+wait_for 120 ended "$work/updater.log"
+tr -d '\r' < "$work/updater.log" > "$work/updater.txt"
+check "the feed offers 1.0.52" grep -qx "found 1.0.52" "$work/updater.txt"
+check "the download reaches 100 %" grep -qx "percent 100" "$work/updater.txt"
+# "finished" comes only once the signature holds; then the installer takes over.
+check "the package's signature holds" grep -qx "finished" "$work/updater.txt"
+updated() { [ "$(version_of)" = "1.0.52" ]; }
+check "the installed launcher then reports 1.0.52" wait_for 90 updated
+
+# A package whose bytes changed after signing is refused and nothing is installed.
+printf 'X' >> "$work/feed/Tarnwick-1.0.52-windows-x86_64-setup.exe"
+wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1
+wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S
+run_updater "$work/tampered.log"
+wait_for 120 ended "$work/tampered.log"
+check "a tampered package is refused" grep -q "^error .*signature" "$work/tampered.log"
+check "and the installed launcher stays 1.0.51" test "$(version_of)" = "1.0.51"
+
+echo "windows update: $passed passed, $failed failed"
+test "$failed" -eq 0
