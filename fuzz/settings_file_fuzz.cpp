@@ -66,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& store = *opened.store;
   const std::string token = "fuzz-token-\x01secret";
   if (store.set(std::string(settings::kTokenKey), token)) std::abort();
-  if (read_all(file).find("fuzz-token-") != std::string::npos) std::abort();
+  // The clear token must not reach the file (unless the input itself held that text elsewhere).
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (input.find("fuzz-token-") == std::string_view::npos && read_all(file).find("fuzz-token-") != std::string::npos)
+    std::abort();
 
   auto again = settings::SettingsStore::open(file, protector);
   if (!again.store) std::abort();
