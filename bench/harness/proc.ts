@@ -167,7 +167,7 @@ export async function processTree(root: number): Promise<number[]> {
 export interface Sample {
   pssKiB: number;
   ticks: number;
-  processes: Array<{ pid: number; comm: string; pssKiB: number }>;
+  processes: Array<{ pid: number; comm: string; pssKiB: number; ticks: number }>;
 }
 
 /** Proportional set size and CPU ticks of every process of the program, now. */
@@ -186,7 +186,7 @@ export async function sample(root: number): Promise<Sample> {
     } catch {
       // Ended between the listing and the read.
     }
-    processes.push({ pid, comm: stat.comm, pssKiB: pss });
+    processes.push({ pid, comm: stat.comm, pssKiB: pss, ticks: stat.ticks });
   }
   return { pssKiB: processes.reduce((a, p) => a + p.pssKiB, 0), ticks, processes };
 }

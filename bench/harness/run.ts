@@ -216,7 +216,12 @@ async function measureSignedIn(env: Env) {
       const after = await sample(run.child.pid!);
       const seconds = (performance.now() - t0) / 1000;
       const cpuPercent = ((after.ticks - before.ticks) / hz / seconds) * 100;
-      result[subject] = { pssKiB: after.pssKiB, cpuPercent, processes: after.processes, settledAfterS: settled };
+      // Where the memory and the idle CPU sit, process by process.
+      const processes = after.processes.map((p) => ({
+        ...p,
+        cpuPercent: ((p.ticks - (before.processes.find((b) => b.pid === p.pid)?.ticks ?? 0)) / hz / seconds) * 100,
+      }));
+      result[subject] = { pssKiB: after.pssKiB, cpuPercent, processes, settledAfterS: settled };
       log(`  ${subject}: settled after ${settled.toFixed(1)} s; ${mib(after.pssKiB)} PSS in ${after.processes.length} processes, ${cpuPercent.toFixed(2)} % CPU`);
     } finally {
       await run.stop();
@@ -242,6 +247,9 @@ async function measureSignedIn(env: Env) {
     chromium: `${result.chromium.cpuPercent.toFixed(2)} %`,
     budget: "≤ 1 % of one core",
     pass: result.ours.cpuPercent <= 1,
+    note: `ours by process: ${(result.ours.processes as Array<{ comm: string; cpuPercent: number; pssKiB: number }>)
+      .map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} % / ${mib(p.pssKiB)}`)
+      .join(", ")}`,
   });
   const cpu = result["ours-cpu"];
   rows.push({
