@@ -5,15 +5,19 @@
 #                        the launcher reaches, in one folder (DEMO_DIR, printed at the end)
 # The dev build's web API address (127.0.0.1:8787) is compiled in, so the suites run one at a
 # time and each needs that port free while it runs.
-HOST_E2E_JOURNEYS := session deep_link play settings_game frame
+HOST_E2E_JOURNEYS := session deep_link play settings_game frame update
 HOST_E2E_SHOTS := $(ROOT)/tests/e2e/output/host
 DEMO_DIR ?= $(ROOT)/out/demo
+# The update journey serves the same launcher built as the next version.
+HOST_E2E_NEXT_VERSION := 1.0.52
+HOST_E2E_NEXT_DIR := $(ROOT)/build/$(PRESET)-next
 
 # Runs the journeys with the shots folder given as $(1).
 define host-e2e-run
 cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error; \
 home=$$(mktemp -d /tmp/tarnwick-host-e2e-run.XXXXXX); \
 cd $(ROOT)/tests/e2e && HOME=$$home TARNWICK_HOST_EXE=$(LINUX_EXE) TARNWICK_HOST_SHOTS=$(1) \
+  TARNWICK_HOST_NEXT_EXE=$(HOST_E2E_NEXT_DIR)/src/app/tarnwick TARNWICK_HOST_NEXT_VERSION=$(HOST_E2E_NEXT_VERSION) \
   xvfb-run -a node --import tsx --test --test-concurrency=1 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=./host/harness/summary.ts --test-reporter-destination=stdout \
@@ -21,14 +25,18 @@ cd $(ROOT)/tests/e2e && HOME=$$home TARNWICK_HOST_EXE=$(LINUX_EXE) TARNWICK_HOST
 rm -rf $$home; exit $$status
 endef
 
-.PHONY: test-host-e2e demo
+.PHONY: test-host-e2e demo host-e2e-next
 
-test-host-e2e: host
+host-e2e-next: host
+	@cmake --preset $(PRESET) -B $(HOST_E2E_NEXT_DIR) -DTARNWICK_VERSION=$(HOST_E2E_NEXT_VERSION) >/dev/null
+	@cmake --build $(HOST_E2E_NEXT_DIR) -j4 --target tarnwick
+
+test-host-e2e: host-e2e-next
 	@echo "== test-host-e2e: journeys on the real launcher under Xvfb (pictures in tests/e2e/output/host/)"
 	@rm -rf $(HOST_E2E_SHOTS)
 	@$(call host-e2e-run,$(HOST_E2E_SHOTS)) && echo "== test-host-e2e: passed" || { echo "== test-host-e2e: FAILED"; exit 1; }
 
-demo: host
+demo: host-e2e-next
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	@echo "make demo: the stand-in API and the real launcher under Xvfb, walking the main journeys"
 	@$(call host-e2e-run,$(DEMO_DIR)); status=$$?; \

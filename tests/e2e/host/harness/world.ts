@@ -45,6 +45,12 @@ export interface World {
   browser: Browser;
   /** Starts the launcher in a new WebDriver session and waits for the interface's frame. */
   launch(options?: LaunchOptions): Promise<Browser>;
+  /**
+   * After the launcher replaced its own program image (the restart of an update), drives the new
+   * one: its first session is gone with the old image, so a second driver attaches to the
+   * inspector address the launcher inherited.
+   */
+  reattach(): Promise<Browser>;
   /** Ends the session, and with it the launcher process. */
   quit(): Promise<void>;
   /** Process ids of the launchers the driver started that are still alive. */
@@ -169,17 +175,50 @@ export async function startWorld(): Promise<World> {
     });
 
     let session: Browser | undefined;
+    // Set once the launcher restarted into a new image: the driver that started it no longer
+    // controls it, so ending the session does not end it.
+    let reattached = false;
     const launcherPids = async () => (driver.pid ? childPids(driver.pid) : []);
     const quit = async () => {
-      if (!session) return;
+      const before = await launcherPids();
+      if (!session && before.length === 0) return;
       const ending = session;
       session = undefined;
-      const before = await launcherPids();
-      await ending.deleteSession().catch(() => {});
+      await ending?.deleteSession().catch(() => {});
+      if (reattached) for (const pid of before) process.kill(pid, "SIGTERM");
+      reattached = false;
       // The next session must not meet the last launcher's window or lock.
       await waitUntil("the launcher ended", async () => (await launcherPids()).every((pid) => !before.includes(pid)));
     };
     cleanups.push(quit);
+
+    const reattach = async () => {
+      const [pid] = await launcherPids();
+      if (pid === undefined) throw new Error("no launcher left to attach to");
+      const environ = (await readFile(`/proc/${pid}/environ`, "utf8")).split("\0");
+      const inspector = environ.find((entry) => entry.startsWith("WEBKIT_INSPECTOR_SERVER="))?.split("=")[1];
+      if (!inspector) throw new Error("the launcher has no inspector address to attach to");
+      session = undefined;
+      reattached = true;
+      const port = await freePort();
+      const attached: ChildProcess = spawn("WebKitWebDriver", [`--port=${port}`, `--target=${inspector}`], { env, stdio: "ignore" });
+      let attachedExited = false;
+      attached.once("exit", () => (attachedExited = true));
+      cleanups.push(async () => {
+        if (attachedExited) return;
+        const gone = new Promise<void>((resolve) => attached.once("exit", () => resolve()));
+        attached.kill("SIGTERM");
+        await gone;
+      });
+      await waitUntil("the attached WebKitWebDriver", () => portAnswers(port));
+      // The new image starts its inspector afresh; ask until it answers.
+      await waitUntil("a session on the restarted launcher", async () => {
+        session = await remote({ hostname: "127.0.0.1", port, path: "/", logLevel: "silent", connectionRetryCount: 0, capabilities: {} });
+        return true;
+      }, 200);
+      await waitUntil("the interface's frame", async () => Boolean(await session!.execute(() => !!document.querySelector("[data-testid=app-frame]"))));
+      return session!;
+    };
 
     const world: World = {
       home,
@@ -205,6 +244,7 @@ export async function startWorld(): Promise<World> {
         await waitUntil("the interface's frame", async () => Boolean(await session!.execute(() => !!document.querySelector("[data-testid=app-frame]"))));
         return session;
       },
+      reattach,
       quit,
       launcherPids,
       async writeSettings(values) {
