@@ -27,7 +27,7 @@ test-host: bootstrap
 
 run: host
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "make run: no display here (DISPLAY is not set), so no window can open; run it on a desktop session, or use make demo to see the interface in a browser."; \
+	  echo "make run: no display here (DISPLAY is not set), so no window can open; run it on a desktop session, or run make demo (the real launcher under Xvfb, a screenshot of every screen it reaches)."; \
 	  exit 0; \
 	fi; \
 	answers() { [ "$$(curl -s -o /dev/null -w '%{http_code}' $(DEVAPI_URL) 2>/dev/null)" != "000" ]; }; \
