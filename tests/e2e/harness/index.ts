@@ -25,6 +25,8 @@ export interface Journey {
   settings(): Promise<Record<string, unknown>>;
   /** Screenshot plus the accessibility check. */
   screen(name: string): Promise<void>;
+  /** Signs in on the sign-in screen with a seeded account and waits for the hub. */
+  signIn(account: { email: string; password: string }, options?: { remember?: boolean }): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -68,6 +70,13 @@ export async function startJourney(): Promise<Journey> {
       ready,
       settings: () => page.evaluate(() => window.__tarnwickStandIn!.settings()),
       screen: (name) => checkScreen(page, name),
+      async signIn(account, { remember = false } = {}) {
+        await page.getByLabel("Adresse email").fill(account.email);
+        await page.getByLabel("Mot de passe", { exact: true }).fill(account.password);
+        if (remember) await page.getByLabel("Se souvenir").check();
+        await page.getByRole("button", { name: "Connexion" }).click();
+        await page.getByTestId("hub").waitFor();
+      },
       close,
     };
   } catch (error) {

@@ -6,15 +6,6 @@ import { startJourney, type Journey } from "../harness";
 // Linked to Discord and Steam, not yet whitelisted: the whole path from the start.
 const PLAYER = { email: "dorian@tarnwick.test", password: "dorian-dev-2026" };
 
-async function signIn(journey: Journey) {
-  const { page } = journey;
-  await page.getByLabel("Adresse email").fill(PLAYER.email);
-  await page.getByLabel("Mot de passe", { exact: true }).fill(PLAYER.password);
-  await page.getByLabel("Se souvenir").check();
-  await page.getByRole("button", { name: "Connexion" }).click();
-  await page.getByTestId("hub").waitFor();
-}
-
 async function openRecruitment(page: Page) {
   await page.getByTestId("sidebar").getByRole("button", { name: "Recrutement" }).click();
   await page.getByText("01 — Candidature").waitFor();
@@ -32,7 +23,7 @@ describe("recruitment journey", { timeout: 300000 }, () => {
   it("applies, keeps the draft over a restart, books an interview and is accepted", async () => {
     const { page } = journey;
     await journey.open();
-    await signIn(journey);
+    await journey.signIn(PLAYER, { remember: true });
     await page.getByTestId("onboarding-card").waitFor();
     await openRecruitment(page);
 

@@ -24,10 +24,7 @@ describe("shop journey", { timeout: 300000 }, () => {
   it("buys a pack for oneself and one as a gift, pays, and the balance grows", async () => {
     const { page } = journey;
     await journey.open();
-    await page.getByLabel("Adresse email").fill(MEMBER.email);
-    await page.getByLabel("Mot de passe", { exact: true }).fill(MEMBER.password);
-    await page.getByRole("button", { name: "Connexion" }).click();
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn(MEMBER);
     await page.getByTestId("sidebar").getByRole("button", { name: "Boutique" }).click();
     await page.getByRole("heading", { name: "Quillets et cadeaux" }).waitFor();
     await page.waitForFunction(() => /\d/.test(document.querySelector("[data-testid=balance]")?.textContent ?? ""));

@@ -19,10 +19,7 @@ describe("tickets journey", { timeout: 300000 }, () => {
   it("opens a ticket with two pictures, follows the staff's reply live, and sees it closed", async () => {
     const { page } = journey;
     await journey.open();
-    await page.getByLabel("Adresse email").fill(MEMBER.email);
-    await page.getByLabel("Mot de passe", { exact: true }).fill(MEMBER.password);
-    await page.getByRole("button", { name: "Connexion" }).click();
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn(MEMBER);
     await page.getByTestId("sidebar").getByRole("button", { name: "Tickets" }).click();
     await page.getByRole("heading", { name: "Support" }).waitFor();
     await journey.screen("tickets-home");
