@@ -38,6 +38,7 @@ std::optional<Json> recover_token(const Json& stored, platform::TokenProtector* 
 OpenResult SettingsStore::open(fs::path file, std::shared_ptr<platform::TokenProtector> protector) {
   Json values = Json::object();
   std::error_code ec;
+  remove_abandoned_temporaries(file);
   if (fs::exists(file, ec)) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

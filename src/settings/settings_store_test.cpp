@@ -2,6 +2,7 @@
 #ifndef _WIN32
 #include "settings/settings_store.hpp"
 
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -186,6 +187,21 @@ TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     int n = (*state)["n"].get<int>();
     EXPECT_EQ((*state)["fill"], std::string(20000 + (n % 7) * 9000, 'a' + n % 26));
   }
+}
+
+TEST_F(SettingsStoreTest, OpeningClearsTheTemporariesOfKilledSaves) {
+  ASSERT_FALSE(SettingsStore::open(file(), nullptr).store->set("gamePath", "/games/nanos"));
+  const auto folder = file().parent_path();
+  const fs::path abandoned = folder / ("." + file().filename().string() + ".Ab12Cd");
+  const fs::path unrelated = folder / "notes.txt";
+  std::ofstream(abandoned) << "{\"half\":";
+  std::ofstream(unrelated) << "kept";
+
+  auto opened = SettingsStore::open(file(), nullptr);
+  ASSERT_TRUE(opened.store) << opened.error;
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(unrelated));
+  EXPECT_EQ(opened.store->get("gamePath"), Json("/games/nanos"));
 }
 
 TEST(SettingsLocation, FollowsXdgConfigHomeWithAHomeFallback) {
