@@ -126,10 +126,12 @@ std::optional<std::string> write_file_atomically(const fs::path& file, std::stri
 
 void remove_abandoned_temporaries(const fs::path& file) {
   // Both platforms name their temporaries "." + the file's name + "." + a suffix.
-  const std::string prefix = "." + file.filename().string() + ".";
+  // Native strings: any other name in the folder compares without conversion.
+  const auto dot = fs::path(".").native();
+  const auto prefix = dot + file.filename().native() + dot;
   std::error_code ec;
   for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const auto& name = it->path().filename().native();
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
       std::error_code ignored;  // a file that cannot go now goes at a later start
       fs::remove(it->path(), ignored);
