@@ -131,7 +131,7 @@ void remove_abandoned_temporaries(const fs::path& file) {
   const auto prefix = dot + file.filename().native() + dot;
   std::error_code ec;
   for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const auto& name = it->path().filename().native();
+    const auto name = it->path().filename().native();
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
       std::error_code ignored;  // a file that cannot go now goes at a later start
       fs::remove(it->path(), ignored);
