@@ -26,7 +26,8 @@ failed=0
 summary=()
 for t in "${targets[@]}"; do
   exe=$build/${t}_fuzz
-  regressions=$(find "$here/regressions/$t" -type f 2>/dev/null | sort)
+  # A target without fixtures has no folder in git.
+  regressions=$(find "$here/regressions/$t" -type f 2>/dev/null | sort || true)
   nreg=0
   if [ -n "$regressions" ]; then
     nreg=$(echo "$regressions" | wc -l)
