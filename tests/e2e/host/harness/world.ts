@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { createConnection } from "node:net";
 import { tmpdir } from "node:os";
@@ -117,6 +117,23 @@ async function startApi(home: string): Promise<StandInApi> {
   };
 }
 
+/** The launcher and the web view's own processes under it, which write into HOME until they end. */
+async function processTree(roots: number[]): Promise<number[]> {
+  const all: number[] = [];
+  for (let level = roots; level.length > 0; level = (await Promise.all(level.map(childPids))).flat()) all.push(...level);
+  return all;
+}
+
+/** Still running: present and not a zombie waiting for its parent. */
+function alive(pid: number): boolean {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
+  } catch {
+    return false;
+  }
+}
+
 function childPids(parent: number): Promise<number[]> {
   return new Promise((resolve) => {
     const ps = spawn("ps", ["-o", "pid=", "--ppid", String(parent)], { stdio: ["ignore", "pipe", "ignore"] });
@@ -182,13 +199,14 @@ export async function startWorld(): Promise<World> {
     const quit = async () => {
       const before = await launcherPids();
       if (!session && before.length === 0) return;
+      const tree = await processTree(before);
       const ending = session;
       session = undefined;
       await ending?.deleteSession().catch(() => {});
       if (reattached) for (const pid of before) process.kill(pid, "SIGTERM");
       reattached = false;
       // The next session must not meet the last launcher's window or lock.
-      await waitUntil("the launcher ended", async () => (await launcherPids()).every((pid) => !before.includes(pid)));
+      await waitUntil("the launcher ended", async () => !tree.some(alive));
     };
     cleanups.push(quit);
 
