@@ -1,8 +1,12 @@
+import { execFile } from "node:child_process";
 import { appendFile, mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
+import { promisify } from "node:util";
 import { outputDir } from "../../harness/paths";
 import { waitUntil } from "../../harness/ports";
 import type { Browser } from "./world";
+
+const run = promisify(execFile);
 
 /**
  * Where the pictures go: tests/e2e/output/host/, or for `make demo` the folder it names in
@@ -37,7 +41,15 @@ export async function shot(browser: Browser, name: string, caption: string, movi
   );
   // A view that has just changed may not be composited yet; two frames later it is on screen.
   await browser.execute(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
-  await writeFile(path.join(shotsDir, `${name}.png`), Buffer.from(await browser.takeScreenshot(), "base64"));
+  const file = path.join(shotsDir, `${name}.png`);
+  if (process.env.WEBKIT_DISABLE_COMPOSITING_MODE === "1") {
+    // Drawn without compositing, the signed-in layout never answers the web view's own snapshot
+    // (WebDriver's screenshot hangs); the window is then on the X screen as it is, so take it there.
+    const { x, y, width, height } = await browser.getWindowRect();
+    await run("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", file]);
+  } else {
+    await writeFile(file, Buffer.from(await browser.takeScreenshot(), "base64"));
+  }
   await appendFile(path.join(shotsDir, "index.txt"), `${name}.png\t${caption}\n`);
 }
 

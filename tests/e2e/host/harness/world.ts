@@ -163,7 +163,6 @@ export async function startWorld(): Promise<World> {
     // No session bus: the token key then lives in the temporary HOME, never in a real keyring.
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(home, "run/no-bus")}`,
     NO_AT_BRIDGE: "1",
-    LANG: "fr_FR.UTF-8",
   };
   await mkdir(env.XDG_RUNTIME_DIR!, { recursive: true, mode: 0o700 });
   const settingsFile = path.join(env.XDG_CONFIG_HOME!, "com.ostrelyn.launcher", "settings.json");
