@@ -39,7 +39,7 @@ test-host-e2e: host-e2e-next
 demo: host-e2e-next
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	@echo "make demo: the stand-in API and the real launcher under Xvfb, walking the main journeys"
-	@$(call host-e2e-run,$(DEMO_DIR)); status=$$?; \
+	@($(call host-e2e-run,$(DEMO_DIR))); status=$$?; \
 	  echo "make demo: $$(grep -c . $(DEMO_DIR)/index.txt 2>/dev/null || echo 0) screens in $(DEMO_DIR) (index.txt lists them in order)"; \
 	  exit $$status
 

@@ -22,7 +22,7 @@ async function pickerWindow(launcherPid: number): Promise<string | undefined> {
 
 /**
  * Answers the real GTK folder picker the way a user at the keyboard does: the location entry
- * (Ctrl+L), the folder's path, Enter, which takes the folder the picker shows. The picker is a native window outside the web view, so
+ * (Ctrl+L), the folder's path, then "Open". The picker is a native window outside the web view, so
  * WebDriver cannot see it; its picture is taken from the X screen.
  */
 export async function chooseFolderInPicker(launcherPid: number, folder: string, shotName?: string): Promise<void> {
@@ -30,22 +30,23 @@ export async function chooseFolderInPicker(launcherPid: number, folder: string, 
   await waitUntil("the folder picker", async () => (picker = await pickerWindow(launcherPid)) !== undefined);
   await xdotool("windowfocus", "--sync", picker!);
   // It opens on its "Recent" list, where a typed location is only a search: go to the home
-  // folder first, then type the folder with a closing slash so the picker opens it.
+  // folder first, so the location entry names a folder.
   await xdotool("key", "--clearmodifiers", "alt+Home");
   await xdotool("key", "--clearmodifiers", "ctrl+l");
-  await xdotool("type", "--clearmodifiers", "--delay", "5", `${folder}/`);
+  await xdotool("type", "--clearmodifiers", "--delay", "5", folder);
   if (shotName) {
     await mkdir(shotsDir, { recursive: true });
     await run("import", ["-window", "root", path.join(shotsDir, `${shotName}.png`)]);
     await appendFile(path.join(shotsDir, "index.txt"), `${shotName}.png\tthe system's folder picker (GTK), folder typed in\n`);
   }
-  // The picker opens the typed folder asynchronously; an Enter before that is lost, so Enter
-  // again until it has accepted and gone.
+  // "Open" (Alt+O) takes the folder the entry names, wherever the keyboard focus is. The picker
+  // checks the folder asynchronously and may miss a press made meanwhile, so press again until
+  // it has accepted and gone.
   await waitUntil("the folder picker closed", async () => {
     const open = await pickerWindow(launcherPid);
     if (open === undefined) return true;
     await xdotool("windowfocus", "--sync", open);
-    await xdotool("key", "--clearmodifiers", "Return");
+    await xdotool("key", "--clearmodifiers", "alt+o");
     return false;
   }, 100);
 }
