@@ -28,13 +28,17 @@ endef
 .PHONY: test-host-e2e demo host-e2e-next
 
 host-e2e-next: host
+	@echo "== host-e2e: the launcher built as $(HOST_E2E_NEXT_VERSION) for the update journey ($(HOST_E2E_NEXT_DIR))"
 	@cmake --preset $(PRESET) -B $(HOST_E2E_NEXT_DIR) -DTARNWICK_VERSION=$(HOST_E2E_NEXT_VERSION) >/dev/null
-	@cmake --build $(HOST_E2E_NEXT_DIR) -j4 --target tarnwick
+	@log=$$(mktemp); cmake --build $(HOST_E2E_NEXT_DIR) -j4 --target tarnwick >$$log 2>&1 \
+	  || { cat $$log; rm -f $$log; exit 1; }; rm -f $$log
 
 test-host-e2e: host-e2e-next
 	@echo "== test-host-e2e: journeys on the real launcher under Xvfb (pictures in tests/e2e/output/host/)"
+	@cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
+	@cd $(ROOT)/tests/e2e && npx tsc -p host/tsconfig.json
 	@rm -rf $(HOST_E2E_SHOTS)
-	@$(call host-e2e-run,$(HOST_E2E_SHOTS)) && echo "== test-host-e2e: passed" || { echo "== test-host-e2e: FAILED"; exit 1; }
+	@($(call host-e2e-run,$(HOST_E2E_SHOTS))) && echo "== test-host-e2e: passed" || { echo "== test-host-e2e: FAILED"; exit 1; }
 
 demo: host-e2e-next
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
