@@ -43,7 +43,6 @@ describe("first start and a remembered sign-in across a launcher restart", { tim
     const text = await world.readSettingsText();
     assert.ok(!text.includes(token as string), "the clear token is not in settings.json");
     const stored = JSON.parse(text) as Record<string, unknown>;
-    assert.equal(typeof stored.authToken, "string", "the token is kept, protected");
-    assert.ok(!(stored.authToken as string).includes(token as string));
+    assert.match(String(stored.authToken), /^tarnwick-protected:v1:/, "the token is kept, protected");
   });
 });
