@@ -36,13 +36,18 @@ function meReplies(...users: UserRecord[]) {
 }
 
 describe("account linking", () => {
-  it("starts with Discord: Steam locked, the hint shown, the main button disabled", async () => {
+  it.each([
+    { name: "no link yet", links: {} },
+    // Discord comes first even when the server already holds a Steam id.
+    { name: "only a Steam id", links: { steamId: "s-1", steamUsername: "Aldric le Brave" } },
+  ])("starts with Discord ($name): Steam locked, the hint shown, the main button disabled", async ({ links }) => {
     const user = userEvent.setup();
-    signIn(makeUser({ id: "u-42" }));
+    signIn(makeUser({ id: "u-42", ...links }));
     open();
     expect(screen.getByText("2").closest("[aria-current=step]")).toHaveTextContent("Discord");
     const steam = card("Steam");
     expect(within(steam).getByRole("button", { name: "Verrouillé" })).toBeDisabled();
+    expect(within(steam).getByText("Requis pour la whitelist et lancer le jeu.")).toBeInTheDocument();
     expect(screen.getByText("Commencez par lier votre compte Discord avant de pouvoir lier Steam.")).toBeInTheDocument();
     expect(mainButton()).toBeDisabled();
     expect(mainButton()).toHaveTextContent("Comptes requis");

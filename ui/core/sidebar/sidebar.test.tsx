@@ -5,6 +5,7 @@ import { http, HttpResponse } from "msw";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NotificationList, UserRecord } from "../api/records";
+import { i18n } from "../i18n";
 import { initialSessionState, useSession } from "../session";
 import { server } from "../testing/server";
 import { userRecord } from "../testing/fixtures";
@@ -130,6 +131,19 @@ describe("sidebar", () => {
   });
 });
 
+describe("brand header", () => {
+  it("takes its text from the catalogue", () => {
+    const catalogued = i18n.getResource("fr", "layout", "sidebar.brand");
+    i18n.addResource("fr", "layout", "sidebar.brand", "Ostrelyn");
+    try {
+      renderLayout(userRecord());
+      expect(screen.getByTestId("sidebar-brand")).toHaveTextContent("OOstrelyn");
+    } finally {
+      i18n.addResource("fr", "layout", "sidebar.brand", catalogued);
+    }
+  });
+});
+
 describe("connection dot", () => {
   it.each([
     { name: "ok", online: true, status: 200, label: "Connexion correcte" },
@@ -196,6 +210,17 @@ describe("notification centre", () => {
     expect(within(centre).queryAllByRole("button")).toHaveLength(0);
     await user.click(bell);
     expect(screen.queryByTestId("notification-centre")).toBeNull();
+  });
+
+  it("closes when the gear is pressed, before the settings open", async () => {
+    const user = userEvent.setup();
+    const { router } = renderLayout(userRecord());
+    await user.click(screen.getByRole("button", { name: "Notifications" }));
+    expect(screen.getByTestId("notification-centre")).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: "Paramètres" }));
+    expect(router.state.location.pathname).toBe("/settings");
+    expect(screen.queryByTestId("notification-centre")).toBeNull();
+    expect(screen.getByRole("button", { name: "Notifications" })).toHaveAttribute("aria-expanded", "false");
   });
 
   it("keeps the list as it was when mark-all-read fails, and shows nothing", async () => {
