@@ -25,6 +25,7 @@ test-package: host windows-next
 	@echo "== test-package: the Windows installer under wine"
 	@out=$$(mktemp -d) && trap 'rm -rf "$$out"' EXIT && \
 	  bash scripts/package --windows-exe $(WINDOWS_EXE) --out $$out >/dev/null && \
+	  bash tests/package/windows_resources_test.sh $(WINDOWS_EXE) $$out/Tarnwick-1.0.51-windows-x86_64-setup.exe 1.0.51 && \
 	  xvfb-run -a bash tests/package/windows_installer_test.sh $$out/Tarnwick-1.0.51-windows-x86_64-setup.exe
 	@echo "== test-package: the Windows update path under wine"
 	@xvfb-run -a bash tests/package/windows_update_test.sh $(WINDOWS_EXE) $(WINDOWS_NEXT_BUILD)/src/app/tarnwick.exe $(WINDOWS_UPDATER_PROBE)

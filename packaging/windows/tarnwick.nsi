@@ -1,5 +1,6 @@
 ; Per-user installer of the Tarnwick launcher.
-;   makensis -DVERSION=1.0.51 -DEXE=path\to\Tarnwick.exe -DOUTFILE=out.exe tarnwick.nsi
+;   makensis -DVERSION=1.0.51 -DEXE=path\to\Tarnwick.exe -DICON=tarnwick.ico -DOUTFILE=out.exe tarnwick.nsi
+; (the icon comes from scripts/make-icons)
 ; Quiet update:  Tarnwick-setup.exe /S /WAITPID=<pid> /RELAUNCH
 ;   waits for the running launcher to end, replaces it, then starts the new version.
 
@@ -14,6 +15,9 @@ SetCompressor /SOLID lzma
 !ifndef EXE
   !error "EXE (the launcher executable to package) is required"
 !endif
+!ifndef ICON
+  !error "ICON (the launcher's .ico, from scripts/make-icons) is required"
+!endif
 !ifndef OUTFILE
   !define OUTFILE "Tarnwick-${VERSION}-setup.exe"
 !endif
@@ -23,6 +27,20 @@ SetCompressor /SOLID lzma
 
 !define PRODUCT "Tarnwick"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+; The taskbar groups the window (which sets the same id at start) with the Start-menu shortcut.
+!define APP_USER_MODEL_ID "com.ostrelyn.launcher"
+
+; The installer's own icon and version information.
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} installer"
+VIAddVersionKey /LANG=1033 "CompanyName" "Ostrelyn"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Ostrelyn"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -45,6 +63,38 @@ Function WaitForLauncherExit
       System::Call 'kernel32::WaitForSingleObject(p r1, i 30000) i .r2'
       System::Call 'kernel32::CloseHandle(p r1)'
     ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; Makes the Start-menu shortcut carry the application user-model id: the shell link's
+; property store, through COM (NSIS has no command for it). $0 = shortcut path.
+!define CLSID_ShellLink "{00021401-0000-0000-C000-000000000046}"
+!define IID_IShellLinkW "{000214F9-0000-0000-C000-000000000046}"
+!define IID_IPersistFile "{0000010B-0000-0000-C000-000000000046}"
+!define IID_IPropertyStore "{886D8EEB-8CF2-4446-8D02-CDBA1DBDCF99}"
+!define PKEY_AppUserModel_ID "{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}"
+Function SetShortcutAppUserModelId
+  System::Call 'ole32::CoCreateInstance(g "${CLSID_ShellLink}", p 0, i 1, g "${IID_IShellLinkW}", *p .r1) i .r9'
+  ${If} $9 = 0
+    System::Call '$1->0(g "${IID_IPersistFile}", *p .r2) i .r9'
+    ${If} $9 = 0
+      ; IPersistFile::Load(path, STGM_READWRITE)
+      System::Call '$2->5(w r0, i 2) i .r9'
+      System::Call '$1->0(g "${IID_IPropertyStore}", *p .r3) i .r9'
+      ${If} $9 = 0
+        ; PROPERTYKEY {fmtid, pid 5}; PROPVARIANT {VT_LPWSTR, the id}
+        System::Call '*(&g16 "${PKEY_AppUserModel_ID}", i 5) p .r4'
+        System::Call '*(&i2 31, &i2 0, &i2 0, &i2 0, w "${APP_USER_MODEL_ID}", &i8 0) p .r5'
+        System::Call '$3->6(p r4, p r5) i .r9'   ; SetValue
+        System::Call '$3->7() i .r9'             ; Commit
+        System::Call '$2->6(p 0, i 1) i .r9'     ; IPersistFile::Save(NULL, TRUE)
+        System::Free $4
+        System::Free $5
+        System::Call '$3->2()'
+      ${EndIf}
+      System::Call '$2->2()'
+    ${EndIf}
+    System::Call '$1->2()'
   ${EndIf}
 FunctionEnd
 
@@ -77,6 +127,11 @@ Section "Install"
   !insertmacro RegisterScheme "tarnwick-rp"
   !insertmacro RegisterScheme "tarnwick"
 
+  ; The Start-menu shortcut, where the launcher looks for it at start ($APPDATA\...\Programs).
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe" "" "$INSTDIR\${PRODUCT}.exe" 0
+  StrCpy $0 "$SMPROGRAMS\${PRODUCT}.lnk"
+  Call SetShortcutAppUserModelId
+
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Ostrelyn"
@@ -84,6 +139,9 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ${GetSize} "$INSTDIR" "/S=0K" $3 $4 $5
+  IntFmt $3 "0x%08X" $3
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $3
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 
@@ -99,7 +157,7 @@ Section "Uninstall"
   Delete "$INSTDIR\${PRODUCT}.exe.old"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  ; The launcher makes its own Start-menu entry; it goes with the program.
+  ; The Start-menu entry (made above, or by the launcher when it finds none) goes with the program.
   Delete "$APPDATA\Microsoft\Windows\Start Menu\Programs\${PRODUCT}.lnk"
   DeleteRegKey HKCU "Software\Classes\tarnwick-rp"
   DeleteRegKey HKCU "Software\Classes\tarnwick"

@@ -1,5 +1,6 @@
 // The launcher's executable: the host's assembly with the game and update concerns
 // plugged in. Everything else lives in the libraries.
+#include <cstdio>
 #include <string>
 
 #include "game/game_commands.hpp"
@@ -9,7 +10,8 @@
 #include "update/commands.hpp"
 
 int main(int argc, char** argv) {
-  tarnwick::platform::set_application_identity(std::string(tarnwick::kBundleId));
+  if (auto err = tarnwick::platform::set_application_identity(std::string(tarnwick::kBundleId)))
+    std::fprintf(stderr, "tarnwick: %s; the taskbar may not group the window with its shortcut\n", err->c_str());
   tarnwick::ApplicationHooks hooks;
   hooks.update_commands = [](tarnwick::EventSink& events) {
     return tarnwick::update::register_update_commands(std::string(tarnwick::kVersion), events);

@@ -28,7 +28,8 @@ install_dir="$local_appdata/Programs/Tarnwick"
 win_exe="C:\\users\\$user\\AppData\\Local\\Programs\\Tarnwick\\Tarnwick.exe"
 
 cp "$installer" "$work/Tarnwick-installer.exe"
-wine "$work/Tarnwick-installer.exe" /S
+# wine's notes on the shell are kept: they tell whether the shortcut's property store was used.
+WINEDEBUG=fixme+shell wine "$work/Tarnwick-installer.exe" /S 2>"$work/install.log"
 check "quiet install exits 0" test $? -eq 0
 wineserver -w
 check "executable in the per-user programs folder" test -f "$install_dir/Tarnwick.exe"
@@ -43,6 +44,29 @@ for scheme in tarnwick-rp tarnwick; do
     test "$(scheme_command "$scheme")" = "\"$win_exe\" \"%1\""
 done
 
+# The uninstall entry: icon, version and size, as Settings > Apps shows them.
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick'
+uninstall_value() { wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/.*$1[[:space:]]*REG_[A-Z_]*[[:space:]]*//p"; }
+check "the uninstall entry shows the launcher's icon" test "$(uninstall_value DisplayIcon)" = "\"$win_exe\",0"
+check "the uninstall entry shows the version" test "$(uninstall_value DisplayVersion)" = "1.0.51"
+size_matches() { # EstimatedSize is in KiB: within 10 % of the installed files
+  local kib=$(( $(uninstall_value EstimatedSize) )) actual=$(( $(du -sk "$install_dir" | cut -f1) ))
+  [ "$kib" -gt 0 ] && [ $((kib * 10)) -ge $((actual * 9)) ] && [ $((kib * 10)) -le $((actual * 11)) ]
+}
+check "the uninstall entry shows the installed size" size_matches
+
+# The Start-menu shortcut carries the id the window sets, so the taskbar groups them.
+shortcut="$roaming/Microsoft/Windows/Start Menu/Programs/Tarnwick.lnk"
+check "the Start-menu shortcut is made" test -s "$shortcut"
+# wine 8 takes the property store's SetValue and Commit as stubs and writes no id into the
+# file; there the calls themselves are what can be seen.
+carries_app_id() {
+  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if "com.ostrelyn.launcher".encode("utf-16-le") in d else 1)' "$shortcut" ||
+    { grep -q "propertystore_SetValue" "$work/install.log" && grep -q "propertystore_Commit" "$work/install.log" &&
+      echo "     (wine keeps no property store: the installer's SetValue and Commit calls were seen)"; }
+}
+check "the shortcut is given the application user-model id" carries_app_id
+
 # A second start hands the link to the running launcher and exits 0.
 first_log=$work/first.log
 wine "$win_exe" >"$work/first.out" 2>"$first_log" &
@@ -54,6 +78,11 @@ wine "$win_exe" "tarnwick://boutique/success" >/dev/null 2>&1
 check "second start exits 0" test $? -eq 0
 handed() { grep -qF 'page message: {"event":"deep-link-urls","payload":["tarnwick://boutique/success"]}' "$first_log"; }
 check "the running launcher receives the link" wait_for 60 handed
+# The first start's log: its start-up line and what it printed since.
+logs="$local_appdata/com.ostrelyn.launcher/logs"
+logged() { cat "$logs"/tarnwick-*.log 2>/dev/null | grep -q "$1"; }
+check "the start leaves a log file in %LOCALAPPDATA%\\com.ostrelyn.launcher\\logs with its start-up line" logged "tarnwick 1.0.51 started"
+check "the log holds the host's later lines" wait_for 30 logged "deep-link-urls"
 wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1
 kill "$first" 2>/dev/null; wait "$first" 2>/dev/null
 
@@ -65,6 +94,8 @@ check "uninstall removes the program" test ! -e "$install_dir/Tarnwick.exe"
 for scheme in tarnwick-rp tarnwick; do
   check "uninstall removes the $scheme key" bash -c "! wine reg query 'HKCU\\Software\\Classes\\$scheme' >/dev/null 2>&1"
 done
+check "uninstall removes the Start-menu shortcut" test ! -e "$shortcut"
+check "uninstall removes the uninstall entry" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
 check "uninstall keeps settings.json" test -s "$roaming/com.ostrelyn.launcher/settings.json"
 
 echo "installer: $passed passed, $failed failed"

@@ -6,9 +6,13 @@
 
 namespace tarnwick::platform {
 
-void set_application_identity(const std::string& app_id) {
+std::optional<std::string> set_application_identity(const std::string& app_id) {
   // Every window of the process then groups with the shortcut that carries the same id.
-  if (const auto wide = win32::widen(app_id)) SetCurrentProcessExplicitAppUserModelID(wide->c_str());
+  const auto wide = win32::widen(app_id);
+  if (!wide) return std::string("the application id is not valid text");
+  const HRESULT hr = SetCurrentProcessExplicitAppUserModelID(wide->c_str());
+  if (FAILED(hr)) return "the system refused the application id: " + win32::describe_error(static_cast<DWORD>(hr));
+  return std::nullopt;
 }
 
 }  // namespace tarnwick::platform
