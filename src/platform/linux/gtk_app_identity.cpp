@@ -5,11 +5,21 @@
 
 namespace tarnwick::platform {
 
+namespace {
+
+void on_display_opened(GdkDisplayManager*, GdkDisplay*, gpointer) {
+  // GTK's start-up resets the class to the capitalised program name; windows read it when
+  // they are realised, after this.
+  gdk_set_program_class(g_get_prgname());
+}
+
+}  // namespace
+
 std::optional<std::string> set_application_identity(const std::string& app_id) {
-  // The program name is the Wayland app id and WM_CLASS's instance; GDK would capitalise
-  // it for the class, so the class is set to the same text.
+  // The program name is the Wayland app id and WM_CLASS's instance; the class gets the same
+  // text once the display is open.
   g_set_prgname(app_id.c_str());
-  gdk_set_program_class(app_id.c_str());
+  g_signal_connect(gdk_display_manager_get(), "display-opened", G_CALLBACK(on_display_opened), nullptr);
   return std::nullopt;
 }
 
