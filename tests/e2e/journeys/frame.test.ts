@@ -104,6 +104,9 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     await sidebar.getByRole("button", { name: "Paramètres" }).focus();
     await page.keyboard.press("Tab");
     assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Accueil");
+    // The ring must stand out from the orange of the current item it surrounds.
+    const ring = await page.evaluate(() => getComputedStyle(document.activeElement!).outlineColor);
+    assert.equal(ring, "rgb(255, 255, 255)", `focus ring on the current item: ${ring}`);
     await settled(page);
     await journey.screen("sidebar-keyboard-focus");
 

@@ -21,6 +21,7 @@ import { PromoCards, promoCards } from "./PromoCards";
 import { QueuePanel } from "./QueuePanel";
 import { ServerPill } from "./ServerPill";
 import { useHubOpening } from "./useHubOpening";
+import { useLaunchPress } from "./useLaunchPress";
 import styles from "./Hub.module.css";
 
 const PATCH_NOTES_PERIOD_MS = 60_000;
@@ -40,6 +41,7 @@ export function HubPage() {
   const opening = useHubOpening();
   const randomBackground = useRandomBackground();
   const [banDialogOpen, setBanDialogOpen] = useState(false);
+  const launch = useLaunchPress();
 
   const projects = usePublishedProjects().data ?? [];
   const siteState = useSiteState().data;
@@ -139,8 +141,9 @@ export function HubPage() {
               size="xl"
               className={clsx(styles.playButton, !gate.canPlay && styles.playDisabled)}
               disabled={!gate.canPlay}
+              loading={launch.busy}
               icon={gate.canPlay ? <Play size={20} fill="currentColor" aria-hidden="true" /> : undefined}
-              onClick={() => void usePlayStore.getState().launchGame(project?.defaultGameServerId)}
+              onClick={() => launch.press(project?.defaultGameServerId)}
               data-testid="play-button"
             >
               {t(playLabelKey(gate))}
