@@ -17,9 +17,12 @@
 #include "lib/host_commands.hpp"
 #include "lib/identity.hpp"
 #include "lib/interface_server.hpp"
+#include "lib/log_commands.hpp"
 #include "lib/packed_files.hpp"
 #include "lib/permissions.hpp"
 #include "lib/second_start.hpp"
+#include "lib/session_log.hpp"
+#include "lib/usage.hpp"
 #include "lib/workers.hpp"
 #include "platform/environment.hpp"
 #include "platform/single_instance.hpp"
@@ -64,6 +67,10 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
     std::printf("%s\n", std::string(kVersion).c_str());
     return 0;
   }
+  if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
   bool automation = false;
   bool keep_lock = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -98,6 +105,7 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   if (hooks.update_commands) register_all(registry, hooks.update_commands(dispatcher));
   register_all(registry, window_commands(services));
   register_all(registry, app_commands());
+  register_all(registry, log_commands());
   register_all(registry, process_commands(services));
   // 3. The program's own commands.
   if (hooks.game_commands) register_all(registry, hooks.game_commands());
@@ -137,6 +145,9 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
         break;
     }
   }
+
+  // This start's log, once it is known to be the one that stays.
+  std::unique_ptr<SessionLog> session_log = start_session_log(platform::system_environment());
 
   // 6. The deep-link component announces the link this start was given. No page exists
   // yet, so nobody hears it: a starting link has no effect of its own.

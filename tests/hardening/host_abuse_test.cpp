@@ -96,6 +96,20 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   })) << hardening::read_text(output);
   EXPECT_EQ(opened_text, "https://example.test/last\n");
 
+  // This start's log file: its start-up line, the page's console lines, and no token.
+  const fs::path logs = tree.root() / "state" / "com.ostrelyn.launcher" / "logs";
+  std::string start_log;
+  ASSERT_TRUE(hardening::eventually([&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logs, ec)) start_log = hardening::read_text(entry.path());
+    return start_log.find("abuse page: token lines printed") != std::string::npos;
+  })) << start_log;
+  EXPECT_THAT(start_log, HasSubstr("tarnwick 1.0.5"));
+  EXPECT_THAT(start_log, HasSubstr("abuse page: started"));
+  EXPECT_THAT(start_log, HasSubstr("Authorization: [redacted]"));
+  EXPECT_THAT(start_log, HasSubstr("token=[redacted]"));
+  EXPECT_THAT(start_log, Not(HasSubstr("host-abuse-")));
+
   host.kill_now();
   host.wait();
   {
@@ -114,8 +128,8 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
       EXPECT_THAT(hardening::read_text(entry.path()), Not(HasSubstr("host-abuse-"))) << entry.path();
   std::printf("[ hardening ] real host: 1 foreign frame, 3 navigations, 6 crafted pop-up links, 5 shell_open addresses, "
               "2 refused commands, 1 huge and 1 deep message: no foreign page loaded, nothing dangerous opened, "
-              "token only protected on disk and absent from %zu bytes of host output\n",
-              log_text.size());
+              "token only protected on disk and absent from %zu bytes of host output and the %zu-byte log file\n",
+              log_text.size(), start_log.size());
 }
 
 }  // namespace

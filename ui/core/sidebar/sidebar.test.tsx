@@ -9,6 +9,7 @@ import { i18n } from "../i18n";
 import { initialSessionState, useSession } from "../session";
 import { server } from "../testing/server";
 import { userRecord } from "../testing/fixtures";
+import { useToastStore } from "../toasts";
 import { SignedInLayout } from "./SignedInLayout";
 
 const API = "http://api.test/api";
@@ -224,12 +225,17 @@ describe("notification centre", () => {
 
   it("keeps the list as it was when mark-all-read fails, and shows nothing", async () => {
     const user = userEvent.setup();
-    server.use(http.patch(`${API}/notifications/read-all`, () => HttpResponse.json({ message: "nope" }, { status: 500 })));
+    let refused = false;
+    useToastStore.setState({ toasts: [] });
+    server.use(http.patch(`${API}/notifications/read-all`, () => ((refused = true), HttpResponse.json({ message: "nope" }, { status: 500 }))));
     renderLayout(userRecord());
     await user.click(screen.getByRole("button", { name: "Notifications" }));
     const centre = screen.getByTestId("notification-centre");
     await user.click(await within(centre).findByRole("button", { name: "Tout lire" }));
+    await waitFor(() => expect(refused).toBe(true));
     await waitFor(() => expect(within(centre).getByRole("button", { name: "Tout lire" })).toBeEnabled());
     expect(centre.querySelectorAll("[data-unread]")).toHaveLength(1);
+    expect(useToastStore.getState().toasts).toEqual([]);
+    expect(screen.queryByText("nope")).toBeNull();
   });
 });
