@@ -111,7 +111,7 @@ export function HubPage() {
 
       {several && project && <SwitcherArrows projects={projects} shown={project} onSelect={select} />}
 
-      <div key={shownId ?? "none"} className={clsx(styles.hero, several && styles.heroWide)}>
+      <div key={shownId ?? "none"} className={clsx(styles.hero, several && styles.heroWide, area === "queue" && styles.heroQueued)} data-testid="hub-hero">
         <h1 className={styles.title}>{title}</h1>
         <p className={styles.description}>{description}</p>
         {notice && <NoticeBanner notice={notice} />}
@@ -151,7 +151,7 @@ export function HubPage() {
           )}
         </div>
 
-        {step && opening.ready && <OnboardingCard step={step} onRulesRead={opening.acknowledgeRules} />}
+        {step && opening.ready && <OnboardingCard step={step} onRulesRead={opening.acknowledgeRules} compact={area === "queue"} />}
       </div>
 
       <PromoCards cards={promoCards((key, values) => t(key, values ?? {}) as string, project, gate, serverStatus, patchNotes?.[0])} project={project} />
