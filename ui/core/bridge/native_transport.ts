@@ -34,6 +34,27 @@ function findPoster(win: Window): Poster | null {
   return null;
 }
 
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+function wellFormed(text: string): string {
+  return text.replace(LONE_SURROGATE, "\uFFFD");
+}
+
+/**
+ * The request as the host reads it: id first, so that even a text it cannot parse is answered,
+ * and no lone surrogate (half an emoji typed into a field), whose `\udXXX` escape the host's JSON
+ * parser rightly refuses; each becomes U+FFFD, in keys and values alike.
+ */
+export function requestText(id: number, cmd: string, args: Record<string, unknown>): string {
+  return JSON.stringify({ id, cmd, args }, (_key, value: unknown) => {
+    if (typeof value === "string") return wellFormed(value);
+    if (typeof value !== "object" || value === null || Array.isArray(value)) return value;
+    const entries = Object.entries(value);
+    if (!entries.some(([key]) => wellFormed(key) !== key)) return value;
+    return Object.fromEntries(entries.map(([key, inner]) => [wellFormed(key), inner]));
+  });
+}
+
 function decode(message: unknown): HostMessage | null {
   let value = message;
   if (typeof value === "string") {
@@ -91,7 +112,7 @@ export function createNativeTransport(win: Window = window): Transport {
       return new Promise<T>((resolve, reject) => {
         pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
         try {
-          post(JSON.stringify({ id, cmd, args }));
+          post(requestText(id, cmd, args));
         } catch (error) {
           pending.delete(id);
           reject(error instanceof Error ? error.message : String(error));
