@@ -188,7 +188,7 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   callbacks.on_message = [&dispatcher](const platform::PageMessage& m) { dispatcher.on_page_message(m); };
   callbacks.on_new_window = [&link_opener](const std::string& url) {
     link_opener.post([url] {
-      if (auto err = open_external(url)) std::fprintf(stderr, "tarnwick: %s\n", err->c_str());
+      if (auto err = open_new_window_link(url)) std::fprintf(stderr, "tarnwick: %s\n", err->c_str());
     });
   };
   callbacks.on_closed = [&dispatcher] {

@@ -4,12 +4,15 @@ import { createBrowserTransport } from "./browser_transport";
 import { createNativeTransport, requestText } from "./native_transport";
 import type { Transport } from "./types";
 
-/** A window with a WebKit-style host channel whose posted texts the test can answer. */
+/**
+ * A window with the WebKitGTK host's channel, as its own script world presents it to the page:
+ * it answers the hello event and takes requests as events; the test answers the posted texts.
+ */
 function fakeHostWindow() {
   const posted: Array<{ id: number; cmd: string; args: Record<string, unknown> }> = [];
-  const win = {
-    webkit: { messageHandlers: { tarnwick: { postMessage: (text: string) => posted.push(JSON.parse(text)) } } },
-  } as unknown as Window;
+  const win = new EventTarget() as unknown as Window;
+  win.addEventListener("tarnwick-channel-hello", () => win.dispatchEvent(new Event("tarnwick-channel-here")));
+  win.addEventListener("tarnwick-request", (event) => posted.push(JSON.parse((event as CustomEvent<string>).detail)));
   return { win, posted, receive: (message: unknown) => win.__tarnwickReceive!(message) };
 }
 

@@ -6,9 +6,6 @@ type HostMessage =
   | { id: number; ok: false; error?: unknown }
   | { event: string; payload?: unknown };
 
-interface WebKitChannel {
-  messageHandlers?: { tarnwick?: { postMessage(text: string): void } };
-}
 interface WebView2Channel {
   webview?: {
     postMessage(text: string): void;
@@ -19,16 +16,32 @@ interface WebView2Channel {
 declare global {
   interface Window {
     __tarnwickReceive?: (message: unknown) => void;
-    webkit?: WebKitChannel;
     chrome?: WebView2Channel;
   }
 }
 
 type Poster = (text: string) => void;
 
+/**
+ * The WebKitGTK host keeps its channel in a script world of its own, which answers a hello event
+ * at once (events are dispatched synchronously) and takes requests as events; it tells the host
+ * which frame sent them.
+ */
+function webkitPoster(win: Window): Poster | null {
+  let answered = false;
+  const here = () => (answered = true);
+  win.addEventListener("tarnwick-channel-here", here);
+  win.dispatchEvent(new Event("tarnwick-channel-hello"));
+  win.removeEventListener("tarnwick-channel-here", here);
+  if (!answered) return null;
+  return (text) => win.dispatchEvent(new CustomEvent("tarnwick-request", { detail: text }));
+}
+
 function findPoster(win: Window): Poster | null {
-  const webkit = win.webkit?.messageHandlers?.tarnwick;
-  if (webkit) return (text) => webkit.postMessage(text);
+  if (typeof win.addEventListener === "function") {
+    const webkit = webkitPoster(win);
+    if (webkit) return webkit;
+  }
   const webview = win.chrome?.webview;
   if (webview) return (text) => webview.postMessage(text);
   return null;
