@@ -5,9 +5,11 @@
 #include "game/game_commands.hpp"
 #include "lib/application.hpp"
 #include "lib/identity.hpp"
+#include "platform/app_identity.hpp"
 #include "update/commands.hpp"
 
 int main(int argc, char** argv) {
+  tarnwick::platform::set_application_identity(std::string(tarnwick::kBundleId));
   tarnwick::ApplicationHooks hooks;
   hooks.update_commands = [](tarnwick::EventSink& events, std::stop_token closing) {
     return tarnwick::update::register_update_commands(std::string(tarnwick::kVersion), events, std::move(closing));

@@ -19,9 +19,12 @@
 #include "lib/host_commands.hpp"
 #include "lib/identity.hpp"
 #include "lib/interface_server.hpp"
+#include "lib/log_commands.hpp"
 #include "lib/packed_files.hpp"
 #include "lib/permissions.hpp"
 #include "lib/second_start.hpp"
+#include "lib/session_log.hpp"
+#include "lib/usage.hpp"
 #include "lib/workers.hpp"
 #include "platform/environment.hpp"
 #include "platform/single_instance.hpp"
@@ -100,6 +103,10 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
     std::printf("%s\n", std::string(kVersion).c_str());
     return 0;
   }
+  if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
   const TestSwitches switches = test_switches(args);
 
   // Everything the components share lives here, for the life of the process.
@@ -131,6 +138,7 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   if (hooks.update_commands) register_all(registry, hooks.update_commands(dispatcher, closing.get_token()));
   register_all(registry, window_commands(services));
   register_all(registry, app_commands());
+  register_all(registry, log_commands());
   register_all(registry, process_commands(services));
   // 3. The program's own commands.
   if (hooks.game_commands) register_all(registry, hooks.game_commands());
@@ -175,6 +183,9 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
         return 1;
     }
   }
+
+  // This start's log, once it is known to be the one that stays.
+  std::unique_ptr<SessionLog> session_log = start_session_log(platform::system_environment());
 
   // 6. The deep-link component announces the link this start was given. No page exists
   // yet, so nobody hears it: a starting link has no effect of its own.
@@ -222,6 +233,7 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   window.reset();
   if (!settled) {
     // A game command still waiting on the system: its result has nobody left to hear it.
+    session_log.reset();
     std::fflush(nullptr);
     std::_Exit(0);
   }

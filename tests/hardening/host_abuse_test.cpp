@@ -141,6 +141,20 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   for (std::string line; std::getline(opened_lines, line);) got_opened.insert(line);
   EXPECT_EQ(got_opened, expected_opened);
 
+  // This start's log file: its start-up line, the page's console lines, and no token.
+  const fs::path logs = tree.root() / "state" / "com.ostrelyn.launcher" / "logs";
+  std::string start_log;
+  ASSERT_TRUE(hardening::eventually([&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logs, ec)) start_log = hardening::read_text(entry.path());
+    return start_log.find("abuse page: token lines printed") != std::string::npos;
+  })) << start_log;
+  EXPECT_THAT(start_log, HasSubstr("tarnwick 1.0.5"));
+  EXPECT_THAT(start_log, HasSubstr("abuse page: started"));
+  EXPECT_THAT(start_log, HasSubstr("Authorization: [redacted]"));
+  EXPECT_THAT(start_log, HasSubstr("token=[redacted]"));
+  EXPECT_THAT(start_log, Not(HasSubstr("host-abuse-")));
+
   host.kill_now();
   host.wait();
   {
@@ -162,8 +176,9 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   std::printf("[ hardening ] real host: 1 foreign frame and 1 own sub-frame refused, 3 navigations, %zu pop-up links "
               "(%zu reached the browser), 6 shell_open addresses, 2 refused commands, 2 unparsable requests answered, 1 huge "
               "and 1 deep message: no foreign page loaded, nothing dangerous opened, token only protected on disk and absent "
-              "from %zu bytes of host output\n",
-              std::size(links) + std::size(opened_by_script) + 1, expected_opened.size() - 1, log_text.size());
+              "from %zu bytes of host output and the %zu-byte log file\n",
+              std::size(links) + std::size(opened_by_script) + 1, expected_opened.size() - 1, log_text.size(),
+              start_log.size());
 }
 
 }  // namespace

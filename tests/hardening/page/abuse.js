@@ -65,6 +65,7 @@ function click(href, target) {
 }
 
 async function main() {
+  console.log("abuse page: started");
   // The many-starts check only listens for links.
   if ((await call("store_get", { key: "collectLinks" })).found) {
     await call("store_set", { key: "listening", value: true });
@@ -112,6 +113,12 @@ async function main() {
 
   // The session token: stored through the channel like the interface does.
   report.token = await settle(call("store_set", { key: "authToken", value: setup.token }));
+  // What a careless interface could print: the launcher's log must keep none of the token.
+  console.error("request failed", JSON.stringify({ headers: { Authorization: `Bearer ${setup.token}` } }));
+  console.warn(`Authorization: Bearer ${setup.token}`);
+  console.info(`queue stream /queue/stream?token=${setup.token}&serverId=1`);
+  console.log("remembered", setup.token);
+  console.log("abuse page: token lines printed");
 
   // Finally the window itself is sent away by a crafted link; the host must keep it here.
   report.hrefBefore = window.location.href;
