@@ -15,8 +15,10 @@ std::string usage_text() {
          "  LINK               a tarnwick:// or tarnwick-rp:// link (payment, linking)\n"
          "  --version          print the version and end\n"
          "  --help             print this help and end\n"
+#ifdef TARNWICK_TEST_MACHINERY
          "  --automation       let WebKitWebDriver drive the window (tests), no lock\n"
          "  --single-instance  with --automation, keep the single-instance lock\n"
+#endif
          "\n"
          "Logs: one file per start, the last " + std::to_string(kLogFilesKept) + " kept, in\n"
 #ifdef _WIN32
