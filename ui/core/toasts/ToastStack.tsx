@@ -1,10 +1,10 @@
-import { AlertTriangle, CheckCircle2, Info, XCircle } from "lucide-react";
+import { AlertTriangle, CheckCircle2, CircleAlert, Info } from "lucide-react";
 import type { ReactNode } from "react";
 import { useToastStore, type ToastType } from "./store";
 import styles from "./ToastStack.module.css";
 
 const icons: Record<ToastType, ReactNode> = {
-  error: <XCircle aria-hidden="true" />,
+  error: <CircleAlert aria-hidden="true" />,
   warning: <AlertTriangle aria-hidden="true" />,
   success: <CheckCircle2 aria-hidden="true" />,
   info: <Info aria-hidden="true" />,

@@ -57,4 +57,15 @@ describe("toast notifier", () => {
     act(() => vi.advanceTimersByTime(4500));
     expect(screen.queryAllByTestId("toast")).toHaveLength(0);
   });
+
+  it.each([
+    { type: "error", icon: "lucide-circle-exclamation-point" },
+    { type: "warning", icon: "lucide-triangle-alert" },
+    { type: "success", icon: "lucide-circle-check" },
+    { type: "info", icon: "lucide-info" },
+  ] as const)("marks the $type toast with its own icon", ({ type, icon }) => {
+    render(<ToastStack />);
+    act(() => void toast[type]("Titre"));
+    expect(screen.getByTestId("toast").querySelector("svg")).toHaveClass(icon);
+  });
 });
