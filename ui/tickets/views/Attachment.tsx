@@ -1,6 +1,7 @@
 import { ImageOff, Paperclip } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { releaseMediaOnRemoval } from "@/core/widgets";
 import { fetchAttachmentUrl } from "../api/attachment_bytes";
 import { attachmentKind } from "../model/attachment_path";
 import styles from "./tickets.module.css";
@@ -82,7 +83,7 @@ export function Attachment({ attachment, index, onView }: AttachmentProps) {
   if (kind === "video") {
     if (failed) return <span className={styles.unavailable}>{t("attachments.videoUnavailable")}</span>;
     if (!url) return <span className={styles.caption}>{t("attachments.videoLoading")}</span>;
-    return <video className={styles.videoAttachment} src={url} controls preload="metadata" onError={() => setBroken(true)} aria-label={label} />;
+    return <video ref={releaseMediaOnRemoval} className={styles.videoAttachment} src={url} controls preload="metadata" onError={() => setBroken(true)} aria-label={label} />;
   }
   return (
     <button type="button" className={styles.fileAttachment} onClick={() => onView(url)}>
