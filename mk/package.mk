@@ -13,7 +13,7 @@ ifneq ($(wildcard $(RELEASE_PUBKEY)),)
   PACKAGE_SETTINGS := release
   PACKAGE_PUBKEY := $(abspath $(RELEASE_PUBKEY))
   PACKAGE_BASE_URL ?= https://api.tarnwick.fr/api/updates/files
-  PACKAGE_SAYS := release settings (the community's services, update key $(RELEASE_PUBKEY))
+  PACKAGE_SAYS := the release settings (the community's services, update key $(RELEASE_PUBKEY))
 else
   PACKAGE_SETTINGS := release-standin
   PACKAGE_PUBKEY := $(STANDIN_PUBKEY)
@@ -41,7 +41,7 @@ shipped-%: windows-deps
 	@cmake --build $(ROOT)/build/windows-$* -j4 --target tarnwick
 
 package: shipped-$(PACKAGE_SETTINGS)
-	@echo "package: built from the $(PACKAGE_SAYS)"
+	@echo "package: built from $(PACKAGE_SAYS)"
 	@bash scripts/package --key $(PACKAGE_KEY) --pubkey $(PACKAGE_PUBKEY) --base-url $(PACKAGE_BASE_URL) \
 	  --out $(PACKAGE_OUT) --windows-exe $(ROOT)/build/windows-$(PACKAGE_SETTINGS)/src/app/tarnwick.exe \
 	  --linux-exe $(ROOT)/build/$(PACKAGE_SETTINGS)/src/app/tarnwick
