@@ -159,7 +159,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
       standIn.handle("updater_download", () => new Promise((resolve) => ((window as unknown as { finishDownload: (v: unknown) => void }).finishDownload = resolve)));
       standIn.handle("updater_install", () => null);
       standIn.handle("process_restart", () => null);
-      void window.api.updater.check();
+      void (window as unknown as { api: { updater: { check(): Promise<unknown> } } }).api.updater.check();
     });
     const overlay = page.getByTestId("update-overlay");
     await overlay.waitFor();

@@ -1,6 +1,7 @@
-import { Paperclip } from "lucide-react";
+import { ImageOff, Paperclip } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { releaseMediaOnRemoval } from "@/core/widgets";
 import { fetchAttachmentUrl } from "../api/attachment_bytes";
 import { attachmentKind } from "../model/attachment_path";
 import styles from "./tickets.module.css";
@@ -61,8 +62,20 @@ export function Attachment({ attachment, index, onView }: AttachmentProps) {
 
   if (kind === "image") {
     return (
-      <button type="button" className={styles.imageAttachment} onClick={() => onView(url)} aria-label={label}>
-        {url && !broken && <img src={url} alt="" onError={() => setBroken(true)} />}
+      <button
+        type="button"
+        className={styles.imageAttachment}
+        onClick={() => onView(url)}
+        // The name holds the words on the button: the number, or the unavailable caption with it.
+        aria-label={failed ? `${t("attachments.imageUnavailable")} · ${label}` : label}
+      >
+        {url && !broken ? (
+          <img src={url} alt="" onError={() => setBroken(true)} />
+        ) : (
+          <span className={styles.imageFrame} data-state={failed ? "failed" : "loading"} aria-hidden="true">
+            {failed && <ImageOff size={22} />}
+          </span>
+        )}
         <span className={failed ? styles.unavailable : styles.caption}>{failed ? t("attachments.imageUnavailable") : label}</span>
       </button>
     );
@@ -70,7 +83,7 @@ export function Attachment({ attachment, index, onView }: AttachmentProps) {
   if (kind === "video") {
     if (failed) return <span className={styles.unavailable}>{t("attachments.videoUnavailable")}</span>;
     if (!url) return <span className={styles.caption}>{t("attachments.videoLoading")}</span>;
-    return <video className={styles.videoAttachment} src={url} controls preload="metadata" onError={() => setBroken(true)} aria-label={label} />;
+    return <video ref={releaseMediaOnRemoval} className={styles.videoAttachment} src={url} controls preload="metadata" onError={() => setBroken(true)} aria-label={label} />;
   }
   return (
     <button type="button" className={styles.fileAttachment} onClick={() => onView(url)}>
