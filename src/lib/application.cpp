@@ -17,6 +17,7 @@
 #include "lib/host_commands.hpp"
 #include "lib/identity.hpp"
 #include "lib/interface_server.hpp"
+#include "lib/origin.hpp"
 #include "lib/packed_files.hpp"
 #include "lib/permissions.hpp"
 #include "lib/second_start.hpp"
@@ -147,6 +148,7 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   platform::WindowCallbacks callbacks;
   InterfaceServer* server = context.server.get();
   callbacks.serve = [server](const std::string& path) { return server->serve(path); };
+  callbacks.allows_document = [](const std::string& url) { return is_internal_document(url, internal_origin()); };
   callbacks.on_message = [&dispatcher](const platform::PageMessage& m) { dispatcher.on_page_message(m); };
   callbacks.on_new_window = [&link_opener](const std::string& url) {
     link_opener.post([url] {

@@ -32,6 +32,9 @@ wine "$work/Tarnwick-installer.exe" /S
 check "quiet install exits 0" test $? -eq 0
 wineserver -w
 check "executable in the per-user programs folder" test -f "$install_dir/Tarnwick.exe"
+# A launcher with the WebView2 window loads WebView2Loader.dll from its own folder.
+webview2_build() { strings -a "$install_dir/Tarnwick.exe" | grep -x CreateCoreWebView2EnvironmentWithOptions >/dev/null; }
+if webview2_build; then check "WebView2Loader.dll beside it" test -f "$install_dir/WebView2Loader.dll"; fi
 
 scheme_command() {
   wine reg query "HKCU\\Software\\Classes\\$1\\shell\\open\\command" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
@@ -62,6 +65,7 @@ echo '{"gamePath":"C:\\Games\\Nanos"}' > "$roaming/com.ostrelyn.launcher/setting
 wine "$install_dir/uninstall.exe" /S
 wineserver -w
 check "uninstall removes the program" test ! -e "$install_dir/Tarnwick.exe"
+check "uninstall removes the WebView2 loader" test ! -e "$install_dir/WebView2Loader.dll"
 for scheme in tarnwick-rp tarnwick; do
   check "uninstall removes the $scheme key" bash -c "! wine reg query 'HKCU\\Software\\Classes\\$scheme' >/dev/null 2>&1"
 done
