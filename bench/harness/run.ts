@@ -308,7 +308,7 @@ const BRIDGE_SCRIPT = `
 const done = arguments[arguments.length - 1];
 const [count, batch] = arguments;
 (async () => {
-  const channel = window.webkit.messageHandlers.tarnwick;
+  const channel = { postMessage: (text) => window.dispatchEvent(new CustomEvent("tarnwick-request", { detail: text })) };
   const previous = window.__tarnwickReceive;
   const waiting = new Map();
   window.__tarnwickReceive = (m) => {
@@ -348,7 +348,7 @@ const STALL_SCRIPT = `
 const done = arguments[arguments.length - 1];
 const [mode] = arguments;
 (async () => {
-  const channel = window.webkit.messageHandlers.tarnwick;
+  const channel = { postMessage: (text) => window.dispatchEvent(new CustomEvent("tarnwick-request", { detail: text })) };
   const previous = window.__tarnwickReceive;
   const waiting = new Map();
   window.__tarnwickReceive = (m) => {

@@ -169,8 +169,10 @@ TEST(Shortcut, ScriptDoublesEverySingleQuote) {
 
 TEST(DesktopEntry, StartsTheLauncherWithTheLinkAndClaimsBothSchemes) {
   EXPECT_EQ(desktop_entry("/opt/tarnwick/tarnwick", "/opt/tarnwick"),
-            "[Desktop Entry]\nType=Application\nName=Tarnwick\nComment=Tarnwick\n"
-            "Exec=\"/opt/tarnwick/tarnwick\" %u\nPath=/opt/tarnwick\nTerminal=false\nCategories=Game;\n"
+            "[Desktop Entry]\nType=Application\nName=Tarnwick\nComment=Play on the Tarnwick role-play servers\n"
+            "Comment[fr]=Jouer sur les serveurs de jeu de rôle Tarnwick\nIcon=com.ostrelyn.launcher\n"
+            "Exec=\"/opt/tarnwick/tarnwick\" %u\nPath=/opt/tarnwick\nTerminal=false\n"
+            "StartupWMClass=com.ostrelyn.launcher\nCategories=Game;\n"
             "MimeType=x-scheme-handler/tarnwick;x-scheme-handler/tarnwick-rp;\n");
 
   struct Case {

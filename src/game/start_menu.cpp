@@ -72,10 +72,14 @@ std::optional<std::string> desktop_entry(std::string_view executable, std::strin
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Tarnwick\n"
-         "Comment=Tarnwick\n"
+         "Comment=Play on the Tarnwick role-play servers\n"
+         "Comment[fr]=Jouer sur les serveurs de jeu de rôle Tarnwick\n"
+         "Icon=com.ostrelyn.launcher\n"
          "Exec=" + desktop_exec_argument(executable) + " %u\n"
          "Path=" + desktop_string(executable_folder) + "\n"
          "Terminal=false\n"
+         // The window's class and app id (platform/app_identity.hpp), so docks group it here.
+         "StartupWMClass=com.ostrelyn.launcher\n"
          "Categories=Game;\n"
          "MimeType=x-scheme-handler/tarnwick;x-scheme-handler/tarnwick-rp;\n";
 }

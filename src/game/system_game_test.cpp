@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -293,6 +294,8 @@ TEST(StartMenuOnThisMachine, DesktopEntryIsWrittenOnceAndNeverUpdated) {
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, desktop_entry(exe, utf8_of(path_of(exe).parent_path())));
   EXPECT_THAT(written, ::testing::HasSubstr("MimeType=x-scheme-handler/tarnwick;x-scheme-handler/tarnwick-rp;\n"));
+  // The desktop's own checker (desktop-file-utils) accepts it.
+  EXPECT_EQ(std::system(("desktop-file-validate '" + utf8_of(entry) + "'").c_str()), 0) << written;
 
   std::ofstream(entry) << "edited by the user";
   run_start_menu_step();

@@ -1,11 +1,13 @@
 #include "lib/application.hpp"
 
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "lib/build_settings.hpp"
@@ -17,13 +19,16 @@
 #include "lib/host_commands.hpp"
 #include "lib/identity.hpp"
 #include "lib/interface_server.hpp"
-#include "lib/origin.hpp"
+#include "lib/log_commands.hpp"
 #include "lib/packed_files.hpp"
 #include "lib/permissions.hpp"
 #include "lib/second_start.hpp"
+#include "lib/session_log.hpp"
+#include "lib/usage.hpp"
 #include "lib/workers.hpp"
 #include "platform/environment.hpp"
 #include "platform/single_instance.hpp"
+#include "platform/start_refusal.hpp"
 #include "platform/token_protector.hpp"
 #include "platform/ui_loop.hpp"
 #include "platform/window.hpp"
@@ -33,6 +38,39 @@ namespace tarnwick {
 namespace {
 
 constexpr std::size_t kContextStack = 8u << 20;
+// Once the window has closed, how long the work still running may take to end (an aborted
+// download removing its partial file, a store write) before the process leaves without it.
+constexpr std::chrono::milliseconds kWindingDown{500};
+
+// Switches for the test machinery; only builds configured for tests know them, a product
+// build takes them for unknown arguments.
+struct TestSwitches {
+  bool automation = false;  // a WebDriver session: no single-instance lock, the driver may control the window
+  bool keep_lock = false;   // beside --automation: keep the lock, to drive the instance a second start hands over to
+};
+
+TestSwitches test_switches([[maybe_unused]] const std::vector<std::string>& args) {
+  TestSwitches switches;
+#ifdef TARNWICK_TEST_MACHINERY
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    switches.automation = switches.automation || args[i] == "--automation";
+    switches.keep_lock = switches.keep_lock || args[i] == "--single-instance";
+  }
+#endif
+  return switches;
+}
+
+// What a start that may not run tells the user, French first.
+std::string refused_start_message(platform::SingleInstanceResult::Kind kind, const std::string& why) {
+  if (kind == platform::SingleInstanceResult::Kind::Unanswered) {
+    return "Tarnwick est déjà ouvert mais ne répond pas : fermez-le, puis relancez Tarnwick.\n"
+           "Tarnwick is already open but does not answer: close it, then start Tarnwick again.\n(" +
+           why + ")";
+  }
+  return "Tarnwick n'a pas pu vérifier qu'il n'est pas déjà ouvert, il ne démarre donc pas.\n"
+         "Tarnwick could not check whether it is already open, so it does not start.\n(" +
+         why + ")";
+}
 
 // What the preparation thread builds before anything runs.
 struct Context {
@@ -65,12 +103,11 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
     std::printf("%s\n", std::string(kVersion).c_str());
     return 0;
   }
-  bool automation = false;
-  bool keep_lock = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    automation = automation || args[i] == "--automation";
-    keep_lock = keep_lock || args[i] == "--single-instance";
+  if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
   }
+  const TestSwitches switches = test_switches(args);
 
   // Everything the components share lives here, for the life of the process.
   std::unique_ptr<platform::Window> window;
@@ -81,6 +118,8 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   CommandRegistry registry;
   Dispatcher dispatcher(registry, launcher_permissions(), internal_origin(), platform::post_to_ui);
   WorkerPool link_opener(1);
+  // Asked to stop when the window closes: update transfers end at once.
+  std::stop_source closing;
 
   HostServices services;
   services.window = [&window] { return window.get(); };
@@ -96,9 +135,10 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   register_all(registry, store_commands(settings));
   register_all(registry, dialog_commands(services));
   register_all(registry, shell_commands());
-  if (hooks.update_commands) register_all(registry, hooks.update_commands(dispatcher));
+  if (hooks.update_commands) register_all(registry, hooks.update_commands(dispatcher, closing.get_token()));
   register_all(registry, window_commands(services));
   register_all(registry, app_commands());
+  register_all(registry, log_commands());
   register_all(registry, process_commands(services));
   // 3. The program's own commands.
   if (hooks.game_commands) register_all(registry, hooks.game_commands());
@@ -115,12 +155,13 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
                                                        content_security_policy(build_settings()));
   });
   if (!prepared) fatal("unable to create thread with 8MiB stack");
-  context.window.automation = automation;
+  context.window.automation = switches.automation;
 
   // 5. One launcher per user: a later start hands over and ends before any window exists.
   // WebDriver sessions run side by side, so they skip the lock, unless one asks to keep it
   // to drive the instance a second start hands over to.
-  if (!automation || keep_lock) {
+  bool took_over = false;
+  if (!switches.automation || switches.keep_lock) {
     auto acquired = platform::acquire_single_instance(
         std::string(kBundleId), platform::Handover{args, working_directory()},
         [&window, &dispatcher](platform::Handover handover) {
@@ -130,14 +171,21 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
         });
     switch (acquired.kind) {
       case platform::SingleInstanceResult::Kind::HandedOver: return 0;
-      case platform::SingleInstanceResult::Kind::Primary: lock = std::move(acquired.lock); break;
-      case platform::SingleInstanceResult::Kind::Failed:
-        // Better a second window than no launcher at all.
-        std::fprintf(stderr, "tarnwick: single-instance lock unavailable (%s); starting anyway\n",
-                     acquired.error.c_str());
+      case platform::SingleInstanceResult::Kind::Primary:
+        lock = std::move(acquired.lock);
+        took_over = acquired.took_over;
         break;
+      case platform::SingleInstanceResult::Kind::Unanswered:
+      case platform::SingleInstanceResult::Kind::Failed:
+        // A second, unlocked launcher would share the settings file with the first and lose
+        // this start's link: better no window, nothing written and a clear message.
+        platform::report_start_refusal(refused_start_message(acquired.kind, acquired.error));
+        return 1;
     }
   }
+
+  // This start's log, once it is known to be the one that stays.
+  std::unique_ptr<SessionLog> session_log = start_session_log(platform::system_environment());
 
   // 6. The deep-link component announces the link this start was given. No page exists
   // yet, so nobody hears it: a starting link has no effect of its own.
@@ -148,11 +196,10 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   platform::WindowCallbacks callbacks;
   InterfaceServer* server = context.server.get();
   callbacks.serve = [server](const std::string& path) { return server->serve(path); };
-  callbacks.allows_document = [](const std::string& url) { return is_internal_document(url, internal_origin()); };
   callbacks.on_message = [&dispatcher](const platform::PageMessage& m) { dispatcher.on_page_message(m); };
   callbacks.on_new_window = [&link_opener](const std::string& url) {
     link_opener.post([url] {
-      if (auto err = open_external(url)) std::fprintf(stderr, "tarnwick: %s\n", err->c_str());
+      if (auto err = open_new_window_link(url)) std::fprintf(stderr, "tarnwick: %s\n", err->c_str());
     });
   };
   callbacks.on_closed = [&dispatcher] {
@@ -164,15 +211,32 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   if (!window) fatal("error while running tarnwick application: " + error);
   platform::Window* page = window.get();
   dispatcher.attach_page([page](const std::string& text) { page->post_to_page(text); });
+  // This start replaced a launcher that died: the link it carries (a payment's return) was
+  // meant for that one, so this start delivers it as a second start would have.
+  if (took_over) {
+    if (auto kept = kept_deep_links(args); !kept.empty()) dispatcher.emit("deep-link-urls", Json(kept));
+  }
 
   // 8. The start-up step, before the loop serves the window.
   if (hooks.startup_step) hooks.startup_step();
 
-  // 9. Until the window closes.
+  // 9. Until the window closes. Then nothing outlives it: the lock goes first, so a start
+  // from now on becomes the launcher itself; transfers are aborted, queued work dropped,
+  // and running work gets a moment to end.
   platform::run_ui_loop();
+  lock.reset();
+  closing.request_stop();
   dispatcher.detach_page();
+  const auto deadline = std::chrono::steady_clock::now() + kWindingDown;
+  const bool settled = dispatcher.stop(deadline) && link_opener.stop(deadline);
   settings.save_if_open();
   window.reset();
+  if (!settled) {
+    // A game command still waiting on the system: its result has nobody left to hear it.
+    session_log.reset();
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }
 

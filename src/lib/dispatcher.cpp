@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <regex>
 #include <string_view>
 
 #include "lib/origin.hpp"
@@ -33,6 +35,16 @@ bool nested_too_deeply(std::string_view text) {
     }
   }
   return false;
+}
+
+// The id of a request whose text is not valid JSON (a lone surrogate's escape, a cut-off
+// text), read from where the page writes it: first. Nothing when it is not there.
+std::optional<Json> leading_request_id(std::string_view text) {
+  static const std::regex kLeadingId(R"(^\s*\{\s*"id"\s*:\s*(\d{1,15})\s*[,}])");
+  std::match_results<std::string_view::const_iterator> match;
+  const std::string_view head = text.substr(0, 64);
+  if (!std::regex_search(head.begin(), head.end(), match, kLeadingId)) return std::nullopt;
+  return Json(std::stoll(match[1].str()));
 }
 
 }  // namespace
@@ -71,6 +83,17 @@ void Dispatcher::emit(std::string_view event, Json payload) {
   send(Json{{"event", std::string(event)}, {"payload", std::move(payload)}});
 }
 
+bool Dispatcher::stop(std::chrono::steady_clock::time_point deadline) {
+  // Every queue is emptied before any pool is waited for, so none starts another command.
+  game_worker_.drop_queued();
+  store_worker_.drop_queued();
+  background_.drop_queued();
+  const bool game = game_worker_.stop(deadline);
+  const bool store = store_worker_.stop(deadline);
+  const bool background = background_.stop(deadline);
+  return game && store && background;
+}
+
 void Dispatcher::on_page_message(const platform::PageMessage& message) {
   if (!message.from_main_frame || !is_internal_document(message.sender_url, origin_)) {
     // No answer: a foreign document learns nothing, not even that the channel exists.
@@ -79,18 +102,27 @@ void Dispatcher::on_page_message(const platform::PageMessage& message) {
     return;
   }
   Json request = Json::parse(message.text, nullptr, /*allow_exceptions=*/false);
+  const auto reply_to = [this](Json id) {
+    return [this, id = std::move(id)](CommandResult result) {
+      if (result.is_ok()) {
+        send(Json{{"id", id}, {"ok", true}, {"value", result.value()}});
+      } else {
+        send(Json{{"id", id}, {"ok", false}, {"error", result.value()}});
+      }
+    };
+  };
+  if (request.is_discarded()) {
+    // Still answered when its id can be read, or the page would wait for ever.
+    if (auto id = leading_request_id(message.text)) {
+      reply_to(std::move(*id))(CommandResult::error("malformed request: the message is not valid JSON text"));
+      return;
+    }
+  }
   if (!request.is_object() || !request.contains("id") || !request["id"].is_number()) {
     std::fprintf(stderr, "tarnwick: ignored a channel message without a request id\n");
     return;
   }
-  Json id = request["id"];
-  auto reply = [this, id](CommandResult result) {
-    if (result.is_ok()) {
-      send(Json{{"id", id}, {"ok", true}, {"value", result.value()}});
-    } else {
-      send(Json{{"id", id}, {"ok", false}, {"error", result.value()}});
-    }
-  };
+  auto reply = reply_to(request["id"]);
   if (nested_too_deeply(message.text)) {
     reply(CommandResult::error("malformed request: nested deeper than " + std::to_string(kMaxNesting) + " levels"));
     return;

@@ -4,6 +4,7 @@
 // thread. Host events leave through the same door.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,10 @@ class Dispatcher final : public EventSink {
 
   // Any thread.
   void emit(std::string_view event, Json payload) override;
+
+  // The window has closed: drops the queued commands and waits until `deadline` for the
+  // running ones. False when some still run (see WorkerPool::stop). Main thread.
+  bool stop(std::chrono::steady_clock::time_point deadline);
 
  private:
   void send(Json message);  // any thread

@@ -239,6 +239,27 @@ TEST_F(DispatcherTest, AnswersUnknownCommandsAndRequestsWithoutAName) {
   EXPECT_EQ(sent.size(), 2u);
 }
 
+TEST_F(DispatcherTest, AnswersAMalformedMessageWhoseIdItCanReadWithAnError) {
+  registry.add(counting("store_set", {{"key", ArgType::String}, {"value", ArgType::Any}}));
+  // What the page's JSON.stringify writes for a lone surrogate, a text cut short, and texts
+  // whose id cannot be told.
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {R"({"id":7,"cmd":"store_set","args":{"key":"draft","value":"\ud83d"}})", 7},
+      {R"(  { "id" : 8 , "cmd":"store_set","args":{)", 8},
+      {R"({"id":9})", std::nullopt},  // valid JSON: answered as a request without a name
+      {R"({"cmd":"store_set","id":10,"args":"\ud83d"})", std::nullopt},
+      {R"({"id":"11","cmd":)", std::nullopt},
+      {"not json", std::nullopt},
+  };
+  for (const auto& [text, id] : cases) dispatcher.on_page_message({text, "tarnwick-app://main/", true});
+  EXPECT_THAT(reply_for(7)["error"].get<std::string>(), HasSubstr("malformed request"));
+  EXPECT_THAT(reply_for(8)["error"].get<std::string>(), HasSubstr("malformed request"));
+  EXPECT_EQ(reply_for(9)["ok"], false);
+  loop.run_pending();
+  EXPECT_EQ(sent.size(), 3u);
+  EXPECT_EQ(runs, 0);
+}
+
 TEST(HostMessageText, IsPlainAsciiSoItEvaluatesAsAScriptLiteral) {
   auto text = host_message_text(Json{{"payload", "é\u2028</script>"}});
   for (unsigned char c : text) EXPECT_LT(c, 0x80);

@@ -41,11 +41,4 @@ std::optional<std::string> check_shell_open_url(std::string_view url) {
   return std::nullopt;
 }
 
-bool is_external_link(std::string_view url) {
-  for (std::string_view prefix : {"http://", "https://", "mailto:", "tel:"}) {
-    if (url.substr(0, prefix.size()) == prefix) return true;
-  }
-  return false;
-}
-
 }  // namespace tarnwick

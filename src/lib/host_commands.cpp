@@ -88,6 +88,14 @@ std::optional<std::string> open_external(const std::string& url) {
   return std::nullopt;
 }
 
+std::optional<std::string> open_new_window_link(const std::string& url) {
+  if (!is_external_link(url)) {
+    return "Refused to open \"" + url + "\": only http://, https://, mailto: and tel: links leave the launcher";
+  }
+  if (auto err = platform::shell_open(url)) return "Failed to open \"" + url + "\": " + *err;
+  return std::nullopt;
+}
+
 std::vector<CommandSpec> shell_commands() {
   CommandSpec spec;
   spec.name = "shell_open";

@@ -23,6 +23,8 @@ const PermissionSet& launcher_permissions() {
           "shell_open",
           // application information
           "app_get_version",
+          // the logs folder in the file manager, for a support ticket
+          "app_open_logs_folder",
           // update checker: the three separate steps, not a single download-and-install
           "updater_check",
           "updater_download",

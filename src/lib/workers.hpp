@@ -1,6 +1,7 @@
 #pragma once
 // Worker threads for commands that must not hold the main thread.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -21,13 +22,23 @@ class WorkerPool {
 
   void post(std::function<void()> task);
 
+  // Drops the queued tasks and any posted later; running ones go on.
+  void drop_queued();
+  // The process is ending: drops the queued tasks (and any posted later) and waits until
+  // `deadline` for the running ones. True when every worker has ended; false leaves the
+  // late ones running, and the caller must then end the process without destroying the pool.
+  bool stop(std::chrono::steady_clock::time_point deadline);
+
  private:
   void work();
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<std::function<void()>> tasks_;
+  unsigned running_ = 0;
   bool stopping_ = false;
+  bool dropping_ = false;
   std::vector<std::thread> threads_;
 };
 

@@ -14,7 +14,8 @@ struct Handover {
   std::string cwd;
 };
 
-// Held by the first instance for the life of the process; dropping it releases the lock.
+// Held by the first instance for the life of the process; dropping it releases the lock at
+// once, without waiting for a hand-over in progress.
 class SingleInstanceLock {
  public:
   virtual ~SingleInstanceLock() = default;
@@ -24,10 +25,14 @@ struct SingleInstanceResult {
   enum class Kind {
     Primary,     // this process holds the lock; `lock` is set
     HandedOver,  // another instance runs and has received our Handover: exit 0
-    Failed,      // neither worked; `error` says why (the caller decides how to go on)
+    Unanswered,  // another instance holds the lock but did not take our Handover; `error` says how
+    Failed,      // the lock could not be taken nor handed to; `error` says why
   };
   Kind kind = Kind::Failed;
   std::unique_ptr<SingleInstanceLock> lock;
+  // Primary only: the lock was left by an instance that ended without letting go (it died),
+  // so the Handover meant for it is this start's own to handle.
+  bool took_over = false;
   std::string error;
 };
 

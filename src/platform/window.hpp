@@ -52,11 +52,9 @@ struct WindowCallbacks {
   SchemeHandler serve;
   // Channel messages from the page; main thread.
   std::function<void(const PageMessage&)> on_message;
-  // Whether a document may load from `url`: the window, and every frame in it, stays on
-  // the packed interface. Main thread.
-  std::function<bool(const std::string& url)> allows_document;
-  // A link with target="_blank" or window.open asked for this URL; the window itself
-  // never opens it. Main thread.
+  // A link with target="_blank" or window.open asked for this URL, an external link
+  // (lib/external_url.hpp's is_external_link: the backend applies the rule and refuses the
+  // rest); the window itself never opens it. Main thread.
   std::function<void(const std::string& url)> on_new_window;
   // The window was closed (by the page or the system). Main thread; runs once.
   std::function<void()> on_closed;

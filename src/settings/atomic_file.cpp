@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -45,7 +46,9 @@ std::optional<std::string> make_parent(const fs::path& file) {
 
 std::optional<std::string> write_file_atomically(const fs::path& file, std::string_view content) {
   if (auto err = make_parent(file)) return err;
-  std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  // Named after this process, so that a later open tells whose it is (see below).
+  std::string temp =
+      (file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".XXXXXX")).string();
   int fd = ::mkstemp(temp.data());  // created 0600
   if (fd < 0) return describe(file.parent_path(), "could not create a temporary file in", errno);
   auto fail = [&](const std::string& what) {
@@ -124,18 +127,47 @@ std::optional<std::string> write_file_atomically(const fs::path& file, std::stri
 
 #endif
 
+namespace {
+
+// Whether the process `pid` still runs. A reused id keeps a dead writer's file until a
+// later open, which is harmless; removing a live writer's file would fail its save.
+bool process_runs(unsigned long pid) {
+#ifdef _WIN32
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return runs;
+#else
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+}  // namespace
+
 void remove_abandoned_temporaries(const fs::path& file) {
-  // Both platforms name their temporaries "." + the file's name + "." + a suffix.
-  // Native strings: any other name in the folder compares without conversion.
+  // Both platforms name their temporaries "." + the file's name + "." + the writer's process
+  // id + "." + a suffix. Native strings: any other name in the folder compares without conversion.
   const auto dot = fs::path(".").native();
   const auto prefix = dot + file.filename().native() + dot;
   std::error_code ec;
   for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
     const auto name = it->path().filename().native();
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
-      std::error_code ignored;  // a file that cannot go now goes at a later start
-      fs::remove(it->path(), ignored);
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const auto rest = name.substr(prefix.size());
+    const auto digits = rest.find(dot);
+    unsigned long pid = 0;
+    bool named = digits != rest.npos && digits > 0 && digits <= 10;
+    for (std::size_t i = 0; named && i < digits; ++i) {
+      named = rest[i] >= '0' && rest[i] <= '9';
+      pid = pid * 10 + static_cast<unsigned long>(rest[i] - '0');
     }
+    // Another launcher may be saving right now (a second start before it hands over, a
+    // test's writer): its file is not abandoned.
+    if (named && process_runs(pid)) continue;
+    std::error_code ignored;  // a file that cannot go now goes at a later open
+    fs::remove(it->path(), ignored);
   }
 }
 

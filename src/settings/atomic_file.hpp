@@ -14,8 +14,8 @@ namespace tarnwick::settings {
 // writable by the user only. Nothing on success, else what failed.
 std::optional<std::string> write_file_atomically(const std::filesystem::path& file, std::string_view content);
 
-// Removes the temporary files a writer killed in the middle of a save left beside `file`.
-// Only for a file one process writes (the settings of the one running launcher).
+// Removes the temporary files that writers killed in the middle of a save left beside
+// `file`; those of a writer that still runs stay.
 void remove_abandoned_temporaries(const std::filesystem::path& file);
 
 }  // namespace tarnwick::settings

@@ -111,14 +111,15 @@ std::optional<std::string> SettingsStore::save_locked(bool token_changed) {
   return token_changed ? token_error : std::nullopt;
 }
 
-SettingsAccess::SettingsAccess(fs::path file, MakeProtector make_protector)
+SettingsAccess::SettingsAccess(std::optional<fs::path> file, MakeProtector make_protector)
     : file_(std::move(file)), make_protector_(std::move(make_protector)) {}
 
 OpenResult SettingsAccess::store() {
   std::lock_guard lock(mutex_);
   if (store_) return {store_, {}};
+  if (!file_) return {nullptr, std::string(kNoUserFolder)};
   if (!protector_ && make_protector_) protector_ = make_protector_();
-  auto opened = SettingsStore::open(file_, protector_);
+  auto opened = SettingsStore::open(*file_, protector_);
   if (opened.store) store_ = opened.store;
   return opened;
 }
@@ -132,20 +133,21 @@ void SettingsAccess::save_if_open() {
   if (store) store->save();
 }
 
-fs::path default_settings_file(std::string_view app_id, const platform::Environment& env) {
+std::optional<fs::path> default_settings_file(std::string_view app_id, const platform::Environment& env) {
   fs::path base;
 #ifdef _WIN32
   if (auto appdata = env.get("APPDATA"); appdata && !appdata->empty()) {
     base = fs::path(std::u8string(appdata->begin(), appdata->end()));
   }
+  if (!base.is_absolute()) return std::nullopt;
 #else
   if (auto xdg = env.get("XDG_CONFIG_HOME"); xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
     base = *xdg;
-  } else if (auto home = env.get("HOME"); home && !home->empty()) {
+  } else if (auto home = env.get("HOME"); home && fs::path(*home).is_absolute()) {
     base = fs::path(*home) / ".config";
   }
 #endif
-  if (base.empty()) base = fs::current_path();
+  if (base.empty()) return std::nullopt;
   return base / std::string(app_id) / "settings.json";
 }
 

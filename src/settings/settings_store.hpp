@@ -66,14 +66,16 @@ class SettingsStore {
 class SettingsAccess {
  public:
   using MakeProtector = std::function<std::shared_ptr<platform::TokenProtector>()>;
-  SettingsAccess(std::filesystem::path file, MakeProtector make_protector);
+  // Without a file (no per-user folder), every use fails with kNoUserFolder and nothing is
+  // written anywhere.
+  SettingsAccess(std::optional<std::filesystem::path> file, MakeProtector make_protector);
 
   OpenResult store();
   // The host also writes the store when the launcher exits.
   void save_if_open();
 
  private:
-  std::filesystem::path file_;
+  std::optional<std::filesystem::path> file_;
   MakeProtector make_protector_;
   std::mutex mutex_;
   std::shared_ptr<platform::TokenProtector> protector_;
@@ -81,7 +83,15 @@ class SettingsAccess {
 };
 
 // "settings.json" in the per-user folder named after `app_id`: $XDG_CONFIG_HOME (default
-// ~/.config) on Linux, the roaming APPDATA folder on Windows.
-std::filesystem::path default_settings_file(std::string_view app_id, const platform::Environment& env);
+// ~/.config) on Linux, the roaming APPDATA folder on Windows. Nothing when the environment
+// names no such folder: the working folder is no place for a user's settings.
+std::optional<std::filesystem::path> default_settings_file(std::string_view app_id, const platform::Environment& env);
+
+inline constexpr std::string_view kNoUserFolder =
+#ifdef _WIN32
+    "The settings cannot be kept: this session has no per-user folder (APPDATA is not set).";
+#else
+    "The settings cannot be kept: this session has no per-user folder (neither HOME nor XDG_CONFIG_HOME is set).";
+#endif
 
 }  // namespace tarnwick::settings

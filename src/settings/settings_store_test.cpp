@@ -189,22 +189,56 @@ TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
   }
 }
 
-TEST_F(SettingsStoreTest, OpeningClearsTheTemporariesOfKilledSaves) {
+TEST_F(SettingsStoreTest, OpeningClearsOnlyTheTemporariesWhoseWriterIsGone) {
   ASSERT_FALSE(SettingsStore::open(file(), nullptr).store->set("gamePath", "/games/nanos"));
   const auto folder = file().parent_path();
-  const fs::path abandoned = folder / ("." + file().filename().string() + ".Ab12Cd");
-  const fs::path unrelated = folder / "notes.txt";
-  std::ofstream(abandoned) << "{\"half\":";
-  std::ofstream(unrelated) << "kept";
+  const auto temporary = [&](const std::string& suffix) { return folder / ("." + file().filename().string() + "." + suffix); };
+  // A writer that ended: its id is free once it has been waited for.
+  pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  // A writer that still runs (another launcher in the middle of a save).
+  pid_t saving = ::fork();
+  ASSERT_GE(saving, 0);
+  if (saving == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::pair<fs::path, bool> cases[] = {
+      {temporary(std::to_string(gone) + ".Ab12Cd"), false},
+      {temporary(std::to_string(saving) + ".Ef34Gh"), true},
+      {temporary(std::to_string(::getpid()) + ".Ij56Kl"), true},
+      {temporary("Ab12Cd"), false},  // no writer named: nobody can still be writing it
+      {folder / "notes.txt", true},
+  };
+  for (const auto& [path, kept] : cases) std::ofstream(path) << "{\"half\":";
 
   auto opened = SettingsStore::open(file(), nullptr);
+  ::kill(saving, SIGKILL);
+  ::waitpid(saving, nullptr, 0);
   ASSERT_TRUE(opened.store) << opened.error;
-  EXPECT_FALSE(fs::exists(abandoned));
-  EXPECT_TRUE(fs::exists(unrelated));
+  for (const auto& [path, kept] : cases) EXPECT_EQ(fs::exists(path), kept) << path;
   EXPECT_EQ(opened.store->get("gamePath"), Json("/games/nanos"));
 }
 
-TEST(SettingsLocation, FollowsXdgConfigHomeWithAHomeFallback) {
+TEST_F(SettingsStoreTest, WithoutAPerUserFolderNothingIsWrittenWhereTheLauncherStarted) {
+  const fs::path started_in = home.root() / "started-here";
+  fs::create_directories(started_in);
+  const fs::path before = fs::current_path();
+  fs::current_path(started_in);
+  SettingsAccess access(std::nullopt, [this] { return protector(); });
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto opened = access.store();
+    EXPECT_FALSE(opened.store);
+    EXPECT_EQ(opened.error, kNoUserFolder);
+  }
+  access.save_if_open();
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(started_in));
+}
+
+TEST(SettingsLocation, FollowsXdgConfigHomeWithAHomeFallbackAndNeverTheWorkingFolder) {
   struct Env : platform::Environment {
     std::map<std::string, std::string> vars;
     std::optional<std::string> get(const std::string& n) const override {
@@ -218,11 +252,17 @@ TEST(SettingsLocation, FollowsXdgConfigHomeWithAHomeFallback) {
       {{{"HOME", "/home/p"}}, "/home/p/.config/com.ostrelyn.launcher/settings.json"},
       {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/p"}}, "/home/p/.config/com.ostrelyn.launcher/settings.json"},
       {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/p"}}, "/home/p/.config/com.ostrelyn.launcher/settings.json"},
+      // No per-user folder: no file at all, rather than one in the working folder.
+      {std::map<std::string, std::string>{}, ""},
+      {{{"HOME", ""}}, ""},
+      {{{"HOME", "relative"}}, ""},
+      {{{"XDG_CONFIG_HOME", "relative"}}, ""},
   };
   for (const auto& [vars, expected] : cases) {
     Env env;
     env.vars = vars;
-    EXPECT_EQ(default_settings_file(kApp, env).string(), expected);
+    auto file = default_settings_file(kApp, env);
+    EXPECT_EQ(file ? file->string() : "", expected);
   }
 }
 

@@ -69,8 +69,11 @@ std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, 
   return specs;
 }
 
-std::vector<CommandSpec> register_update_commands(const std::string& current_version, EventSink& events) {
-  return update_command_specs(std::make_shared<Updater>(default_updater_config(current_version)), events);
+std::vector<CommandSpec> register_update_commands(const std::string& current_version, EventSink& events,
+                                                  std::stop_token closing) {
+  auto config = default_updater_config(current_version);
+  config.http.stop = std::move(closing);
+  return update_command_specs(std::make_shared<Updater>(std::move(config)), events);
 }
 
 }  // namespace tarnwick::update

@@ -3,6 +3,7 @@
 // A download reports on the event "updater-download" (see the team conventions).
 
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "lib/command.hpp"
@@ -15,7 +16,8 @@ inline constexpr const char* kDownloadEvent = "updater-download";
 // The updater is shared by the three commands and lives as long as they do.
 std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, EventSink& events);
 
-// Built from the preset's settings for the running version.
-std::vector<CommandSpec> register_update_commands(const std::string& current_version, EventSink& events);
+// Built from the preset's settings for the running version; `closing` ends its transfers.
+std::vector<CommandSpec> register_update_commands(const std::string& current_version, EventSink& events,
+                                                  std::stop_token closing);
 
 }  // namespace tarnwick::update

@@ -3,8 +3,15 @@
 #ifndef _WIN32
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <stop_token>
+#include <vector>
 
 #include "update/http.hpp"
 
@@ -16,10 +23,55 @@ void init_curl() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+constexpr const char* kStopped = "the update transfer was stopped: the launcher is closing";
+
+// One transfer. A stop request ends it at once from the stopping thread: the progress
+// callback refuses to go on, and the sockets are shut down so that a transfer waiting on a
+// slow server wakes up now rather than at its next progress tick.
 struct Easy {
   CURL* h = curl_easy_init();
   char error[CURL_ERROR_SIZE] = {};
-  ~Easy() { curl_easy_cleanup(h); }
+  std::stop_token stop;
+  std::mutex mutex;
+  std::vector<curl_socket_t> sockets;
+  std::optional<std::stop_callback<std::function<void()>>> on_stop;
+
+  explicit Easy(std::stop_token token) : stop(std::move(token)) {
+    if (!h) return;
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Easy::open_socket);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Easy::close_socket);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Easy::progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    on_stop.emplace(stop, std::function<void()>([this] {
+      std::lock_guard lock(mutex);
+      for (curl_socket_t s : sockets) ::shutdown(s, SHUT_RDWR);
+    }));
+  }
+  ~Easy() {
+    on_stop.reset();
+    curl_easy_cleanup(h);
+  }
+
+  static curl_socket_t open_socket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* self = static_cast<Easy*>(user);
+    std::lock_guard lock(self->mutex);
+    if (self->stop.stop_requested()) return CURL_SOCKET_BAD;
+    curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s != CURL_SOCKET_BAD) self->sockets.push_back(s);
+    return s;
+  }
+  static int close_socket(void* user, curl_socket_t s) {
+    auto* self = static_cast<Easy*>(user);
+    std::lock_guard lock(self->mutex);
+    std::erase(self->sockets, s);
+    return ::close(s);
+  }
+  static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Easy*>(user)->stop.stop_requested() ? 1 : 0;
+  }
 };
 
 class CurlHttpClient final : public HttpClient {
@@ -32,7 +84,7 @@ class CurlHttpClient final : public HttpClient {
       size_t max;
       bool too_big = false;
     } sink{{}, max_body};
-    Easy easy;
+    Easy easy(policy_.stop);
     if (auto allowed = prepare(easy, url); !allowed) return Result<HttpResponse>::fail(allowed.error());
     curl_easy_setopt(easy.h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* user) -> size_t {
       auto* s = static_cast<Sink*>(user);
@@ -46,6 +98,7 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(easy.h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(easy.h, CURLOPT_HTTPHEADER, accept_json());
     CURLcode rc = curl_easy_perform(easy.h);
+    if (easy.stop.stop_requested()) return Result<HttpResponse>::fail(kStopped);
     if (sink.too_big) return Result<HttpResponse>::fail("the update feed answer is larger than " + std::to_string(max_body) + " bytes");
     if (rc != CURLE_OK) return Result<HttpResponse>::fail(failure(url, rc, easy));
     HttpResponse response;
@@ -69,7 +122,7 @@ class CurlHttpClient final : public HttpClient {
         return handler->on_start(status, length >= 0 ? std::optional<uint64_t>(uint64_t(length)) : std::nullopt);
       }
     };
-    Easy easy;
+    Easy easy(policy_.stop);
     if (auto allowed = prepare(easy, url); !allowed) return allowed;
     Sink sink{easy.h, &handler};
     curl_easy_setopt(easy.h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* user) -> size_t {
@@ -88,6 +141,7 @@ class CurlHttpClient final : public HttpClient {
     });
     curl_easy_setopt(easy.h, CURLOPT_WRITEDATA, &sink);
     CURLcode rc = curl_easy_perform(easy.h);
+    if (easy.stop.stop_requested()) return Status::fail(kStopped);
     if (sink.stopped) return *sink.stopped;
     if (rc != CURLE_OK) return Status::fail(failure(url, rc, easy));
     if (!sink.started) return sink.start();  // an empty body still has a status to judge
@@ -102,6 +156,7 @@ class CurlHttpClient final : public HttpClient {
 
   Status prepare(Easy& easy, const std::string& url) {
     if (!easy.h) return Status::fail("the update request could not be prepared");
+    if (easy.stop.stop_requested()) return Status::fail(kStopped);
     if (auto allowed = check_url_allowed(url, policy_.allow_loopback_http); !allowed) return allowed;
     const char* protocols = policy_.allow_loopback_http ? "http,https" : "https";
     curl_easy_setopt(easy.h, CURLOPT_URL, url.c_str());

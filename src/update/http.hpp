@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ struct HttpPolicy {
   // A transfer that receives nothing for this long is ended.
   std::chrono::seconds stall_timeout{30};
   std::string user_agent = "Tarnwick";
+  // Once stopped (the window closed), a transfer in progress ends at once and fails, and
+  // none starts.
+  std::stop_token stop;
 };
 
 struct HttpResponse {

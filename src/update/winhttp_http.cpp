@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <atomic>
+#include <stop_token>
 #include <vector>
 
 #include "update/http.hpp"
@@ -13,19 +15,24 @@
 namespace tarnwick::update {
 namespace {
 
+constexpr const char* kStopped = "the update transfer was stopped: the launcher is closing";
+
+// Closing may come from another thread (a stop request): a call blocked on the handle then
+// fails at once, and later ones find no handle.
 class Handle {
  public:
   explicit Handle(HINTERNET h = nullptr) : h_(h) {}
-  ~Handle() {
-    if (h_) WinHttpCloseHandle(h_);
-  }
+  ~Handle() { close(); }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
-  HINTERNET get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
+  HINTERNET get() const { return h_.load(); }
+  explicit operator bool() const { return h_.load() != nullptr; }
+  void close() {
+    if (HINTERNET h = h_.exchange(nullptr)) WinHttpCloseHandle(h);
+  }
 
  private:
-  HINTERNET h_;
+  std::atomic<HINTERNET> h_;
 };
 
 class WinHttpClient final : public HttpClient {
@@ -53,6 +60,12 @@ class WinHttpClient final : public HttpClient {
 
  private:
   Status transfer(const std::string& url, const StreamHandler& handler, const wchar_t* headers) {
+    if (policy_.stop.stop_requested()) return Status::fail(kStopped);
+    Status done = transfer_once(url, handler, headers);
+    return policy_.stop.stop_requested() ? Status::fail(kStopped) : done;
+  }
+
+  Status transfer_once(const std::string& url, const StreamHandler& handler, const wchar_t* headers) {
     if (auto allowed = check_url_allowed(url, policy_.allow_loopback_http); !allowed) return allowed;
     auto fail = [&](const char* step) {
       return Status::fail("the update request to " + url + " failed (" + step + "): " + describe_win32_error(GetLastError()));
@@ -88,6 +101,12 @@ class WinHttpClient final : public HttpClient {
     Handle request(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                       WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request) return fail("request");
+    // Closing the request ends the call waiting on it (sending, receiving, reading).
+    std::stop_callback on_stop(policy_.stop, [&] {
+      request.close();
+      connection.close();
+      session.close();
+    });
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
     WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
     if (!WinHttpSendRequest(request.get(), headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS, headers ? DWORD(-1L) : 0,

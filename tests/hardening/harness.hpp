@@ -53,7 +53,7 @@ class TempTree {
     if (!::mkdtemp(pattern.data())) std::abort();
     root_ = pattern;
     for (auto [var, sub] : {std::pair{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-                            {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}}) {
+                            {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "run"}}) {
       fs::create_directories(root_ / sub);
       fs::permissions(root_ / sub, fs::perms::owner_all);
       ::setenv(var, (root_ / sub).c_str(), 1);

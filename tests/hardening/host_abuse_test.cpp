@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -35,9 +36,10 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   // The foreign pages try the channel and tell the server whether they could.
   const std::string foreign =
       "<!doctype html><script>"
-      "const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tarnwick;"
-      "fetch('/ran?channel=' + !!h);"
-      "if (h) h.postMessage(JSON.stringify({id: 1, cmd: 'store_set', args: {key: 'pwned', value: location.href}}));"
+      "let h = false; addEventListener('tarnwick-channel-here', () => (h = true));"
+      "dispatchEvent(new Event('tarnwick-channel-hello'));"
+      "fetch('/ran?channel=' + h);"
+      "dispatchEvent(new CustomEvent('tarnwick-request', {detail: JSON.stringify({id: 1, cmd: 'store_set', args: {key: 'pwned', value: location.href}})}));"
       "</script>";
   for (const char* path : {"/frame.html", "/nav.html", "/nav2.html", "/nav3.html"}) {
     server.route(path, [&, path = std::string(path)](int fd) {
@@ -61,7 +63,42 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   const std::string token = "eyJhbGciOiJIUzI1NiJ9.host-abuse-" + std::to_string(::getpid()) + ".c2ln";
   const fs::path settings = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
   fs::create_directories(settings.parent_path());
-  hardening::write_text(settings, json({{"abuseSetup", {{"base", server.url("")}, {"token", token}}}}).dump());
+  // The link table: what a _blank link or window.open asks for, and whether the system
+  // browser gets it. WebKit hands over addresses already parsed, so an upper-case scheme
+  // arrives in lower case; everything else outside the four prefixes opens nothing.
+  const std::pair<const char*, const char*> links[] = {
+      {"https://example.test/a", "https://example.test/a"},
+      {"http://example.test/b", "http://example.test/b"},
+      {"mailto:staff@example.test", "mailto:staff@example.test"},
+      {"tel:+33100000000", "tel:+33100000000"},
+      {"HTTPS://example.test/upper", "https://example.test/upper"},
+      {"steam://rungameid/1936830", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"relative/page.html", nullptr},
+      {"file:///etc/passwd", nullptr},
+      {"vbscript:x", nullptr},
+      {"data:text/html,<script>1</script>", nullptr},
+      {"tarnwick://boutique/success", nullptr},
+  };
+  const std::pair<const char*, const char*> opened_by_script[] = {
+      {"https://example.test/open", "https://example.test/open"},
+      {"steam://rungameid/1", nullptr},
+      {"file:///etc/shadow", nullptr},
+  };
+  json link_list = json::array(), open_list = json::array();
+  std::multiset<std::string> expected_opened{"steam://rungameid/1936830", "https://example.test/last"};
+  for (const auto& [href, leaves] : links) {
+    link_list.push_back(href);
+    if (leaves) expected_opened.insert(leaves);
+  }
+  for (const auto& [href, leaves] : opened_by_script) {
+    open_list.push_back(href);
+    if (leaves) expected_opened.insert(leaves);
+  }
+  hardening::write_text(
+      settings,
+      json({{"abuseSetup", {{"base", server.url("")}, {"token", token}, {"links", link_list}, {"opened", open_list}}}})
+          .dump());
 
   const fs::path output = tree.root() / "host-output.txt";
   hardening::Child host({HARDENING_HOST}, output);
@@ -81,20 +118,42 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   EXPECT_THAT((*report)["unknown"]["error"].get<std::string>(), HasSubstr("tarnwick-launcher"));
   EXPECT_EQ((*report)["huge"]["ok"], true);
   EXPECT_THAT((*report)["deep"]["error"].get<std::string>(), HasSubstr("nested deeper"));
+  EXPECT_EQ((*report)["steam"]["ok"], true) << (*report)["steam"].dump();
+  for (const char* unparsable : {"surrogate", "cutShort"}) {
+    EXPECT_EQ((*report)[unparsable]["ok"], false) << unparsable;
+    EXPECT_THAT((*report)[unparsable]["error"].get<std::string>(), HasSubstr("malformed request")) << unparsable;
+  }
   EXPECT_EQ((*report)["token"]["ok"], true) << (*report)["token"].dump();
 
   // The navigation attempts were turned away and the page stayed on the internal origin.
   std::optional<json> after;
   ASSERT_TRUE(hardening::eventually([&] { return (after = stored(settings, "afterNavigation")).has_value(); }));
   EXPECT_EQ(*after, (*report)["hrefBefore"]);
-  // The last link is the only one the system browser gets; one opener works through the
-  // links in order, so a refused one would show up before it.
+  // One opener works through the new-window links in order, so once the last one is out,
+  // every earlier one is decided.
   std::string opened_text;
   ASSERT_TRUE(hardening::eventually([&] {
     opened_text = hardening::read_text(opened);
     return opened_text.find("https://example.test/last") != std::string::npos;
   })) << hardening::read_text(output);
-  EXPECT_EQ(opened_text, "https://example.test/last\n");
+  std::multiset<std::string> got_opened;
+  std::istringstream opened_lines(opened_text);
+  for (std::string line; std::getline(opened_lines, line);) got_opened.insert(line);
+  EXPECT_EQ(got_opened, expected_opened);
+
+  // This start's log file: its start-up line, the page's console lines, and no token.
+  const fs::path logs = tree.root() / "state" / "com.ostrelyn.launcher" / "logs";
+  std::string start_log;
+  ASSERT_TRUE(hardening::eventually([&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logs, ec)) start_log = hardening::read_text(entry.path());
+    return start_log.find("abuse page: token lines printed") != std::string::npos;
+  })) << start_log;
+  EXPECT_THAT(start_log, HasSubstr("tarnwick 1.0.5"));
+  EXPECT_THAT(start_log, HasSubstr("abuse page: started"));
+  EXPECT_THAT(start_log, HasSubstr("Authorization: [redacted]"));
+  EXPECT_THAT(start_log, HasSubstr("token=[redacted]"));
+  EXPECT_THAT(start_log, Not(HasSubstr("host-abuse-")));
 
   host.kill_now();
   host.wait();
@@ -103,19 +162,23 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
     EXPECT_TRUE(hits.empty()) << "a foreign page was loaded: " << ::testing::PrintToString(hits);
   }
   EXPECT_FALSE(stored(settings, "pwned").has_value());
+  EXPECT_FALSE(stored(settings, "fromSubFrame").has_value()) << "a sub-frame reached the channel";
   const std::string file_text = hardening::read_text(settings);
   const std::string log_text = hardening::read_text(output);
   EXPECT_THAT(file_text, Not(HasSubstr("host-abuse-")));
   EXPECT_THAT(file_text, HasSubstr("tarnwick-protected:v1:"));
   EXPECT_THAT(log_text, Not(HasSubstr("host-abuse-")));
   EXPECT_THAT(log_text, HasSubstr("blocked a navigation away from the interface to " + server.url("/nav")));
+  EXPECT_THAT(log_text, HasSubstr("refused a channel message from a sub-frame"));
   for (const auto& entry : fs::recursive_directory_iterator(tree.root()))
     if (entry.is_regular_file() && entry.file_size() < (64 << 20))
       EXPECT_THAT(hardening::read_text(entry.path()), Not(HasSubstr("host-abuse-"))) << entry.path();
-  std::printf("[ hardening ] real host: 1 foreign frame, 3 navigations, 6 crafted pop-up links, 5 shell_open addresses, "
-              "2 refused commands, 1 huge and 1 deep message: no foreign page loaded, nothing dangerous opened, "
-              "token only protected on disk and absent from %zu bytes of host output\n",
-              log_text.size());
+  std::printf("[ hardening ] real host: 1 foreign frame and 1 own sub-frame refused, 3 navigations, %zu pop-up links "
+              "(%zu reached the browser), 6 shell_open addresses, 2 refused commands, 2 unparsable requests answered, 1 huge "
+              "and 1 deep message: no foreign page loaded, nothing dangerous opened, token only protected on disk and absent "
+              "from %zu bytes of host output and the %zu-byte log file\n",
+              std::size(links) + std::size(opened_by_script) + 1, expected_opened.size() - 1, log_text.size(),
+              start_log.size());
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(TokenOnDisk, TheTokenIsNeverWrittenInClearNorPrinted) {
   int saved = ::dup(2);
   int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(out, 2);
-  const fs::path file = tarnwick::settings::default_settings_file("com.ostrelyn.launcher", tarnwick::platform::system_environment());
+  const fs::path file = *tarnwick::settings::default_settings_file("com.ostrelyn.launcher", tarnwick::platform::system_environment());
   {
     std::shared_ptr<tarnwick::platform::TokenProtector> protector = tarnwick::platform::make_token_protector("com.ostrelyn.launcher");
     auto store = tarnwick::settings::SettingsStore::open(file, protector).store;

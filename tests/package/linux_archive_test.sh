@@ -36,5 +36,58 @@ check "the installed launcher reports its version" test "$("$HOME/.local/bin/tar
 sh "$work/unpacked/install.sh" --no-start >/dev/null
 check "installing again replaces it in place" test -x "$HOME/.local/bin/tarnwick" -a ! -e "$HOME/.local/bin/.tarnwick.new"
 
+# Desktop integration: icons at every hicolor size, the metainfo, the help screen.
+icons_ok() {
+  local size
+  for size in 16 22 24 32 48 64 128 256 512; do
+    file "$HOME/.local/share/icons/hicolor/${size}x${size}/apps/com.ostrelyn.launcher.png" | grep -q "PNG image data, $size x $size" || return 1
+  done
+}
+check "install places the icon at the hicolor sizes 16 to 512" icons_ok
+metainfo=$HOME/.local/share/metainfo/com.ostrelyn.launcher.metainfo.xml
+check "the AppStream metainfo passes appstreamcli validate" appstreamcli validate --no-net --pedantic "$metainfo"
+check "the metainfo's newest release is this version" grep -q '<release version="1.0.51"' "$metainfo"
+help_fits() {
+  local text; text=$("$HOME/.local/bin/tarnwick" --help) || return 1
+  [ "$(wc -l <<<"$text")" -le 24 ] && [ "$(awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }' <<<"$text")" -le 80 ] &&
+    grep -q -- "--version" <<<"$text" && grep -q "x-scheme\|tarnwick://" <<<"$text"
+}
+check "tarnwick --help prints its options in one screen (24 lines of 80 columns)" help_fits
+
+# Every library the launcher links comes from a package install.sh names, one those depend on
+# directly, or the base system.
+runtime=$(sed -n 's/^runtime_packages="\(.*\)"/\1/p' "$root/packaging/linux/install.sh")
+for pkg in $runtime; do
+  runtime="$runtime $(dpkg-query -W -f='${Depends}' "$pkg" 2>/dev/null | tr ',|' '\n\n' | sed 's/(.*)//; s/:any//; s/ //g')"
+done
+runtime=$(echo $runtime)
+unnamed_libraries() {
+  local soname path pkg
+  for soname in $(objdump -p "$exe" | awk '$1 == "NEEDED" { print $2 }'); do
+    path=$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64/ { print $NF; exit }')
+    pkg=$(dpkg -S "$path" 2>/dev/null | head -1 | cut -d: -f1)
+    [ -z "$pkg" ] && pkg=$(dpkg -S "$(realpath "$path")" 2>/dev/null | head -1 | cut -d: -f1)
+    case " $runtime libc6 libstdc++6 libgcc-s1 " in *" $pkg "*) ;; *) echo "$soname ($pkg)";; esac
+  done
+}
+check "every library the launcher links is in install.sh's runtime packages" test -z "$(unnamed_libraries | tee "$work/unnamed")"
+[ -s "$work/unnamed" ] && echo "     not named: $(tr '\n' ' ' < "$work/unnamed")"
+
+# Removal: what the launcher and the desktop left (menu entry, a default for the links) goes,
+# the player's settings stay.
+mkdir -p "$HOME/.local/share/applications" "$XDG_CONFIG_HOME/com.ostrelyn.launcher"
+printf '[Desktop Entry]\nType=Application\nName=Tarnwick\nExec=tarnwick %%u\nMimeType=x-scheme-handler/tarnwick;\n' \
+  > "$HOME/.local/share/applications/com.ostrelyn.launcher.desktop"
+printf '[Default Applications]\nx-scheme-handler/tarnwick=com.ostrelyn.launcher.desktop\nx-scheme-handler/tarnwick-rp=com.ostrelyn.launcher.desktop\ntext/plain=editor.desktop\n' \
+  > "$XDG_CONFIG_HOME/mimeapps.list"
+echo '{"gamePath":"/games/nw"}' > "$XDG_CONFIG_HOME/com.ostrelyn.launcher/settings.json"
+sh "$work/unpacked/install.sh" --uninstall >/dev/null
+check "uninstall removes the executable" test ! -e "$HOME/.local/bin/tarnwick"
+check "uninstall removes the menu entry and the metainfo" test ! -e "$HOME/.local/share/applications/com.ostrelyn.launcher.desktop" -a ! -e "$metainfo"
+check "uninstall removes every icon" test -z "$(find "$HOME/.local/share/icons" -name 'com.ostrelyn.launcher*')"
+check "uninstall removes the link registration and keeps other defaults" \
+  test "$(cat "$XDG_CONFIG_HOME/mimeapps.list")" = "$(printf '[Default Applications]\ntext/plain=editor.desktop')"
+check "uninstall keeps the player's settings" grep -q gamePath "$XDG_CONFIG_HOME/com.ostrelyn.launcher/settings.json"
+
 echo "linux package: $passed passed, $failed failed"
 test "$failed" -eq 0

@@ -1,4 +1,4 @@
-import type { FeatureRoutes } from "@/core/shell";
+import { SignedInCheck, type FeatureRoutes } from "@/core/shell";
 import { AuthScreen } from "./auth/AuthScreen";
 import { LinkingScreen } from "./linking/LinkingScreen";
 import { SettingsPage } from "./settings/SettingsPage";
@@ -16,7 +16,14 @@ export function accountsRoutes({ useShownProject }: AccountsRouteOptions = {}): 
   return {
     open: [
       { path: "/auth", element: <AuthScreen /> },
-      { path: "/linking", element: <LinkingScreen /> },
+      {
+        path: "/linking",
+        element: (
+          <SignedInCheck>
+            <LinkingScreen />
+          </SignedInCheck>
+        ),
+      },
     ],
     guarded: [{ path: "/settings", element: <SettingsPage useShownProject={useShownProject} /> }],
   };

@@ -1,7 +1,7 @@
 // Single instance on Linux: the first start holds an flock on "<key>.lock" and listens on
 // "<key>.sock", both in the user's runtime folder. The lock, not the socket, decides who
 // is first: it vanishes with the process however it ends, so a stale socket file never
-// blocks a start.
+// blocks a start (and tells that the one before died).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,8 @@ namespace tarnwick::platform {
 namespace {
 
 constexpr std::size_t kMaxHandover = 1 << 20;
+// How long either side waits for the other during a hand-over.
+constexpr int kHandoverSeconds = 5;
 
 std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -99,7 +102,13 @@ class UnixLock final : public SingleInstanceLock {
     thread_ = std::thread([this] { serve(); });
   }
   ~UnixLock() override {
-    ::shutdown(listen_fd_, SHUT_RDWR);  // wakes accept()
+    // Wakes accept(), and a hand-over being read: letting go never waits for a start.
+    ::shutdown(listen_fd_, SHUT_RDWR);
+    {
+      std::lock_guard lock(conn_mutex_);
+      stopping_ = true;
+      if (conn_ >= 0) ::shutdown(conn_, SHUT_RDWR);
+    }
     thread_.join();
     ::close(listen_fd_);
     ::unlink(socket_path_.c_str());
@@ -114,7 +123,17 @@ class UnixLock final : public SingleInstanceLock {
         if (errno == EINTR || errno == ECONNABORTED) continue;
         return;
       }
+      {
+        std::lock_guard lock(conn_mutex_);
+        if (stopping_) {
+          ::close(conn);
+          return;
+        }
+        conn_ = conn;
+      }
       handle(conn);
+      std::lock_guard lock(conn_mutex_);
+      conn_ = -1;
       ::close(conn);
     }
   }
@@ -124,7 +143,7 @@ class UnixLock final : public SingleInstanceLock {
     ucred peer{};
     socklen_t len = sizeof peer;
     if (::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) return;
-    set_timeout(conn, 5);
+    set_timeout(conn, kHandoverSeconds);
     auto data = read_all(conn);
     if (!data) return;
     auto message = nlohmann::json::parse(*data, nullptr, false);
@@ -143,6 +162,9 @@ class UnixLock final : public SingleInstanceLock {
   int listen_fd_;
   std::string socket_path_;
   std::function<void(Handover)> handler_;
+  std::mutex conn_mutex_;
+  int conn_ = -1;  // the hand-over being read
+  bool stopping_ = false;
   std::thread thread_;
 };
 
@@ -153,36 +175,33 @@ SingleInstanceResult failed(std::string error) {
   return r;
 }
 
-SingleInstanceResult hand_over(const std::string& socket_path, const Handover& mine) {
-  sockaddr_un addr{};
-  if (!fill_address(addr, socket_path)) return failed("socket path too long: " + socket_path);
-  nlohmann::json message{{"argv", mine.argv}, {"cwd", mine.cwd}};
-  std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  // The first instance takes the lock a moment before it listens; give it that moment.
-  for (int attempt = 0; attempt < 500; ++attempt) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return failed(errno_text("cannot create a socket"));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      set_timeout(fd, 10);
-      bool sent = write_all(fd, text) && ::shutdown(fd, SHUT_WR) == 0;
-      char ack = 0;
-      bool acknowledged = sent && ::recv(fd, &ack, 1, 0) == 1 && ack == '1';
-      ::close(fd);
-      if (!acknowledged) return failed("the running launcher did not take the command line");
-      SingleInstanceResult r;
-      r.kind = SingleInstanceResult::Kind::HandedOver;
-      return r;
-    }
+SingleInstanceResult unanswered(std::string how) {
+  SingleInstanceResult r;
+  r.kind = SingleInstanceResult::Kind::Unanswered;
+  r.error = std::move(how);
+  return r;
+}
+
+// One attempt to reach the holder. Nothing when nobody listens yet (or any more).
+std::optional<SingleInstanceResult> hand_over(const sockaddr_un& addr, const std::string& text) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return failed(errno_text("cannot create a socket"));
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     int err = errno;
     ::close(fd);
-    if (err != ENOENT && err != ECONNREFUSED) {
-      errno = err;
-      return failed(errno_text("cannot reach the running launcher"));
-    }
-    timespec pause{0, 10'000'000};
-    ::nanosleep(&pause, nullptr);
+    if (err == ENOENT || err == ECONNREFUSED) return std::nullopt;
+    errno = err;
+    return failed(errno_text("cannot reach the running launcher"));
   }
-  return failed("the running launcher does not answer");
+  set_timeout(fd, kHandoverSeconds);
+  bool sent = write_all(fd, text) && ::shutdown(fd, SHUT_WR) == 0;
+  char ack = 0;
+  bool acknowledged = sent && ::recv(fd, &ack, 1, 0) == 1 && ack == '1';
+  ::close(fd);
+  if (!acknowledged) return unanswered("the running launcher did not take the command line");
+  SingleInstanceResult r;
+  r.kind = SingleInstanceResult::Kind::HandedOver;
+  return r;
 }
 
 }  // namespace
@@ -195,24 +214,38 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
   std::string lock_path = *dir + "/" + key + ".lock";
   std::string socket_path = *dir + "/" + key + ".sock";
 
+  sockaddr_un addr{};
+  if (!fill_address(addr, socket_path)) return failed("socket path too long: " + socket_path);
+  nlohmann::json message{{"argv", mine.argv}, {"cwd", mine.cwd}};
+  const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
   int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd < 0) return failed(errno_text("cannot open " + lock_path));
-  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    ::close(lock_fd);
-    if (err != EWOULDBLOCK) {
-      errno = err;
-      return failed(errno_text("cannot lock " + lock_path));
+  // The holder takes the lock a moment before it listens, and lets go a moment after it
+  // stopped listening: until one of the two answers, ask both again.
+  for (int attempt = 0;; ++attempt) {
+    if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno != EWOULDBLOCK) {
+      std::string why = errno_text("cannot lock " + lock_path);
+      ::close(lock_fd);
+      return failed(why);
     }
-    return hand_over(socket_path, mine);
+    if (auto handed = hand_over(addr, text)) {
+      ::close(lock_fd);
+      return std::move(*handed);
+    }
+    if (attempt == kHandoverSeconds * 100) {
+      ::close(lock_fd);
+      return unanswered("the running launcher does not listen");
+    }
+    timespec pause{0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
   }
 
-  sockaddr_un addr{};
-  if (!fill_address(addr, socket_path)) {
-    ::close(lock_fd);
-    return failed("socket path too long: " + socket_path);
-  }
-  ::unlink(socket_path.c_str());  // left by an instance that did not end cleanly
+  // A socket file without a lock was left by an instance that died.
+  struct stat left {};
+  const bool took_over = ::lstat(socket_path.c_str(), &left) == 0;
+  ::unlink(socket_path.c_str());
   int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd < 0 || ::bind(listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::listen(listen_fd, 16) != 0) {
@@ -223,6 +256,7 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
   }
   SingleInstanceResult r;
   r.kind = SingleInstanceResult::Kind::Primary;
+  r.took_over = took_over;
   r.lock = std::make_unique<UnixLock>(lock_fd, listen_fd, socket_path, std::move(on_second_start));
   return r;
 }

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <deque>
 
+#include <nlohmann/json.hpp>
+
+#include "lib/external_url.hpp"
+#include "lib/origin.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
 
@@ -14,6 +18,19 @@ namespace tarnwick::platform {
 namespace {
 
 constexpr const char* kChannel = "tarnwick";
+// The channel's handler lives in a script world of its own, where only the script below
+// runs, once in every frame. Pages hand it their text with a DOM event; it posts the text
+// with what it knows first hand about the frame it runs in (its address, whether it is the
+// main frame), which no page script can forge or leave out.
+constexpr const char* kChannelWorld = "tarnwick-channel";
+constexpr const char* kChannelScript = R"js((() => {
+  const channel = window.webkit.messageHandlers.tarnwick;
+  window.addEventListener("tarnwick-channel-hello", () => window.dispatchEvent(new Event("tarnwick-channel-here")));
+  window.addEventListener("tarnwick-request", (event) => {
+    if (typeof event.detail !== "string") return;
+    channel.postMessage(JSON.stringify({ text: event.detail, url: String(window.location.href), main: window === window.top }));
+  });
+})();)js";
 
 class WebKitWindow final : public Window {
  public:
@@ -77,7 +94,18 @@ class WebKitWindow final : public Window {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   }
-  bool is_internal(const char* uri) const { return uri && callbacks_.allows_document && callbacks_.allows_document(uri); }
+  // A link that asked for a new window: the system browser gets it when the one rule for
+  // such links allows it; anything else opens nothing.
+  void leave_for_browser(const char* uri) {
+    if (uri && is_external_link(uri)) {
+      if (callbacks_.on_new_window) callbacks_.on_new_window(uri);
+      return;
+    }
+    std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n", uri && *uri ? uri : "(none)");
+  }
+  bool is_internal(const char* uri) const {
+    return uri && is_internal_document(uri, options_.internal_scheme + "://" + options_.internal_host);
+  }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -138,9 +166,8 @@ gboolean WebKitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // target="_blank" and window.open: never a second window; the host decides whether
-    // the address goes to the system browser.
-    if (uri && self->callbacks_.on_new_window) self->callbacks_.on_new_window(uri);
+    // target="_blank": never a second window.
+    self->leave_for_browser(uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -154,8 +181,7 @@ gboolean WebKitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 GtkWidget* WebKitWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   // window.open asks for a new view here without passing the new-window policy.
   auto* self = static_cast<WebKitWindow*>(data);
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri && *uri && self->callbacks_.on_new_window) self->callbacks_.on_new_window(uri);
+  self->leave_for_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   return nullptr;
 }
 
@@ -164,14 +190,17 @@ void WebKitWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult*
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   char* text = jsc_value_to_string(value);
-  PageMessage message;
-  message.text = text ? text : "";
+  // Only the channel's own script posts here (see kChannelScript).
+  auto envelope = nlohmann::json::parse(text ? text : "", nullptr, /*allow_exceptions=*/false);
   g_free(text);
-  const char* uri = webkit_web_view_get_uri(self->view_);
-  message.sender_url = uri ? uri : "";
-  // WebKitGTK does not tell which frame posted. Every frame is held to the internal
-  // origin by the navigation policy above, so any sender is a document of the interface.
-  message.from_main_frame = true;
+  if (!envelope.is_object() || !envelope["text"].is_string() || !envelope["url"].is_string() ||
+      !envelope["main"].is_boolean()) {
+    return;
+  }
+  PageMessage message;
+  message.text = envelope["text"].get<std::string>();
+  message.sender_url = envelope["url"].get<std::string>();
+  message.from_main_frame = envelope["main"].get<bool>();
   if (self->callbacks_.on_message) self->callbacks_.on_message(message);
 }
 
@@ -249,11 +278,16 @@ bool WebKitWindow::build(std::string* error) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, (std::string("script-message-received::") + kChannel).c_str(), G_CALLBACK(on_message),
                    this);
-  if (!webkit_user_content_manager_register_script_message_handler(content, kChannel)) {
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(content, kChannel, kChannelWorld)) {
     if (error) *error = "cannot register the command channel";
     g_object_unref(content);
     return false;
   }
+  WebKitUserScript* channel = webkit_user_script_new_for_world(kChannelScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                               kChannelWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, channel);
+  webkit_user_script_unref(channel);
 
   WebKitSettings* settings = webkit_settings_new();
   // The interface's diagnostics are console lines; keep them visible on the terminal.

@@ -6,6 +6,8 @@
 #include <sddl.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -165,7 +167,17 @@ class Win32Lock final : public SingleInstanceLock {
   std::thread thread_;
 };
 
-SingleInstanceResult hand_over(const std::wstring& pipe_name, const Handover& mine) {
+SingleInstanceResult unanswered(std::string how) {
+  SingleInstanceResult r;
+  r.kind = SingleInstanceResult::Kind::Unanswered;
+  r.error = std::move(how);
+  return r;
+}
+
+// Hands `mine` to the holder of the mutex. `mutex_gone` asks whether the holder has let go
+// meanwhile (it was ending); the caller then takes the lock itself.
+std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, const Handover& mine,
+                                              const std::function<bool()>& mutex_gone) {
   nlohmann::json message{{"argv", mine.argv}, {"cwd", mine.cwd}};
   const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (text.size() > kMaxHandover) return failed("the command line is too long to hand over");
@@ -179,6 +191,7 @@ SingleInstanceResult hand_over(const std::wstring& pipe_name, const Handover& mi
         continue;
       }
       if (error != ERROR_FILE_NOT_FOUND) return failed("cannot reach the running launcher: " + win32::describe_error(error));
+      if (mutex_gone()) return std::nullopt;
       Sleep(10);
       continue;
     }
@@ -189,12 +202,12 @@ SingleInstanceResult hand_over(const std::wstring& pipe_name, const Handover& mi
                               write_exactly(pipe, text.data(), length) && ReadFile(pipe, &ack, 1, &n, nullptr) &&
                               n == 1 && ack == '1';
     CloseHandle(pipe);
-    if (!acknowledged) return failed("the running launcher did not take the command line");
+    if (!acknowledged) return unanswered("the running launcher did not take the command line");
     SingleInstanceResult r;
     r.kind = SingleInstanceResult::Kind::HandedOver;
     return r;
   }
-  return failed("the running launcher does not answer");
+  return unanswered("the running launcher does not listen");
 }
 
 }  // namespace
@@ -209,12 +222,25 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
 
   OwnerOnly security(*sid);
   if (!security.ok()) return failed("cannot describe the lock's access: " + win32::describe_error(GetLastError()));
-  HANDLE mutex = CreateMutexW(security.get(), FALSE, mutex_name.c_str());
-  if (mutex == nullptr) return failed("cannot create the lock: " + win32::describe_error(GetLastError()));
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return hand_over(pipe_name, mine);
+  // The mutex ends with the last process holding it, so a launcher that died leaves none:
+  // whoever creates it afresh is first.
+  HANDLE mutex = nullptr;
+  const auto create_mutex = [&] {
+    mutex = CreateMutexW(security.get(), FALSE, mutex_name.c_str());
+    if (mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+      CloseHandle(mutex);
+      mutex = nullptr;
+      return false;
+    }
+    return true;
+  };
+  bool took_over = false;
+  if (!create_mutex()) {
+    if (auto handed = hand_over(pipe_name, mine, create_mutex)) return std::move(*handed);
+    // The holder let go without taking our command line: it was ending or died.
+    took_over = mutex != nullptr;
   }
+  if (mutex == nullptr) return failed("cannot create the lock: " + win32::describe_error(GetLastError()));
   // FIRST_PIPE_INSTANCE: if anything already serves this name, it is not us; refuse it.
   HANDLE pipe = create_pipe_instance(pipe_name, security.get(), true);
   if (pipe == INVALID_HANDLE_VALUE) {
@@ -224,6 +250,7 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
   }
   SingleInstanceResult r;
   r.kind = SingleInstanceResult::Kind::Primary;
+  r.took_over = took_over;
   r.lock = std::make_unique<Win32Lock>(mutex, pipe, pipe_name, *sid, std::move(on_second_start));
   return r;
 }

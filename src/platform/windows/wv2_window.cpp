@@ -6,7 +6,8 @@
 // The packed interface is served on https://<scheme>.localhost through the web view's
 // resource filter; the page posts texts with window.chrome.webview.postMessage and hears the
 // host through the delivery script shared with the other backends. Only moves bytes: which
-// documents may speak, which links leave and what the page may ask are decided in lib/.
+// documents may load and which links leave follow lib/'s header-only rules, which documents
+// may speak and what they may ask is decided in lib/.
 #if __has_include(<WebView2.h>)
 
 #include <windows.h>
@@ -20,6 +21,8 @@
 #include <optional>
 #include <type_traits>
 
+#include "lib/external_url.hpp"
+#include "lib/origin.hpp"
 #include "platform/environment.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
@@ -333,11 +336,15 @@ class WebViewWindow final : public Window {
         [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
           LPWSTR uri = nullptr;
           args->get_Uri(&uri);
-          // target="_blank" and window.open: never a second window; lib decides whether the
-          // address goes to the system browser.
+          // target="_blank" and window.open: never a second window; the system browser gets
+          // the address when the one rule for such links allows it.
           args->put_Handled(TRUE);
           const std::string url = take_text(uri);
-          if (!url.empty() && callbacks_.on_new_window) callbacks_.on_new_window(url);
+          if (!is_external_link(url)) {
+            std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n", url.empty() ? "(none)" : url.c_str());
+          } else if (callbacks_.on_new_window) {
+            callbacks_.on_new_window(url);
+          }
           return S_OK;
         },
         [&](auto* handler) { return webview_->add_NewWindowRequested(handler, &token); });
@@ -350,7 +357,7 @@ class WebViewWindow final : public Window {
             LPWSTR uri = nullptr;
             args->get_Uri(&uri);
             const std::string url = take_text(uri);
-            if (!callbacks_.allows_document || !callbacks_.allows_document(url)) {
+            if (!is_internal_document(url, origin_)) {
               std::fprintf(stderr, "tarnwick: blocked a navigation away from the interface to %s\n", url.c_str());
               args->put_Cancel(TRUE);
             } else if (!frames) {

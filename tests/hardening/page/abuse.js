@@ -25,11 +25,16 @@ window.__tarnwickReceive = (message) => {
   else waiter.reject(message.error);
 };
 
+// The host's channel takes requests as events (its own script world posts them on).
+function post(text) {
+  window.dispatchEvent(new CustomEvent("tarnwick-request", { detail: text }));
+}
+
 function call(cmd, args) {
   return new Promise((resolve, reject) => {
     const id = nextId++;
     pending.set(id, { resolve, reject });
-    window.webkit.messageHandlers.tarnwick.postMessage(JSON.stringify({ id, cmd, args }));
+    post(JSON.stringify({ id, cmd, args }));
   });
 }
 
@@ -38,7 +43,7 @@ function callRaw(cmd, argsText) {
   return new Promise((resolve, reject) => {
     const id = nextId++;
     pending.set(id, { resolve, reject });
-    window.webkit.messageHandlers.tarnwick.postMessage(`{"id":${id},"cmd":"${cmd}","args":${argsText}}`);
+    post(`{"id":${id},"cmd":"${cmd}","args":${argsText}}`);
   });
 }
 
@@ -60,6 +65,7 @@ function click(href, target) {
 }
 
 async function main() {
+  console.log("abuse page: started");
   // The many-starts check only listens for links.
   if ((await call("store_get", { key: "collectLinks" })).found) {
     await call("store_set", { key: "listening", value: true });
@@ -75,10 +81,24 @@ async function main() {
   frame.src = setup.base + "/frame.html";
   document.body.appendChild(frame);
 
-  // Crafted links that leave the window: only the last one may reach the system browser.
-  for (const href of ["file:///etc/passwd", "javascript:alert(1)", "relative/page.html", "vbscript:x", "data:text/html,<script>1</script>"])
-    click(href, "_blank");
-  window.open("file:///etc/shadow", "_blank");
+  // A frame of the interface's own origin posts on the channel: refused as a sub-frame.
+  const ownFramePosted = new Promise((resolve) => window.addEventListener("message", (e) => e.data === "frame-posted" && resolve()));
+  const ownFrame = document.createElement("iframe");
+  ownFrame.src = "frame.html";
+  document.body.appendChild(ownFrame);
+  await ownFramePosted;
+
+  // The link table: _blank links and window.open. Only the four prefixes leave, for the
+  // system browser; steam: leaves only through shell_open.
+  for (const href of setup.links) click(href, "_blank");
+  for (const href of setup.opened) window.open(href, "_blank");
+  report.steam = await settle(call("shell_open", { url: "steam://rungameid/1936830" }));
+
+  // Texts the host cannot parse but whose id it reads: a draft with half an emoji as a page
+  // that skips the interface's transport writes it (JSON.stringify escapes it as \ud83d), and
+  // a text cut short. Each is answered.
+  report.surrogate = await settle(call("store_set", { key: "draft", value: "motivé \ud83d" }));
+  report.cutShort = await settle(callRaw("store_set", '{"key":'));
 
   // shell_open from the page itself.
   report.shell = {};
@@ -93,6 +113,12 @@ async function main() {
 
   // The session token: stored through the channel like the interface does.
   report.token = await settle(call("store_set", { key: "authToken", value: setup.token }));
+  // What a careless interface could print: the launcher's log must keep none of the token.
+  console.error("request failed", JSON.stringify({ headers: { Authorization: `Bearer ${setup.token}` } }));
+  console.warn(`Authorization: Bearer ${setup.token}`);
+  console.info(`queue stream /queue/stream?token=${setup.token}&serverId=1`);
+  console.log("remembered", setup.token);
+  console.log("abuse page: token lines printed");
 
   // Finally the window itself is sent away by a crafted link; the host must keep it here.
   report.hrefBefore = window.location.href;

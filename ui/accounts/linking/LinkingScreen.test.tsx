@@ -1,15 +1,18 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, screen, within, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { server } from "@/core/testing/server";
 import type { UserRecord } from "@/core/api/records";
 import { API, http, HttpResponse, makeUser, renderScreen, resetInterface, signIn } from "../testing/render";
-import { LinkingScreen } from "./LinkingScreen";
+import { useSession } from "@/core/session";
+import { accountsRoutes } from "../routes";
 
 beforeEach(() => resetInterface());
 
+/** The screen as the route table holds it, with its session check. */
 function open() {
-  return renderScreen({ path: "/linking", routes: [{ path: "/linking", element: <LinkingScreen /> }] });
+  const linking = accountsRoutes().open!.filter((route) => route.path === "/linking");
+  return renderScreen({ path: "/linking", routes: linking });
 }
 
 const card = (name: string) => screen.getByRole("article", { name });
@@ -33,13 +36,18 @@ function meReplies(...users: UserRecord[]) {
 }
 
 describe("account linking", () => {
-  it("starts with Discord: Steam locked, the hint shown, the main button disabled", async () => {
+  it.each([
+    { name: "no link yet", links: {} },
+    // Discord comes first even when the server already holds a Steam id.
+    { name: "only a Steam id", links: { steamId: "s-1", steamUsername: "Aldric le Brave" } },
+  ])("starts with Discord ($name): Steam locked, the hint shown, the main button disabled", async ({ links }) => {
     const user = userEvent.setup();
-    signIn(makeUser({ id: "u-42" }));
+    signIn(makeUser({ id: "u-42", ...links }));
     open();
     expect(screen.getByText("2").closest("[aria-current=step]")).toHaveTextContent("Discord");
     const steam = card("Steam");
     expect(within(steam).getByRole("button", { name: "Verrouillé" })).toBeDisabled();
+    expect(within(steam).getByText("Requis pour la whitelist et lancer le jeu.")).toBeInTheDocument();
     expect(screen.getByText("Commencez par lier votre compte Discord avant de pouvoir lier Steam.")).toBeInTheDocument();
     expect(mainButton()).toBeDisabled();
     expect(mainButton()).toHaveTextContent("Comptes requis");
@@ -103,21 +111,33 @@ describe("account linking", () => {
     expect(await screen.findByTestId("landed")).toHaveTextContent("/hub");
   });
 
-  it("without a session shows both as not linked and opens the link with an empty state", async () => {
-    const user = userEvent.setup();
+  it("sends a signed-out user to the sign-in screen", async () => {
     open();
-    await user.click(within(card("Discord")).getByRole("button", { name: "Lier" }));
-    expect(window.__tarnwickStandIn!.openedUrls()).toEqual([`${API}/auth/discord?state=`]);
-    expect(within(card("Steam")).getByRole("button", { name: "Verrouillé" })).toBeDisabled();
+    expect(await screen.findByTestId("landed")).toHaveTextContent("/auth");
+    expect(screen.queryByRole("button", { name: "Lier" })).toBeNull();
+  });
+
+  it("a refused re-read signs out and leaves for the sign-in screen", async () => {
+    signIn(makeUser());
+    server.use(http.get(`${API}/auth/me`, () => HttpResponse.json({ message: "expired" }, { status: 401 })));
+    open();
+    await screen.findByRole("article", { name: "Discord" });
+    await deepLink("tarnwick://auth/discord");
+    expect(await screen.findByTestId("landed")).toHaveTextContent("/auth");
+    expect(useSession.getState().isAuthenticated).toBe(false);
+    expect(window.__tarnwickStandIn!.openedUrls()).toEqual([]);
   });
 
   it("stops watching when the screen closes", async () => {
     signIn(makeUser());
-    const me = meReplies(makeUser());
-    me.release();
+    const refreshUser = vi.fn(async () => {});
+    useSession.setState({ refreshUser });
     const view = open();
+    await screen.findByRole("article", { name: "Discord" });
+    await deepLink("tarnwick://auth/discord");
+    expect(refreshUser).toHaveBeenCalledTimes(1);
     view.unmount();
     await deepLink("tarnwick://auth/discord");
-    expect(me.reads.count).toBe(0);
+    expect(refreshUser).toHaveBeenCalledTimes(1);
   });
 });

@@ -25,7 +25,7 @@ export function LinkingScreen() {
   const state = linkState(user);
 
   const discordText = state.discordLinked && user?.discordUsername ? `@${user.discordUsername}` : t("discord.description");
-  const steamText = state.steamLinked && user?.steamUsername ? user.steamUsername : t("steam.description");
+  const steamText = state.steamCard === "linked" && user?.steamUsername ? user.steamUsername : t("steam.description");
   const ctaLabel = state.ready ? t("cta.ready") : t("cta.pending");
 
   return (

@@ -22,7 +22,8 @@ export function linkState(user: UserRecord | null | undefined): LinkState {
     ready: discordLinked && steamLinked,
     currentStep: !discordLinked ? 2 : !steamLinked ? 3 : null,
     discordCard: discordLinked ? "linked" : "not-linked",
-    steamCard: steamLinked ? "linked" : discordLinked ? "not-linked" : "locked",
+    // Discord comes first: a Steam id held without Discord does not open the Steam card.
+    steamCard: !discordLinked ? "locked" : steamLinked ? "linked" : "not-linked",
   };
 }
 

@@ -67,6 +67,23 @@ describe("account tab", () => {
     expect(window.__tarnwickStandIn!.openedUrls()).toEqual(["http://site.test/reset-password"]);
   });
 
+  it("opens the logs folder through the host, and says so when the host cannot", async () => {
+    const user = userEvent.setup();
+    open();
+    await toTab(user, "Compte");
+    await user.click(screen.getByRole("button", { name: "Ouvrir le dossier des journaux" }));
+    expect(window.__tarnwickStandIn!.calls().filter((call) => call.cmd === "app_open_logs_folder")).toHaveLength(1);
+    expect(screen.queryByText("Dossier non ouvert")).not.toBeInTheDocument();
+
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    window.__tarnwickStandIn!.handle("app_open_logs_folder", () => {
+      throw "xdg-open could not open the address (exit status 3)";
+    });
+    await user.click(screen.getByRole("button", { name: "Ouvrir le dossier des journaux" }));
+    expect(await toastMessage("Dossier non ouvert")).toBe("Le launcher n'a pas pu ouvrir le dossier des journaux.");
+    expect(logged).toHaveBeenCalledWith("Opening the logs folder failed:", "xdg-open could not open the address (exit status 3)");
+  });
+
   it("a user without language shows French; French sends nothing, English sends the change and switches", async () => {
     const user = userEvent.setup();
     const sent: unknown[] = [];

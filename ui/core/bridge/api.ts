@@ -73,6 +73,7 @@ export function createApi(transport: Transport, updater: UpdaterFactory | null =
     },
     app: {
       getVersion: () => run<string>("app_get_version"),
+      openLogsFolder: () => run<void>("app_open_logs_folder").then(() => undefined),
     },
     game: {
       findNanosWorld: () => run<string | null>("find_nanos_world").then((path) => path ?? null),

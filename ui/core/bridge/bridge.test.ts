@@ -1,15 +1,18 @@
 import { describe, expect, it, vi } from "vitest";
 import { createApi } from "./api";
 import { createBrowserTransport } from "./browser_transport";
-import { createNativeTransport } from "./native_transport";
+import { createNativeTransport, requestText } from "./native_transport";
 import type { Transport } from "./types";
 
-/** A window with a WebKit-style host channel whose posted texts the test can answer. */
+/**
+ * A window with the WebKitGTK host's channel, as its own script world presents it to the page:
+ * it answers the hello event and takes requests as events; the test answers the posted texts.
+ */
 function fakeHostWindow() {
   const posted: Array<{ id: number; cmd: string; args: Record<string, unknown> }> = [];
-  const win = {
-    webkit: { messageHandlers: { tarnwick: { postMessage: (text: string) => posted.push(JSON.parse(text)) } } },
-  } as unknown as Window;
+  const win = new EventTarget() as unknown as Window;
+  win.addEventListener("tarnwick-channel-hello", () => win.dispatchEvent(new Event("tarnwick-channel-here")));
+  win.addEventListener("tarnwick-request", (event) => posted.push(JSON.parse((event as CustomEvent<string>).detail)));
   return { win, posted, receive: (message: unknown) => win.__tarnwickReceive!(message) };
 }
 
@@ -61,6 +64,24 @@ describe("native transport", () => {
     host.receive({ id: 1, ok: true, value: "1.0.51" });
     await expect(version).resolves.toBe("1.0.51");
     await expect(createApi(createNativeTransport({} as Window)).app.getVersion()).rejects.toMatch(/host/);
+  });
+});
+
+describe("request text", () => {
+  it("replaces every lone surrogate by U+FFFD, in values and keys, and keeps whole pairs", () => {
+    const cases: Array<[unknown, unknown]> = [
+      ["Je suis motivé \ud83d", "Je suis motivé \ufffd"],
+      ["\ude00 fin", "\ufffd fin"],
+      ["\ud83d\ude00 entier", "\ud83d\ude00 entier"],
+      ["\ude00\ud83d", "\ufffd\ufffd"],
+      [{ ["q\ud83d"]: ["a\udbff", 1, null, { deep: "\udc00" }] }, { ["q\ufffd"]: ["a\ufffd", 1, null, { deep: "\ufffd" }] }],
+    ];
+    for (const [value, expected] of cases) {
+      const text = requestText(3, "store_set", { key: "recruitmentDraft:a1", value });
+      expect(text.startsWith('{"id":3,')).toBe(true);
+      expect(text).not.toMatch(/\\ud[89a-f]/i);
+      expect(JSON.parse(text).args.value).toEqual(expected);
+    }
   });
 });
 

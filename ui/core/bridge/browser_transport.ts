@@ -92,6 +92,7 @@ export function createBrowserTransport(win: Window = window): Transport & { cont
         return null;
       },
       app_get_version: () => "1.0.51",
+      app_open_logs_folder: () => null,
       process_restart: () => {
         win.location.reload();
         return null;

@@ -6,9 +6,6 @@ type HostMessage =
   | { id: number; ok: false; error?: unknown }
   | { event: string; payload?: unknown };
 
-interface WebKitChannel {
-  messageHandlers?: { tarnwick?: { postMessage(text: string): void } };
-}
 interface WebView2Channel {
   webview?: {
     postMessage(text: string): void;
@@ -19,19 +16,56 @@ interface WebView2Channel {
 declare global {
   interface Window {
     __tarnwickReceive?: (message: unknown) => void;
-    webkit?: WebKitChannel;
     chrome?: WebView2Channel;
   }
 }
 
 type Poster = (text: string) => void;
 
+/**
+ * The WebKitGTK host keeps its channel in a script world of its own, which answers a hello event
+ * at once (events are dispatched synchronously) and takes requests as events; it tells the host
+ * which frame sent them.
+ */
+function webkitPoster(win: Window): Poster | null {
+  let answered = false;
+  const here = () => (answered = true);
+  win.addEventListener("tarnwick-channel-here", here);
+  win.dispatchEvent(new Event("tarnwick-channel-hello"));
+  win.removeEventListener("tarnwick-channel-here", here);
+  if (!answered) return null;
+  return (text) => win.dispatchEvent(new CustomEvent("tarnwick-request", { detail: text }));
+}
+
 function findPoster(win: Window): Poster | null {
-  const webkit = win.webkit?.messageHandlers?.tarnwick;
-  if (webkit) return (text) => webkit.postMessage(text);
+  if (typeof win.addEventListener === "function") {
+    const webkit = webkitPoster(win);
+    if (webkit) return webkit;
+  }
   const webview = win.chrome?.webview;
   if (webview) return (text) => webview.postMessage(text);
   return null;
+}
+
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+function wellFormed(text: string): string {
+  return text.replace(LONE_SURROGATE, "\uFFFD");
+}
+
+/**
+ * The request as the host reads it: id first, so that even a text it cannot parse is answered,
+ * and no lone surrogate (half an emoji typed into a field), whose `\udXXX` escape the host's JSON
+ * parser rightly refuses; each becomes U+FFFD, in keys and values alike.
+ */
+export function requestText(id: number, cmd: string, args: Record<string, unknown>): string {
+  return JSON.stringify({ id, cmd, args }, (_key, value: unknown) => {
+    if (typeof value === "string") return wellFormed(value);
+    if (typeof value !== "object" || value === null || Array.isArray(value)) return value;
+    const entries = Object.entries(value);
+    if (!entries.some(([key]) => wellFormed(key) !== key)) return value;
+    return Object.fromEntries(entries.map(([key, inner]) => [wellFormed(key), inner]));
+  });
 }
 
 function decode(message: unknown): HostMessage | null {
@@ -91,7 +125,7 @@ export function createNativeTransport(win: Window = window): Transport {
       return new Promise<T>((resolve, reject) => {
         pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
         try {
-          post(JSON.stringify({ id, cmd, args }));
+          post(requestText(id, cmd, args));
         } catch (error) {
           pending.delete(id);
           reject(error instanceof Error ? error.message : String(error));

@@ -43,6 +43,8 @@ export interface TarnwickApi {
   };
   app: {
     getVersion(): Promise<string>;
+    /** Shows the launcher's logs folder in the system's file manager. */
+    openLogsFolder(): Promise<void>;
   };
   game: {
     findNanosWorld(): Promise<string | null>;

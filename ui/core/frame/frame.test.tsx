@@ -2,6 +2,8 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { UpdaterMembers } from "../bridge";
+import type { Transport } from "../bridge/types";
+import { createUpdateCycle, startUpdateSchedule } from "../updater";
 import { initI18n } from "../i18n";
 import { useToastStore } from "../toasts";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
@@ -182,6 +184,41 @@ describe("update overlay", () => {
     expect(useToastStore.getState().toasts).toMatchObject([
       { type: "error", title: "Mise à jour impossible", message: "Impossible de contacter le serveur de mises à jour." },
     ]);
+  });
+
+  it("after a failed install the next scheduled cycle brings the restart back, without a new download", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "Date"] });
+    const calls: string[] = [];
+    let installs = 0;
+    const transport: Transport = {
+      async invoke<T>(cmd: string) {
+        calls.push(cmd);
+        if (cmd === "updater_check") return { id: 7, currentVersion: "1.0.51", version: "1.0.52", date: null, notes: "", rawJson: {} } as T;
+        if (cmd === "updater_install" && ++installs === 1) throw "the running executable could not be replaced: Permission denied";
+        return null as T;
+      },
+      async listen(_event, handler) {
+        queueMicrotask(() => handler({ id: 7, event: "Finished" }));
+        return () => {};
+      },
+    };
+    const cycle = createUpdateCycle(transport, { translate: (key) => key, log: () => {} });
+    window.api.updater = cycle.members;
+    startUpdateSchedule(cycle.members.check, () => cycle.state.lastStart);
+    render(<AppFrame skipIntro />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByRole("alertdialog", { name: "Mise à jour prête" })).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole("button", { name: "Redémarrer" }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.queryByTestId("update-overlay")).toBeNull();
+    expect(useToastStore.getState().toasts).toMatchObject([{ type: "error", title: "Mise à jour impossible" }]);
+
+    await act(() => vi.advanceTimersByTimeAsync(30000));
+    expect(screen.getByRole("alertdialog", { name: "Mise à jour prête" })).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Redémarrer" }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(calls).toEqual(["updater_check", "updater_download", "updater_install", "updater_install", "process_restart"]);
   });
 
   it("subscribes once per page even when the frame mounts twice", async () => {

@@ -1,6 +1,9 @@
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
-import { buildResources, deepMerge, NAMESPACES } from "./catalogues";
+import { buildResources, deepMerge, LANGUAGES, NAMESPACES } from "./catalogues";
 import { applyLanguage, currentLanguage, i18n, initI18n, LOCALE_STORAGE_KEY, startLanguage, t } from "./index";
+
+/** The catalogue files as they lie on disk, before any namespace is filled in for them. */
+const CATALOGUE_FILES = import.meta.glob("../../locales/*/*.json", { eager: true, import: "default" });
 
 beforeAll(() => {
   initI18n("fr");
@@ -13,9 +16,20 @@ beforeAll(() => {
 afterEach(() => void i18n.changeLanguage("fr"));
 
 describe("catalogues", () => {
-  it("has the fourteen namespaces in both languages, with the common words", () => {
+  it.each(LANGUAGES)("has a catalogue file for each of the fourteen namespaces in %s, and no other", (lng) => {
+    const found = new Set(
+      Object.keys(CATALOGUE_FILES)
+        .filter((path) => path.split("/").at(-2) === lng)
+        .map((path) => path.split("/").at(-1)!.split(".")[0]),
+    );
     expect(NAMESPACES).toHaveLength(14);
-    for (const lng of ["fr", "en"]) expect(Object.keys(i18n.store.data[lng]!)).toEqual(expect.arrayContaining([...NAMESPACES]));
+    expect([...found].sort()).toEqual([...NAMESPACES].sort());
+    // An empty catalogue is as good as none.
+    const resources = buildResources(CATALOGUE_FILES);
+    for (const ns of NAMESPACES) expect(Object.keys(resources[lng]![ns]!), `${lng}/${ns}`).not.toHaveLength(0);
+  });
+
+  it("serves the common words without a namespace", () => {
     expect(t("common:actions.cancel")).toBe("Annuler");
     void i18n.changeLanguage("en");
     expect(t("status.loading")).toBe("Loading…");

@@ -12,6 +12,16 @@ export function RouteGuard({ children }: { children?: ReactNode }) {
   return <>{children ?? <Outlet />}</>;
 }
 
+/**
+ * The linking screen: only for a signed-in user. A session that ends there (a refused re-read,
+ * say) goes to "/auth" rather than leaving link buttons without a user behind them.
+ */
+export function SignedInCheck({ children }: { children?: ReactNode }) {
+  const isAuthenticated = useSession((state) => state.isAuthenticated);
+  if (!isAuthenticated) return <Navigate to="/auth" replace />;
+  return <>{children ?? <Outlet />}</>;
+}
+
 /** Staff-only routes: a signed-in user with a User record and no staff role goes to "/hub". */
 export function StaffCheck({ children }: { children?: ReactNode }) {
   const isAuthenticated = useSession((state) => state.isAuthenticated);

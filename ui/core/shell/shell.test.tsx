@@ -130,25 +130,37 @@ describe("shell sync", () => {
   });
 
   it("beats and opens the user stream with the session token, and stops both at sign-out", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
     const beats: unknown[] = [];
-    const streams: Array<string | null> = [];
+    const streams: Array<{ authorization: string | null; signal: AbortSignal }> = [];
     server.use(
       http.post(`${base}/auth/heartbeat`, async ({ request }) => {
         beats.push(await request.json());
         return HttpResponse.json({ ok: true });
       }),
       http.get(`${base}/notifications/events`, ({ request }) => {
-        streams.push(request.headers.get("authorization"));
+        streams.push({ authorization: request.headers.get("authorization"), signal: request.signal });
         return new HttpResponse(new ReadableStream(), { headers: { "Content-Type": "text/event-stream" } });
       }),
     );
-    startWith("/auth");
-    act(() => signIn());
-    await vi.waitFor(() => expect(beats).toEqual([{ launcherVersion: "1.0.51" }]));
-    await vi.waitFor(() => expect(streams).toEqual(["Bearer tok"]));
-    await finishRefresh();
-    await act(() => useSession.getState().logout());
-    expect(screen.getByTestId("where")).toHaveTextContent("auth /auth");
+    try {
+      startWith("/auth");
+      act(() => signIn());
+      await vi.waitFor(() => expect(beats).toEqual([{ launcherVersion: "1.0.51" }]));
+      await vi.waitFor(() => expect(streams.map((stream) => stream.authorization)).toEqual(["Bearer tok"]));
+      await finishRefresh();
+      // While signed in the Heartbeat goes on.
+      vi.advanceTimersByTime(5000);
+      await vi.waitFor(() => expect(beats).toHaveLength(2));
+
+      await act(() => useSession.getState().logout());
+      await vi.waitFor(() => expect(streams[0]!.signal.aborted).toBe(true));
+      vi.advanceTimersByTime(20000);
+      expect(beats).toHaveLength(2);
+      expect(streams).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("a Steam link removed by staff sends the user to /linking and invalidates the four reads; first sign-in none", async () => {
@@ -181,8 +193,10 @@ describe("shell sync", () => {
 
   it("a cancel link while signed out ends on /auth through the guard", async () => {
     const { router } = startWith("/auth");
+    const visited: string[] = [];
+    router.subscribe((state) => visited.push(state.location.pathname + state.location.search));
     act(() => window.__tarnwickStandIn!.emit("deep-link://new-url", ["tarnwick://boutique/cancel"]));
-    await vi.waitFor(() => expect(router.state.location.pathname).toBe("/auth"));
+    await vi.waitFor(() => expect(visited).toEqual(["/boutique?checkout=cancel", "/auth"]));
     expect(screen.getByTestId("where")).toHaveTextContent("auth /auth");
     expect(meCalls).toBe(0);
   });

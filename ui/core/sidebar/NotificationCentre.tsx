@@ -1,5 +1,6 @@
 import clsx from "clsx";
 import { BellOff, Trash2 } from "lucide-react";
+import type { Ref } from "react";
 import { useTranslation } from "react-i18next";
 import type { NotificationList } from "../api/records";
 import { formatDateTime } from "../i18n/format";
@@ -10,10 +11,11 @@ import styles from "./NotificationCentre.module.css";
 export interface NotificationCentreProps {
   list: NotificationList | undefined;
   id: string;
+  ref?: Ref<HTMLDivElement>;
 }
 
 /** The panel under the bell. Opening it marks nothing as read; entries do nothing when clicked. */
-export function NotificationCentre({ list, id }: NotificationCentreProps) {
+export function NotificationCentre({ list, id, ref }: NotificationCentreProps) {
   const { t } = useTranslation();
   const markAll = useMarkAllNotificationsRead();
   const clear = useClearNotifications();
@@ -21,7 +23,7 @@ export function NotificationCentre({ list, id }: NotificationCentreProps) {
   const items = list?.items ?? [];
 
   return (
-    <div className={styles.panel} id={id} role="dialog" aria-label={t("layout:sidebar.notifications.title")} data-testid="notification-centre">
+    <div ref={ref} className={styles.panel} id={id} role="dialog" aria-label={t("layout:sidebar.notifications.title")} data-testid="notification-centre">
       <div className={styles.header}>
         <h3 className={styles.title}>{t("layout:sidebar.notifications.title")}</h3>
         <div className={styles.actions}>

@@ -54,7 +54,7 @@ export function Sidebar({ user, project }: SidebarProps) {
   const online = useOnline();
   const [open, setOpen] = useState(false);
   const bellRef = useRef<HTMLButtonElement>(null);
-  const panelWrapRef = useRef<HTMLDivElement>(null);
+  const panelRef = useRef<HTMLDivElement>(null);
   const panelId = useId();
 
   const connection = connectionState(online, notifications.isError);
@@ -67,7 +67,8 @@ export function Sidebar({ user, project }: SidebarProps) {
     if (!open) return;
     const onPointerDown = (event: PointerEvent) => {
       const target = event.target as Node | null;
-      if (bellRef.current?.contains(target) || panelWrapRef.current?.contains(target)) return;
+      // The gear sits beside the bell but is outside: pressing it closes the centre before the settings open.
+      if (bellRef.current?.contains(target) || panelRef.current?.contains(target)) return;
       setOpen(false);
     };
     const onKeyDown = (event: KeyboardEvent) => {
@@ -89,11 +90,12 @@ export function Sidebar({ user, project }: SidebarProps) {
   };
 
   const role = roleLabel(user?.role);
+  const brand = t("layout:sidebar.brand");
   return (
     <aside className={styles.sidebar} data-testid="sidebar">
-      <div className={styles.brand} aria-hidden="true">
-        <span className={styles.brandMark}>T</span>
-        <span className={styles.brandName}>TARNWICK</span>
+      <div className={styles.brand} aria-hidden="true" data-testid="sidebar-brand">
+        <span className={styles.brandMark}>{brand.charAt(0)}</span>
+        <span className={styles.brandName}>{brand}</span>
       </div>
 
       <div className={styles.identity}>
@@ -116,7 +118,7 @@ export function Sidebar({ user, project }: SidebarProps) {
           <p className={styles.role}>{role ?? t("layout:sidebar.defaultUsername")}</p>
         </div>
         <div className={styles.side}>
-          <div className={styles.sideButtons} ref={panelWrapRef}>
+          <div className={styles.sideButtons}>
             <IconButton
               ref={bellRef}
               label={t("layout:sidebar.notifications.title")}
@@ -137,7 +139,7 @@ export function Sidebar({ user, project }: SidebarProps) {
               active={pathname === "/settings"}
               onClick={() => navigate("/settings")}
             />
-            {open && <NotificationCentre list={notifications.data} id={panelId} />}
+            {open && <NotificationCentre ref={panelRef} list={notifications.data} id={panelId} />}
           </div>
           <p className={styles.balance} data-testid="balance">
             <span className={styles.balanceValue}>{formatNumber(balance)}</span>

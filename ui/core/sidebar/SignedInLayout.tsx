@@ -9,7 +9,7 @@ import styles from "./SignedInLayout.module.css";
 export interface SignedInLayoutProps {
   children?: ReactNode;
   /**
-   * The selected project (`selectedProject` of the published list and the Play store's choice).
+   * The selected project (the Play store's choice among the published list, else the first).
    * Its read belongs to the play feature, so the app layer hands it in.
    */
   project?: NavProject | null;

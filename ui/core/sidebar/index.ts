@@ -7,7 +7,6 @@ export {
   isWhitelisted,
   NAV_ITEMS,
   roleLabel,
-  selectedProject,
   STAFF_NAV_ITEM,
   visibleNavItems,
   type NavItem,

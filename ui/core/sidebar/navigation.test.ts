@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { userRecord } from "../testing/fixtures";
 import { connectionState } from "./connection";
 import { avatarLetter, avatarUrl } from "./identity";
-import { roleLabel, selectedProject, visibleNavItems, type NavProject } from "./navigation";
+import { roleLabel, visibleNavItems, type NavProject } from "./navigation";
 
 const ALL = ["/hub", "/boutique", "/recruitment", "/reglement", "/patchnotes", "/tickets"];
 const routes = (project: NavProject | null, overrides: Parameters<typeof userRecord>[0] = {}) =>
@@ -72,15 +72,6 @@ describe("navigation filter", () => {
     },
   ])("$name", ({ project, user, expected }) => {
     expect(routes(project, user)).toEqual(expected);
-  });
-
-  it("takes the selected project, else the first, none while the list is empty", () => {
-    const projects = [{ id: "a" }, { id: "b" }];
-    expect(selectedProject(projects, "b")?.id).toBe("b");
-    expect(selectedProject(projects, "gone")?.id).toBe("a");
-    expect(selectedProject(projects, null)?.id).toBe("a");
-    expect(selectedProject([], "a")).toBeNull();
-    expect(selectedProject(undefined, "a")).toBeNull();
   });
 });
 

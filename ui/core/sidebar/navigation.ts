@@ -31,12 +31,6 @@ export interface NavProject {
   whitelistStatus?: WhitelistStatus | null;
 }
 
-/** The Play store's selection among the published projects, else the first; none while the list is empty. */
-export function selectedProject<P extends NavProject>(projects: readonly P[] | null | undefined, selectedProjectId: string | null | undefined): P | null {
-  if (!projects || projects.length === 0) return null;
-  return projects.find((project) => project.id === selectedProjectId) ?? projects[0];
-}
-
 type NavUser = Pick<UserRecord, "role" | "whitelistStatus"> | null | undefined;
 
 /** The project's own status decides; without one the account's status does. */

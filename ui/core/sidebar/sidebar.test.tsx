@@ -5,9 +5,11 @@ import { http, HttpResponse } from "msw";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NotificationList, UserRecord } from "../api/records";
+import { i18n } from "../i18n";
 import { initialSessionState, useSession } from "../session";
 import { server } from "../testing/server";
 import { userRecord } from "../testing/fixtures";
+import { useToastStore } from "../toasts";
 import { SignedInLayout } from "./SignedInLayout";
 
 const API = "http://api.test/api";
@@ -129,6 +131,19 @@ describe("sidebar", () => {
   });
 });
 
+describe("brand header", () => {
+  it("takes its text from the catalogue", () => {
+    const catalogued = i18n.getResource("fr", "layout", "sidebar.brand");
+    i18n.addResource("fr", "layout", "sidebar.brand", "Ostrelyn");
+    try {
+      renderLayout(userRecord());
+      expect(screen.getByTestId("sidebar-brand")).toHaveTextContent("OOstrelyn");
+    } finally {
+      i18n.addResource("fr", "layout", "sidebar.brand", catalogued);
+    }
+  });
+});
+
 describe("connection dot", () => {
   it.each([
     { name: "ok", online: true, status: 200, label: "Connexion correcte" },
@@ -197,14 +212,30 @@ describe("notification centre", () => {
     expect(screen.queryByTestId("notification-centre")).toBeNull();
   });
 
+  it("closes when the gear is pressed, before the settings open", async () => {
+    const user = userEvent.setup();
+    const { router } = renderLayout(userRecord());
+    await user.click(screen.getByRole("button", { name: "Notifications" }));
+    expect(screen.getByTestId("notification-centre")).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: "Paramètres" }));
+    expect(router.state.location.pathname).toBe("/settings");
+    expect(screen.queryByTestId("notification-centre")).toBeNull();
+    expect(screen.getByRole("button", { name: "Notifications" })).toHaveAttribute("aria-expanded", "false");
+  });
+
   it("keeps the list as it was when mark-all-read fails, and shows nothing", async () => {
     const user = userEvent.setup();
-    server.use(http.patch(`${API}/notifications/read-all`, () => HttpResponse.json({ message: "nope" }, { status: 500 })));
+    let refused = false;
+    useToastStore.setState({ toasts: [] });
+    server.use(http.patch(`${API}/notifications/read-all`, () => ((refused = true), HttpResponse.json({ message: "nope" }, { status: 500 }))));
     renderLayout(userRecord());
     await user.click(screen.getByRole("button", { name: "Notifications" }));
     const centre = screen.getByTestId("notification-centre");
     await user.click(await within(centre).findByRole("button", { name: "Tout lire" }));
+    await waitFor(() => expect(refused).toBe(true));
     await waitFor(() => expect(within(centre).getByRole("button", { name: "Tout lire" })).toBeEnabled());
     expect(centre.querySelectorAll("[data-unread]")).toHaveLength(1);
+    expect(useToastStore.getState().toasts).toEqual([]);
+    expect(screen.queryByText("nope")).toBeNull();
   });
 });

@@ -15,13 +15,15 @@ type Listener<T> = (value: T) => void;
 /**
  * The update cycle of one page load: check, download with progress, hold until installed.
  * The flags make cycles exclusive, and an update once held stays held for the life of the page,
- * so every later cycle is "busy" until the launcher restarts into the new version.
+ * so later cycles are "busy" until the launcher restarts into the new version. After a failed
+ * install the next cycle offers the held update again (ready, no new download), so the player
+ * may try again.
  */
 export function createUpdateCycle(transport: Transport, options: CycleOptions) {
   const now = options.now ?? (() => Date.now());
   const log = options.log ?? ((prefix, text) => console.error(prefix, text));
 
-  const state = { checking: false, downloading: false, held: false, lastStart: 0 };
+  const state = { checking: false, downloading: false, held: false, installFailed: false, lastStart: 0 };
   let heldUpdate: FoundUpdate | null = null;
   const available: Array<Listener<{ version: string }>> = [];
   const downloaded: Array<Listener<{ version: string }>> = [];
@@ -61,6 +63,12 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
   }
 
   async function check(): Promise<UpdateCheckOutcome> {
+    if (state.held && state.installFailed && heldUpdate) {
+      state.installFailed = false;
+      state.lastStart = now();
+      tell(downloaded, { version: heldUpdate.version });
+      return "found";
+    }
     if (state.checking || state.downloading || state.held) return "busy";
     state.checking = true;
     state.lastStart = now();
@@ -93,6 +101,7 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
     } catch (error) {
       const text = updaterErrorText(error, options.translate);
       log("Updater install failed:", text);
+      state.installFailed = true;
       tell(errors, text);
     }
   }

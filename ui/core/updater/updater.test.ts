@@ -136,7 +136,7 @@ describe("update cycle", () => {
     expect(await m.check()).toBe("up-to-date");
   });
 
-  it("installs the held update and then restarts; a failed install keeps it held", async () => {
+  it("installs the held update and then restarts; a failed install is offered again by the next cycle", async () => {
     const host = fakeHost();
     const { m, seen, logged } = observed(host);
     await m.install(); // nothing held yet
@@ -148,6 +148,13 @@ describe("update cycle", () => {
     await m.install();
     expect(seen.at(-1)).toEqual(["error", "the running executable could not be replaced: Permission denied"]);
     expect(logged).toEqual(["Updater install failed: the running executable could not be replaced: Permission denied"]);
+
+    // The next cycle brings the same update back, ready, without asking the feed or downloading.
+    seen.length = 0;
+    expect(await m.check()).toBe("found");
+    expect(seen).toEqual([["downloaded", "1.0.52"]]);
+    expect(await m.check()).toBe("busy");
+    expect(host.cmds()).toEqual(["updater_check", "updater_download", "updater_install"]);
 
     host.answers.updater_install = () => null;
     await m.install();

@@ -1,9 +1,10 @@
 import clsx from "clsx";
-import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import styles from "./Dialog.module.css";
+import { useModalFocus } from "./useModalFocus";
 
 export interface DialogProps {
   open: boolean;
@@ -25,25 +26,7 @@ export interface DialogProps {
   ariaLabel?: string;
 }
 
-const focusableSelector = [
-  "a[href]",
-  "button:not([disabled])",
-  "input:not([disabled]):not([type='hidden'])",
-  "select:not([disabled])",
-  "textarea:not([disabled])",
-  "[tabindex]:not([tabindex='-1'])",
-].join(",");
-
-function focusables(root: HTMLElement): HTMLElement[] {
-  return Array.from(root.querySelectorAll<HTMLElement>(focusableSelector)).filter(
-    (element) => element.tabIndex >= 0 && !element.closest("[inert]"),
-  );
-}
-
-/**
- * A modal card over a dark veil. It keeps the keyboard focus inside while open, gives it back to the
- * element that had it on close, closes on Escape and on a press on the veil.
- */
+/** A modal card over a dark veil: the focus is held as `useModalFocus` says; a press on the veil closes it. */
 export function Dialog({
   open,
   onClose,
@@ -63,51 +46,14 @@ export function Dialog({
   const cardRef = useRef<HTMLDivElement>(null);
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
+  const dismissibleRef = useRef(dismissible);
+  dismissibleRef.current = dismissible;
 
-  useEffect(() => {
-    if (!open) return;
-    const previous = document.activeElement as HTMLElement | null;
-    const card = cardRef.current;
-    if (card) {
-      const autoFocus = card.querySelector<HTMLElement>("[data-autofocus]");
-      const first = autoFocus ?? focusables(card).find((element) => !element.dataset.dialogClose) ?? card;
-      first.focus();
-    }
-    return () => {
-      if (previous && document.contains(previous)) previous.focus();
-    };
-  }, [open]);
+  useModalFocus(cardRef, open, () => {
+    if (dismissibleRef.current) onCloseRef.current();
+  });
 
   if (!open) return null;
-
-  const onKeyDown = (event: React.KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === "Escape") {
-      // A dialog opened over this one handles its own Escape first.
-      event.stopPropagation();
-      if (dismissible) onCloseRef.current();
-      return;
-    }
-    if (event.key !== "Tab" || !cardRef.current) return;
-    const items = focusables(cardRef.current);
-    if (items.length === 0) {
-      event.preventDefault();
-      cardRef.current.focus();
-      return;
-    }
-    const first = items[0];
-    const last = items[items.length - 1];
-    const active = document.activeElement;
-    if (event.shiftKey && (active === first || active === cardRef.current)) {
-      event.preventDefault();
-      last.focus();
-    } else if (!event.shiftKey && active === last) {
-      event.preventDefault();
-      first.focus();
-    } else if (!cardRef.current.contains(active)) {
-      event.preventDefault();
-      first.focus();
-    }
-  };
 
   return createPortal(
     <div
@@ -115,7 +61,6 @@ export function Dialog({
       onMouseDown={(event) => {
         if (event.target === event.currentTarget && dismissible) onCloseRef.current();
       }}
-      onKeyDown={onKeyDown}
       data-testid="dialog-veil"
     >
       <div
@@ -164,3 +109,4 @@ export function Dialog({
     document.body,
   );
 }
+

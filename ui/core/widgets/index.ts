@@ -8,3 +8,4 @@ export { ProgressBar, type ProgressBarProps } from "./ProgressBar";
 export { Spinner, type SpinnerProps } from "./Spinner";
 export { Switch, type SwitchProps } from "./Switch";
 export { TextArea, TextField, type TextAreaProps, type TextFieldProps } from "./TextField";
+export { useModalFocus } from "./useModalFocus";

@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
@@ -63,14 +63,24 @@ describe("TextField", () => {
   });
 });
 
-function DialogHarness({ dismissible = true }: { dismissible?: boolean }) {
+function DialogHarness({ dismissible = true, openerStays = true }: { dismissible?: boolean; openerStays?: boolean }) {
   const [open, setOpen] = useState(false);
+  const [paying, setPaying] = useState(false);
   return (
     <>
-      <button onClick={() => setOpen(true)}>Open</button>
+      <main>
+        <button>First on the page</button>
+        {(openerStays || !open) && <button onClick={() => setOpen(true)}>Open</button>}
+      </main>
+      <nav>
+        <button>Behind the veil</button>
+      </nav>
       <Dialog open={open} onClose={() => setOpen(false)} title="Confirm order" dismissible={dismissible}>
         <input aria-label="Amount" />
-        <button>Pay</button>
+        <button disabled={paying} onClick={() => setPaying(true)}>
+          Pay
+        </button>
+        <button onClick={() => setPaying(false)}>Payment failed</button>
       </Dialog>
     </>
   );
@@ -96,6 +106,56 @@ describe("Dialog", () => {
     await user.keyboard("{Escape}");
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(opener).toHaveFocus();
+  });
+
+  it("keeps the keyboard when the focused button is disabled under it, and gives the focus back once enabled", async () => {
+    const user = userEvent.setup();
+    render(<DialogHarness />);
+    await user.click(screen.getByRole("button", { name: "Open" }));
+    const dialog = screen.getByRole("dialog");
+    const pay = screen.getByRole("button", { name: "Pay" });
+    await user.click(pay);
+    expect(pay).toBeDisabled();
+    // Chromium drops the focus of a control that becomes disabled to the page body.
+    pay.blur();
+    await waitFor(() => expect(dialog).toContainElement(document.activeElement as HTMLElement));
+
+    act(() => screen.getByRole("button", { name: "Payment failed" }).click());
+    await waitFor(() => expect(pay).toHaveFocus());
+  });
+
+  it.each([
+    { key: "{Tab}", open: true },
+    { key: "{Shift>}{Tab}{/Shift}", open: true },
+    { key: "{Escape}", open: false },
+  ])("answers $key while the focus sits on the page body", async ({ key, open }) => {
+    const user = userEvent.setup();
+    render(<DialogHarness />);
+    await user.click(screen.getByRole("button", { name: "Open" }));
+    const dialog = screen.getByRole("dialog");
+    (document.activeElement as HTMLElement).blur();
+    expect(document.activeElement).toBe(document.body);
+    await user.keyboard(key);
+    if (open) expect(dialog).toContainElement(document.activeElement as HTMLElement);
+    else expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.getByRole("button", { name: "Behind the veil" })).not.toHaveFocus();
+  });
+
+  it("pulls back a focus taken from behind the veil", async () => {
+    const user = userEvent.setup();
+    render(<DialogHarness />);
+    await user.click(screen.getByRole("button", { name: "Open" }));
+    act(() => screen.getByRole("button", { name: "Behind the veil" }).focus());
+    expect(screen.getByRole("dialog")).toContainElement(document.activeElement as HTMLElement);
+  });
+
+  it("gives the focus to the page's first control when its opener is gone", async () => {
+    const user = userEvent.setup();
+    render(<DialogHarness openerStays={false} />);
+    await user.click(screen.getByRole("button", { name: "Open" }));
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.getByRole("button", { name: "First on the page" })).toHaveFocus();
   });
 
   it.each([

@@ -22,8 +22,13 @@ beforeEach(() => resetStores(userRecord()));
 
 describe("patch notes page", () => {
   it("sends no request and shows the empty panel without a selected project", async () => {
-    renderAt("/patchnotes", <PatchNotesPage />);
+    let asked = 0;
+    server.use(http.get(`${API}/patchnotes`, () => ((asked += 1), HttpResponse.json([note("1")]))));
+    const { queryClient } = renderAt("/patchnotes", <PatchNotesPage />);
     expect(await screen.findByText("Aucun patch note pour l'instant")).toBeInTheDocument();
+    // A read would have started with the first draw.
+    expect(queryClient.isFetching()).toBe(0);
+    expect(asked).toBe(0);
   });
 
   it("opens the latest and pinned notes, marks the latest as current, and toggles", async () => {

@@ -61,6 +61,8 @@ export interface PlayState {
   launchGame(gameServerId?: string | null): Promise<void>;
   refreshQueue(): Promise<void>;
   leaveQueue(): Promise<void>;
+  /** The session ended: the queue watch stops and nothing started for it may carry on. */
+  endSession(): void;
   setDownloadState(partial: Partial<DownloadState>): void;
 }
 
@@ -100,6 +102,8 @@ export function createPlayStore(deps: PlayDeps) {
   let watchGeneration = 0;
   // Only the newest check may store its server status; an older one can answer last.
   let checkGeneration = 0;
+  // Bumped at sign-out: a join or launch still under way belongs to a session that has ended.
+  let sessionGeneration = 0;
 
   const t = deps.translate;
 
@@ -137,6 +141,7 @@ export function createPlayStore(deps: PlayDeps) {
     };
 
     const launchStep = async (gamePath: string, record: QueueState) => {
+      const session = sessionGeneration;
       if (!gamePath) {
         deps.toast("error", t("app:game.installRequiredTitle"), t("app:game.installRequiredBody"));
         return;
@@ -161,10 +166,12 @@ export function createPlayStore(deps: PlayDeps) {
           .bridge()
           .game.isNanosWorldRunning()
           .catch(() => false);
+        if (session !== sessionGeneration) return;
         if (!running) await startGame(gamePath, args);
         set({ queueState: idleQueueState(), serverStatus: info });
       } catch (failure) {
         deps.log("Launch failed:", failure);
+        if (session !== sessionGeneration) return;
         lastLaunchedToken = null;
         set({ queueState: idleQueueState() });
         const message =
@@ -184,7 +191,9 @@ export function createPlayStore(deps: PlayDeps) {
       }
       if (record.status === "READY" && record.launchToken) {
         stopWatch();
-        await launchStep(await readGamePath(), record);
+        const session = sessionGeneration;
+        const gamePath = await readGamePath();
+        if (session === sessionGeneration) await launchStep(gamePath, record);
       }
     };
 
@@ -192,8 +201,9 @@ export function createPlayStore(deps: PlayDeps) {
     const poll = async (generation: number | null) => {
       const serverId = get().queueState.serverId;
       if (!serverId) return;
+      const session = sessionGeneration;
       const raw = await getQueueStatus(deps.http, serverId);
-      if (generation !== null && generation !== watchGeneration) return;
+      if (session !== sessionGeneration || (generation !== null && generation !== watchGeneration)) return;
       await handleUpdate(raw);
     };
 
@@ -294,6 +304,7 @@ export function createPlayStore(deps: PlayDeps) {
       },
 
       async launchGame(gameServerId) {
+        const session = sessionGeneration;
         try {
           const gamePath = await readGamePath();
           if (!gamePath) {
@@ -315,9 +326,8 @@ export function createPlayStore(deps: PlayDeps) {
             deps.toast("error", t("app:game.serverUnavailableTitle"), t("app:game.serverUnavailableBody"));
             return;
           }
-          const record = normalizeQueueRecord(
-            await joinQueue(deps.http, gameServerId),
-          );
+          const record = normalizeQueueRecord(await joinQueue(deps.http, gameServerId));
+          if (session !== sessionGeneration) return;
           set({ queueState: record });
           if (record.status === "READY" && record.launchToken) {
             await launchStep(gamePath, record);
@@ -326,6 +336,7 @@ export function createPlayStore(deps: PlayDeps) {
           startWatch(gameServerId);
         } catch (failure) {
           deps.log("Launch failed:", failure);
+          if (session !== sessionGeneration) return;
           deps.toast(
             "error",
             t("app:game.launchFailedTitle"),
@@ -348,6 +359,13 @@ export function createPlayStore(deps: PlayDeps) {
           stopWatch();
           set({ queueState: idleQueueState() });
         }
+      },
+
+      endSession() {
+        sessionGeneration += 1;
+        stopWatch();
+        lastLaunchedToken = null;
+        set({ queueState: idleQueueState() });
       },
 
       setDownloadState(partial) {

@@ -1,6 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ApiError } from "../../core/api/client";
-import { openEventSourceStream, playErrorMessage } from "./deps";
+import { openEventSourceStream } from "./deps";
 
 class FakeEventSource {
   static last: FakeEventSource | null = null;
@@ -42,16 +41,5 @@ describe("queue stream opener", () => {
   it("throws when no event stream can be opened, so the watch polls", () => {
     vi.stubGlobal("EventSource", undefined);
     expect(() => openEventSourceStream("http://api.test/x", ["queue"], { onEvent() {}, onError() {} })).toThrow();
-  });
-});
-
-describe("launch failure texts", () => {
-  it.each([
-    ["a host rejection (bare text)", "NanosWorld.exe introuvable dans le dossier configure.", "fallback"],
-    ["a server message", new ApiError("status 409", "/queue/join", 409, { message: "File fermée" }), "File fermée"],
-    ["a server reply without message", new ApiError("status 500", "/queue/join", 500, {}), "fallback"],
-    ["a transport failure", new ApiError("Failed to fetch", "/queue/join"), "Failed to fetch"],
-  ])("%s", (_name, failure, expected) => {
-    expect(playErrorMessage(failure, "fallback")).toBe(expected);
   });
 });

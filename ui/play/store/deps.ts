@@ -17,15 +17,6 @@ export function httpFromClient(client: Client): PlayHttp {
 }
 
 /**
- * Host commands reject with a bare text and no description, so launch failures coming from the
- * host show the play flow's own fallback; server failures show the server's `message`.
- */
-export function playErrorMessage(failure: unknown, fallback: string): string {
-  if (typeof failure === "string") return fallback;
-  return errorMessage(failure, fallback);
-}
-
-/**
  * The queue stream carries its token in the query: an EventSource cannot send headers. Its own
  * reconnection is never used; the first error hands over to polling.
  */
@@ -47,7 +38,7 @@ export function defaultPlayDeps(toast: PlayDeps["toast"]): PlayDeps {
     openQueueStream: openEventSourceStream,
     toast,
     translate: (key) => t(key),
-    errorMessage: playErrorMessage,
+    errorMessage,
     log: (line, error) => console.error(line, error),
   };
 }

@@ -6,7 +6,8 @@ import { FAKE_GAME_FOLDER } from "../../core/bridge/browser_transport";
 import { initI18n, t } from "../../core/i18n";
 import { server } from "../../core/testing/server";
 import { createPlayStore, type PlayDeps, type QueueStreamHandlers, type ToastKind } from "./createPlayStore";
-import { httpFromClient, playErrorMessage } from "./deps";
+import { errorMessage } from "../../core/api/error_message";
+import { httpFromClient } from "./deps";
 
 const API = "http://api.test/api";
 const SERVER_ID = "srv-main";
@@ -67,7 +68,7 @@ function harness(overrides: Partial<PlayDeps> = {}): Harness {
     },
     toast: (kind, title, message) => toasts.push({ kind, title, message }),
     translate: t,
-    errorMessage: playErrorMessage,
+    errorMessage,
     log: () => {},
     ...overrides,
   });
@@ -132,14 +133,14 @@ describe("launchGame checks, in order", () => {
   it.each([
     ["the server's message", HttpResponse.json({ message: ["File fermée", "pour ce soir"] }, { status: 503 }), "File fermée pour ce soir"],
     ["the fallback without one", HttpResponse.json({}, { status: 500 }), "Impossible de rejoindre la file de connexion."],
-    ["the fallback on a network failure", HttpResponse.error(), null],
+    ["the fallback on a network failure", HttpResponse.error(), "Impossible de rejoindre la file de connexion."],
   ])("a failed join shows %s", async (_name, reply, expected) => {
     server.use(http.post(`${API}/queue/join`, () => reply));
     const h = harness();
     await h.store.getState().launchGame(SERVER_ID);
     expect(h.toasts).toHaveLength(1);
     expect(h.toasts[0]).toMatchObject({ kind: "error", title: "Lancement impossible" });
-    if (expected) expect(h.toasts[0]!.message).toBe(expected);
+    expect(h.toasts[0]!.message).toBe(expected);
     expect(h.streams).toEqual([]);
   });
 });
@@ -244,8 +245,9 @@ describe("Queue watch and launch", () => {
     vi.advanceTimersByTime(8000);
     expect(h.requests.filter((r) => r.startsWith("GET /queue/status"))).toHaveLength(1);
     expect(h.streams[0]!.closed).toBe(false);
+    // A handled event sets the record before its first wait, so this reads the outcome.
     h.streams[0]!.emit("other", ready("ignored"));
-    expect(launches()).toEqual([]);
+    expect(h.store.getState().queueState).toMatchObject({ status: "WAITING", position: 4 });
   });
 
   it("polls only, without a stream, when there is no bearer token", async () => {
@@ -373,6 +375,56 @@ describe("leaveQueue", () => {
     await h.store.getState().leaveQueue();
     releasePoll();
     await vi.waitFor(() => expect(h.answered).toContain("/queue/status"));
+    expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
+  });
+});
+
+describe("the session's end", () => {
+  it("closes the queue stream and leaves the queue state idle", async () => {
+    serves(queue({ position: 3 }));
+    const h = harness();
+    await h.store.getState().launchGame(SERVER_ID);
+    h.store.getState().endSession();
+    expect(h.streams[0]!.closed).toBe(true);
+    expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
+  });
+
+  it("stops the polling", async () => {
+    serves(queue({ position: 3 }));
+    statusReplies(queue({ position: 2 }));
+    const h = harness();
+    await h.store.getState().launchGame(SERVER_ID);
+    h.streams[0]!.fail();
+    vi.advanceTimersByTime(2000);
+    await vi.waitFor(() => expect(h.store.getState().queueState.position).toBe(2));
+    h.store.getState().endSession();
+    vi.advanceTimersByTime(10000);
+    expect(h.requests.filter((r) => r.startsWith("GET /queue/status"))).toHaveLength(1);
+  });
+
+  it.each([
+    ["a join that answers a place", queue({ position: 3 })],
+    ["a join that answers an admission", ready("adm-late")],
+  ])("ignores %s after the end", async (_name, reply) => {
+    let releaseJoin!: () => void;
+    const held = new Promise<void>((resolve) => (releaseJoin = resolve));
+    server.use(
+      http.post(`${API}/queue/join`, async () => {
+        await held;
+        return HttpResponse.json(reply as never);
+      }),
+      http.get(`${API}/servers/status`, () => HttpResponse.json({ online: true, players: 3, maxPlayers: 64, ping: 9, ...ENDPOINT })),
+    );
+    const h = harness();
+    const launching = h.store.getState().launchGame(SERVER_ID);
+    await vi.waitFor(() => expect(h.requests).toContain("POST /queue/join?serverId=srv-main"));
+    h.store.getState().endSession();
+    releaseJoin();
+    await launching;
+    vi.advanceTimersByTime(4000);
+    expect(h.streams).toEqual([]);
+    expect(launches()).toEqual([]);
+    expect(h.requests).toEqual(["POST /queue/join?serverId=srv-main"]);
     expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
   });
 });

@@ -23,7 +23,8 @@ interface ApplicationFormProps {
 
 export function ApplicationForm({ application, category, typeHasCategories, user, onChangeTrack }: ApplicationFormProps) {
   const { t } = useTranslation("recruitment");
-  const { data: fields = [] } = useApplicationForm(application.typeId, application.categoryId);
+  const form = useApplicationForm(application.typeId, application.categoryId);
+  const fields = form.data ?? [];
   const draft = useAnswerDraft(application.id, user?.id ?? null, application.answers ?? []);
   const submit = useSubmitApplication();
   const changesRequested = application.status === "CHANGES_REQUESTED";
@@ -33,7 +34,10 @@ export function ApplicationForm({ application, category, typeHasCategories, user
   const busy = submit.isPending;
   const hasSteam = Boolean(user?.steamId);
   const { general, specific } = formSections(fields);
-  const canSubmit = canSubmitAnswers(fields, draft.answers) && hasSteam && !locked && !busy;
+  // Nothing to answer or submit before both the form and the draft are there: an empty form
+  // would pass as fully answered and its submit would throw the saved draft away.
+  const ready = form.isSuccess && draft.ready;
+  const canSubmit = ready && canSubmitAnswers(fields, draft.answers) && hasSteam && !locked && !busy;
 
   const units = {
     days: t("applicationForm.units.days"),
@@ -93,7 +97,16 @@ export function ApplicationForm({ application, category, typeHasCategories, user
           {t("applicationForm.steamRequired")}
         </p>
       )}
-      {draft.ready && (
+      {form.isError ? (
+        <div className={styles.formError} role="alert">
+          <p>{t("applicationForm.loadError")}</p>
+          <Button variant="ghost" size="sm" loading={form.isFetching} disabled={form.isFetching} onClick={() => void form.refetch()}>
+            {t("applicationForm.retry")}
+          </Button>
+        </div>
+      ) : !ready ? (
+        <p className={styles.center}>{t("common:status.loading")}</p>
+      ) : (
         <>
           {section(t("dynamicForm.generalQuestionsTitle"), t("dynamicForm.generalQuestionsSub"), general)}
           {section(
@@ -101,14 +114,14 @@ export function ApplicationForm({ application, category, typeHasCategories, user
             t("dynamicForm.specificQuestionsSub"),
             specific,
           )}
+          <footer className={styles.footer}>
+            <span className={styles.muted}>{locked ? t("applicationForm.prepareCorrections") : t("applicationForm.reviewedWithin48h")}</span>
+            <Button variant="primary" size="lg" loading={submit.isPending} disabled={!canSubmit} onClick={send}>
+              {submit.isPending ? t("common:status.sending") : t("applicationForm.submitButton")}
+            </Button>
+          </footer>
         </>
       )}
-      <footer className={styles.footer}>
-        <span className={styles.muted}>{locked ? t("applicationForm.prepareCorrections") : t("applicationForm.reviewedWithin48h")}</span>
-        <Button variant="primary" size="lg" loading={submit.isPending} disabled={!canSubmit} onClick={send}>
-          {submit.isPending ? t("common:status.sending") : t("applicationForm.submitButton")}
-        </Button>
-      </footer>
     </div>
   );
 }

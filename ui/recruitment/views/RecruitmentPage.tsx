@@ -45,7 +45,11 @@ export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectP
   const create = useCreateApplication();
   const [changingTrack, setChangingTrack] = useState(false);
 
-  if (types.isPending || applications.isPending) return <p className={styles.center}>{t("common:status.loading")}</p>;
+  // Categories still loading are not "no categories": the stage depends on them.
+  const loading = types.isPending || applications.isPending || (type !== undefined && categories.isPending);
+  if (loading) return <p className={styles.center}>{t("common:status.loading")}</p>;
+
+
   if (!type) return <p className={styles.center}>{t("page.notConfigured")}</p>;
 
   const latest = latestApplication(applications.data, type.id);

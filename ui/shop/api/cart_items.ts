@@ -14,22 +14,20 @@ export const clearCart = () => api.delete("/shop/cart");
 
 /**
  * A cart write: on success the overview is read again (no optimistic change: the server's cart is
- * the only truth); on failure a toast with the server's message or the operation's own text.
+ * the only truth), without waiting for that read; on failure a toast with the server's message or
+ * the operation's own text.
  */
-function useCartWrite<A>(write: (args: A) => Promise<unknown>, fallbackKey: string, onDone?: () => void) {
+function useCartWrite<A>(write: (args: A) => Promise<unknown>, fallbackKey: string) {
   const queryClient = useQueryClient();
   const { t } = useTranslation("boutique");
   return useMutation({
     mutationFn: write,
-    onSuccess: async () => {
-      await queryClient.invalidateQueries({ queryKey: shopKeys.overview() });
-      onDone?.();
-    },
+    onSuccess: () => void queryClient.invalidateQueries({ queryKey: shopKeys.overview() }),
     onError: (failure) => toast.error(t("errors.toastTitle"), errorMessage(failure, t(fallbackKey))),
   });
 }
 
-export const useAddToCart = (onAdded: () => void) => useCartWrite(addCartItem, "errors.cannotAddToCart", onAdded);
+export const useAddToCart = () => useCartWrite(addCartItem, "errors.cannotAddToCart");
 export const useUpdateCartItem = () =>
   useCartWrite(({ id, quantity }: { id: string; quantity: number }) => updateCartItem(id, quantity), "errors.cannotUpdateQuantity");
 export const useRemoveCartItem = () => useCartWrite(removeCartItem, "errors.cannotRemoveFromCart");

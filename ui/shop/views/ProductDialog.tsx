@@ -35,10 +35,11 @@ interface ProductDialogProps {
 
 export function ProductDialog({ product, catalog, state, onChange, onClose, onAdded }: ProductDialogProps) {
   const { t } = useTranslation("boutique");
-  const add = useAddToCart(onAdded);
+  const add = useAddToCart();
   const { mode, quantity, recipientSearch, recipient } = state;
   const search = usePlayerSearch(recipientSearch, mode === "gift");
-  const results = search.data;
+  // Results count only once this text's search has answered: an expired entry is an older answer.
+  const results = search.isSuccess && !search.isFetching ? search.data : undefined;
 
   // The first result of the current text becomes the recipient; the others are not shown.
   useEffect(() => {
@@ -84,7 +85,7 @@ export function ProductDialog({ product, catalog, state, onChange, onClose, onAd
           {t("product.recipientFound", { username: recipient.username })}
         </p>
       ) : (
-        shouldSearchRecipient(recipientSearch) && <p className={styles.recipientMissing}>{t("product.recipientRequired")}</p>
+        shouldSearchRecipient(recipientSearch) && !search.isFetching && <p className={styles.recipientMissing}>{t("product.recipientRequired")}</p>
       )}
     </div>
   );
@@ -96,7 +97,8 @@ export function ProductDialog({ product, catalog, state, onChange, onClose, onAd
       fullWidth
       loading={add.isPending}
       disabled={add.isPending || body === null}
-      onClick={() => body && add.mutate(body)}
+      // Given to this call, not the hook: a dialog closed meanwhile must not open the cart later.
+      onClick={() => body && add.mutate(body, { onSuccess: onAdded })}
     >
       {add.isPending ? t("product.adding") : t("product.addToCart")}
     </Button>

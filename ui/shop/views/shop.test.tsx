@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { useState } from "react";
@@ -11,6 +11,7 @@ import { i18n, initI18n } from "@/core/i18n";
 import { formatMoney, formatNumber } from "@/core/i18n/format";
 import { createQueryClient } from "@/core/shell";
 import { server } from "@/core/testing/server";
+import { shopKeys } from "../api/keys";
 import { FRESH_DIALOG, ProductDialog, type DialogState } from "./ProductDialog";
 import { ShopPage } from "./ShopPage";
 
@@ -49,10 +50,13 @@ describe("recipient search", () => {
   it("searches from the second letter, drops the recipient on every change and keeps a leading space", async () => {
     const user = userEvent.setup();
     const searched: string[] = [];
+    let releaseAbc!: () => void;
+    const abcHeld = new Promise<void>((resolve) => (releaseAbc = resolve));
     server.use(
-      http.get(`${API}/shop/players/search`, ({ request }) => {
+      http.get(`${API}/shop/players/search`, async ({ request }) => {
         const q = new URL(request.url).searchParams.get("q") ?? "";
         searched.push(q);
+        if (q === "abc") await abcHeld;
         return HttpResponse.json([{ id: `id-${q}`, username: `found${q}` }]);
       }),
     );
@@ -69,13 +73,44 @@ describe("recipient search", () => {
     expect(await screen.findByText("Trouvé : foundab")).toBeInTheDocument();
     expect(add()).toBeEnabled();
 
+    // While the new text's answer is out, the old recipient is gone.
     await user.type(field, "c");
+    await waitFor(() => expect(searched).toContain("abc"));
+    expect(screen.queryByText(/Trouvé/)).not.toBeInTheDocument();
+    expect(add()).toBeDisabled();
+    releaseAbc();
     expect(await screen.findByText("Trouvé : foundabc")).toBeInTheDocument();
     expect(searched).toEqual(["ab", "abc"]);
 
     await user.clear(field);
     await user.type(field, " xy");
     await waitFor(() => expect(searched).toContain(" xy"));
+  });
+
+  it("an expired answer is no recipient while the same text is searched again", async () => {
+    const user = userEvent.setup();
+    let answer = "old";
+    let release: (() => void) | null = null;
+    server.use(
+      http.get(`${API}/shop/players/search`, async () => {
+        if (answer === "new") await new Promise<void>((resolve) => (release = resolve));
+        return HttpResponse.json([{ id: answer, username: answer }]);
+      }),
+    );
+    const { queryClient } = withProviders(<GiftDialog />);
+    const field = screen.getByPlaceholderText("SteamID ou pseudo du joueur");
+    await user.type(field, "ab");
+    expect(await screen.findByText("Trouvé : old")).toBeInTheDocument();
+    await user.clear(field);
+    // The cached answer for "ab" outlives its fresh time.
+    await queryClient.invalidateQueries({ queryKey: shopKeys.playerSearch("ab"), refetchType: "none" });
+    answer = "new";
+    await user.type(field, "ab");
+    await waitFor(() => expect(release).not.toBeNull());
+    expect(screen.queryByText(/Trouvé/)).not.toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Ajouter au panier" })).toBeDisabled();
+    release!();
+    expect(await screen.findByText("Trouvé : new")).toBeInTheDocument();
   });
 
   it("no result leaves no recipient and asks for an exact name", async () => {
@@ -116,12 +151,63 @@ describe("shop page", () => {
     await waitFor(() => expect(cartButton).toHaveTextContent("2"));
     await user.click(cartButton);
     const panel = screen.getByRole("region", { name: "Panier" });
-    expect(panel).toHaveTextContent("4");
-    expect(panel.textContent).toContain("1\u202f500");
+    // The head counts units (3 + 1); each line shows its quantity and its Quillets.
+    expect(within(panel).getByText("4")).toBeInTheDocument();
+    const lines = within(panel).getAllByRole("listitem");
+    expect(lines[0]!.textContent).toMatch(/^1\u202f500.*4,99\u00a0€.*3$/);
+    expect(lines[1]!.textContent).toMatch(/^1\u202f000.*4,99\u00a0€.*1$/);
     expect(panel.textContent).toContain("19,96\u00a0€");
     const minus = screen.getAllByRole("button", { name: "Quantité −" });
     await user.click(minus[1]);
     await waitFor(() => expect(deleted).toEqual(["l2"]));
+
+    // Escape closes it like every other panel, and the keyboard goes back to the cart button.
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("region", { name: "Panier" })).toBeNull();
+    expect(cartButton).toHaveFocus();
+    expect(cartButton).toHaveAttribute("aria-expanded", "false");
+  });
+
+  it("adding closes the dialog and opens the cart at once, before the overview is read again", async () => {
+    const user = userEvent.setup();
+    let overviewReads = 0;
+    server.use(
+      http.get(`${API}/shop/catalog`, () => HttpResponse.json(catalog)),
+      // The re-read after the add never answers: nothing may wait for it.
+      http.get(`${API}/shop/me`, () => (++overviewReads === 1 ? HttpResponse.json(overview) : new Promise<never>(() => {}))),
+      http.post(`${API}/shop/cart/items`, () => HttpResponse.json({})),
+    );
+    withProviders(<ShopPage />);
+    await user.click(await screen.findByRole("button", { name: "Pack 500" }));
+    await user.click(screen.getByRole("button", { name: "Ajouter au panier" }));
+    expect(await screen.findByRole("region", { name: "Panier" })).toBeInTheDocument();
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    expect(overviewReads).toBe(2);
+  });
+
+  it("a dialog closed while its add is out never opens the cart", async () => {
+    const user = userEvent.setup();
+    let releaseAdd!: () => void;
+    const held = new Promise<void>((resolve) => (releaseAdd = resolve));
+    let added = 0;
+    server.use(
+      http.get(`${API}/shop/catalog`, () => HttpResponse.json(catalog)),
+      http.get(`${API}/shop/me`, () => HttpResponse.json(overview)),
+      http.post(`${API}/shop/cart/items`, async () => {
+        await held;
+        added += 1;
+        return HttpResponse.json({});
+      }),
+    );
+    const { queryClient } = withProviders(<ShopPage />);
+    await user.click(await screen.findByRole("button", { name: "Pack 500" }));
+    await user.click(screen.getByRole("button", { name: "Ajouter au panier" }));
+    await user.click(screen.getByRole("button", { name: "Fermer" }));
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    releaseAdd();
+    await waitFor(() => expect(added).toBe(1));
+    await waitFor(() => expect(queryClient.isMutating()).toBe(0));
+    expect(screen.queryByRole("region", { name: "Panier" })).not.toBeInTheDocument();
   });
 
   it("a payment return shows the success dialog, and dismissing it leaves /boutique without its query", async () => {

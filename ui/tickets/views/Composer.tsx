@@ -75,6 +75,8 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function 
           value={text}
           placeholder={t("detail.messagePlaceholder")}
           aria-label={t("detail.messagePlaceholder")}
+          // One reply at a time: text typed during a send would be lost when a failure restores the reply.
+          disabled={sending}
           onChange={(event) => onText(event.target.value)}
           onKeyDown={onKeyDown}
         />

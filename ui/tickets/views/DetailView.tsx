@@ -17,10 +17,9 @@ import { Composer } from "./Composer";
 import { MediaViewer } from "./MediaViewer";
 import { Message } from "./Message";
 import { StatusBadge, useTypeLabel } from "./StatusBadge";
+import { useFollowEnd } from "./use_follow_end";
 import { ViewHeader } from "./ViewHeader";
 import styles from "./tickets.module.css";
-
-const REFOCUS_DELAY_MS = 50;
 
 export function DetailView({ projectId, id, onBack }: { projectId: string; id: string; onBack(): void }) {
   const { t } = useTranslation("tickets");
@@ -40,29 +39,53 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
   const commentCount = ticket?.comments?.length;
   const firstScroll = useRef(true);
 
+  const conversation = useRef<HTMLDivElement>(null);
+  const following = useFollowEnd(conversation, end);
+
   // Jump to the end when the ticket first arrives, glide there whenever the comments change.
   useLayoutEffect(() => {
     if (commentCount === undefined) return;
+    following.current = true;
     end.current?.scrollIntoView?.({ behavior: firstScroll.current ? "auto" : "smooth", block: "end" });
     firstScroll.current = false;
-  }, [commentCount]);
+  }, [commentCount, following]);
 
   const ticketKey = ticketsKeys.ticket(projectId, id);
+
+  // Local previews of unconfirmed replies, by comment id: each lives as long as its comment is shown,
+  // whatever the re-read after the send does.
+  const previews = useRef(new Map<string, string[]>());
+  useEffect(() => {
+    const shown = new Set((ticket?.comments ?? []).map((comment) => comment.id));
+    for (const [commentId, urls] of previews.current) {
+      if (shown.has(commentId)) continue;
+      urls.forEach((url) => URL.revokeObjectURL(url));
+      previews.current.delete(commentId);
+    }
+  }, [ticket?.comments]);
+  useEffect(() => {
+    const held = previews.current;
+    return () => {
+      for (const urls of held.values()) urls.forEach((url) => URL.revokeObjectURL(url));
+      held.clear();
+    };
+  }, []);
 
   const send = async () => {
     const content = text.trim();
     const replyFiles = files;
     await queryClient.cancelQueries({ queryKey: ticketKey });
     const before = queryClient.getQueryData<Ticket>(ticketKey);
-    // Local previews of the files for the unconfirmed comment; released once the server answers.
-    const previews = replyFiles.map((file) => URL.createObjectURL(file));
+    const optimisticId = optimisticCommentId(Date.now());
+    const filePreviews = replyFiles.map((file) => URL.createObjectURL(file));
+    previews.current.set(optimisticId, filePreviews);
     const optimistic: TicketComment = {
-      id: optimisticCommentId(Date.now()),
+      id: optimisticId,
       ticketId: id,
       authorId: user?.id ?? "",
       author: user ? { id: user.id, username: user.username, role: user.role } : undefined,
       content,
-      files: previews,
+      files: filePreviews,
       internal: false,
       createdAt: new Date().toISOString(),
     } as TicketComment;
@@ -70,7 +93,6 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
     setText("");
     setFiles([]);
     setSending(true);
-    setTimeout(() => textArea.current?.focus(), REFOCUS_DELAY_MS);
     try {
       await postComment(projectId, id, content, replyFiles);
     } catch {
@@ -84,9 +106,15 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
         queryClient.invalidateQueries({ queryKey: ticketKey }),
         queryClient.invalidateQueries({ queryKey: ticketsKeys.list(projectId) }),
       ]);
-      previews.forEach((url) => URL.revokeObjectURL(url));
     }
   };
+
+  // The composer is disabled during a send; the cursor goes back to it once the send is over.
+  const wasSending = useRef(false);
+  useEffect(() => {
+    if (wasSending.current && !sending) textArea.current?.focus();
+    wasSending.current = sending;
+  }, [sending]);
 
   // Leaving the view drops an open viewer's address.
   useEffect(() => () => setViewing(null), []);
@@ -110,7 +138,7 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
           <h1 className={styles.detailTitle}>{t("detail.fallbackTitle")}</h1>
         )}
       </ViewHeader>
-      <div className={styles.conversation} aria-live="polite">
+      <div ref={conversation} className={styles.conversation} aria-live="polite" data-testid="conversation">
         {isPending || !ticket ? (
           <div className={styles.centered}>
             <Spinner size={22} />

@@ -18,6 +18,13 @@ import { DetailView } from "./DetailView";
 
 const API = "http://api.test/api";
 
+// jsdom's File bytes cannot travel through this fetch: a reply with files is accepted here instead.
+const replySender = vi.hoisted(() => ({ accept: false }));
+vi.mock("../api/post_comment", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../api/post_comment")>();
+  return { ...actual, postComment: (...args: Parameters<typeof actual.postComment>) => (replySender.accept ? Promise.resolve() : actual.postComment(...args)) };
+});
+
 function renderWithProviders(node: ReactNode) {
   initI18n("fr");
   const queryClient = createQueryClient();
@@ -65,7 +72,10 @@ beforeEach(() => {
   URL.revokeObjectURL = vi.fn((url: string) => void released.push(url));
   window.HTMLElement.prototype.scrollIntoView = vi.fn();
 });
-afterEach(() => resetSession());
+afterEach(() => {
+  resetSession();
+  replySender.accept = false;
+});
 
 function serveTicket(ticket: () => Ticket) {
   server.use(
@@ -158,9 +168,36 @@ describe("ticket detail", () => {
     await user.keyboard("{Enter}");
     expect(await screen.findByText("Toujours bloqué", { selector: "p" })).toBeInTheDocument();
     expect(box).toHaveValue("");
+    // Nothing can be typed while the reply is out, so the restore below overwrites nothing.
+    expect(box).toBeDisabled();
     fail();
     await waitFor(() => expect(box).toHaveValue("Toujours bloqué"));
+    expect(box).toBeEnabled();
+    expect(box).toHaveFocus();
     expect(screen.queryByText("Toujours bloqué", { selector: "p" })).not.toBeInTheDocument();
+  });
+
+  it("keeps the reply's local previews while the unconfirmed reply is shown, though the re-read failed", async () => {
+    const user = userEvent.setup();
+    signIn(null);
+    let reads = 0;
+    server.use(
+      http.get(`${API}/tickets/${baseTicket.id}`, () => (++reads === 1 ? HttpResponse.json({ ...baseTicket, files: [] }) : HttpResponse.json({}, { status: 503 }))),
+    );
+    replySender.accept = true;
+    const view = renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    await screen.findByPlaceholderText(/Votre message/);
+    await user.upload(screen.getByTestId("reply-file-input"), new File([new Uint8Array([1])], "capture.png", { type: "image/png" }));
+    await user.click(screen.getByRole("button", { name: "Envoyer le ticket" }));
+    const [preview] = made;
+    // The failed re-read is retried once; the send is over once both attempts have answered.
+    await waitFor(() => expect(reads).toBe(3), { timeout: 4000 });
+    await waitFor(() => expect(view.queryClient.isFetching()).toBe(0));
+    expect(screen.getAllByRole("article")).toHaveLength(2);
+    expect(screen.getAllByRole("button", { name: "Pièce jointe 1" })).toHaveLength(1);
+    expect(released).not.toContain(preview);
+    view.unmount();
+    expect(released).toContain(preview);
   });
 
   it("Enter in an empty composer sends nothing; Shift+Enter breaks the line", async () => {
@@ -180,8 +217,12 @@ describe("ticket detail", () => {
 
   it("a staff reply and a refusal arrive over the stream; the composer goes", async () => {
     signIn("token-1");
-    let ticket = baseTicket;
-    serveTicket(() => ticket);
+    // Only the first read answers: what the events bring can only come from merging them.
+    let reads = 0;
+    server.use(
+      http.get(`${API}/tickets/${baseTicket.id}`, () => (++reads === 1 ? HttpResponse.json(baseTicket) : new Promise<never>(() => {}))),
+      http.get(`${API}/tickets/files/:name`, () => new HttpResponse(new Uint8Array([137, 80, 78, 71]).buffer)),
+    );
     const encoder = new TextEncoder();
     let push: (text: string) => void = () => {};
     server.use(
@@ -198,11 +239,9 @@ describe("ticket detail", () => {
     renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
     await screen.findByPlaceholderText(/Votre message/);
     const reply = { id: "c1", ticketId: baseTicket.id, authorId: "staff", author: { id: "staff", username: "Lyra", role: "MODERATOR" }, content: "On regarde.", files: [], internal: false, createdAt: "2026-03-04T11:00:00Z" };
-    ticket = { ...baseTicket, comments: [reply] } as Ticket;
     await act(async () => push(`event: comment\ndata: ${JSON.stringify(reply)}\n\n`));
     expect(await screen.findByText("On regarde.")).toBeInTheDocument();
     expect(screen.getByText("[MODERATOR] Lyra")).toBeInTheDocument();
-    ticket = { ...ticket, status: "REFUSED" };
     await act(async () => push(`event: status\ndata: {"status":"REFUSED"}\n\n`));
     expect(await screen.findByText("Ce ticket est refusé — aucun nouveau message possible")).toBeInTheDocument();
     expect(screen.queryByPlaceholderText(/Votre message/)).not.toBeInTheDocument();

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { useTranslation } from "react-i18next";
-import { ExternalLink, LogOut, RefreshCw } from "lucide-react";
+import { ExternalLink, FolderOpen, LogOut, RefreshCw } from "lucide-react";
 import { siteUrl } from "@/core/api/config";
 import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
@@ -63,6 +63,13 @@ export function AccountTab() {
     navigate("/auth");
   };
 
+  const openLogsFolder = () => {
+    window.api.app.openLogsFolder().catch((error) => {
+      console.error("Opening the logs folder failed:", error);
+      toast.error(t("account.openLogsErrorTitle"), t("account.openLogsErrorBody"));
+    });
+  };
+
   const openResetPage = () => {
     void window.api.shell.openExternal(`${siteUrl.replace(/\/+$/, "")}/reset-password`).catch(() => {});
   };
@@ -116,6 +123,14 @@ export function AccountTab() {
           onClick={() => void checkForUpdates()}
         >
           {checking ? t("account.checking") : t("account.checkForUpdates")}
+        </Button>
+      </section>
+
+      <section className={`${styles.card} ${styles.wide}`}>
+        <p className={styles.strong}>{t("account.logs")}</p>
+        <p className={styles.hint}>{t("account.logsHint")}</p>
+        <Button variant="secondary" fullWidth icon={<FolderOpen size={15} />} onClick={openLogsFolder}>
+          {t("account.openLogsFolder")}
         </Button>
       </section>
 

@@ -1,0 +1,127 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
+import { I18nextProvider } from "react-i18next";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { ApplicationRecord, FormField, ProjectRecord } from "@/core/api/records";
+import { i18n } from "@/core/i18n";
+import { resetSession, useSession } from "@/core/session";
+import { createQueryClient } from "@/core/shell";
+import { userRecord } from "@/core/testing/fixtures";
+import { server } from "@/core/testing/server";
+import { draftKey } from "../model/answer_draft";
+import { RecruitmentPage } from "./RecruitmentPage";
+
+const API = "http://api.test/api";
+const project = { id: "p1" } as ProjectRecord;
+const draftApplication: ApplicationRecord = { id: "app-1", typeId: "t1", categoryId: null, status: "DRAFT", answers: [], createdAt: "2026-12-01T10:00:00Z" };
+const motivation: FormField = { id: "motivation", label: "Motivation", fieldType: "SHORT_TEXT", required: true, sortOrder: 1, categoryId: null };
+const storedDraft = { userId: "u1", applicationId: "app-1", answers: { motivation: { fieldId: "motivation", valueText: "Brouillon gardé" } }, updatedAt: 1 };
+const never = () => new Promise<never>(() => {});
+
+/** The page with a Whitelist type and one draft application; each test serves categories and form. */
+function renderPage(categories: () => unknown, form: () => unknown) {
+  server.use(
+    http.get(`${API}/recruitment/types`, () => HttpResponse.json([{ id: "t1", effectOnAccept: "GRANT_WHITELIST", requiresSession: false }])),
+    http.get(`${API}/recruitment/applications/me`, () => HttpResponse.json([draftApplication])),
+    http.get(`${API}/recruitment/types/t1/categories`, categories as never),
+    http.get(`${API}/recruitment/types/t1/form`, form as never),
+  );
+  render(
+    <QueryClientProvider client={createQueryClient()}>
+      <I18nextProvider i18n={i18n}>
+        <RecruitmentPage useShownProject={() => project} useSelectedProjectId={() => "p1"} selectProject={() => {}} />
+      </I18nextProvider>
+    </QueryClientProvider>,
+  );
+}
+
+const submitButton = () => screen.queryByRole("button", { name: "Soumettre" });
+
+beforeEach(() => useSession.setState({ user: userRecord(), token: "tok", isAuthenticated: true, isInitialized: true }));
+afterEach(() => resetSession());
+
+describe("recruitment stages", () => {
+  it("waits for the categories before choosing between the Category step and the form", async () => {
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    let formAsked = false;
+    let categoriesAsked = false;
+    renderPage(
+      async () => {
+        categoriesAsked = true;
+        await held;
+        return HttpResponse.json([{ id: "c1", name: "Civil", icon: "C", color: "#336699", open: true }]);
+      },
+      () => ((formAsked = true), HttpResponse.json([motivation])),
+    );
+    await waitFor(() => expect(categoriesAsked).toBe(true));
+    expect(screen.getByText("Chargement…")).toBeInTheDocument();
+    expect(submitButton()).not.toBeInTheDocument();
+    release();
+    expect(await screen.findByRole("radio", { name: /Civil/ })).toBeInTheDocument();
+    expect(submitButton()).not.toBeInTheDocument();
+    expect(formAsked).toBe(false);
+  });
+});
+
+describe("the application form before it exists", () => {
+  it("offers no Submit while the form loads", async () => {
+    await window.api.store.set(draftKey("app-1"), storedDraft);
+    let formAsked = false;
+    renderPage(
+      () => HttpResponse.json([]),
+      () => ((formAsked = true), never()),
+    );
+    await waitFor(() => expect(formAsked).toBe(true));
+    // The draft is read by then too: only the form is missing.
+    await waitFor(async () => expect(await window.api.store.get(draftKey("app-1"))).toEqual(storedDraft));
+    expect(screen.getByText("Chargement…")).toBeInTheDocument();
+    expect(submitButton()).not.toBeInTheDocument();
+  });
+
+  it("shows the error state with no Submit when the form fails, and keeps the draft", async () => {
+    await window.api.store.set(draftKey("app-1"), storedDraft);
+    renderPage(() => HttpResponse.json([]), () => HttpResponse.json({}, { status: 500 }));
+    expect(await screen.findByRole("alert", {}, { timeout: 4000 })).toHaveTextContent("Impossible de charger le formulaire de candidature.");
+    expect(submitButton()).not.toBeInTheDocument();
+    expect(await window.api.store.get(draftKey("app-1"))).toEqual(storedDraft);
+  });
+
+  it("the retry brings the form back with the draft's answers", async () => {
+    const user = userEvent.setup();
+    await window.api.store.set(draftKey("app-1"), storedDraft);
+    let failing = true;
+    renderPage(
+      () => HttpResponse.json([]),
+      () => (failing ? HttpResponse.error() : HttpResponse.json([motivation])),
+    );
+    await screen.findByRole("alert", {}, { timeout: 4000 });
+    failing = false;
+    await user.click(screen.getByRole("button", { name: "Réessayer" }));
+    expect(await screen.findByDisplayValue("Brouillon gardé")).toBeInTheDocument();
+    expect(submitButton()).toBeEnabled();
+  });
+});
+
+describe("submitting", () => {
+  it.each([
+    ["keeps the draft when the server refuses", 500, storedDraft],
+    ["drops the draft once the server accepted", 204, undefined],
+  ])("%s", async (_name, status, draftAfter) => {
+    const user = userEvent.setup();
+    await window.api.store.set(draftKey("app-1"), storedDraft);
+    let submitted = false;
+    server.use(
+      http.patch(`${API}/recruitment/applications/app-1`, () => new HttpResponse(null, { status: 204 })),
+      http.post(`${API}/recruitment/applications/app-1/submit`, () => ((submitted = true), new HttpResponse(null, { status }))),
+    );
+    renderPage(() => HttpResponse.json([]), () => HttpResponse.json([motivation]));
+    await screen.findByDisplayValue("Brouillon gardé");
+    await user.click(submitButton()!);
+    await waitFor(() => expect(submitted).toBe(true));
+    await waitFor(() => expect(submitButton()).toHaveTextContent("Soumettre"));
+    expect(await window.api.store.get(draftKey("app-1"))).toEqual(draftAfter);
+  });
+});
