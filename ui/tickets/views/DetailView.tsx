@@ -79,13 +79,16 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
     const optimisticId = optimisticCommentId(Date.now());
     const filePreviews = replyFiles.map((file) => URL.createObjectURL(file));
     previews.current.set(optimisticId, filePreviews);
+    // An object URL has no extension to tell a picture from a video; the file's name after "#"
+    // gives it one, and the browser ignores that part when it reads the bytes.
+    const shownPreviews = filePreviews.map((url, index) => `${url}#${encodeURIComponent(replyFiles[index]!.name)}`);
     const optimistic: TicketComment = {
       id: optimisticId,
       ticketId: id,
       authorId: user?.id ?? "",
       author: user ? { id: user.id, username: user.username, role: user.role } : undefined,
       content,
-      files: filePreviews,
+      files: shownPreviews,
       internal: false,
       createdAt: new Date().toISOString(),
     } as TicketComment;
