@@ -2,7 +2,8 @@
 # WebKitWebDriver, each suite against its own stand-in API with a temporary HOME.
 #   make test-host-e2e   the journeys; a picture of each screen in tests/e2e/output/host/
 #   make demo            the same walk for a machine without a display: a picture of every screen
-#                        the launcher reaches, in one folder (DEMO_DIR, printed at the end)
+#                        the launcher reaches, once drawn without compositing (what software GL
+#                        gets) and once composited through GL: DEMO_DIR/compositing-{off,on}
 # The dev build's web API address (127.0.0.1:8787) is compiled in, so the suites run one at a
 # time and each needs that port free while it runs.
 HOST_E2E_JOURNEYS := session deep_link play settings_game frame update lifecycle release_build
@@ -52,9 +53,11 @@ test-host-e2e: host-e2e-next host-e2e-release
 
 demo: host-e2e-next host-e2e-release
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
-	@echo "make demo: the stand-in API and the real launcher under Xvfb, walking the main journeys"
-	@($(call host-e2e-run,$(DEMO_DIR))); status=$$?; \
-	  echo "make demo: $$(grep -c . $(DEMO_DIR)/index.txt 2>/dev/null || echo 0) screens in $(DEMO_DIR) (index.txt lists them in order)"; \
-	  exit $$status
+	@echo "make demo: the stand-in API and the real launcher under Xvfb, walking the main journeys in both rendering modes"
+	@status=0; for mode in off on; do dir=$(DEMO_DIR)/compositing-$$mode; \
+	  echo "make demo: TARNWICK_COMPOSITING=$$mode"; \
+	  (export TARNWICK_COMPOSITING=$$mode; $(call host-e2e-run,$$dir)) || status=1; \
+	  echo "make demo: $$(grep -c . $$dir/index.txt 2>/dev/null || echo 0) screens in $$dir (index.txt lists them in order)"; \
+	done; exit $$status
 
 TEST_TARGETS += test-host-e2e

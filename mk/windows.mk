@@ -19,7 +19,8 @@ MINGW_CC := x86_64-w64-mingw32-gcc-posix
 
 # GoogleTest built for Windows from Debian's sources, Zstandard built from its sources,
 # and the header-only JSON library, staged where the toolchain file looks for packages.
-$(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk
+# bootstrap first: npm fetches the Zstandard sources, and the launcher's build runs Vite.
+$(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk | bootstrap
 	@rm -rf $(WINDOWS_DEPS)
 	@mkdir -p $(WINDOWS_DEPS)/zstd-src $(WINDOWS_DEPS)/zstd-obj $(WINDOWS_DEPS)/lib/pkgconfig $(WINDOWS_DEPS)/include
 	@cd $(WINDOWS_DEPS)/zstd-src && npm pack --silent $(ZSTD_SOURCES_PACKAGE) >/dev/null && \
@@ -44,9 +45,11 @@ $(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk
 WINDOWS_TARGETS := tarnwick_platform tarnwick_settings tarnwick_lib tarnwick_game tarnwick_update
 WINDOWS_TESTS := src/platform/tarnwick_platform_test src/game/tarnwick_game_test src/update/tarnwick_update_windows_test
 WINDOWS_EXE ?= $(WINDOWS_BUILD)/src/app/tarnwick.exe
-.PHONY: windows-tests
+.PHONY: windows-tests windows-deps
 
-windows-tests: $(WINDOWS_DEPS)/.stamp
+windows-deps: bootstrap $(WINDOWS_DEPS)/.stamp
+
+windows-tests: windows-deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j4 --target $(WINDOWS_TARGETS) $(notdir $(WINDOWS_TESTS))
 

@@ -1,8 +1,12 @@
 /* The floor for this engine: a GTK 3 window holding one WebKitGTK 4.1 web view that shows one
  * static page, with nothing else around it. It reports its first paint the way the launcher's
- * interface does, as a console line on standard output, and stays open until it is ended. */
+ * interface does, as a console line on standard output, and stays open until it is ended.
+ * TARNWICK_COMPOSITING=off paints without GL compositing, as the launcher does on software GL,
+ * so both are measured in the same mode. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <string.h>
 
 static const char kPage[] =
     "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>Floor</title>"
@@ -18,6 +22,9 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  const char* compositing = g_getenv("TARNWICK_COMPOSITING");
+  if (compositing && strcmp(compositing, "off") == 0)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   GtkWidget* view = webkit_web_view_new_with_settings(settings);
   g_object_unref(settings);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

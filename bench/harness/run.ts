@@ -1,9 +1,10 @@
 // The launcher's benchmark: every figure measured in one run, side by side with its baselines,
 // printed as one table (and written to <out>/results.json and <out>/table.md).
 //
-//   node bench/harness/run.ts --root R --host EXE --floor EXE --update EXE --out DIR
+//   node bench/harness/run.ts --root R --host EXE --floor EXE --update EXE --packages DIR --out DIR
 //   BENCH_QUICK=1   fewer starts and 15 s windows instead of 60 s, for iterating
-//   BENCH_ONLY=start,memory,size,bridge,update   run only some sections
+//   BENCH_ONLY=start,memory,walk,soak,size,bridge,update   run only some sections
+//   SOAK_MINUTES=N  length of the soak section (5 unless set; `make soak` runs 30)
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { randomFillSync } from "node:crypto";
 import { closeSync, openSync, writeSync } from "node:fs";
@@ -12,6 +13,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
 import { freshHome, sample, start, type Home, type Running } from "./proc.ts";
+import { soak, type SoakSample } from "./soak.ts";
 import { buildBrowserInterface, serveFolder, startDevApi, type Served } from "./servers.ts";
 import { openSession } from "./webdriver.ts";
 
@@ -28,7 +30,10 @@ const UPDATE = opt("update");
 const OUT = opt("out");
 const CHROMIUM = process.env.BENCH_CHROMIUM ?? "/usr/bin/chromium";
 const QUICK = process.env.BENCH_QUICK === "1";
-const ONLY = new Set((process.env.BENCH_ONLY ?? "start,memory,size,bridge,update").split(","));
+const ONLY = new Set((process.env.BENCH_ONLY ?? "start,memory,walk,soak,size,bridge,update").split(","));
+const SOAK_MINUTES = Number(process.env.SOAK_MINUTES ?? 5);
+// The packages the size rows measure (scripts/package's output folder).
+const PACKAGES = ONLY.has("size") ? opt("packages") : "";
 const STARTS = QUICK ? 3 : 10;
 const WINDOW_S = QUICK ? 15 : 60;
 const ROUND_TRIPS = QUICK ? 300 : 2000;
@@ -36,11 +41,16 @@ const ROUND_TRIPS = QUICK ? 300 : 2000;
 const API_PORT = Number(process.env.BENCH_API_PORT ?? 8787);
 const ACCOUNT = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const PAINTED = /first screen painted: (sign-in|hub|floor) at (\d+) ms/;
+const MODE = /tarnwick: rendering (with|without) compositing \((.*)\)/;
 
-// "ours-cpu" is the launcher with WebKit's GL compositing turned off (WEBKIT_DISABLE_COMPOSITING_MODE):
-// not a product mode, a diagnosis of how much of its cost is GL rendering on this machine's software GL.
-type Subject = "ours" | "ours-cpu" | "floor" | "chromium";
-const SUBJECTS: Subject[] = ["ours", "ours-cpu", "floor", "chromium"];
+// "ours" chooses its rendering mode itself (without GL compositing on software GL) and the floor is
+// run in the same mode. The "-composited" pair forces GL compositing on both (TARNWICK_COMPOSITING=on):
+// not what ships on this machine, a diagnosis of what compositing through its GL costs.
+type Subject = "ours" | "ours-composited" | "floor" | "floor-composited" | "chromium";
+const SUBJECTS: Subject[] = ["ours", "ours-composited", "floor", "floor-composited", "chromium"];
+/** The mode the launcher chose on this machine, read from its first start: "off" or "on". */
+let oursCompositing: "on" | "off" = "on";
+let oursModeReason = "";
 const log = (text: string) => process.stderr.write(`bench: ${text}\n`);
 const median = (xs: number[]) => quantile(xs, 0.5);
 function quantile(xs: number[], q: number) {
@@ -96,11 +106,13 @@ async function launch(subject: Subject, env: Env, signedIn: boolean): Promise<{ 
   const home = await freshHome(subject);
   Object.assign(home.env, machineCaches(subject));
   let run: Running;
-  if (subject === "ours" || subject === "ours-cpu") {
+  delete home.env.TARNWICK_COMPOSITING;
+  if (subject === "ours" || subject === "ours-composited") {
     await seedHost(home, signedIn ? env.token : null);
-    if (subject === "ours-cpu") home.env.WEBKIT_DISABLE_COMPOSITING_MODE = "1";
+    if (subject === "ours-composited") home.env.TARNWICK_COMPOSITING = "on";
     run = start(HOST, [], home.env);
-  } else if (subject === "floor") {
+  } else if (subject === "floor" || subject === "floor-composited") {
+    home.env.TARNWICK_COMPOSITING = subject === "floor" ? oursCompositing : "on";
     run = start(FLOOR, [], home.env);
   } else {
     const url = signedIn ? `${env.ui.origin}/__bench_signed_in.html` : `${env.ui.origin}/index.html`;
@@ -126,18 +138,39 @@ const raw: Record<string, unknown> = {};
 const ms = (x: number) => `${x.toFixed(x < 10 ? 2 : 0)} ms`;
 const mib = (kib: number) => `${(kib / 1024).toFixed(1)} MiB`;
 
+/** Starts the launcher once to read the rendering mode it chooses here (when no start timing did). */
+async function detectMode(env: Env) {
+  if (oursModeReason) return;
+  const { run, home } = await launch("ours", env, false);
+  try {
+    noteMode((await run.waitLine(MODE, 60000)).match);
+  } finally {
+    await run.stop();
+    await home.remove();
+  }
+}
+
+function noteMode(match: RegExpMatchArray) {
+  oursCompositing = match[1] === "with" ? "on" : "off";
+  oursModeReason = match[2];
+  log(`the launcher renders ${match[1]} compositing here (${match[2]}); the floor runs the same way`);
+}
+
 async function measureStart(env: Env) {
-  log(`start to the sign-in screen painted: ${STARTS} starts each, interleaved, after one warm-up`);
+  log(`start to the sign-in screen painted: ${STARTS} starts each, interleaved, after one first start on empty caches`);
   const times = Object.fromEntries(SUBJECTS.map((x) => [x, [] as number[]])) as Record<Subject, number[]>;
   const pageTimes = Object.fromEntries(SUBJECTS.map((x) => [x, [] as number[]])) as Record<Subject, number[]>;
   const firstStart: Partial<Record<Subject, number>> = {};
   const order = SUBJECTS;
   for (let i = -1; i < STARTS; i++) {
+    // The first round runs the launcher first: its mode decides the floor's.
     for (const subject of i % 2 ? order : [...order].reverse()) {
       const { run, home } = await launch(subject, env, false);
       try {
+        const mode = subject === "ours" ? run.waitLine(MODE, 60000) : null;
         const { at, match } = await run.waitLine(PAINTED, 60000);
-        if (subject !== "floor" && match[1] !== "sign-in") throw new Error(`${subject} showed ${match[1]}, not the sign-in screen`);
+        if (mode) noteMode((await mode).match);
+        if (!subject.startsWith("floor") && match[1] !== "sign-in") throw new Error(`${subject} showed ${match[1]}, not the sign-in screen`);
         if (i >= 0) {
           times[subject].push(at - run.startedAt);
           pageTimes[subject].push(Number(match[2]));
@@ -150,37 +183,40 @@ async function measureStart(env: Env) {
       }
     }
   }
-  raw.start = { times, pageTimes, firstStart };
+  raw.start = { times, pageTimes, firstStart, mode: { compositing: oursCompositing, reason: oursModeReason } };
   const [o, f, c] = [median(times.ours), median(times.floor), median(times.chromium)];
+  const mode = oursCompositing === "on" ? "composited" : "without compositing";
   rows.push({
-    figure: "start to sign-in screen painted (median)",
+    figure: `start to sign-in screen painted (median), ${mode}`,
     ours: ms(o),
     floor: ms(f),
     chromium: ms(c),
     ratio: `${(o / f).toFixed(2)}× floor, ${(o / c).toFixed(2)}× Chromium`,
-    budget: "≤ 1.3× floor, < Chromium",
-    pass: o <= 1.3 * f && o < c,
-    note: `from spawn to the console line; the page's own share (performance.now() at paint, median): ours ${ms(median(pageTimes.ours))}, floor ${ms(median(pageTimes.floor))}, Chromium ${ms(median(pageTimes.chromium))}`,
+    budget: "≤ 1.0× floor (same mode), ≤ 1.0× Chromium",
+    pass: o <= f && o <= c,
+    note: `from spawn to the console line; the launcher chose ${mode} (${oursModeReason}) and the floor ran the same way; the page's own share (performance.now() at paint, median): ours ${ms(median(pageTimes.ours))}, floor ${ms(median(pageTimes.floor))}, Chromium ${ms(median(pageTimes.chromium))}`,
   });
+  const first = firstStart.ours!;
   rows.push({
-    figure: "first start on the machine (empty shader cache), one start",
-    ours: ms(firstStart.ours!),
+    figure: "first start on an empty cache (no shader cache, no plug-in registry, empty profile)",
+    ours: ms(first),
     floor: ms(firstStart.floor!),
     chromium: ms(firstStart.chromium!),
-    ratio: `${(firstStart.ours! / firstStart.floor!).toFixed(2)}× floor`,
-    budget: "(no budget)",
-    pass: null,
+    ratio: `${(first / o).toFixed(2)}× ours warm`,
+    budget: "≤ 1.5× a warm start",
+    pass: first <= 1.5 * o,
+    note: "one start each, the first of the run; a warm start keeps the machine-wide caches (every start has an empty profile)",
   });
-  const cpu = median(times["ours-cpu"]);
+  const [oc, fc] = [median(times["ours-composited"]), median(times["floor-composited"])];
   rows.push({
-    figure: "diagnosis: start, ours without GL compositing",
-    ours: ms(cpu),
-    floor: ms(f),
+    figure: "diagnosis: start, both composited through GL",
+    ours: ms(oc),
+    floor: ms(fc),
     chromium: ms(c),
-    ratio: `${(cpu / f).toFixed(2)}× floor, ${(cpu / c).toFixed(2)}× Chromium`,
-    budget: "(not the product)",
+    ratio: `${(oc / fc).toFixed(2)}× floor, ${(oc / c).toFixed(2)}× Chromium`,
+    budget: "(not the mode chosen here)",
     pass: null,
-    note: `page's own share ${ms(median(pageTimes["ours-cpu"]))}; the gap to the row above is what GL compositing costs this page on the machine's GL`,
+    note: `page's own share ${ms(median(pageTimes["ours-composited"]))}; against the first row, what GL compositing costs this page on the machine's GL`,
   });
 }
 
@@ -197,32 +233,59 @@ async function settle(pid: number, hz: number): Promise<number> {
   return (performance.now() - t0) / 1000;
 }
 
+/** CPU share (percent of one core) of every process of `pid` over `seconds`, with the last sample. */
+async function cpuOver(pid: number, seconds: number, hz: number) {
+  const before = await sample(pid);
+  const t0 = performance.now();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const after = await sample(pid);
+  const elapsed = (performance.now() - t0) / 1000;
+  const processes = after.processes.map((p) => ({
+    ...p,
+    cpuPercent: ((p.ticks - (before.processes.find((b) => b.pid === p.pid)?.ticks ?? 0)) / hz / elapsed) * 100,
+  }));
+  return { after, cpuPercent: ((after.ticks - before.ticks) / hz / elapsed) * 100, processes };
+}
+
+/**
+ * Takes the program's windows off the screen. Xvfb has no window manager to iconify them, so they
+ * are unmapped, which is what iconifying does to an X window: GTK and Chromium both see their
+ * window hidden and tell their pages so.
+ */
+function minimise(pid: number) {
+  const ids = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], { encoding: "utf8" }).stdout.split(/\s+/).filter(Boolean);
+  if (ids.length === 0) throw new Error(`no window of process ${pid} to minimise`);
+  for (const id of ids) execFileSync("xdotool", ["windowunmap", id]);
+}
+
+type Idle = { pssKiB: number; cpuPercent: number; processes: unknown; settledAfterS: number; minimisedCpuPercent?: number; minimisedProcesses?: unknown };
+
 async function measureSignedIn(env: Env) {
-  log(`memory and idle CPU: each program signed in on the hub for ${WINDOW_S} s, one after the other`);
-  const result: Record<Subject, { pssKiB: number; cpuPercent: number; processes: unknown; settledAfterS: number }> = {} as never;
+  log(`memory and idle CPU: each program signed in on the hub for ${WINDOW_S} s, then ${WINDOW_S} s minimised, one after the other`);
+  const result: Record<Subject, Idle> = {} as never;
   const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
   for (const subject of SUBJECTS) {
     const { run, home } = await launch(subject, env, true);
     try {
       // A remembered session shows the sign-in form while it is restored, then the hub.
-      await run.waitLine(subject === "floor" ? PAINTED : /first screen painted: hub at/, 60000);
+      await run.waitLine(subject.startsWith("floor") ? PAINTED : /first screen painted: hub at/, 60000);
       // Idle starts once the start-up's own motion (the intro clip, the first drifts) is over:
       // the first second in which the programs use less than 5 % of a core, within 40 s.
       const settled = await settle(run.child.pid!, hz);
-      const before = await sample(run.child.pid!);
-      const t0 = performance.now();
       // The window itself is the measurement: the programs sit on the hub with their timers running.
-      await new Promise((r) => setTimeout(r, WINDOW_S * 1000));
-      const after = await sample(run.child.pid!);
-      const seconds = (performance.now() - t0) / 1000;
-      const cpuPercent = ((after.ticks - before.ticks) / hz / seconds) * 100;
-      // Where the memory and the idle CPU sit, process by process.
-      const processes = after.processes.map((p) => ({
-        ...p,
-        cpuPercent: ((p.ticks - (before.processes.find((b) => b.pid === p.pid)?.ticks ?? 0)) / hz / seconds) * 100,
-      }));
-      result[subject] = { pssKiB: after.pssKiB, cpuPercent, processes, settledAfterS: settled };
-      log(`  ${subject}: settled after ${settled.toFixed(1)} s; ${mib(after.pssKiB)} PSS in ${after.processes.length} processes, ${cpuPercent.toFixed(2)} % CPU`);
+      const shown = await cpuOver(run.child.pid!, WINDOW_S, hz);
+      result[subject] = { pssKiB: shown.after.pssKiB, cpuPercent: shown.cpuPercent, processes: shown.processes, settledAfterS: settled };
+      let line = `  ${subject}: settled after ${settled.toFixed(1)} s; ${mib(shown.after.pssKiB)} PSS in ${shown.after.processes.length} processes, ${shown.cpuPercent.toFixed(2)} % CPU`;
+      if (!subject.endsWith("-composited")) {
+        minimise(run.child.pid!);
+        // The pages hear of it at once; what follows is the program asleep beside the game.
+        await new Promise((r) => setTimeout(r, 2000));
+        const hidden = await cpuOver(run.child.pid!, WINDOW_S, hz);
+        result[subject].minimisedCpuPercent = hidden.cpuPercent;
+        result[subject].minimisedProcesses = hidden.processes;
+        line += `; minimised ${hidden.cpuPercent.toFixed(2)} % CPU`;
+      }
+      log(line);
     } finally {
       await run.stop();
       await home.remove();
@@ -230,14 +293,16 @@ async function measureSignedIn(env: Env) {
   }
   raw.signedIn = result;
   const [o, f, c] = [result.ours.pssKiB, result.floor.pssKiB, result.chromium.pssKiB];
+  const byProcess = (list: unknown) =>
+    (list as Array<{ comm: string; cpuPercent: number; pssKiB: number }>).map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} % / ${mib(p.pssKiB)}`).join(", ");
   rows.push({
     figure: `memory after ${WINDOW_S} s idle on the hub (PSS, all processes)`,
     ours: mib(o),
     floor: mib(f),
     chromium: mib(c),
     ratio: `${(o / f).toFixed(2)}× floor, ${(o / c).toFixed(2)}× Chromium`,
-    budget: "≤ 1.5× floor, < Chromium",
-    pass: o <= 1.5 * f && o < c,
+    budget: "≤ 1.0× floor (same mode), ≤ 0.8× Chromium",
+    pass: o <= f && o <= 0.8 * c,
     note: `measured at the end of the idle window, which begins once the start-up has settled (ours after ${result.ours.settledAfterS.toFixed(0)} s)`,
   });
   rows.push({
@@ -245,30 +310,42 @@ async function measureSignedIn(env: Env) {
     ours: `${result.ours.cpuPercent.toFixed(2)} %`,
     floor: `${result.floor.cpuPercent.toFixed(2)} %`,
     chromium: `${result.chromium.cpuPercent.toFixed(2)} %`,
-    budget: "≤ 1 % of one core",
-    pass: result.ours.cpuPercent <= 1,
-    note: `ours by process: ${(result.ours.processes as Array<{ comm: string; cpuPercent: number; pssKiB: number }>)
-      .map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} % / ${mib(p.pssKiB)}`)
-      .join(", ")}`,
+    budget: "≤ 0.5 % of one core",
+    pass: result.ours.cpuPercent <= 0.5,
+    note: `ours by process: ${byProcess(result.ours.processes)}`,
   });
-  const cpu = result["ours-cpu"];
   rows.push({
-    figure: "diagnosis: memory and idle CPU, ours without GL compositing",
-    ours: `${mib(cpu.pssKiB)}, ${cpu.cpuPercent.toFixed(2)} %`,
-    floor: mib(f),
+    figure: `idle CPU on the hub minimised, ${WINDOW_S} s (all processes)`,
+    ours: `${result.ours.minimisedCpuPercent!.toFixed(2)} %`,
+    floor: `${result.floor.minimisedCpuPercent!.toFixed(2)} %`,
+    chromium: `${result.chromium.minimisedCpuPercent!.toFixed(2)} %`,
+    budget: "≤ 0.2 % of one core",
+    pass: result.ours.minimisedCpuPercent! <= 0.2,
+    note: `the windows unmapped (xdotool), as iconifying does; ours by process: ${byProcess(result.ours.minimisedProcesses)}`,
+  });
+  const [oc, fc] = [result["ours-composited"], result["floor-composited"]];
+  rows.push({
+    figure: "diagnosis: memory and idle CPU, both composited through GL",
+    ours: `${mib(oc.pssKiB)}, ${oc.cpuPercent.toFixed(2)} %`,
+    floor: `${mib(fc.pssKiB)}, ${fc.cpuPercent.toFixed(2)} %`,
     chromium: mib(c),
-    ratio: `${(cpu.pssKiB / f).toFixed(2)}× floor, ${(cpu.pssKiB / c).toFixed(2)}× Chromium`,
-    budget: "(not the product)",
+    ratio: `${(oc.pssKiB / fc.pssKiB).toFixed(2)}× floor, ${(oc.pssKiB / c).toFixed(2)}× Chromium`,
+    budget: "(not the mode chosen here)",
     pass: null,
   });
 }
 
 async function measureSize() {
-  const exe = (await stat(HOST)).size;
-  const stripped = path.join(tmpdir(), `tarnwick-bench-stripped-${process.pid}`);
-  execFileSync("strip", ["-o", stripped, HOST]);
-  const strippedSize = (await stat(stripped)).size;
-  await rm(stripped, { force: true });
+  // What a player downloads: the packages `scripts/package` wrote from the release build.
+  const files = await readdir(PACKAGES);
+  const sizeOf = async (pattern: RegExp) => {
+    const name = files.find((f) => pattern.test(f));
+    if (!name) throw new Error(`no package matching ${pattern} in ${PACKAGES}`);
+    return (await stat(path.join(PACKAGES, name))).size;
+  };
+  const linuxUpdate = await sizeOf(/^tarnwick-[0-9.]+-linux-x86_64$/);
+  const linuxArchive = await sizeOf(/^tarnwick-[0-9.]+-linux-x86_64\.tar\.gz$/);
+  const installer = await sizeOf(/^Tarnwick-[0-9.]+-windows-x86_64-setup\.exe$/);
   // The interface the host packed: the same Vite output the executable carries.
   const uiDir = path.join(path.dirname(HOST), "interface");
   let js = 0;
@@ -285,13 +362,25 @@ async function measureSize() {
     }
   };
   await walk(uiDir);
-  raw.size = { exe, strippedSize, js, jsGzip };
+  const first = await firstScreenJs(uiDir);
+  raw.size = { linuxUpdate, linuxArchive, installer, js, jsGzip, firstScreen: first };
   rows.push({
-    figure: "executable with the packed interface",
-    ours: `${mib(strippedSize / 1024)} stripped`,
-    budget: "≤ 8 MiB",
-    pass: strippedSize <= 8 * 1024 * 1024,
-    note: `${mib(exe / 1024)} as built with debugging information (RelWithDebInfo)`,
+    figure: "Linux update package (the stripped launcher)",
+    ours: mib(linuxUpdate / 1024),
+    budget: "≤ 3 MiB",
+    pass: linuxUpdate <= 3 * 1024 * 1024,
+  });
+  rows.push({
+    figure: "Linux archive (first install)",
+    ours: mib(linuxArchive / 1024),
+    budget: "(none)",
+    pass: null,
+  });
+  rows.push({
+    figure: "Windows installer (also its update package)",
+    ours: mib(installer / 1024),
+    budget: "≤ 6 MiB",
+    pass: installer <= 6 * 1024 * 1024,
   });
   rows.push({
     figure: "interface JS, gzip -9",
@@ -300,6 +389,35 @@ async function measureSize() {
     pass: jsGzip <= 250 * 1024,
     note: `${(js / 1024).toFixed(0)} KiB before compression`,
   });
+  rows.push({
+    figure: "first screen's JS (frame and sign-in), gzip -9",
+    ours: `${(first.gzip / 1024).toFixed(0)} KiB`,
+    budget: "≤ 90 KiB",
+    pass: first.gzip <= 90 * 1024,
+    note: `the entry chunk and what it imports statically (${first.files.length} files, ${(first.bytes / 1024).toFixed(0)} KiB before compression); every other feature is a chunk of its own, fetched at idle after the first paint`,
+  });
+}
+
+/** The scripts index.html loads before anything is drawn: its entry and the entry's static imports. */
+async function firstScreenJs(uiDir: string) {
+  const html = await readFile(path.join(uiDir, "index.html"), "utf8");
+  const queue = [...html.matchAll(/<(?:script[^>]*\ssrc|link[^>]*rel="modulepreload"[^>]*\shref)="\.?\/?([^"]+\.js)"/g)].map((m) => m[1]);
+  const seen = new Set<string>();
+  let bytes = 0;
+  let gzip = 0;
+  while (queue.length) {
+    const file = queue.shift()!;
+    if (seen.has(file)) continue;
+    seen.add(file);
+    const text = await readFile(path.join(uiDir, file));
+    bytes += text.length;
+    gzip += gzipSync(text, { level: 9 }).length;
+    // Static imports only ("import{a}from"./x.js"", "import"./x.js""); import("./x.js") waits for a visit.
+    for (const m of text.toString("utf8").matchAll(/import\s*(?:[\w$*{}\s,]*?from\s*)?["'](\.\/[^"']+\.js)["']/g)) {
+      queue.push(path.posix.join(path.posix.dirname(file), m[1]));
+    }
+  }
+  return { files: [...seen], bytes, gzip };
 }
 
 // Runs in the launcher's page. The bare round trip posts the same command text straight on the
@@ -405,8 +523,7 @@ async function measureBridge(env: Env) {
     // The hub has settled once its first screen is on and the session restoration is done.
     const deadline = performance.now() + 90000;
     // ...and the start-up's motion (intro clip, first drifts) is over, so the figures are the resting hub's.
-    while (!(await session.execute<boolean>(`return !!document.querySelector('[data-testid="hub"]') && !!window.api &&
-        !document.querySelector("video") && document.getAnimations().every((a) => a.playState !== "running");`))) {
+    while (!(await session.execute<boolean>(HUB_AT_REST))) {
       if (performance.now() > deadline) throw new Error("the launcher did not reach the hub under WebDriver");
       await new Promise((r) => setTimeout(r, 100));
     }
@@ -458,6 +575,122 @@ async function measureBridge(env: Env) {
     });
   } finally {
     await session.close();
+    await home.remove();
+  }
+}
+
+// Walks every screen of the sidebar and the settings page, a few seconds each as a player would
+// look at them, then comes back to the hub.
+const WALK_SCRIPT = `
+const done = arguments[arguments.length - 1];
+const [dwellMs] = arguments;
+(async () => {
+  const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+  const until = async (what, test) => {
+    for (let i = 0; i < 300; i++) { if (test()) return; await wait(100); }
+    throw new Error("the walk never reached " + what);
+  };
+  const navButtons = () => [...document.querySelectorAll("[data-testid=sidebar] nav button")];
+  const visited = [];
+  try {
+    const count = navButtons().length;
+    for (let i = 1; i <= count; i++) {
+      const index = i % count;
+      const label = navButtons()[index].textContent.trim();
+      navButtons()[index].click();
+      await until(label, () => navButtons()[index]?.getAttribute("aria-current") === "page");
+      if (index !== 0) { visited.push(label); await wait(dwellMs); }
+      if (i === count - 1) {
+        document.querySelector('[data-testid=sidebar] button[aria-label="Paramètres"]').click();
+        await until("the settings", () => !navButtons().some((b) => b.getAttribute("aria-current") === "page"));
+        visited.push("Paramètres");
+        await wait(dwellMs);
+      }
+    }
+    done({ visited });
+  } catch (e) {
+    done({ error: String(e && e.stack || e) });
+  }
+})();
+`;
+
+const HUB_AT_REST = `return !!document.querySelector('[data-testid="hub"]') && !!window.api &&
+  !document.querySelector("video") && document.getAnimations().every((a) => a.playState !== "running");`;
+
+async function measureWalk(env: Env) {
+  log("memory on the hub after walking every screen once, against the same window fresh on the hub");
+  const home = await freshHome("walk");
+  Object.assign(home.env, machineCaches("ours"));
+  await seedHost(home, env.token);
+  const session = await openSession(HOST, home.env);
+  try {
+    const deadline = performance.now() + 90000;
+    while (!(await session.execute<boolean>(HUB_AT_REST))) {
+      if (performance.now() > deadline) throw new Error("the launcher did not reach the hub under WebDriver");
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
+    const fresh = await cpuOver(session.pid, WINDOW_S, hz);
+    const walked = await session.executeAsync<{ visited: string[]; error?: string }>(WALK_SCRIPT, [QUICK ? 2000 : 4000]);
+    if (walked.error) throw new Error(walked.error);
+    const peak = await sample(session.pid);
+    // Back on the hub: what it holds once the screens left have had their time to go.
+    const after = await cpuOver(session.pid, WINDOW_S, hz);
+    const web = (x: { processes: Array<{ comm: string; pssKiB: number }> }) =>
+      x.processes.filter((p) => p.comm.startsWith("WebKitWebProces")).reduce((a, p) => a + p.pssKiB, 0);
+    raw.walk = { visited: walked.visited, freshKiB: fresh.after.pssKiB, peakKiB: peak.pssKiB, afterKiB: after.after.pssKiB, fresh: fresh.processes, after: after.processes };
+    const ratio = after.after.pssKiB / fresh.after.pssKiB;
+    rows.push({
+      figure: `memory on the hub ${WINDOW_S} s after walking every screen once (PSS, all processes)`,
+      ours: mib(after.after.pssKiB),
+      floor: `fresh ${mib(fresh.after.pssKiB)}`,
+      ratio: `${ratio.toFixed(2)}× fresh`,
+      budget: "≤ 1.25× fresh on the hub",
+      pass: ratio <= 1.25,
+      note: `under WebDriver (both figures include the driver); visited ${walked.visited.join(", ")}; ${mib(peak.pssKiB)} on arriving back; the web process ${mib(web(fresh.after))} fresh, ${mib(web(after.after))} after`,
+    });
+  } finally {
+    await session.close();
+    await home.remove();
+  }
+}
+
+async function measureSoak(env: Env) {
+  log(`soak: ${SOAK_MINUTES} min signed in on the hub while the stand-in pushes live events, sampled each minute`);
+  const home = await freshHome("soak");
+  Object.assign(home.env, machineCaches("ours"));
+  await seedHost(home, env.token);
+  // The collector's own log gives the page's live JS heap without a debugger attached.
+  home.env.JSC_logGC = "1";
+  const run = start(HOST, [], home.env);
+  try {
+    await run.waitLine(/first screen painted: hub at/, 60000);
+    const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
+    await settle(run.child.pid!, hz);
+    const samples: SoakSample[] = await soak(run, { origin: env.api, user: ACCOUNT.email }, SOAK_MINUTES, 10, log);
+    raw.soak = samples;
+    const [first, last] = [samples[0], samples[samples.length - 1]];
+    const growth = (last.pssKiB - first.pssKiB) / first.pssKiB;
+    const heaps = samples.map((x) => x.heapKiB).filter((x): x is number => x !== null);
+    const heapGrowth = heaps.length >= 2 ? (heaps[heaps.length - 1] - heaps[0]) / 1024 : NaN;
+    rows.push({
+      figure: `soak: PSS growth over ${SOAK_MINUTES} min on the hub with live events`,
+      ours: `${(growth * 100).toFixed(1)} %`,
+      floor: `${mib(first.pssKiB)} → ${mib(last.pssKiB)}`,
+      budget: "≤ 5 % (over 30 min)",
+      pass: growth <= 0.05,
+      note: `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB`,
+    });
+    rows.push({
+      figure: `soak: JS heap growth over ${SOAK_MINUTES} min`,
+      ours: Number.isNaN(heapGrowth) ? "n/a" : `${heapGrowth.toFixed(2)} MiB`,
+      floor: heaps.length ? `${mib(heaps[0])} → ${mib(heaps[heaps.length - 1])}` : "",
+      budget: "≤ 5 MiB (over 30 min)",
+      pass: Number.isNaN(heapGrowth) ? null : heapGrowth <= 5,
+      note: `live heap after the page's last full collection in each minute (JSC_logGC): ${heaps.map((x) => (x / 1024).toFixed(1)).join(", ")} MiB`,
+    });
+  } finally {
+    await run.stop();
     await home.remove();
   }
 }
@@ -562,7 +795,7 @@ async function main() {
   let ui: Served | null = null;
   try {
     const env: Env = { api: "", ui: null as never, token: "" };
-    if (ONLY.has("start") || ONLY.has("memory") || ONLY.has("bridge")) {
+    if (["start", "memory", "walk", "soak", "bridge"].some((x) => ONLY.has(x))) {
       api = await startDevApi(ROOT, API_PORT, services.env);
       env.api = api.origin;
       const login = await fetch(`${api.origin}/api/auth/login`, {
@@ -583,8 +816,11 @@ location.replace("/index.html");</script>`;
     }
     if (ONLY.has("size")) await measureSize();
     if (ONLY.has("start")) await measureStart(env);
+    if (ONLY.has("memory")) await detectMode(env);
     if (ONLY.has("bridge")) await measureBridge(env);
     if (ONLY.has("memory")) await measureSignedIn(env);
+    if (ONLY.has("walk")) await measureWalk(env);
+    if (ONLY.has("soak")) await measureSoak(env);
     if (ONLY.has("update")) await measureUpdate();
   } finally {
     await ui?.close();

@@ -21,6 +21,8 @@ export interface Session {
   executeAsync<T>(script: string, args?: unknown[]): Promise<T>;
   /** What the driver and the program it started wrote so far. */
   lines(): readonly string[];
+  /** The driver's process: the program it started and that one's helpers are in its session. */
+  pid: number;
   close(): Promise<void>;
 }
 
@@ -48,6 +50,7 @@ export async function openSession(binary: string, env: NodeJS.ProcessEnv): Promi
     execute: async (script, args = []) => (await call("POST", `/session/${id}/execute/sync`, { script, args })) as never,
     executeAsync: async (script, args = []) => (await call("POST", `/session/${id}/execute/async`, { script, args })) as never,
     lines: () => driver.lines(),
+    pid: driver.child.pid!,
     async close() {
       await call("DELETE", `/session/${id}`).catch(() => undefined);
       await driver.stop();

@@ -2,9 +2,12 @@
 import type { FastifyRequest } from "fastify";
 import { fail } from "./http.ts";
 import type { Account, State } from "./state.ts";
+import type { Traffic } from "./traffic.ts";
 
 export interface Context {
   state: State;
+  /** Outage switch and request log of the web API, for the control surface. */
+  traffic: Traffic;
   /** "http://127.0.0.1:PORT", known once the server listens; used for the addresses the server hands out. */
   origin(): string;
   /** The console of the person running the stand-in: one-time codes and staff-side happenings go here. */

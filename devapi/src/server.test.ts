@@ -170,6 +170,40 @@ describe("live user events", () => {
   });
 });
 
+describe("outage switch, request log and open streams", () => {
+  test("a downed API drops requests without an answer and ends its streams; back up, it answers again", async () => {
+    const token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
+    const mark = (await t.dev<{ last: number }>("GET", "/requests")).body.last;
+    const events = await openEvents(`${t.base}/api/notifications/events`, token);
+    try {
+      assert.deepEqual((await t.dev("GET", "/streams")).body.streams, [{ userId: "usr_aline", topics: ["user:usr_aline"] }]);
+      assert.equal((await t.dev("POST", "/outage", { down: true })).status, 200);
+      await assert.rejects(events.next(() => false), /ended/);
+      assert.deepEqual((await t.dev("GET", "/streams")).body.streams, []);
+      await assert.rejects(t.api("GET", "/auth/me", { token }));
+      // The control surface itself stays up.
+      assert.equal((await t.dev("POST", "/outage", { down: false })).status, 200);
+      assert.equal((await t.api("GET", "/auth/me", { token })).status, 200);
+    } finally {
+      events.close();
+      await t.dev("POST", "/outage", { down: false });
+    }
+    const seen = (await t.dev<{ requests: Array<{ method: string; path: string; token: string | null }> }>("GET", `/requests?after=${mark}`)).body.requests;
+    assert.deepEqual(
+      seen.map(({ method, path, token: carried }) => [method, path, carried === token]),
+      [
+        ["GET", "/api/notifications/events", true],
+        ["GET", "/api/auth/me", true],
+        ["GET", "/api/auth/me", true],
+      ],
+    );
+  });
+
+  test("refuses an outage call without its switch", async () => {
+    assert.equal((await t.dev("POST", "/outage", {})).status, 400);
+  });
+});
+
 describe("browser pages", () => {
   test("the community site pages and the control surface are served", async () => {
     for (const page of ["/", "/cgu", "/privacy", "/reset-password", "/panel/admin/", "/__dev/"]) {

@@ -19,6 +19,7 @@ import { registerShopRoutes } from "./routes/shop.ts";
 import { registerTicketRoutes } from "./routes/tickets.ts";
 import { BUILT_PACKAGES_DIR, registerUpdateRoutes } from "./routes/updates.ts";
 import { State } from "./state.ts";
+import { Traffic } from "./traffic.ts";
 
 export const HOST = "127.0.0.1";
 export const DEFAULT_PORT = 8787;
@@ -60,6 +61,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   let origin = "";
   const ctx: Context = {
     state,
+    traffic: new Traffic(),
     origin: () => origin,
     print: options.print ?? ((line) => console.log(line)),
     builtPackagesDir: options.builtPackagesDir ?? BUILT_PACKAGES_DIR,
@@ -115,6 +117,9 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
 
   await app.register(
     async (api) => {
+      api.addHook("onRequest", async (req, reply) => {
+        if (ctx.traffic.take(req, reply)) return reply;
+      });
       registerAuthRoutes(api, ctx);
       registerLinkingPages(api, ctx);
       registerNotificationRoutes(api, ctx);

@@ -7,6 +7,7 @@ const KEEPALIVE_MS = 15000;
 
 export interface EventStream {
   readonly userId: string;
+  readonly topics: readonly string[];
   send(event: string, data: unknown): void;
   close(): void;
   readonly closed: boolean;
@@ -41,6 +42,7 @@ export class StreamHub {
 
     const stream: EventStream = {
       userId,
+      topics,
       get closed() {
         return closed;
       },
@@ -95,6 +97,11 @@ export class StreamHub {
 
   count(topic: string): number {
     return this.topics.get(topic)?.size ?? 0;
+  }
+
+  /** The streams open now, for the control surface. */
+  list(): Array<{ userId: string; topics: readonly string[] }> {
+    return [...this.all].map(({ userId, topics }) => ({ userId, topics }));
   }
 
   closeAll(): void {

@@ -48,6 +48,36 @@ Function WaitForLauncherExit
   ${EndIf}
 FunctionEnd
 
+; The WebView2 runtime draws the launcher's window; Windows 11 has it, Windows 10 may not.
+; Its EdgeUpdate client key holds the installed version in "pv": per machine (the native and the
+; WOW6432Node views) or per user. An empty version or 0.0.0.0 is what an uninstall leaves.
+!define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+!define WEBVIEW2_DOWNLOAD "https://developer.microsoft.com/microsoft-edge/webview2/"
+
+!macro ReadWebView2Version ROOT KEY
+  ${If} $0 == ""
+    ReadRegStr $0 ${ROOT} "${KEY}\${WEBVIEW2_CLIENT}" "pv"
+    ${If} $0 == "0.0.0.0"
+      StrCpy $0 ""
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; Tells the user when the runtime is missing and offers its download page. The quiet update
+; (/S) takes the default answer, No, without asking: the launcher itself says what is missing.
+Function CheckWebView2Runtime
+  SetRegView 64
+  StrCpy $0 ""
+  !insertmacro ReadWebView2Version HKLM "SOFTWARE\WOW6432Node"
+  !insertmacro ReadWebView2Version HKLM "SOFTWARE"
+  !insertmacro ReadWebView2Version HKCU "Software"
+  ${If} $0 == ""
+    MessageBox MB_YESNO|MB_ICONEXCLAMATION "Tarnwick a besoin du runtime Microsoft Edge WebView2, qui affiche sa fenêtre, et il n'est pas installé sur cet ordinateur. Ouvrir sa page de téléchargement ?$\n$\nTarnwick needs the Microsoft Edge WebView2 Runtime, which draws its window, and it is not installed on this computer. Open its download page?" /SD IDNO IDNO done
+    ExecShell "open" "${WEBVIEW2_DOWNLOAD}"
+    done:
+  ${EndIf}
+FunctionEnd
+
 !macro RegisterScheme SCHEME
   WriteRegStr HKCU "Software\Classes\${SCHEME}" "" "URL:${PRODUCT}"
   WriteRegStr HKCU "Software\Classes\${SCHEME}" "URL Protocol" ""
@@ -86,6 +116,8 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+
+  Call CheckWebView2Runtime
 
   ClearErrors
   ${GetOptions} $R0 "/RELAUNCH" $R2

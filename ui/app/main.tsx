@@ -7,7 +7,8 @@ import { createUpdater } from "../core/updater";
 import { createQueryClient, createShellRouter, installInputLockdown, startShellSync } from "../core/shell";
 import { AppRoot } from "./AppRoot";
 import { reportFirstScreen } from "./first_paint";
-import { appRoutes } from "./routes";
+import { prefetchAtIdle } from "./lazy_feature";
+import { appRoutes, lazyFeatures } from "./routes";
 
 /** Start-up, in this order. */
 async function start() {
@@ -19,6 +20,8 @@ async function start() {
   const router = createShellRouter(appRoutes);
   startShellSync(router, queryClient);
   reportFirstScreen();
+  // The other features' chunks, once the first screen has had its frame.
+  requestAnimationFrame(() => requestAnimationFrame(() => prefetchAtIdle(lazyFeatures)));
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <AppRoot router={router} queryClient={queryClient} />

@@ -4,29 +4,37 @@ import { AppFrame } from "../core/frame";
 import { buildRoutes, type FeatureRoutes } from "../core/shell";
 import { OpenLayout, SignedInLayout as SidebarLayout } from "../core/sidebar";
 import { selectSelectedProjectId, usePlayStore, useSelectedProject } from "../play";
-import { playRoutes } from "../play/routes";
-import { recruitmentRoutes } from "../recruitment/routes";
-import { shopRoutes } from "../shop/routes";
-import { staffRoutes } from "../staff/routes";
-import { ticketsRoutes } from "../tickets/routes";
+import { lazyFeature } from "./lazy_feature";
 
 /**
  * The route table. Each feature exports its FeatureRoutes from ui/<feature>/routes.tsx and gets
- * one line here; the shell puts them in the frame, behind the guard and in the signed-in layout.
+ * one entry here; the shell puts them in the frame, behind the guard and in the signed-in layout.
+ * The accounts feature holds the first screen and comes with the frame; every other feature is its
+ * own chunk, loaded on its first visit or at idle after the first paint, whichever comes first.
  */
 const useSelectedProjectId = () => usePlayStore(selectSelectedProjectId);
 
+export const lazyFeatures = [
+  lazyFeature({ guarded: ["/hub", "/patchnotes", "/reglement"] }, () => import("../play/routes").then((m) => m.playRoutes)),
+  lazyFeature({ guarded: ["/boutique"] }, () => import("../shop/routes").then((m) => m.shopRoutes)),
+  lazyFeature({ guarded: ["/tickets"] }, () =>
+    import("../tickets/routes").then((m) => m.ticketsRoutes({ useProjectId: useSelectedProjectId })),
+  ),
+  lazyFeature({ guarded: ["/recruitment"] }, () =>
+    import("../recruitment/routes").then((m) =>
+      m.recruitmentRoutes({
+        useShownProject: useSelectedProject,
+        useSelectedProjectId,
+        selectProject: (projectId) => usePlayStore.getState().setSelectedProject(projectId),
+      }),
+    ),
+  ),
+  lazyFeature({ staff: ["/staff"] }, () => import("../staff/routes").then((m) => m.staffRoutes)),
+];
+
 const features: FeatureRoutes[] = [
   accountsRoutes({ useShownProject: useSelectedProject }),
-  playRoutes,
-  shopRoutes,
-  ticketsRoutes({ useProjectId: useSelectedProjectId }),
-  recruitmentRoutes({
-    useShownProject: useSelectedProject,
-    useSelectedProjectId,
-    selectProject: (projectId) => usePlayStore.getState().setSelectedProject(projectId),
-  }),
-  staffRoutes,
+  ...lazyFeatures.map((feature) => feature.routes),
 ];
 
 /** The sidebar filters its navigation by the project the play feature shows. */

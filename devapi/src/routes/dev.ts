@@ -78,6 +78,28 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     return { ok: true };
   });
 
+  // ---- the web API as a whole: down or up, what reached it, which streams are open
+
+  app.post("/__dev/outage", async (req) => {
+    const check = new Checker(req.body);
+    const down = check.bool("down", { required: true });
+    check.done();
+    ctx.traffic.down = down === true;
+    // A stopped service ends its streams; while down, their reconnections are dropped too.
+    if (down) state.hub.closeAll();
+    ctx.print(`[devapi] API ${down ? "arrêtée" : "rétablie"}`);
+    return { ok: true, down: ctx.traffic.down };
+  });
+
+  app.get("/__dev/requests", async (req) => {
+    const check = new Checker(req.query, "query");
+    const after = check.int("after", { min: 0 }) ?? 0;
+    check.done();
+    return ctx.traffic.since(after);
+  });
+
+  app.get("/__dev/streams", async () => ({ streams: state.hub.list() }));
+
   // ---- one-time codes
 
   app.get("/__dev/codes", async (req) => {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/external_url.hpp"
+#include "platform/linux/gl_probe.hpp"
 #include "platform/window.hpp"
 
 namespace tarnwick::platform {
@@ -29,6 +30,18 @@ constexpr const char* kChannelScript = R"js((() => {
     channel.postMessage(JSON.stringify({ text: event.detail, url: String(window.location.href), main: window === window.top }));
   });
 })();)js";
+
+// The web process gives back its caches (decoded images, JIT code, a full collection) once it
+// holds more than a third of this limit, and more eagerly past half. Never killed for its size.
+WebKitMemoryPressureSettings* web_process_memory_settings() {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, 600);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.33);
+  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.5);
+  webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 10);
+  return settings;
+}
 
 class WebKitWindow final : public Window {
  public:
@@ -276,8 +289,13 @@ bool WebKitWindow::build(std::string* error) {
   std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + options_.app_id + "/webview";
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                                                    "base-cache-directory", cache_dir.c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(data);
+  WebKitMemoryPressureSettings* memory = web_process_memory_settings();
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                             "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data);
+  // One document that lives for hours: no page cache, no memory cache kept for later visits.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, options_.internal_scheme.c_str(), on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, options_.internal_scheme.c_str());
@@ -307,6 +325,20 @@ bool WebKitWindow::build(std::string* error) {
   // window.open always reaches the new-window policy below (which never opens a window),
   // instead of being dropped by the pop-up blocker when no click led to it.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  // On software GL, WebKit's own CPU painting is faster and lighter than compositing through GL.
+  const RenderingMode mode = choose_rendering_mode();
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, mode.compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  std::fprintf(stderr, "tarnwick: rendering %s compositing (%s)\n", mode.compositing ? "with" : "without",
+               mode.reason.c_str());
+  // The page picks its effects (blurs or their opaque stand-ins) before its first paint.
+  const std::string mark = std::string("document.documentElement.setAttribute('data-compositing','") +
+                           (mode.compositing ? "on" : "off") + "');";
+  WebKitUserScript* mark_script =
+      webkit_user_script_new(mark.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                             nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, mark_script);
+  webkit_user_script_unref(mark_script);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                                        "settings", settings, "is-controlled-by-automation",

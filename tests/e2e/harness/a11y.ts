@@ -3,15 +3,18 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { outputDir } from "./paths";
+import { underTitleBar } from "./title_bar";
 
 /**
- * Every screen a journey reaches goes through here: a screenshot for the record, then axe-core.
- * Serious and critical findings fail the journey; colour contrast is left out because the
- * palette is given.
+ * Every screen a journey reaches goes through here: a screenshot for the record, a check that
+ * nothing lies under the window buttons, then axe-core. Serious and critical findings fail the
+ * journey; colour contrast is left out because the palette is given.
  */
 export async function checkScreen(page: Page, name: string): Promise<void> {
   await mkdir(outputDir, { recursive: true });
   await page.screenshot({ path: path.join(outputDir, `${name}.png`) });
+  const covered = await underTitleBar(page);
+  if (covered.length > 0) throw new Error(`On screen "${name}" the window buttons cover:\n  ${covered.join("\n  ")}`);
   const result = await new AxeBuilder({ page }).disableRules(["color-contrast"]).analyze();
   const blocking = result.violations.filter((violation) => violation.impact === "serious" || violation.impact === "critical");
   if (blocking.length === 0) return;

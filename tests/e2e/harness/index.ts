@@ -10,6 +10,7 @@ import { freePort } from "./ports";
 import { serveFolder } from "./static_server";
 
 export { checkScreen } from "./a11y";
+export { heroOverArt } from "./hub_art";
 
 export interface Journey {
   api: DevApi;

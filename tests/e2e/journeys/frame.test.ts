@@ -91,7 +91,10 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     await sidebar.getByText("Sélène").waitFor();
     await sidebar.getByText("Admin", { exact: true }).waitFor();
     assert.deepEqual((await navLabels(page)).at(-1), "Staff");
-    await page.getByTestId("connection-dot").and(page.getByRole("img", { name: "Connexion correcte" })).waitFor();
+    // The dot follows the system's network state: a run in a namespace with loopback only is offline to Chromium.
+    const online = await page.evaluate(() => navigator.onLine);
+    const dotLabel = online ? "Connexion correcte" : "Déconnecté du launcher";
+    await page.getByTestId("connection-dot").and(page.getByRole("img", { name: dotLabel })).waitFor();
     await settled(page);
     await journey.screen("sidebar-staff");
 
@@ -104,6 +107,9 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     await sidebar.getByRole("button", { name: "Paramètres" }).focus();
     await page.keyboard.press("Tab");
     assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Accueil");
+    // The ring must stand out from the orange of the current item it surrounds.
+    const ring = await page.evaluate(() => getComputedStyle(document.activeElement!).outlineColor);
+    assert.equal(ring, "rgb(255, 255, 255)", `focus ring on the current item: ${ring}`);
     await settled(page);
     await journey.screen("sidebar-keyboard-focus");
 
@@ -153,7 +159,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
       standIn.handle("updater_download", () => new Promise((resolve) => ((window as unknown as { finishDownload: (v: unknown) => void }).finishDownload = resolve)));
       standIn.handle("updater_install", () => null);
       standIn.handle("process_restart", () => null);
-      void window.api.updater.check();
+      void (window as unknown as { api: { updater: { check(): Promise<unknown> } } }).api.updater.check();
     });
     const overlay = page.getByTestId("update-overlay");
     await overlay.waitFor();

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { startJourney, type Journey } from "../harness";
+import { heroOverArt, startJourney, type Journey } from "../harness";
 
 // A whitelisted member with Discord and Steam linked, from the stand-in's fixtures; her project's
 // server already has other players waiting, so she gets a real place in the queue.
@@ -35,6 +35,7 @@ describe("play journey", { timeout: 240000 }, () => {
     const play = page.getByTestId("play-button");
     await play.filter({ hasText: "Jouer" }).waitFor();
     await page.waitForFunction(() => !(document.querySelector("[data-testid=play-button]") as HTMLButtonElement | null)?.disabled);
+    assert.deepEqual(await heroOverArt(page), []);
     await journey.screen("play-hub");
 
     const queueRequests: string[] = [];
@@ -47,6 +48,9 @@ describe("play journey", { timeout: 240000 }, () => {
     await panel.waitFor();
     const detail = await page.getByTestId("queue-detail").textContent();
     assert.match(detail ?? "", /^Position \d+ \/ \d+$/);
+    // The queue panel takes room in the hero column: the onboarding card under it stays clear of the character art.
+    await page.getByTestId("onboarding-card").waitFor();
+    assert.deepEqual(await heroOverArt(page), []);
     await journey.screen("play-queue");
 
     // The stand-in's own queue also lets players in on a timer; either way the admission is its.

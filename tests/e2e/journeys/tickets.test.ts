@@ -2,10 +2,34 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
+import type { Page } from "playwright-core";
 import { startJourney, type Journey } from "../harness";
 
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const uploads = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../devapi/fixtures/uploads");
+
+/** The conversation shows its last message: its end marker (its last child) is in view. */
+async function conversationAtEnd(page: Page) {
+  const shortBy = () =>
+    page.evaluate(() => {
+      const box = document.querySelector<HTMLElement>("[data-testid=conversation]");
+      const marker = box?.lastElementChild;
+      return box && marker ? marker.getBoundingClientRect().bottom - box.getBoundingClientRect().bottom : null;
+    });
+  try {
+    await page.waitForFunction(
+      () => {
+        const box = document.querySelector<HTMLElement>("[data-testid=conversation]");
+        const marker = box?.lastElementChild;
+        return !!box && !!marker && marker.getBoundingClientRect().bottom <= box.getBoundingClientRect().bottom + 1;
+      },
+      undefined,
+      { timeout: 10000 },
+    );
+  } catch {
+    throw new Error(`The conversation stopped ${await shortBy()} px short of its end`);
+  }
+}
 
 describe("tickets journey", { timeout: 300000 }, () => {
   let journey: Journey;
@@ -54,6 +78,8 @@ describe("tickets journey", { timeout: 300000 }, () => {
     page.on("framenavigated", (frame) => frame === page.mainFrame() && reloads.push(frame.url()));
     await journey.api.control(`/tickets/${ticketId}/reply`, { content: "Bien reçu, on regarde ça tout de suite.", files: ["reponse-staff.png"] });
     await page.getByText("Bien reçu, on regarde ça tout de suite.").waitFor({ timeout: 15000 });
+    await page.waitForFunction(() => Array.from(document.querySelectorAll("img")).every((img) => img.complete));
+    await conversationAtEnd(page);
     await journey.screen("tickets-staff-reply");
 
     await journey.api.control(`/tickets/${ticketId}/status`, { status: "CLOSED" });
@@ -61,5 +87,16 @@ describe("tickets journey", { timeout: 300000 }, () => {
     assert.equal(await box.count(), 0, "the composer should be gone from a closed ticket");
     assert.deepEqual(reloads, [], "the reply and the closing must arrive without a reload");
     await journey.screen("tickets-closed");
+
+    // Opened again, the conversation with its pictures starts at its end, also once they have loaded and grown it.
+    await page.getByRole("button", { name: "Retour" }).click();
+    await row.click();
+    await page.getByText("Ce ticket est fermé — aucun nouveau message possible").waitFor();
+    await page.waitForFunction(() => {
+      const pictures = Array.from(document.querySelectorAll<HTMLImageElement>("[data-testid=conversation] img"));
+      return pictures.length === 3 && pictures.every((img) => img.src.startsWith("blob:") && img.complete);
+    });
+    await conversationAtEnd(page);
+    await journey.screen("tickets-reopened-with-pictures");
   });
 });

@@ -278,7 +278,8 @@ describe("the e-mail code", () => {
     await user.click(submit);
     expect(await toastMessage("Code invalide")).toBe("Code invalide.");
     await waitFor(() => expect(screen.getAllByRole("textbox").map((box) => (box as HTMLInputElement).value).join("")).toBe(""));
-    await user.click(screen.getAllByRole("textbox")[0]);
+    // The keyboard is back in the first box for the next try, not on the button the empty code disables.
+    await waitFor(() => expect(screen.getAllByRole("textbox")[0]).toHaveFocus());
     await user.paste("42-42 42");
     await user.click(screen.getByRole("button", { name: "Vérifier" }));
     expect(await landed()).toHaveTextContent("/linking");

@@ -1,4 +1,4 @@
-import { useRef, type ClipboardEvent, type KeyboardEvent } from "react";
+import { useRef, type ClipboardEvent, type KeyboardEvent, type Ref } from "react";
 import { useTranslation } from "react-i18next";
 import { arrowFrom, backspaceInBox, boxesOf, CODE_LENGTH, pasteInto, typeInBox, type CodeEdit } from "./code_input";
 import styles from "./CodeInput.module.css";
@@ -8,10 +8,12 @@ interface CodeInputProps {
   onChange(value: string): void;
   disabled?: boolean;
   autoFocus?: boolean;
+  /** The first box, for a view that gives the focus back to the code (after a refused code). */
+  firstBoxRef?: Ref<HTMLInputElement>;
 }
 
 /** Six one-digit boxes that behave as one code field: typing moves on, backspace moves back. */
-export function CodeInput({ value, onChange, disabled = false, autoFocus = false }: CodeInputProps) {
+export function CodeInput({ value, onChange, disabled = false, autoFocus = false, firstBoxRef }: CodeInputProps) {
   const { t } = useTranslation("auth");
   const boxes = useRef<Array<HTMLInputElement | null>>([]);
   const shown = boxesOf(value);
@@ -47,6 +49,9 @@ export function CodeInput({ value, onChange, disabled = false, autoFocus = false
           key={index}
           ref={(element) => {
             boxes.current[index] = element;
+            if (index !== 0 || !firstBoxRef) return;
+            if (typeof firstBoxRef === "function") firstBoxRef(element);
+            else firstBoxRef.current = element;
           }}
           className={styles.box}
           data-filled={digit !== "" || undefined}

@@ -1,6 +1,7 @@
 import clsx from "clsx";
 import { useEffect, useRef, useState } from "react";
 import intro from "@assets/tarnwick-intro.mp4";
+import { releaseMediaOnRemoval } from "../widgets/media_release";
 import styles from "./IntroVideo.module.css";
 
 /** The fade-out starts once at most this much of the clip is left. */
@@ -65,6 +66,7 @@ export function IntroVideo({ onDone, src = intro }: IntroVideoProps) {
   }, [fading]);
 
   const playable = usePlayableSource(src, () => setFading(true));
+  useEffect(() => releaseMediaOnRemoval(videoRef.current), []);
 
   useEffect(() => {
     const video = videoRef.current;

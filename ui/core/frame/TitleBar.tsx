@@ -18,7 +18,7 @@ export function TitleBar() {
   return (
     <>
       <div className={styles.dragStrip} onMouseDown={startDragging} data-testid="drag-strip" aria-hidden="true" />
-      <div className={styles.buttons}>
+      <div className={styles.buttons} data-testid="title-bar-buttons">
         <button
           type="button"
           className={styles.button}

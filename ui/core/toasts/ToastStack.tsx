@@ -1,5 +1,5 @@
 import { AlertTriangle, CheckCircle2, CircleAlert, Info } from "lucide-react";
-import type { ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useToastStore, type ToastType } from "./store";
 import styles from "./ToastStack.module.css";
 
@@ -10,11 +10,64 @@ const icons: Record<ToastType, ReactNode> = {
   info: <Info aria-hidden="true" />,
 };
 
-/** The column of live toasts at the bottom right, oldest on top. */
+/** Gap kept between a lifted stack and the control it would have covered, in px. */
+const CLEARANCE_PX = 10;
+
+/** The control the user last worked with: the focused one, or the last one focused before a disabled state dropped it. */
+function useLastControl() {
+  const last = useRef<HTMLElement | null>(null);
+  useEffect(() => {
+    const onFocus = (event: FocusEvent) => {
+      if (event.target instanceof HTMLElement) last.current = event.target;
+    };
+    document.addEventListener("focusin", onFocus);
+    return () => document.removeEventListener("focusin", onFocus);
+  }, []);
+  return () => {
+    const active = document.activeElement;
+    if (active instanceof HTMLElement && active !== document.body) return active;
+    return last.current?.isConnected ? last.current : null;
+  };
+}
+
+/**
+ * The column of live toasts at the bottom right, oldest on top. A toast never hides the control that
+ * raised it: when the column would cover the control last worked with, it rises above that control
+ * for as long as toasts are shown.
+ */
 export function ToastStack() {
   const toasts = useToastStore((state) => state.toasts);
+  const stack = useRef<HTMLDivElement>(null);
+  const lastControl = useLastControl();
+  const [lift, setLift] = useState(0);
+
+  useLayoutEffect(() => {
+    const column = stack.current;
+    if (toasts.length === 0 || !column) {
+      setLift(0);
+      return;
+    }
+    const control = lastControl();
+    if (!control || column.contains(control)) return;
+    const spot = control.getBoundingClientRect();
+    const drawn = column.getBoundingClientRect();
+    // Where the column sits without a lift.
+    const bottom = drawn.bottom + lift;
+    const top = bottom - drawn.height;
+    const covers = spot.left < drawn.right && spot.right > drawn.left && spot.top < bottom && spot.bottom > top;
+    setLift(covers ? Math.max(0, bottom - spot.top + CLEARANCE_PX) : 0);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [toasts]);
+
   return (
-    <div className={styles.stack} aria-live="polite" aria-relevant="additions">
+    <div
+      ref={stack}
+      className={styles.stack}
+      style={lift ? { transform: `translateY(-${lift}px)` } : undefined}
+      aria-live="polite"
+      aria-relevant="additions"
+      data-testid="toast-stack"
+    >
       {toasts.map((toast) => (
         <div
           key={toast.id}

@@ -68,4 +68,36 @@ describe("toast notifier", () => {
     act(() => void toast[type]("Titre"));
     expect(screen.getByTestId("toast").querySelector("svg")).toHaveClass(icon);
   });
+
+  it("rises above the control that raised it instead of covering it, and settles back once empty", () => {
+    const rect = (left: number, top: number, width: number, height: number) =>
+      ({ left, top, width, height, right: left + width, bottom: top + height, x: left, y: top, toJSON: () => ({}) }) as DOMRect;
+    render(
+      <>
+        <button>Soumettre</button>
+        <button>Ailleurs</button>
+        <ToastStack />
+      </>,
+    );
+    const [submit, elsewhere] = screen.getAllByRole("button");
+    // The frame's bottom-right corner: the column is 320 px wide, 20 px above the bottom of 720.
+    vi.spyOn(submit, "getBoundingClientRect").mockReturnValue(rect(1000, 650, 160, 46));
+    vi.spyOn(elsewhere, "getBoundingClientRect").mockReturnValue(rect(400, 300, 160, 46));
+    const stack = screen.getByTestId("toast-stack");
+    vi.spyOn(stack, "getBoundingClientRect").mockImplementation(() => {
+      const lifted = Number(/translateY\(-(\d+)px\)/.exec(stack.style.transform)?.[1] ?? 0);
+      return rect(944, 620 - lifted, 320, 80);
+    });
+
+    act(() => submit.focus());
+    act(() => void toast.error("Envoi impossible", "Réessayez."));
+    // Its bottom goes 10 px above the button's top (650): 700 - 640 = 60 px up.
+    expect(stack.style.transform).toBe("translateY(-60px)");
+
+    act(() => vi.advanceTimersByTime(4500));
+    expect(stack.style.transform).toBe("");
+    act(() => elsewhere.focus());
+    act(() => void toast.error("Envoi impossible"));
+    expect(stack.style.transform).toBe("");
+  });
 });

@@ -8,3 +8,5 @@ export { ProgressBar, type ProgressBarProps } from "./ProgressBar";
 export { Spinner, type SpinnerProps } from "./Spinner";
 export { Switch, type SwitchProps } from "./Switch";
 export { TextArea, TextField, type TextAreaProps, type TextFieldProps } from "./TextField";
+export { releaseMediaOnRemoval } from "./media_release";
+export { useModalFocus } from "./useModalFocus";

@@ -2,6 +2,7 @@ import { Ban, Info } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { BanRecord } from "../../core/api/records";
+import { usePageVisible } from "../../core/visibility";
 import { IconButton } from "../../core/widgets";
 import { banRemaining } from "../model/banTime";
 import styles from "./Hub.module.css";
@@ -10,14 +11,16 @@ export function isPermanent(ban: BanRecord): boolean {
   return !ban.expiresAt;
 }
 
-/** Re-renders once a minute so a remaining time on screen does not go stale. */
+/** Re-renders once a minute so a remaining time on screen does not go stale; still while hidden. */
 export function useMinuteClock(active: boolean): number {
   const [now, setNow] = useState(() => Date.now());
+  const visible = usePageVisible();
   useEffect(() => {
-    if (!active) return;
+    if (!active || !visible) return;
+    setNow(Date.now());
     const timer = setInterval(() => setNow(Date.now()), 60_000);
     return () => clearInterval(timer);
-  }, [active]);
+  }, [active, visible]);
   return active ? Math.max(now, Date.now()) : now;
 }
 

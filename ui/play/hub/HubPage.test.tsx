@@ -115,6 +115,31 @@ describe("queue on the hub", () => {
     expect(await screen.findByTestId("play-button")).toBeInTheDocument();
     expect(usePlayStore.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
   });
+  it("shows Play busy from the press until the server answers, and takes no second press meanwhile", async () => {
+    let answer: () => void = () => {};
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    const joins: string[] = [];
+    server.use(
+      http.post(`${API}/queue/join`, async () => {
+        joins.push("join");
+        await answered;
+        return HttpResponse.json({ message: "Serveur plein" }, { status: 503 });
+      }),
+    );
+    await openHub({ projects: [project()], user: userRecord(), server: { online: true, players: 12, maxPlayers: 64 } });
+    const play = await screen.findByTestId("play-button");
+    await waitFor(() => expect(play).toBeEnabled());
+    await userEvent.click(play);
+    expect(play).toHaveAttribute("aria-busy", "true");
+    await waitFor(() => expect(joins).toHaveLength(1));
+    await userEvent.click(play);
+    expect(play).toHaveAttribute("aria-busy", "true");
+    answer();
+    await waitFor(() => expect(play).not.toHaveAttribute("aria-busy"));
+    expect(play).toBeEnabled();
+    expect(joins).toHaveLength(1);
+    expect(toastsShown()).toContainEqual(expect.objectContaining({ message: "Serveur plein" }));
+  });
 });
 
 describe("ban", () => {

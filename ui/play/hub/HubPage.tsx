@@ -21,6 +21,7 @@ import { PromoCards, promoCards } from "./PromoCards";
 import { QueuePanel } from "./QueuePanel";
 import { ServerPill } from "./ServerPill";
 import { useHubOpening } from "./useHubOpening";
+import { useLaunchPress } from "./useLaunchPress";
 import styles from "./Hub.module.css";
 
 const PATCH_NOTES_PERIOD_MS = 60_000;
@@ -40,6 +41,7 @@ export function HubPage() {
   const opening = useHubOpening();
   const randomBackground = useRandomBackground();
   const [banDialogOpen, setBanDialogOpen] = useState(false);
+  const launch = useLaunchPress();
 
   const projects = usePublishedProjects().data ?? [];
   const siteState = useSiteState().data;
@@ -109,7 +111,7 @@ export function HubPage() {
 
       {several && project && <SwitcherArrows projects={projects} shown={project} onSelect={select} />}
 
-      <div key={shownId ?? "none"} className={clsx(styles.hero, several && styles.heroWide)}>
+      <div key={shownId ?? "none"} className={clsx(styles.hero, several && styles.heroWide, area === "queue" && styles.heroQueued)} data-testid="hub-hero">
         <h1 className={styles.title}>{title}</h1>
         <p className={styles.description}>{description}</p>
         {notice && <NoticeBanner notice={notice} />}
@@ -139,8 +141,9 @@ export function HubPage() {
               size="xl"
               className={clsx(styles.playButton, !gate.canPlay && styles.playDisabled)}
               disabled={!gate.canPlay}
+              loading={launch.busy}
               icon={gate.canPlay ? <Play size={20} fill="currentColor" aria-hidden="true" /> : undefined}
-              onClick={() => void usePlayStore.getState().launchGame(project?.defaultGameServerId)}
+              onClick={() => launch.press(project?.defaultGameServerId)}
               data-testid="play-button"
             >
               {t(playLabelKey(gate))}
@@ -148,7 +151,7 @@ export function HubPage() {
           )}
         </div>
 
-        {step && opening.ready && <OnboardingCard step={step} onRulesRead={opening.acknowledgeRules} />}
+        {step && opening.ready && <OnboardingCard step={step} onRulesRead={opening.acknowledgeRules} compact={area === "queue"} />}
       </div>
 
       <PromoCards cards={promoCards((key, values) => t(key, values ?? {}) as string, project, gate, serverStatus, patchNotes?.[0])} project={project} />

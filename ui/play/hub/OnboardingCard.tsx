@@ -1,10 +1,18 @@
+import clsx from "clsx";
 import { ArrowRight, BookOpen, FolderCog, ShieldCheck } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import type { OnboardingStep } from "../model/playGate";
 import styles from "./Hub.module.css";
 
-export function OnboardingCard({ step, onRulesRead }: { step: OnboardingStep; onRulesRead(): void }) {
+interface OnboardingCardProps {
+  step: OnboardingStep;
+  onRulesRead(): void;
+  /** One row (step, label, button) without the description: the queue panel above needs the room. */
+  compact?: boolean;
+}
+
+export function OnboardingCard({ step, onRulesRead, compact = false }: OnboardingCardProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   let color = "#EB6700";
@@ -37,19 +45,25 @@ export function OnboardingCard({ step, onRulesRead }: { step: OnboardingStep; on
     cta = t("hub:onboarding.install.cta");
     go = () => navigate("/settings");
   }
+  const header = <div className={styles.onboardingHeader}>{t("hub:onboarding.stepIndicator", { step: step.number, total: step.total })}</div>;
   return (
-    <section className={styles.onboarding} style={{ ["--step-accent" as string]: color }} data-testid="onboarding-card">
-      <div className={styles.onboardingHeader}>{t("hub:onboarding.stepIndicator", { step: step.number, total: step.total })}</div>
+    <section
+      className={clsx(styles.onboarding, compact && styles.onboardingCompact)}
+      style={{ ["--step-accent" as string]: color }}
+      data-testid="onboarding-card"
+    >
+      {!compact && header}
       <div className={styles.onboardingRow}>
         <span className={styles.stepNumber} aria-hidden="true">
           {step.number}
         </span>
         <div className={styles.onboardingText}>
+          {compact && header}
           <div className={styles.onboardingLabel}>
             <Icon size={15} aria-hidden="true" />
             {label}
           </div>
-          <div className={styles.onboardingDescription}>{description}</div>
+          {!compact && <div className={styles.onboardingDescription}>{description}</div>}
         </div>
         <button type="button" className={styles.onboardingCta} onClick={go}>
           {cta}

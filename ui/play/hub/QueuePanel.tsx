@@ -45,7 +45,7 @@ export function QueuePanel({ queue, onLeave }: { queue: QueueState; onLeave(): v
       </div>
       <div className={styles.queueFooter}>
         <span className={styles.queueFooterText}>
-          <span className={styles.queuePulse} aria-hidden="true" />
+          <span key={`${queue.status}-${p ?? ""}`} className={styles.queuePulse} aria-hidden="true" />
           {t(footer)}
         </span>
         {queue.fastPass && (

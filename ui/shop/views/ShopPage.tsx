@@ -41,7 +41,8 @@ export function ShopPage() {
   const cartButton = useRef<HTMLButtonElement>(null);
   const cartPanel = useRef<HTMLDivElement>(null);
 
-  // A press anywhere but the cart button and its panel closes the panel.
+  // A press anywhere but the cart button and its panel closes the panel, and so does Escape, unless
+  // a dialog over the page has taken it.
   useEffect(() => {
     if (!cartOpen) return;
     const onPress = (event: PointerEvent) => {
@@ -49,8 +50,17 @@ export function ShopPage() {
       if (cartButton.current?.contains(target) || cartPanel.current?.contains(target)) return;
       setCartOpen(false);
     };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      setCartOpen(false);
+      cartButton.current?.focus();
+    };
     document.addEventListener("pointerdown", onPress);
-    return () => document.removeEventListener("pointerdown", onPress);
+    document.addEventListener("keydown", onKey);
+    return () => {
+      document.removeEventListener("pointerdown", onPress);
+      document.removeEventListener("keydown", onKey);
+    };
   }, [cartOpen]);
 
   const openProduct = (product: ShopProduct, mode: PurchaseMode) => {

@@ -160,6 +160,12 @@ describe("shop page", () => {
     const minus = screen.getAllByRole("button", { name: "Quantité −" });
     await user.click(minus[1]);
     await waitFor(() => expect(deleted).toEqual(["l2"]));
+
+    // Escape closes it like every other panel, and the keyboard goes back to the cart button.
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("region", { name: "Panier" })).toBeNull();
+    expect(cartButton).toHaveFocus();
+    expect(cartButton).toHaveAttribute("aria-expanded", "false");
   });
 
   it("adding closes the dialog and opens the cart at once, before the overview is read again", async () => {

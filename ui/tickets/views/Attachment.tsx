@@ -1,6 +1,7 @@
 import { Paperclip } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { releaseMediaOnRemoval } from "@/core/widgets";
 import { fetchAttachmentUrl } from "../api/attachment_bytes";
 import { attachmentKind } from "../model/attachment_path";
 import styles from "./tickets.module.css";
@@ -70,7 +71,7 @@ export function Attachment({ attachment, index, onView }: AttachmentProps) {
   if (kind === "video") {
     if (failed) return <span className={styles.unavailable}>{t("attachments.videoUnavailable")}</span>;
     if (!url) return <span className={styles.caption}>{t("attachments.videoLoading")}</span>;
-    return <video className={styles.videoAttachment} src={url} controls preload="metadata" onError={() => setBroken(true)} aria-label={label} />;
+    return <video ref={releaseMediaOnRemoval} className={styles.videoAttachment} src={url} controls preload="metadata" onError={() => setBroken(true)} aria-label={label} />;
   }
   return (
     <button type="button" className={styles.fileAttachment} onClick={() => onView(url)}>

@@ -17,6 +17,7 @@ import { Composer } from "./Composer";
 import { MediaViewer } from "./MediaViewer";
 import { Message } from "./Message";
 import { StatusBadge, useTypeLabel } from "./StatusBadge";
+import { useFollowEnd } from "./use_follow_end";
 import { ViewHeader } from "./ViewHeader";
 import styles from "./tickets.module.css";
 
@@ -38,12 +39,16 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
   const commentCount = ticket?.comments?.length;
   const firstScroll = useRef(true);
 
+  const conversation = useRef<HTMLDivElement>(null);
+  const following = useFollowEnd(conversation, end);
+
   // Jump to the end when the ticket first arrives, glide there whenever the comments change.
   useLayoutEffect(() => {
     if (commentCount === undefined) return;
+    following.current = true;
     end.current?.scrollIntoView?.({ behavior: firstScroll.current ? "auto" : "smooth", block: "end" });
     firstScroll.current = false;
-  }, [commentCount]);
+  }, [commentCount, following]);
 
   const ticketKey = ticketsKeys.ticket(projectId, id);
 
@@ -74,13 +79,16 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
     const optimisticId = optimisticCommentId(Date.now());
     const filePreviews = replyFiles.map((file) => URL.createObjectURL(file));
     previews.current.set(optimisticId, filePreviews);
+    // An object URL has no extension to tell a picture from a video; the file's name after "#"
+    // gives it one, and the browser ignores that part when it reads the bytes.
+    const shownPreviews = filePreviews.map((url, index) => `${url}#${encodeURIComponent(replyFiles[index]!.name)}`);
     const optimistic: TicketComment = {
       id: optimisticId,
       ticketId: id,
       authorId: user?.id ?? "",
       author: user ? { id: user.id, username: user.username, role: user.role } : undefined,
       content,
-      files: filePreviews,
+      files: shownPreviews,
       internal: false,
       createdAt: new Date().toISOString(),
     } as TicketComment;
@@ -133,7 +141,7 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
           <h1 className={styles.detailTitle}>{t("detail.fallbackTitle")}</h1>
         )}
       </ViewHeader>
-      <div className={styles.conversation} aria-live="polite">
+      <div ref={conversation} className={styles.conversation} aria-live="polite" data-testid="conversation">
         {isPending || !ticket ? (
           <div className={styles.centered}>
             <Spinner size={22} />

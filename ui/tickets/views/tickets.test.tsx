@@ -194,7 +194,8 @@ describe("ticket detail", () => {
     await waitFor(() => expect(reads).toBe(3), { timeout: 4000 });
     await waitFor(() => expect(view.queryClient.isFetching()).toBe(0));
     expect(screen.getAllByRole("article")).toHaveLength(2);
-    expect(screen.getAllByRole("button", { name: "Pièce jointe 1" })).toHaveLength(1);
+    // The unconfirmed reply shows the picture itself.
+    expect(document.querySelector(`img[src="${preview}#capture.png"]`)).not.toBeNull();
     expect(released).not.toContain(preview);
     view.unmount();
     expect(released).toContain(preview);

@@ -42,7 +42,9 @@ export async function shot(browser: Browser, name: string, caption: string, movi
   // A view that has just changed may not be composited yet; two frames later it is on screen.
   await browser.execute(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
   const file = path.join(shotsDir, `${name}.png`);
-  if (process.env.WEBKIT_DISABLE_COMPOSITING_MODE === "1") {
+  // The host marks the root with the mode it chose (software GL here: no compositing).
+  const composited = await browser.execute(() => document.documentElement.dataset.compositing !== "off");
+  if (!composited) {
     // Drawn without compositing, the signed-in layout never answers the web view's own snapshot
     // (WebDriver's screenshot hangs); the window is then on the X screen as it is, so take it there.
     const { x, y, width, height } = await browser.getWindowRect();

@@ -30,7 +30,7 @@ describe("the frame in the real launcher window", { timeout: 300000 }, () => {
   before(async () => {
     // Xvfb has no GPU: WebKitGTK's GL-composited video layer never reaches the X server there, so
     // the window is drawn without compositing and the clip shows in the screen grab.
-    process.env.WEBKIT_DISABLE_COMPOSITING_MODE = "1";
+    process.env.TARNWICK_COMPOSITING = "off";
     world = await startWorld();
   });
   after(async () => world?.close());

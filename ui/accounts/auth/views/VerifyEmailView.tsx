@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { useTranslation } from "react-i18next";
 import { toast } from "@/core/toasts";
@@ -18,6 +18,12 @@ export function VerifyEmailView({ carried }: ViewProps) {
   const [code, setCode] = useState("");
   const [running, setRunning] = useState(false);
   const [resending, setResending] = useState(false);
+  // Bumped by a refused code: once the boxes are enabled again, the keyboard goes back to the first.
+  const [refusals, setRefusals] = useState(0);
+  const firstBox = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (refusals > 0) firstBox.current?.focus();
+  }, [refusals]);
   const verifyEmail = useVerifyEmail();
   const sendVerification = useSendVerification();
 
@@ -31,6 +37,7 @@ export function VerifyEmailView({ carried }: ViewProps) {
       toast.error(t("verifyEmail.errorTitle"), runTogetherErrorMessage(serverMessage(failure), t("verifyEmail.errorDefault")));
       setCode("");
       setRunning(false);
+      setRefusals((count) => count + 1);
       return;
     }
     // The address is verified either way; a record left behind expires on its own.
@@ -60,7 +67,7 @@ export function VerifyEmailView({ carried }: ViewProps) {
         <p className={styles.subtitle}>{t("verifyEmail.sentTo")}</p>
         <p className={styles.address}>{carried.email}</p>
       </header>
-      <CodeInput value={code} onChange={setCode} disabled={running} autoFocus />
+      <CodeInput value={code} onChange={setCode} disabled={running} autoFocus firstBoxRef={firstBox} />
       <SubmitButton label={t("verifyEmail.submit")} running={running} disabled={!isComplete(code)} />
       <button type="button" className={styles.plainButton} onClick={() => void resend()} disabled={resending}>
         {t("verifyEmail.resend")}

@@ -1,0 +1,20 @@
+#pragma once
+// Whether the web view should composite through GL on this machine. Software GL (llvmpipe,
+// softpipe, SwiftShader) composites slower and heavier than WebKit's own CPU painting.
+
+#include <string>
+
+namespace tarnwick::platform {
+
+struct RenderingMode {
+  bool compositing = true;
+  std::string reason;  // "llvmpipe (LLVM 15.0.6, 256 bits)", "no usable GL", "TARNWICK_COMPOSITING=off"
+};
+
+// TARNWICK_COMPOSITING=on|off decides when set; otherwise the GL renderer's name does.
+RenderingMode choose_rendering_mode();
+
+// True for the renderer names of software rasterisers.
+bool is_software_renderer(const std::string& renderer);
+
+}  // namespace tarnwick::platform
