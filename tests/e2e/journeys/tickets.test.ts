@@ -50,7 +50,17 @@ describe("tickets journey", { timeout: 300000 }, () => {
     await journey.screen("tickets-home");
 
     await page.getByRole("button", { name: /Nouveau ticket/ }).click();
-    await page.getByRole("combobox").selectOption("BUG");
+    // The category select is drawn in the fields' own look, and its focus shows (compared as drawn, ring included).
+    const category = page.getByRole("combobox");
+    const spot = (await category.boundingBox())!;
+    const drawn = () => page.screenshot({ clip: { x: spot.x - 6, y: spot.y - 6, width: spot.width + 12, height: spot.height + 12 } });
+    const resting = await drawn();
+    await page.getByLabel("Titre").focus();
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await category.evaluate((select) => select === document.activeElement), true);
+    await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== "running" || animation.effect?.getTiming().iterations === Infinity));
+    assert.equal((await drawn()).equals(resting), false, "the focused category select is drawn as at rest");
+    await category.selectOption("BUG");
     await page.getByLabel("Titre").fill("Voiture bloquée dans le garage");
     await page.getByPlaceholder("Décrivez votre problème en détail…").fill("Ma voiture reste coincée au garage central depuis la mise à jour.");
     // A long file name gives way in its chip; the picture glyph keeps its size.
