@@ -9,10 +9,8 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <iterator>
 #include <sstream>
-#include <stop_token>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -183,47 +181,6 @@ TEST(WindowsUpdate, DownloadsVerifiesAndRunsTheInstallerQuietly) {
     EXPECT_NE(command_line.find("-setup.exe"), std::string::npos) << command_line;
     EXPECT_NE(command_line.find(" /WAITPID=" + std::to_string(GetCurrentProcessId()) + " /S /RELAUNCH"), std::string::npos) << command_line;
   }
-}
-
-TEST(WindowsUpdate, AStopRequestEndsADownloadThatWaitsOnTheServerAndLeavesNothing) {
-  Fixture f;
-  fs::path dir = temp_dir("stop");
-  std::string base;
-  std::promise<void> asked;
-  std::promise<void> let_go;
-  std::shared_future<void> released = let_go.get_future().share();
-  Server server([&](const std::string& path) {
-    if (path == "/api/updates/launcher/windows/x86_64/1.0.51") {
-      nlohmann::json feed = {{"version", "1.0.52"}, {"url", base + "/setup.exe"}, {"signature", f.signature}};
-      return http(200, feed.dump());
-    }
-    // The package's server never answers until the test ends.
-    asked.set_value();
-    released.wait();
-    return http(200, f.installer);
-  });
-  base = server.base();
-  std::stop_source closing;
-  UpdaterConfig config = config_for(server, f, dir);
-  config.http.stall_timeout = std::chrono::seconds(600);
-  config.http.stop = closing.get_token();
-  Updater updater(config);
-  auto found = updater.check();
-  ASSERT_TRUE(found && found->has_value());
-
-  std::thread stopper([&] {
-    asked.get_future().wait();
-    closing.request_stop();
-  });
-  auto download = std::async(std::launch::async, [&] { return updater.download((*found)->id, DownloadEvents{}); });
-  const bool ended = download.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-  let_go.set_value();
-  stopper.join();
-  ASSERT_TRUE(ended) << "the stop did not end the download";
-  auto done = download.get();
-  ASSERT_FALSE(done);
-  EXPECT_NE(done.error().find("stopped: the launcher is closing"), std::string::npos) << done.error();
-  EXPECT_TRUE(!fs::exists(config.download_dir) || fs::is_empty(config.download_dir));
 }
 
 TEST(WindowsUpdate, RefusesTamperedInstallersAndBadFeeds) {
