@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -126,11 +127,18 @@ COLORREF parse_colour(const std::string& hex) {
 
 std::string describe(HRESULT hr) { return win32::describe_error(static_cast<DWORD>(hr)); }
 
-// Runs the thread's messages until `done`; false when the loop was asked to end meanwhile
-// (the request is passed on to the main loop).
-bool pump_until(const bool& done) {
+// The outcome of an asynchronous creation. Shared with its completion handler, which may
+// still run after the caller stopped waiting (the loop was asked to end).
+struct Completion {
+  bool done = false;
+  HRESULT outcome = E_FAIL;
+};
+
+// Runs the thread's messages until `completion` is done; false when the loop was asked to end
+// meanwhile (the request is passed on to the main loop).
+bool pump_until(const Completion& completion) {
   MSG message;
-  while (!done) {
+  while (!completion.done) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) {
       PostQuitMessage(static_cast<int>(message.wParam));
@@ -168,22 +176,24 @@ HRESULT create_environment(CreateEnvironment create, const std::string& app_id, 
   // The web view's own storage (the interface's preferences) in the user's local folder.
   const auto local = system_environment().get("LOCALAPPDATA");
   const std::wstring data_folder = local ? wide(*local + "\\" + app_id + "\\WebView2") : std::wstring();
-  bool done = false;
-  HRESULT outcome = E_FAIL;
+  auto completion = std::make_shared<Completion>();
+  auto environment = std::make_shared<ComPtr<ICoreWebView2Environment>>();
   const HRESULT started = with_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
                                        ICoreWebView2Environment*>(
-      [&](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
-        outcome = SUCCEEDED(result) && environment == nullptr ? E_POINTER : result;
-        if (SUCCEEDED(outcome)) out.copy(environment);
-        done = true;
+      [completion, environment](HRESULT result, ICoreWebView2Environment* made) -> HRESULT {
+        completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
+        if (SUCCEEDED(completion->outcome)) environment->copy(made);
+        completion->done = true;
         return S_OK;
       },
       [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
         return create(nullptr, data_folder.empty() ? nullptr : data_folder.c_str(), nullptr, handler);
       });
   if (FAILED(started)) return started;
-  return pump_until(done) ? outcome : E_ABORT;
+  if (!pump_until(*completion)) return E_ABORT;
+  out.copy(environment->get());
+  return completion->outcome;
 }
 
 class WebViewWindow final : public Window {
@@ -206,23 +216,24 @@ class WebViewWindow final : public Window {
   // The frame, its web view and the page; an error text when any of them fails.
   std::optional<std::string> open() {
     if (auto error = create_frame()) return error;
-    bool done = false;
-    HRESULT outcome = E_FAIL;
+    auto completion = std::make_shared<Completion>();
+    auto controller = std::make_shared<ComPtr<ICoreWebView2Controller>>();
     const HRESULT asked = with_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
                                        ICoreWebView2Controller*>(
-        [this, &done, &outcome](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
-          outcome = SUCCEEDED(result) && controller == nullptr ? E_POINTER : result;
-          if (SUCCEEDED(outcome)) controller_.copy(controller);
-          done = true;
+        [completion, controller](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
+          completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
+          if (SUCCEEDED(completion->outcome)) controller->copy(made);
+          completion->done = true;
           return S_OK;
         },
         [this](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
           return environment_->CreateCoreWebView2Controller(hwnd_, handler);
         });
     if (FAILED(asked)) return "cannot create the web view: " + describe(asked);
-    if (!pump_until(done)) return "the launcher was asked to end while its web view was being made";
-    if (FAILED(outcome)) return "cannot create the web view: " + describe(outcome);
+    if (!pump_until(*completion)) return "the launcher was asked to end while its web view was being made";
+    if (FAILED(completion->outcome)) return "cannot create the web view: " + describe(completion->outcome);
+    controller_.copy(controller->get());
     if (const HRESULT hr = attach(); FAILED(hr)) return "cannot set up the web view: " + describe(hr);
 
     ShowWindow(hwnd_, SW_SHOW);
