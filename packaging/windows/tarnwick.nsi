@@ -1,5 +1,5 @@
 ; Per-user installer of the Tarnwick launcher.
-;   makensis -DVERSION=1.0.51 -DEXE=path\to\Tarnwick.exe -DOUTFILE=out.exe tarnwick.nsi
+;   makensis -DVERSION=1.0.51 -DEXE=path\to\Tarnwick.exe [-DWEBVIEW2_LOADER=path\to\WebView2Loader.dll] -DOUTFILE=out.exe tarnwick.nsi
 ; Quiet update:  Tarnwick-setup.exe /S /WAITPID=<pid> /RELAUNCH
 ;   waits for the running launcher to end, replaces it, then starts the new version.
 
@@ -102,6 +102,15 @@ Section "Install"
     Delete /REBOOTOK "$INSTDIR\${PRODUCT}.exe.old"
   ${EndIf}
   File "/oname=${PRODUCT}.exe" "${EXE}"
+  ; The WebView2 loader the launcher loads from its own folder (builds with the WebView2 SDK).
+!ifdef WEBVIEW2_LOADER
+  ${If} ${FileExists} "$INSTDIR\WebView2Loader.dll"
+    Delete "$INSTDIR\WebView2Loader.dll.old"
+    Rename "$INSTDIR\WebView2Loader.dll" "$INSTDIR\WebView2Loader.dll.old"
+    Delete /REBOOTOK "$INSTDIR\WebView2Loader.dll.old"
+  ${EndIf}
+  File "/oname=WebView2Loader.dll" "${WEBVIEW2_LOADER}"
+!endif
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   !insertmacro RegisterScheme "tarnwick-rp"
@@ -129,6 +138,8 @@ SectionEnd
 Section "Uninstall"
   Delete "$INSTDIR\${PRODUCT}.exe"
   Delete "$INSTDIR\${PRODUCT}.exe.old"
+  Delete "$INSTDIR\WebView2Loader.dll"
+  Delete "$INSTDIR\WebView2Loader.dll.old"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ; The launcher makes its own Start-menu entry; it goes with the program.

@@ -24,6 +24,9 @@ wine "$work/Tarnwick-installer.exe" /S
 check "quiet install exits 0" test $? -eq 0
 wineserver -w
 check "executable in the per-user programs folder" test -f "$install_dir/Tarnwick.exe"
+# A launcher with the WebView2 window loads WebView2Loader.dll from its own folder.
+webview2_build() { strings -a "$install_dir/Tarnwick.exe" | grep -x CreateCoreWebView2EnvironmentWithOptions >/dev/null; }
+if webview2_build; then check "WebView2Loader.dll beside it" test -f "$install_dir/WebView2Loader.dll"; fi
 # What the player gets is stripped; its debugging information stays beside the installer.
 symbols=$(dirname "$installer")/symbols/$(basename "$installer" -setup.exe).exe.debug
 build_id() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/.*format RSDS signature \([0-9a-f]*\).*/\1/p'; }
@@ -63,6 +66,7 @@ echo '{"gamePath":"C:\\Games\\Nanos"}' > "$roaming/com.ostrelyn.launcher/setting
 wine "$install_dir/uninstall.exe" /S
 wineserver -w
 check "uninstall removes the program" test ! -e "$install_dir/Tarnwick.exe"
+check "uninstall removes the WebView2 loader" test ! -e "$install_dir/WebView2Loader.dll"
 for scheme in tarnwick-rp tarnwick; do
   check "uninstall removes the $scheme key" bash -c "! wine reg query 'HKCU\\Software\\Classes\\$scheme' >/dev/null 2>&1"
 done
