@@ -24,9 +24,9 @@
 
 #include "lib/external_url.hpp"
 #include "lib/origin.hpp"
-#include "platform/environment.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
+#include "platform/windows/win32_known_folders.hpp"
 #include "platform/windows/win32_runtime_missing_window.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/wv2_response.hpp"
@@ -194,9 +194,11 @@ constexpr UINT kBrowserProcessExited = WM_APP + 1;
 
 // The environment, which finds the installed runtime: the not-found error when there is none.
 HRESULT create_environment(CreateEnvironment create, const std::string& app_id, ComPtr<ICoreWebView2Environment>& out) {
-  // The web view's own storage (the interface's preferences) in the user's local folder.
-  const auto local = system_environment().get("LOCALAPPDATA");
-  const std::wstring data_folder = local ? wide(*local + "\\" + app_id + "\\WebView2") : std::wstring();
+  // The web view's own storage (the interface's preferences) in the user's local folder;
+  // never WebView2's default beside the executable, which Program Files does not let us write.
+  const auto local = win32::local_app_data_folder();
+  if (!local) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+  const std::wstring data_folder = wide(*local + "\\" + app_id + "\\WebView2");
   auto completion = std::make_shared<Completion>();
   auto environment = std::make_shared<ComPtr<ICoreWebView2Environment>>();
   const HRESULT started = with_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
@@ -209,7 +211,7 @@ HRESULT create_environment(CreateEnvironment create, const std::string& app_id, 
         return S_OK;
       },
       [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return create(nullptr, data_folder.empty() ? nullptr : data_folder.c_str(), nullptr, handler);
+        return create(nullptr, data_folder.c_str(), nullptr, handler);
       });
   if (FAILED(started)) return started;
   if (!pump_until(*completion)) return E_ABORT;
