@@ -223,7 +223,7 @@ class WebViewWindow final : public Window {
  public:
   WebViewWindow(const WindowOptions& options, WindowCallbacks callbacks, ComPtr<ICoreWebView2Environment>& environment)
       : description_(options.description),
-        origin_("https://" + options.internal_scheme + ".localhost"),
+        origin_(options.internal_origin),
         callbacks_(std::move(callbacks)) {
     environment_.copy(environment.get());
   }
