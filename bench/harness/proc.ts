@@ -61,7 +61,15 @@ export function start(command: string, args: string[], env: NodeJS.ProcessEnv): 
   createInterface({ input: child.stdout! }).on("line", onLine);
   createInterface({ input: child.stderr! }).on("line", onLine);
   let exited = false;
-  const exit = new Promise<void>((resolve) => child.once("exit", () => ((exited = true), resolve())));
+  // A program that could not be started (its file being rebuilt, say) never exits: it ends here.
+  const exit = new Promise<void>((resolve) => {
+    child.once("exit", () => ((exited = true), resolve()));
+    child.once("error", (error) => {
+      lines.push(`${command}: ${error.message}`);
+      exited = true;
+      resolve();
+    });
+  });
   return {
     child,
     startedAt,

@@ -149,6 +149,7 @@ async function detectMode(env: Env) {
 }
 
 function noteMode(match: RegExpMatchArray) {
+  if (oursModeReason) return;
   oursCompositing = match[1] === "with" ? "on" : "off";
   oursModeReason = match[2];
   log(`the launcher renders ${match[1]} compositing here (${match[2]}); the floor runs the same way`);
