@@ -659,6 +659,7 @@ async function measureSoak(env: Env) {
     const ends = (xs: number[]) => [median(xs.slice(1, 1 + span)), median(xs.slice(-span))];
     const [first, last] = ends(samples.map((x) => x.pssKiB));
     const growth = (last - first) / first;
+    const [anonFirst, anonLast] = ends(samples.map((x) => x.anonKiB));
     const heaps = samples.map((x) => x.heapKiB).filter((x): x is number => x !== null);
     const [heapFirst, heapLast] = ends(heaps);
     const heapGrowth = heaps.length >= 2 ? (heapLast - heapFirst) / 1024 : NaN;
@@ -668,7 +669,7 @@ async function measureSoak(env: Env) {
       floor: `${mib(first)} → ${mib(last)}`,
       budget: "≤ 5 % (over 30 min)",
       pass: growth <= 0.05,
-      note: `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); medians of minutes 1–${span} and of the last ${span}; PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB`,
+      note: `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); medians of minutes 1–${span} and of the last ${span}; PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB; the launcher's own (anonymous) memory, which other programs sharing its libraries do not move: ${mib(anonFirst)} → ${mib(anonLast)} (${(((anonLast - anonFirst) / anonFirst) * 100).toFixed(1)} %)`,
     });
     rows.push({
       figure: `soak: JS heap growth over ${SOAK_MINUTES} min`,
