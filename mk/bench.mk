@@ -1,7 +1,7 @@
 # Benchmarks: the launcher measured side by side with its baselines in one run.
 #   make bench            (top Makefile) bootstrap, build, then every target in BENCH_TARGETS
 #   make bench-launcher   the table: start-up, memory, idle CPU (shown and minimised), memory after
-#                         walking every screen, a 5-minute soak, size, bridge latency, stalls, updates
+#                         walking every screen, a 5-minute soak, package sizes, bridge latency, stalls, updates
 #   make soak             only the soak, SOAK_MINUTES long (30 unless set), with its growth figures
 #   BENCH_QUICK=1         3 starts and 15 s windows instead of 10 and 60 s, for iterating
 #   BENCH_ONLY=start,memory,walk,soak,size,bridge,update   only those sections
@@ -14,7 +14,7 @@ BENCH_UPDATE := $(BENCH_DIR)/update_bench
 BENCH_UPDATE_LIB := $(BUILD_DIR)/src/update/libtarnwick_update.a
 BENCH_HOST ?= $(BUILD_DIR)/src/app/tarnwick
 
-.PHONY: bench-tools bench-launcher bench-host-build soak
+.PHONY: bench-tools bench-launcher bench-host-build bench-packages soak
 
 bench-host-build:
 	@cmake --preset $(PRESET) >/dev/null
@@ -32,10 +32,19 @@ $(BENCH_UPDATE): $(ROOT)/bench/update/update_bench.cpp $(BENCH_UPDATE_LIB)
 bench-tools: bench-host-build
 	@$(MAKE) --no-print-directory $(BENCH_FLOOR) $(BENCH_UPDATE)
 
-bench-launcher: bench-tools
+# The size rows measure the packages as `make package` writes them (the release build, here
+# with the stand-in's settings, so no release key is needed).
+BENCH_PACKAGES := $(BENCH_DIR)/packages
+bench-packages: shipped-release-standin
+	@rm -rf $(BENCH_PACKAGES)
+	@bash scripts/package --out $(BENCH_PACKAGES) >/dev/null \
+	  --windows-exe $(ROOT)/build/windows-release-standin/src/app/tarnwick.exe \
+	  --linux-exe $(ROOT)/build/release-standin/src/app/tarnwick
+
+bench-launcher: bench-tools bench-packages
 	@xvfb-run -a -s "-screen 0 1920x1080x24" node $(ROOT)/bench/harness/run.ts \
 	  --root $(ROOT) --host $(BENCH_HOST) --floor $(BENCH_FLOOR) --update $(BENCH_UPDATE) \
-	  --out $(BENCH_DIR)/results
+	  --packages $(BENCH_PACKAGES) --out $(BENCH_DIR)/results
 
 SOAK_MINUTES ?= 30
 soak: bootstrap bench-tools

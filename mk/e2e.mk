@@ -3,6 +3,7 @@
 .PHONY: test-e2e
 test-e2e:
 	@cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
+	@cd $(ROOT)/tests/e2e && npx tsc -p tsconfig.json
 	@cd $(ROOT)/tests/e2e && home=$$(mktemp -d) && trap 'rm -rf "$$home"' EXIT && \
 	  echo "== test-e2e: journeys in Chromium (screenshots in tests/e2e/output/)" && \
 	  HOME=$$home node --import tsx --test --test-concurrency=1 --test-reporter=spec journeys/*.test.ts && \

@@ -6,12 +6,15 @@
 #                        gets) and once composited through GL: DEMO_DIR/compositing-{off,on}
 # The dev build's web API address (127.0.0.1:8787) is compiled in, so the suites run one at a
 # time and each needs that port free while it runs.
-HOST_E2E_JOURNEYS := session deep_link play settings_game frame update
+HOST_E2E_JOURNEYS := session deep_link play settings_game frame update lifecycle release_build keyring
 HOST_E2E_SHOTS := $(ROOT)/tests/e2e/output/host
 DEMO_DIR ?= $(ROOT)/out/demo
 # The update journey serves the same launcher built as the next version.
 HOST_E2E_NEXT_VERSION := 1.0.52
 HOST_E2E_NEXT_DIR := $(ROOT)/build/$(PRESET)-next
+# The release_build journey starts the launcher as the `release` preset configures it. The
+# repository holds no release signing key, so this build takes the stand-in's public key.
+HOST_E2E_RELEASE_DIR := $(ROOT)/build/release-check
 
 # Runs the journeys with the shots folder given as $(1).
 define host-e2e-run
@@ -19,6 +22,7 @@ cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --log
 home=$$(mktemp -d /tmp/tarnwick-host-e2e-run.XXXXXX); \
 cd $(ROOT)/tests/e2e && HOME=$$home TARNWICK_HOST_EXE=$(LINUX_EXE) TARNWICK_HOST_SHOTS=$(1) \
   TARNWICK_HOST_NEXT_EXE=$(HOST_E2E_NEXT_DIR)/src/app/tarnwick TARNWICK_HOST_NEXT_VERSION=$(HOST_E2E_NEXT_VERSION) \
+  TARNWICK_HOST_RELEASE_EXE=$(HOST_E2E_RELEASE_DIR)/src/app/tarnwick \
   xvfb-run -a node --import tsx --test --test-concurrency=1 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=./host/harness/summary.ts --test-reporter-destination=stdout \
@@ -26,7 +30,7 @@ cd $(ROOT)/tests/e2e && HOME=$$home TARNWICK_HOST_EXE=$(LINUX_EXE) TARNWICK_HOST
 rm -rf $$home; exit $$status
 endef
 
-.PHONY: test-host-e2e demo host-e2e-next
+.PHONY: test-host-e2e demo host-e2e-next host-e2e-release
 
 host-e2e-next: host
 	@echo "== host-e2e: the launcher built as $(HOST_E2E_NEXT_VERSION) for the update journey ($(HOST_E2E_NEXT_DIR))"
@@ -34,14 +38,20 @@ host-e2e-next: host
 	@log=$$(mktemp); cmake --build $(HOST_E2E_NEXT_DIR) -j4 --target tarnwick >$$log 2>&1 \
 	  || { cat $$log; rm -f $$log; exit 1; }; rm -f $$log
 
-test-host-e2e: host-e2e-next
+host-e2e-release: bootstrap
+	@echo "== host-e2e: the launcher configured for release, with a test update key ($(HOST_E2E_RELEASE_DIR))"
+	@cmake --preset release -B $(HOST_E2E_RELEASE_DIR) -DTARNWICK_UPDATE_PUBKEY_FILE=$(ROOT)/devapi/keys/update.pub.b64 >/dev/null
+	@log=$$(mktemp); cmake --build $(HOST_E2E_RELEASE_DIR) -j4 --target tarnwick >$$log 2>&1 \
+	  || { cat $$log; rm -f $$log; exit 1; }; rm -f $$log
+
+test-host-e2e: host-e2e-next host-e2e-release
 	@echo "== test-host-e2e: journeys on the real launcher under Xvfb (pictures in tests/e2e/output/host/)"
 	@cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
 	@cd $(ROOT)/tests/e2e && npx tsc -p host/tsconfig.json
 	@rm -rf $(HOST_E2E_SHOTS)
 	@($(call host-e2e-run,$(HOST_E2E_SHOTS))) && echo "== test-host-e2e: passed" || { echo "== test-host-e2e: FAILED"; exit 1; }
 
-demo: host-e2e-next
+demo: host-e2e-next host-e2e-release
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	@echo "make demo: the stand-in API and the real launcher under Xvfb, walking the main journeys in both rendering modes"
 	@status=0; for mode in off on; do dir=$(DEMO_DIR)/compositing-$$mode; \

@@ -1,33 +1,77 @@
-# Packages: the Windows installer, the Linux archive and their signed feed entries.
+# Packages: the Windows installer, the Linux archive and their signed feed entries, built
+# optimised and stripped; the debugging information stays beside them in $(PACKAGE_OUT)/symbols.
 #   make package [PACKAGE_KEY=path/to/minisign.key] [PACKAGE_BASE_URL=https://…/files]
-#   make test-package   the installer, the link handover and the update path under wine;
-#                       the Linux archive and its feed signature
+#                [RELEASE_PUBKEY=file]
+#       with the release update key there (RELEASE_PUBKEY, default keys/release-update.pub.b64):
+#       the presets release and windows-release (the community's services); without it, the same
+#       build with the stand-in's settings (release-standin, windows-release-standin), said in one line
+#   make test-package   the Linux archive and its update path, the installer, the link handover and
+#                       the update path under wine: release builds with the stand-in's settings
+RELEASE_PUBKEY ?= $(ROOT)/keys/release-update.pub.b64
+STANDIN_PUBKEY := $(ROOT)/devapi/keys/update.pub.b64
+ifneq ($(wildcard $(RELEASE_PUBKEY)),)
+  PACKAGE_SETTINGS := release
+  PACKAGE_PUBKEY := $(abspath $(RELEASE_PUBKEY))
+  PACKAGE_BASE_URL ?= https://api.tarnwick.fr/api/updates/files
+  PACKAGE_SAYS := the release settings (the community's services, update key $(RELEASE_PUBKEY))
+else
+  PACKAGE_SETTINGS := release-standin
+  PACKAGE_PUBKEY := $(STANDIN_PUBKEY)
+  PACKAGE_BASE_URL ?= http://127.0.0.1:8787/api/updates/files
+  PACKAGE_SAYS := the stand-in's settings (loopback API and key), not for players: no release key at $(RELEASE_PUBKEY)
+endif
 PACKAGE_KEY ?= $(ROOT)/devapi/keys/update.key
-PACKAGE_BASE_URL ?= http://127.0.0.1:8787/api/updates/files
 PACKAGE_OUT ?= $(ROOT)/out/packages
-# The same launcher built as the next version, for the update test.
-WINDOWS_NEXT_BUILD := $(ROOT)/build/windows-next
+# The release presets carry the release key the caller named.
+shipped_configure = $(if $(filter release,$(1)),-DTARNWICK_UPDATE_PUBKEY_FILE=$(abspath $(RELEASE_PUBKEY)))
+# The release builds with the stand-in's settings, and the same launcher as the next version,
+# for the tests that install and update against the stand-in.
+TEST_SHIPPED := release-standin
+TEST_NEXT_VERSION := 1.0.52
 WINDOWS_UPDATER_PROBE = $(WINDOWS_BUILD)/src/update/tarnwick_update_probe.exe
+LINUX_UPDATER_PROBE = $(BUILD_DIR)/src/update/tarnwick_update_probe_current
 
-.PHONY: package test-package windows-next
-package: host windows
-	bash scripts/package --key $(PACKAGE_KEY) --base-url $(PACKAGE_BASE_URL) --out $(PACKAGE_OUT) \
-	  --windows-exe $(WINDOWS_EXE) --linux-exe $(LINUX_EXE)
+.PHONY: package test-package package-next
 
-windows-next: windows
-	@cmake --preset windows -B $(WINDOWS_NEXT_BUILD) -DTARNWICK_VERSION=1.0.52 -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build $(WINDOWS_NEXT_BUILD) -j4 --target tarnwick
-	@cmake --build --preset windows -j4 --target tarnwick_update_probe
+# shipped-S: the launcher for Linux (preset S, build/S) and Windows (preset windows-S).
+shipped-%: windows-deps
+	@cmake --preset $* $(call shipped_configure,$*) >/dev/null
+	@cmake --build $(ROOT)/build/$* -j4 --target tarnwick
+	@cmake --preset windows-$* $(call shipped_configure,$*) >/dev/null
+	@cmake --build $(ROOT)/build/windows-$* -j4 --target tarnwick
 
-test-package: host windows-next
-	@echo "== test-package: the Linux archive"
-	@bash tests/package/linux_archive_test.sh $(LINUX_EXE)
-	@echo "== test-package: the Windows installer under wine"
-	@out=$$(mktemp -d) && trap 'rm -rf "$$out"' EXIT && \
-	  bash scripts/package --windows-exe $(WINDOWS_EXE) --out $$out >/dev/null && \
-	  xvfb-run -a bash tests/package/windows_installer_test.sh $$out/Tarnwick-1.0.51-windows-x86_64-setup.exe
-	@echo "== test-package: the Windows update path under wine"
-	@xvfb-run -a bash tests/package/windows_update_test.sh $(WINDOWS_EXE) $(WINDOWS_NEXT_BUILD)/src/app/tarnwick.exe $(WINDOWS_UPDATER_PROBE)
-	@echo "== test-package: passed"
+package: shipped-$(PACKAGE_SETTINGS)
+	@echo "package: built from $(PACKAGE_SAYS)"
+	@bash scripts/package --key $(PACKAGE_KEY) --pubkey $(PACKAGE_PUBKEY) --base-url $(PACKAGE_BASE_URL) \
+	  --out $(PACKAGE_OUT) --windows-exe $(ROOT)/build/windows-$(PACKAGE_SETTINGS)/src/app/tarnwick.exe \
+	  --linux-exe $(ROOT)/build/$(PACKAGE_SETTINGS)/src/app/tarnwick
+
+package-next: shipped-$(TEST_SHIPPED)
+	@for preset in $(TEST_SHIPPED) windows-$(TEST_SHIPPED); do \
+	  cmake --preset $$preset -B $(ROOT)/build/$$preset-next -DTARNWICK_VERSION=$(TEST_NEXT_VERSION) >/dev/null && \
+	  cmake --build $(ROOT)/build/$$preset-next -j4 --target tarnwick || exit 1; done
+
+test-package: package-next windows-tests
+	@cmake --build $(WINDOWS_BUILD) -j4 --target tarnwick_update_probe
+	@cmake --preset $(PRESET) >/dev/null && cmake --build $(BUILD_DIR) -j4 --target tarnwick_update_probe_current
+	@set -u; rc=0; shipped=$(ROOT)/build/$(TEST_SHIPPED)/src/app/tarnwick; \
+	next=$(ROOT)/build/$(TEST_SHIPPED)-next/src/app/tarnwick; \
+	windows=$(ROOT)/build/windows-$(TEST_SHIPPED)/src/app/tarnwick.exe; \
+	windows_next=$(ROOT)/build/windows-$(TEST_SHIPPED)-next/src/app/tarnwick.exe; \
+	echo "== test-package: the release configure and its update key"; \
+	bash tests/package/release_settings_test.sh || rc=1; \
+	echo "== test-package: the Linux archive"; \
+	bash tests/package/linux_archive_test.sh $$shipped || rc=1; \
+	echo "== test-package: the Linux update path"; \
+	xvfb-run -a bash tests/package/linux_update_test.sh $$shipped $$next $(LINUX_UPDATER_PROBE) || rc=1; \
+	echo "== test-package: the Windows installer under wine"; \
+	out=$$(mktemp -d) && bash scripts/package --windows-exe $$windows --out $$out >/dev/null && \
+	  xvfb-run -a bash tests/package/windows_installer_test.sh $$out/Tarnwick-1.0.51-windows-x86_64-setup.exe || rc=1; \
+	echo "== test-package: the installer's check of the WebView2 runtime under wine"; \
+	xvfb-run -a bash tests/package/windows_runtime_check_test.sh $$out/Tarnwick-1.0.51-windows-x86_64-setup.exe || rc=1; \
+	rm -rf $$out; \
+	echo "== test-package: the Windows update path under wine"; \
+	xvfb-run -a bash tests/package/windows_update_test.sh $$windows $$windows_next $(WINDOWS_UPDATER_PROBE) || rc=1; \
+	if [ $$rc -eq 0 ]; then echo "== test-package: passed"; else echo "== test-package: FAILED"; exit 1; fi
 
 TEST_TARGETS += test-package

@@ -1,8 +1,10 @@
 # The Windows build of the host: a mingw-w64 cross-build, its tests run under wine.
-#   make windows        cross-build everything that needs no WebView2 SDK (build/windows),
-#                       the launcher included (build/windows/src/app/tarnwick.exe)
+#   make windows        cross-build the host (build/windows), the launcher included
+#                       (build/windows/src/app/tarnwick.exe, WebView2Loader.dll beside it when
+#                       scripts/bootstrap restored the WebView2 SDK; else the stand-in window)
 #   make test-windows   build, then run the Windows test programs under wine in a
-#                       temporary WINEPREFIX that is removed afterwards
+#                       temporary WINEPREFIX that is removed afterwards, and the launcher's
+#                       runtime-missing window (tests/windows/)
 WINDOWS_BUILD := $(ROOT)/build/windows
 WINDOWS_DEPS := $(ROOT)/build/windows-deps
 WINDOWS_TOOLCHAIN := $(ROOT)/cmake/mingw-w64.cmake
@@ -19,7 +21,8 @@ MINGW_CC := x86_64-w64-mingw32-gcc-posix
 
 # GoogleTest built for Windows from Debian's sources, Zstandard built from its sources,
 # and the header-only JSON library, staged where the toolchain file looks for packages.
-$(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk
+# bootstrap first: npm fetches the Zstandard sources, and the launcher's build runs Vite.
+$(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk | bootstrap
 	@rm -rf $(WINDOWS_DEPS)
 	@mkdir -p $(WINDOWS_DEPS)/zstd-src $(WINDOWS_DEPS)/zstd-obj $(WINDOWS_DEPS)/lib/pkgconfig $(WINDOWS_DEPS)/include
 	@cd $(WINDOWS_DEPS)/zstd-src && npm pack --silent $(ZSTD_SOURCES_PACKAGE) >/dev/null && \
@@ -40,20 +43,22 @@ $(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk
 	@touch $@
 
 # The host's libraries and the test programs that run on Windows; `windows` also builds the
-# launcher itself (with the packed interface; its window needs the WebView2 SDK, see README).
+# launcher itself (with the packed interface; its window is WebView2's when the SDK is there).
 WINDOWS_TARGETS := tarnwick_platform tarnwick_settings tarnwick_lib tarnwick_game tarnwick_update
 WINDOWS_TESTS := src/platform/tarnwick_platform_test src/game/tarnwick_game_test src/update/tarnwick_update_windows_test
 WINDOWS_EXE ?= $(WINDOWS_BUILD)/src/app/tarnwick.exe
-.PHONY: windows-tests
+.PHONY: windows-tests windows-deps
 
-windows-tests: $(WINDOWS_DEPS)/.stamp
+windows-deps: bootstrap $(WINDOWS_DEPS)/.stamp
+
+windows-tests: windows-deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j4 --target $(WINDOWS_TARGETS) $(notdir $(WINDOWS_TESTS))
 
 windows: windows-tests
 	@cmake --build --preset windows -j4 --target tarnwick
 
-test-windows: windows-tests
+test-windows: windows
 	@set -u -o pipefail; prefix=$$(mktemp -d /tmp/tarnwick-wine.XXXXXX); \
 	export WINEPREFIX=$$prefix/prefix HOME=$$prefix/home $(WINE_QUIET); mkdir -p $$HOME; \
 	wineboot -i >/dev/null 2>&1; wineserver -w; \
@@ -68,5 +73,9 @@ test-windows: windows-tests
 	    rc=1; echo "== $$test under wine:"; grep -vE '^wine: (failed to open|configuration in)' $$log; fi; \
 	done; \
 	wineserver -k >/dev/null 2>&1; rm -rf $$prefix; \
+	if [ -f $(dir $(WINDOWS_EXE))WebView2Loader.dll ]; then \
+	  echo "== test-windows: the WebView2 launcher under wine, which has no WebView2 runtime"; \
+	  xvfb-run -a -s "-screen 0 1280x800x24" bash tests/windows/runtime_missing_test.sh $(WINDOWS_EXE) || rc=1; \
+	else echo "== test-windows: no WebView2 SDK here (no dotnet), so the launcher has the stand-in window: its runtime-missing window is not tested"; fi; \
 	echo "test-windows: $$passed passed, $$failed failed"; \
 	exit $$rc

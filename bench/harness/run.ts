@@ -1,7 +1,7 @@
 // The launcher's benchmark: every figure measured in one run, side by side with its baselines,
 // printed as one table (and written to <out>/results.json and <out>/table.md).
 //
-//   node bench/harness/run.ts --root R --host EXE --floor EXE --update EXE --out DIR
+//   node bench/harness/run.ts --root R --host EXE --floor EXE --update EXE --packages DIR --out DIR
 //   BENCH_QUICK=1   fewer starts and 15 s windows instead of 60 s, for iterating
 //   BENCH_ONLY=start,memory,walk,soak,size,bridge,update   run only some sections
 //   SOAK_MINUTES=N  length of the soak section (5 unless set; `make soak` runs 30)
@@ -32,6 +32,8 @@ const CHROMIUM = process.env.BENCH_CHROMIUM ?? "/usr/bin/chromium";
 const QUICK = process.env.BENCH_QUICK === "1";
 const ONLY = new Set((process.env.BENCH_ONLY ?? "start,memory,walk,soak,size,bridge,update").split(","));
 const SOAK_MINUTES = Number(process.env.SOAK_MINUTES ?? 5);
+// The packages the size rows measure (scripts/package's output folder).
+const PACKAGES = ONLY.has("size") ? opt("packages") : "";
 const STARTS = QUICK ? 3 : 10;
 const WINDOW_S = QUICK ? 15 : 60;
 const ROUND_TRIPS = QUICK ? 300 : 2000;
@@ -335,11 +337,16 @@ async function measureSignedIn(env: Env) {
 }
 
 async function measureSize() {
-  const exe = (await stat(HOST)).size;
-  const stripped = path.join(tmpdir(), `tarnwick-bench-stripped-${process.pid}`);
-  execFileSync("strip", ["-o", stripped, HOST]);
-  const strippedSize = (await stat(stripped)).size;
-  await rm(stripped, { force: true });
+  // What a player downloads: the packages `scripts/package` wrote from the release build.
+  const files = await readdir(PACKAGES);
+  const sizeOf = async (pattern: RegExp) => {
+    const name = files.find((f) => pattern.test(f));
+    if (!name) throw new Error(`no package matching ${pattern} in ${PACKAGES}`);
+    return (await stat(path.join(PACKAGES, name))).size;
+  };
+  const linuxUpdate = await sizeOf(/^tarnwick-[0-9.]+-linux-x86_64$/);
+  const linuxArchive = await sizeOf(/^tarnwick-[0-9.]+-linux-x86_64\.tar\.gz$/);
+  const installer = await sizeOf(/^Tarnwick-[0-9.]+-windows-x86_64-setup\.exe$/);
   // The interface the host packed: the same Vite output the executable carries.
   const uiDir = path.join(path.dirname(HOST), "interface");
   let js = 0;
@@ -357,13 +364,24 @@ async function measureSize() {
   };
   await walk(uiDir);
   const first = await firstScreenJs(uiDir);
-  raw.size = { exe, strippedSize, js, jsGzip, firstScreen: first };
+  raw.size = { linuxUpdate, linuxArchive, installer, js, jsGzip, firstScreen: first };
   rows.push({
-    figure: "executable with the packed interface",
-    ours: `${mib(strippedSize / 1024)} stripped`,
-    budget: "≤ 8 MiB",
-    pass: strippedSize <= 8 * 1024 * 1024,
-    note: `${mib(exe / 1024)} as built with debugging information (RelWithDebInfo)`,
+    figure: "Linux update package (the stripped launcher)",
+    ours: mib(linuxUpdate / 1024),
+    budget: "≤ 3 MiB",
+    pass: linuxUpdate <= 3 * 1024 * 1024,
+  });
+  rows.push({
+    figure: "Linux archive (first install)",
+    ours: mib(linuxArchive / 1024),
+    budget: "(none)",
+    pass: null,
+  });
+  rows.push({
+    figure: "Windows installer (also its update package)",
+    ours: mib(installer / 1024),
+    budget: "≤ 6 MiB",
+    pass: installer <= 6 * 1024 * 1024,
   });
   rows.push({
     figure: "interface JS, gzip -9",

@@ -125,6 +125,7 @@ describe("bad input never breaks the server", () => {
       ["POST", "/credits", { user: "aline@tarnwick.test", amount: -5 }],
       ["POST", "/servers/srv_inconnu", { online: true }],
       ["POST", "/updates/publish", { version: "pas une version" }],
+      ["POST", "/updates/publish", { version: "1.0.60", bytesPerSecond: 0 }],
       ["POST", "/users/personne/ban", {}],
     ];
     for (const [method, path, body] of dev) {
@@ -282,6 +283,25 @@ describe("update feed", () => {
     assert.equal(await minisignAccepts(await download(tampered.url), tampered.signature), false, "a tampered package fails the check");
     await t.dev("DELETE", "/updates");
     assert.equal((await feed("windows/x86_64", "1.0.51")).status, 204);
+  });
+
+  test("a throttled package arrives in slices, whole and signed, and stops when the client goes", async () => {
+    await t.dev("POST", "/updates/publish", { version: "1.0.54", bytesPerSecond: 2 * 1024 * 1024 });
+    const answer = (await t.api("GET", "/updates/launcher/linux/x86_64/1.0.51")).body;
+    const res = await fetch(answer.url);
+    const reader = res.body!.getReader();
+    const first = await reader.read();
+    assert.ok(first.value && first.value.length < Number(res.headers.get("content-length")), "the first slice is not the whole package");
+    const chunks = [Buffer.from(first.value!)];
+    for (let next = await reader.read(); !next.done; next = await reader.read()) chunks.push(Buffer.from(next.value));
+    assert.equal(await minisignAccepts(Buffer.concat(chunks), answer.signature), true);
+
+    const abandoned = new AbortController();
+    const slow = await fetch(answer.url, { signal: abandoned.signal });
+    await slow.body!.getReader().read();
+    abandoned.abort();
+    assert.equal((await t.api("GET", "/auth/me")).status, 401, "still serving after the client left");
+    await t.dev("DELETE", "/updates");
   });
 });
 

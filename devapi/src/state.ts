@@ -172,6 +172,8 @@ export interface Release {
   filePath: string;
   /** Base64 of the whole minisign signature file. */
   signature: string;
+  /** Serves the package at this rate instead of at once (a slow connection), when set. */
+  bytesPerSecond?: number;
 }
 
 export interface PendingCode {

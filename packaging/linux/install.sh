@@ -14,10 +14,10 @@ app_id=com.ostrelyn.launcher
 bin_dir="${XDG_BIN_HOME:-$HOME/.local/bin}"
 data_dir="${XDG_DATA_HOME:-$HOME/.local/share}"
 config_dir="${XDG_CONFIG_HOME:-$HOME/.config}"
-# Debian and Ubuntu package names: the web view and its toolkit, the token's protection, the
-# packed interface's compression, the updater's HTTP, links opened in the browser, and the
-# GStreamer plugins that play the intro clip (MP4, H.264).
-runtime_packages="libwebkit2gtk-4.1-0 libgtk-3-0 libsecret-1-0 libgcrypt20 libzstd1 libcurl4 zlib1g xdg-utils gstreamer1.0-plugins-good gstreamer1.0-libav"
+# Debian and Ubuntu package names: the web view and its toolkit, EGL (the start-up look at the
+# machine's GL), the token's protection, the packed interface's compression, the updater's HTTP,
+# links opened in the browser, and the GStreamer plugins that play the intro clip (MP4, H.264).
+runtime_packages="libwebkit2gtk-4.1-0 libgtk-3-0 libegl1 libsecret-1-0 libgcrypt20 libzstd1 libcurl4 zlib1g xdg-utils gstreamer1.0-plugins-good gstreamer1.0-libav"
 
 usage() { sed -n '2,10s/^# \{0,1\}//p' "$0"; }
 

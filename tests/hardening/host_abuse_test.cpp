@@ -238,3 +238,52 @@ TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A holder that takes the hand-over and never answers (stopped), then one that died.
+TEST(RealLauncherHolder, ASilentHolderRefusesTheNextStartAndADeadOneIsReplaced) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
+  TempTree tree;
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  const fs::path settings = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
+  fs::create_directories(settings.parent_path());
+  hardening::write_text(settings, json({{"collectLinks", true}}).dump());
+
+  auto holder = std::make_unique<hardening::Child>(std::vector<std::string>{HARDENING_HOST}, tree.root() / "holder.txt");
+  ASSERT_TRUE(hardening::eventually([&] { return stored(settings, "listening").has_value(); }))
+      << hardening::read_text(tree.root() / "holder.txt");
+
+  // Stopped, the holder still accepts the connection but never answers it.
+  ::kill(holder->pid(), SIGSTOP);
+  const std::string before = hardening::read_text(settings);
+  hardening::Child refused({HARDENING_HOST, "tarnwick://boutique/success?session=refused"}, tree.root() / "refused.txt");
+  ASSERT_TRUE(hardening::eventually([&] { return !refused.running(); }));
+  const std::string refusal = hardening::read_text(tree.root() / "refused.txt");
+  EXPECT_NE(refused.status(), 0);
+  EXPECT_THAT(refusal, HasSubstr("Tarnwick est déjà ouvert mais ne répond pas"));
+  EXPECT_THAT(refusal, HasSubstr("Tarnwick is already open but does not answer"));
+  EXPECT_EQ(hardening::read_text(settings), before) << "the refused start wrote to the settings";
+  ::kill(holder->pid(), SIGCONT);
+  EXPECT_TRUE(holder->running()) << "one launcher runs, the holder";
+  EXPECT_FALSE(stored(settings, "links").has_value());
+
+  // Killed, the holder leaves its socket behind: the next start takes the lock over, and
+  // the link it carries, meant for the dead one, reaches its own page.
+  holder->kill_now();
+  holder->wait();
+  const std::string link = "tarnwick://boutique/success?session=after-crash";
+  hardening::Child next({HARDENING_HOST, link}, tree.root() / "next.txt");
+  std::optional<json> links;
+  ASSERT_TRUE(hardening::eventually([&] { return (links = stored(settings, "links")).has_value(); }))
+      << hardening::read_text(tree.root() / "next.txt");
+  EXPECT_EQ(*links, json::array({link}));
+  EXPECT_TRUE(next.running());
+  next.kill_now();
+  next.wait();
+  std::printf("[ hardening ] real launchers: a silent holder made the next start end with %d and its message; "
+              "a killed holder was replaced by the next start, which received its own link\n",
+              refused.status().value_or(0));
+}
+
+}  // namespace

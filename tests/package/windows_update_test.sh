@@ -13,22 +13,9 @@ trap '[ -n "$server" ] && kill "$server" 2>/dev/null; WINEPREFIX=$work/prefix wi
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 mkdir -p "$HOME" "$work/feed" "$work/downloads"
 
-passed=0 failed=0
-check() {
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-wait_for() {
-  local limit=$(($1 * 10)); shift
-  for ((i = 0; i < limit; i++)); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+. "$root/tests/package/harness.sh"
 
-node "$root/tests/package/feed_server.mjs" "$work/feed" 1.0.51 > "$work/server.log" &
-server=$!
-listening() { grep -q '^FEED_LISTENING ' "$work/server.log"; }
-wait_for 30 listening || { echo "the feed server did not start"; exit 1; }
-origin=$(sed -n 's/^FEED_LISTENING //p' "$work/server.log")
+serve_feed "$work/feed"
 
 bash "$root/scripts/package" --version 1.0.51 --windows-exe "$current_exe" --out "$work/old" >/dev/null
 bash "$root/scripts/package" --version 1.0.52 --windows-exe "$next_exe" --out "$work/feed" --base-url "$origin/files" >/dev/null
@@ -61,6 +48,8 @@ check "the download reaches 100 %" grep -qx "percent 100" "$work/updater.txt"
 check "the package's signature holds" grep -qx "finished" "$work/updater.txt"
 updated() { [ "$(version_of)" = "1.0.52" ]; }
 check "the installed launcher then reports 1.0.52" wait_for 90 updated
+check "and it is the stripped release build" \
+  bash -c "file -b '$installed' | grep -q 'stripped to external PDB' && ! x86_64-w64-mingw32-objdump -h '$installed' | grep -q '[.]debug_'"
 
 # A package whose bytes changed after signing is refused and nothing is installed.
 printf 'X' >> "$work/feed/Tarnwick-1.0.52-windows-x86_64-setup.exe"
@@ -71,5 +60,4 @@ wait_for 120 ended "$work/tampered.log"
 check "a tampered package is refused" grep -q "^error .*signature" "$work/tampered.log"
 check "and the installed launcher stays 1.0.51" test "$(version_of)" = "1.0.51"
 
-echo "windows update: $passed passed, $failed failed"
-test "$failed" -eq 0
+report "windows update"

@@ -411,6 +411,10 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const tamper = check.bool("tamper") ?? false;
     const platforms = check.raw("platforms");
     const builtPackage = check.text("package", { trim: true, max: 200 });
+    const bytesPerSecond = check.raw("bytesPerSecond");
+    if (bytesPerSecond !== undefined && !(Number.isInteger(bytesPerSecond) && (bytesPerSecond as number) > 0)) {
+      check.problem("Le champ « bytesPerSecond » doit être un entier positif.", 'The field "bytesPerSecond" must be a positive whole number.');
+    }
     if (builtPackage !== undefined && !/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(builtPackage)) {
       check.problem(`Nom de paquet invalide : ${builtPackage}`, `Invalid package name: ${builtPackage}`);
     }
@@ -426,7 +430,14 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
         throw notFound(`Paquet introuvable dans out/packages : ${builtPackage}`, `Package not found in out/packages: ${builtPackage}`);
       }
     }
-    const release = await publishRelease(ctx, { version: version as string, notes, tamper, platforms: platforms as string[] | undefined, sourcePath });
+    const release = await publishRelease(ctx, {
+      version: version as string,
+      notes,
+      tamper,
+      platforms: platforms as string[] | undefined,
+      sourcePath,
+      bytesPerSecond: bytesPerSecond as number | undefined,
+    });
     return { version: release.version, platforms: release.platforms, fileName: release.fileName, pubDate: release.pubDate, signature: release.signature };
   });
 

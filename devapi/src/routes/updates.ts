@@ -2,8 +2,10 @@
 import { execFile } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { createReadStream } from "node:fs";
-import { readFile, stat, writeFile } from "node:fs/promises";
+import { open, readFile, stat, writeFile } from "node:fs/promises";
 import path from "node:path";
+import { Readable } from "node:stream";
+import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
 import type { FastifyInstance } from "fastify";
 import type { Context } from "../context.ts";
@@ -35,6 +37,8 @@ export interface PublishOptions {
   tamper?: boolean;
   /** A package built by `make package` (a file of out/packages/) to serve instead of a made-up one. */
   sourcePath?: string;
+  /** Serves the package at this rate (a slow connection), so a client can be watched mid-download. */
+  bytesPerSecond?: number;
 }
 
 /** Where `make package` leaves its packages; the control surface may publish only files from there. */
@@ -72,6 +76,7 @@ export async function publishRelease(ctx: Context, options: PublishOptions): Pro
     fileName,
     filePath,
     signature,
+    bytesPerSecond: options.bytesPerSecond,
   };
   state.release = release;
   ctx.print(`[devapi] mise à jour ${options.version} publiée${options.tamper ? " (paquet altéré)" : ""}`);
@@ -89,6 +94,25 @@ export function feedAnswer(ctx: Context, state: State, target: string, arch: str
     url: `${ctx.origin()}/api/updates/files/${encodeURIComponent(release.fileName)}`,
     signature: release.signature,
   };
+}
+
+/** The file in tenth-of-a-second slices at `bytesPerSecond`, until it ends or the client goes. */
+async function* throttled(filePath: string, bytesPerSecond: number, request: NodeJS.EventEmitter): AsyncGenerator<Buffer> {
+  const gone = new AbortController();
+  request.once("close", () => gone.abort());
+  const file = await open(filePath);
+  try {
+    const slice = Buffer.alloc(Math.max(1, Math.floor(bytesPerSecond / 10)));
+    for (;;) {
+      const { bytesRead } = await file.read(slice, 0, slice.length);
+      if (bytesRead === 0) return;
+      yield Buffer.from(slice.subarray(0, bytesRead));
+      await sleep(100, undefined, { signal: gone.signal }).catch(() => undefined);
+      if (gone.signal.aborted) return;
+    }
+  } finally {
+    await file.close();
+  }
 }
 
 export function registerUpdateRoutes(app: FastifyInstance, ctx: Context): void {
@@ -112,6 +136,7 @@ export function registerUpdateRoutes(app: FastifyInstance, ctx: Context): void {
     reply.header("content-type", "application/octet-stream");
     reply.header("content-length", String(size));
     reply.header("content-disposition", `attachment; filename="${release.fileName}"`);
-    return reply.send(createReadStream(release.filePath));
+    if (!release.bytesPerSecond) return reply.send(createReadStream(release.filePath));
+    return reply.send(Readable.from(throttled(release.filePath, release.bytesPerSecond, req.raw)));
   });
 }

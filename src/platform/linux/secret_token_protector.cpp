@@ -1,6 +1,8 @@
 // Token protection on Linux: AES-256-GCM under a per-user key. The key lives in the Secret
-// Service when one answers (the desktop keyring), else in a key file only the user can
-// read. Another user, machine or key cannot open what this one sealed.
+// Service when one answers at once without asking the user anything (an unlocked default
+// keyring), else in a key file only the user can read; once a key file exists it is the
+// key, and the Secret Service is not asked again. Another user, machine or key cannot open
+// what this one sealed.
 #include <fcntl.h>
 #include <gcrypt.h>
 #include <libsecret/secret.h>
@@ -8,10 +10,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/token_protector.hpp"
 
@@ -23,6 +29,10 @@ constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kNonceSize = 12;
 constexpr std::size_t kTagSize = 16;
 constexpr unsigned char kFormat = 1;
+// The longest the Secret Service may take to answer before the key file is used instead: a
+// keyring that answers at all answers within milliseconds, and the store (hence the first
+// screen) waits on this.
+constexpr std::chrono::milliseconds kKeyringWait{1000};
 
 bool crypto_ready() {
   static const bool ready = [] {
@@ -159,8 +169,9 @@ class LinuxTokenProtector final : public TokenProtector {
     std::lock_guard lock(mutex_);
     if (key_) return key_;
     if (!crypto_ready()) return std::nullopt;
-    key_ = from_secret_service();
-    if (!key_) key_ = from_key_file();
+    key_ = read_key_file(key_file_);
+    if (!key_) key_ = from_secret_service();
+    if (!key_) key_ = create_key_file(key_file_, new_key());
     return key_;
   }
 
@@ -174,34 +185,70 @@ class LinuxTokenProtector final : public TokenProtector {
     return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
   }
 
+  // Nothing when the Secret Service has no key for us and cannot take one without a
+  // prompt (no default keyring yet, a locked one), fails, or is slow to answer: then the key
+  // file holds the key from now on, which also keeps any later start from asking again.
   std::optional<std::string> from_secret_service() {
     if (!session_bus_published()) return std::nullopt;
-    GError* error = nullptr;
-    gchar* stored = secret_password_lookup_sync(key_schema(), nullptr, &error, "application", app_id_.c_str(), nullptr);
-    if (error) {  // no Secret Service on this session
-      g_error_free(error);
-      return std::nullopt;
-    }
-    if (stored) {
-      auto key = hex_decode(stored);
-      secret_password_free(stored);
-      if (key && key->size() == kKeySize) return key;
-    }
-    // First use with a keyring: adopt the key file's key when there is one, so tokens
-    // sealed before the keyring answered still open.
-    std::string key = read_key_file(key_file_).value_or(new_key());
-    std::string label = app_id_ + " session token key";
-    gboolean stored_ok = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                    hex_encode(key).c_str(), nullptr, &error, "application",
-                                                    app_id_.c_str(), nullptr);
-    if (error) g_error_free(error);
-    if (!stored_ok) return std::nullopt;
-    return key;
+    // Asked on a thread of its own, so that a service that never answers costs kKeyringWait
+    // at most; a late answer is dropped.
+    auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
+    auto answered = answer->get_future();
+    GCancellable* cancellable = g_cancellable_new();
+    std::thread([answer, cancellable, app_id = app_id_] {
+      answer->set_value(ask_secret_service(app_id, cancellable));
+      g_object_unref(cancellable);
+    }).detach();
+    if (answered.wait_for(kKeyringWait) == std::future_status::ready) return answered.get();
+    g_cancellable_cancel(cancellable);
+    return std::nullopt;
   }
 
-  std::optional<std::string> from_key_file() {
-    if (auto key = read_key_file(key_file_)) return key;
-    return create_key_file(key_file_, new_key());
+  // Searches without unlocking and stores only into an unlocked default collection: nothing
+  // here can make the system show a prompt.
+  static std::optional<std::string> ask_secret_service(const std::string& app_id, GCancellable* cancellable) {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
+    if (!service) {  // no Secret Service on this session
+      g_clear_error(&error);
+      return std::nullopt;
+    }
+    std::optional<std::string> key;
+    GHashTable* attributes = secret_attributes_build(key_schema(), "application", app_id.c_str(), nullptr);
+    GList* items = secret_service_search_sync(service, key_schema(), attributes, SECRET_SEARCH_LOAD_SECRETS,
+                                              cancellable, &error);
+    g_clear_error(&error);
+    for (GList* i = items; i && !key; i = i->next) {
+      SecretValue* value = secret_item_get_secret(SECRET_ITEM(i->data));  // none while locked
+      if (!value) continue;
+      const char* text = secret_value_get_text(value);
+      auto decoded = text ? hex_decode(text) : std::nullopt;
+      if (decoded && decoded->size() == kKeySize) key = decoded;
+      secret_value_unref(value);
+    }
+    g_list_free_full(items, g_object_unref);
+    if (!key && !g_cancellable_is_cancelled(cancellable)) {
+      SecretCollection* collection =
+          secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &error);
+      g_clear_error(&error);
+      if (collection && !secret_collection_get_locked(collection)) {
+        std::string fresh = new_key();
+        std::string label = app_id + " session token key";
+        SecretValue* value = secret_value_new(hex_encode(fresh).c_str(), -1, "text/plain");
+        SecretItem* item = secret_item_create_sync(collection, key_schema(), attributes, label.c_str(), value,
+                                                   SECRET_ITEM_CREATE_REPLACE, cancellable, &error);
+        g_clear_error(&error);
+        if (item) {
+          key = fresh;
+          g_object_unref(item);
+        }
+        secret_value_unref(value);
+      }
+      if (collection) g_object_unref(collection);
+    }
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
+    return key;
   }
 
   std::string app_id_;

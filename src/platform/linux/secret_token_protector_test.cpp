@@ -1,8 +1,9 @@
 // Token protection against a real Secret Service: a private D-Bus session with
-// gnome-keyring's secrets component, unlocked, in a temporary home.
+// gnome-keyring's secrets component in a temporary home, watched by dbus-monitor.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "lib/testing/process_harness.hpp"
 #include "platform/token_protector.hpp"
@@ -19,10 +20,26 @@ bool secrets_answer() {
                      "| grep -q 'boolean true'") == 0;
 }
 
+// A private session bus with gnome-keyring's secrets component in a temporary home:
+// unlocked (a desktop whose login keyring is open), or started without a password, which
+// leaves it without a default keyring, so storing a secret there needs the system's
+// "Choose password for new keyring" prompt.
+// Output of a fixed command line (test helper; no outside input reaches it).
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    ::pclose(p);
+  }
+  return out;
+}
+
 class SecretServiceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home.apply_to_this_process();
+  void SetUp() override { home.apply_to_this_process(); }
+
+  void start_keyring(bool unlocked) {
     bus_address = "unix:path=" + (home.root() / "session-bus").string();
     bus = std::make_unique<tarnwick::testing::Child>(
         "/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--address=" + bus_address},
@@ -30,47 +47,96 @@ class SecretServiceTest : public ::testing::Test {
     ASSERT_TRUE(bus->started());
     ASSERT_TRUE(tarnwick::testing::eventually([&] { return fs::exists(home.root() / "session-bus"); }));
     use_bus(true);
+    // Everything said to the Secret Service on this bus, for the checks below.
+    monitor = std::make_unique<tarnwick::testing::Child>(
+        "/bin/sh",
+        std::vector<std::string>{"-c", "exec stdbuf -oL dbus-monitor --address '" + bus_address +
+                                           "' \"destination='org.freedesktop.secrets'\" > '" + calls_file().string() + "'"},
+        home.environment());
+    ASSERT_TRUE(tarnwick::testing::eventually([&] { return fs::exists(calls_file()); }));
     // The keyring ends with the bus it serves.
-    ASSERT_EQ(std::system("printf test-password | gnome-keyring-daemon --unlock --components=secrets --daemonize "
-                          ">/dev/null 2>&1"),
-              0);
+    const std::string start = unlocked ? "printf test-password | gnome-keyring-daemon --unlock --components=secrets --daemonize"
+                                       : "gnome-keyring-daemon --start --components=secrets --daemonize";
+    ASSERT_EQ(std::system((start + " >/dev/null 2>&1").c_str()), 0);
     ASSERT_TRUE(tarnwick::testing::eventually(secrets_answer));
   }
 
   void use_bus(bool on) { ::setenv("DBUS_SESSION_BUS_ADDRESS", on ? bus_address.c_str() : "", 1); }
   fs::path key_file() const { return home.data() / kApp / "token.key"; }
+  fs::path calls_file() const { return home.root() / "secret-service-calls.txt"; }
+  // The Secret Service's methods called on the bus so far, by name. A ping of our own goes
+  // last, and once the monitor has seen it, it has seen everything before it.
+  std::size_t calls(const std::string& member) {
+    const std::string ping = "gdbus call --address '" + bus_address +
+                             "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+                             "--method org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1";
+    EXPECT_EQ(std::system(ping.c_str()), 0);
+    ++pings;
+    EXPECT_TRUE(tarnwick::testing::eventually([&] { return count("Ping") >= pings; }));
+    return count(member);
+  }
+  std::size_t count(const std::string& member) const {
+    std::istringstream text(tarnwick::testing::read_text(calls_file()).value_or(""));
+    std::size_t n = 0;
+    const std::string tail = "member=" + member;
+    for (std::string line; std::getline(text, line);) {
+      n += line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0 ? 1 : 0;
+    }
+    return n;
+  }
 
   tarnwick::testing::TempHome home;
   std::string bus_address;
   std::unique_ptr<tarnwick::testing::Child> bus;
+  std::unique_ptr<tarnwick::testing::Child> monitor;
+  std::size_t pings = 0;
 };
 
-// One scenario in one test: a process keeps its first session-bus connection, as the
-// launcher does for its whole life.
-TEST_F(SecretServiceTest, KeepsTheKeyInTheKeyringAndAdoptsAnEarlierKeyFile) {
-  // Before any keyring answered: the key file.
+// One scenario per test: a process keeps its first session-bus connection, as the launcher
+// does for its whole life.
+TEST_F(SecretServiceTest, AnOpenKeyringKeepsTheKeyAndAKeyFileStaysTheKeyOnceMade) {
+  // Before any keyring answered: the key file, which then stays the key.
   use_bus(false);
   auto early = make_token_protector(kApp)->protect("bearer-early");
   ASSERT_TRUE(early.has_value());
   ASSERT_TRUE(fs::exists(key_file()));
+  start_keyring(/*unlocked=*/true);
+  EXPECT_EQ(make_token_protector(kApp)->recover(*early), "bearer-early");
+  EXPECT_EQ(calls("OpenSession"), 0u) << "the keyring was asked although the key file holds the key";
 
-  // The keyring answers: it takes over that key, so the earlier token still opens, also
-  // once the key file is gone.
-  use_bus(true);
-  auto protector = make_token_protector(kApp);
-  EXPECT_EQ(protector->recover(*early), "bearer-early");
-  auto sealed = protector->protect("bearer-late");
+  // Without a key file, an open keyring takes a new key, and no key file is written.
+  fs::remove(key_file());
+  auto sealed = make_token_protector(kApp)->protect("bearer-late");
   ASSERT_TRUE(sealed.has_value());
   EXPECT_EQ(sealed->find("bearer-late"), std::string::npos);
-  fs::remove(key_file());
-  auto next_start = make_token_protector(kApp);
-  EXPECT_EQ(next_start->recover(*early), "bearer-early");
-  EXPECT_EQ(next_start->recover(*sealed), "bearer-late");
   EXPECT_FALSE(fs::exists(key_file())) << "no key file while the keyring holds the key";
+  EXPECT_EQ(make_token_protector(kApp)->recover(*sealed), "bearer-late");
 
-  // Where neither the keyring nor that key file is there, the tokens stay closed.
+  // Where neither the keyring nor a key file is there, the token stays closed.
   use_bus(false);
   EXPECT_EQ(make_token_protector(kApp)->recover(*sealed), std::nullopt);
+}
+
+TEST_F(SecretServiceTest, AKeyringThatWouldPromptIsNeverMadeToAndTheKeyFileIsRemembered) {
+  start_keyring(/*unlocked=*/false);
+  // This keyring prompts: it can make its default keyring only through the system's "Choose
+  // password for new keyring" prompt, which nobody here would ever answer.
+  const std::string created = run("gdbus call --address '" + bus_address +
+                                  "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+                                  "--method org.freedesktop.Secret.Service.CreateCollection "
+                                  "\"{'org.freedesktop.Secret.Collection.Label': <'Login'>}\" default");
+  ASSERT_NE(created.find("/org/freedesktop/secrets/prompt/"), std::string::npos) << created;
+  const std::size_t before = calls("CreateCollection") + calls("Unlock") + calls("Prompt");
+
+  auto sealed = make_token_protector(kApp)->protect("bearer-prompted");
+  ASSERT_TRUE(sealed.has_value());
+  EXPECT_TRUE(fs::exists(key_file())) << "the key went to the key file";
+  EXPECT_EQ(calls("CreateCollection") + calls("Unlock") + calls("Prompt"), before) << "the launcher made the keyring prompt";
+
+  // The next start finds the key file and does not ask the keyring at all.
+  const std::size_t sessions = calls("OpenSession");
+  EXPECT_EQ(make_token_protector(kApp)->recover(*sealed), "bearer-prompted");
+  EXPECT_EQ(calls("OpenSession"), sessions);
 }
 
 TEST(KeyFile, IsPrivateToTheUserAndTamperingIsDetected) {

@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/external_url.hpp"
+#include "lib/origin.hpp"
 #include "platform/linux/gl_probe.hpp"
+#include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
 
 namespace tarnwick::platform {
@@ -91,17 +93,7 @@ class WebKitWindow final : public Window {
   }
   void post_to_page(const std::string& json_text) override {
     if (!view_) return;
-    // The page sets its receiver only once its scripts run, after the commit. What arrives
-    // before that (a second start's links during start-up) waits in the page and is handed
-    // over, in order, once the receiver is set.
-    std::string script =
-        "(function(m){var w=window;"
-        "if(typeof w.__tarnwickReceive==='function'&&!w.__tarnwickQueue){w.__tarnwickReceive(m);return;}"
-        "if(!w.__tarnwickQueue){var q=w.__tarnwickQueue=[];"
-        "Object.defineProperty(w,'__tarnwickReceive',{configurable:true,get:function(){return undefined;},"
-        "set:function(f){Object.defineProperty(w,'__tarnwickReceive',{value:f,writable:true,configurable:true,enumerable:true});"
-        "setTimeout(function(){while(q.length){try{f(q.shift());}catch(e){console.error(e);}}delete w.__tarnwickQueue;},0);}});}"
-        "w.__tarnwickQueue.push(m);})(" + json_text + ")";
+    std::string script = page_delivery_script(json_text);
     if (!committed_) {
       pending_.push_back(std::move(script));
       return;
@@ -125,11 +117,7 @@ class WebKitWindow final : public Window {
     std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n", uri && *uri ? uri : "(none)");
   }
   bool is_internal(const char* uri) const {
-    if (!uri) return false;
-    std::string prefix = options_.internal_scheme + "://" + options_.internal_host;
-    std::string u(uri);
-    if (u.compare(0, prefix.size(), prefix) != 0) return false;
-    return u.size() == prefix.size() || u[prefix.size()] == '/' || u[prefix.size()] == '?' || u[prefix.size()] == '#';
+    return uri && is_internal_document(uri, options_.internal_scheme + "://" + options_.internal_host);
   }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);

@@ -195,6 +195,10 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
       Sleep(10);
       continue;
     }
+    // This start is the one the user just made, so Windows lets it bring a window to the
+    // front: it passes that right on to the launcher, which then shows and focuses its own.
+    ULONG holder = 0;
+    if (GetNamedPipeServerProcessId(pipe, &holder)) AllowSetForegroundWindow(holder);
     const auto length = static_cast<std::uint32_t>(text.size());
     char ack = 0;
     DWORD n = 0;

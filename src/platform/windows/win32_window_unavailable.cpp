@@ -1,8 +1,8 @@
-// Built when the WebView2 SDK is not on the include path (the cross-build on Linux). The rest
-// of the host runs as in the product: start-up, the single-instance lock, deep-link handover,
-// the settings store. The window says plainly that this build has no web view, and what the
-// host would send to the page is written on standard error, one line a message, so the
-// handover can be seen and tested without the SDK.
+// Built when the WebView2 SDK is not on the include path (a machine without dotnet, where
+// scripts/bootstrap cannot restore it). The rest of the host runs as in the product: start-up,
+// the single-instance lock, deep-link handover, the settings store. The window says plainly
+// that this build has no web view, and what the host would send to the page is written on
+// standard error, one line a message, so the handover can be seen and tested without the SDK.
 #if !__has_include(<WebView2.h>)
 
 #include <windows.h>
@@ -17,7 +17,7 @@ namespace {
 
 constexpr wchar_t kNotice[] =
     L"This build has no web view: it was compiled without the WebView2 SDK, so it cannot show the "
-    L"launcher's interface. Build it on Windows with the SDK (see README).";
+    L"launcher's interface. Build it where dotnet restores the SDK (see README).";
 
 class NoWebViewWindow final : public Window {
  public:

@@ -1,11 +1,13 @@
 // The launcher's window on Windows: a frameless Win32 window holding a WebView2 web view.
-// Compiled when the WebView2 SDK's header is on the include path; written against the
-// SDK's COM interfaces only. The loader DLL is found at run time (WebView2Loader.dll
-// beside the executable), so the build links nothing of the SDK.
+// Compiled when the WebView2 SDK's header is on the include path (see cmake/FindWebView2.cmake);
+// the SDK's loader is WebView2Loader.dll beside the executable (mingw cannot link the SDK's
+// static loader, which is built for MSVC's runtime).
 //
 // The packed interface is served on https://<scheme>.localhost through the web view's
-// resource filter; the page posts texts with window.chrome.webview.postMessage and hears
-// the host through window.__tarnwickReceive.
+// resource filter; the page posts texts with window.chrome.webview.postMessage and hears the
+// host through the delivery script shared with the other backends. Only moves bytes: which
+// documents may load and which links leave follow lib/'s header-only rules, which documents
+// may speak and what they may ask is decided in lib/.
 #if __has_include(<WebView2.h>)
 
 #include <windows.h>
@@ -16,22 +18,37 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <type_traits>
 
+#include "lib/external_url.hpp"
+#include "lib/origin.hpp"
 #include "platform/environment.hpp"
+#include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
+#include "platform/windows/win32_runtime_missing_window.hpp"
 #include "platform/windows/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {
 
-// A COM callback object around a function: the SDK's handlers are all one Invoke.
-template <class Interface, class... Args>
-class Callback final : public Interface {
+// Developer builds keep the web view's developer tools, its context menu (which opens them)
+// and the browser's own keys (F5, F12); the product turns them off.
+#ifdef TARNWICK_WEBVIEW_DEVELOPER
+constexpr BOOL kDeveloperFeatures = TRUE;
+#else
+constexpr BOOL kDeveloperFeatures = FALSE;
+#endif
+
+// A COM object around a function: the SDK's handlers all have one Invoke. Interface ids
+// come from the IID_ constants WebView2.h defines (mingw has no __uuidof for them).
+template <class Interface, const IID& Id, class... Args>
+class Handler final : public Interface {
  public:
-  explicit Callback(std::function<HRESULT(Args...)> body) : body_(std::move(body)) {}
+  explicit Handler(std::function<HRESULT(Args...)> body) : body_(std::move(body)) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(Interface)) {
+    if (riid == IID_IUnknown || riid == Id) {
       *out = static_cast<Interface*>(this);
       AddRef();
       return S_OK;
@@ -52,12 +69,6 @@ class Callback final : public Interface {
   std::function<HRESULT(Args...)> body_;
 };
 
-// The body's type is not deduced: the handler's interface and arguments are spelled out.
-template <class Interface, class... Args>
-Interface* callback(std::type_identity_t<std::function<HRESULT(Args...)>> body) {
-  return new Callback<Interface, Args...>(std::move(body));
-}
-
 template <class T>
 class ComPtr {
  public:
@@ -73,6 +84,11 @@ class ComPtr {
     if (p != nullptr) p->AddRef();
     reset(p);
   }
+  // Another interface of the same object, or an empty pointer.
+  void query(IUnknown* from, const IID& id) {
+    reset();
+    if (from != nullptr) from->QueryInterface(id, reinterpret_cast<void**>(&p_));
+  }
   T* get() const { return p_; }
   T* operator->() const { return p_; }
   T** out() {
@@ -84,6 +100,14 @@ class ComPtr {
  private:
   T* p_ = nullptr;
 };
+
+// Hands `handler` to an add_X / CreateX call, which keeps its own reference.
+template <class Interface, const IID& Id, class... Args, class Call>
+HRESULT with_handler(std::type_identity_t<std::function<HRESULT(Args...)>> body, Call call) {
+  ComPtr<Interface> handler;
+  handler.reset(new Handler<Interface, Id, Args...>(std::move(body)));
+  return call(handler.get());
+}
 
 // A text the web view allocated, released with CoTaskMemFree.
 std::string take_text(LPWSTR text) {
@@ -101,15 +125,85 @@ COLORREF parse_colour(const std::string& hex) {
   return RGB(r, g, b);
 }
 
-using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
-                                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+std::string describe(HRESULT hr) { return win32::describe_error(static_cast<DWORD>(hr)); }
+
+// The outcome of an asynchronous creation. Shared with its completion handler, which may
+// still run after the caller stopped waiting (the loop was asked to end).
+struct Completion {
+  bool done = false;
+  HRESULT outcome = E_FAIL;
+};
+
+// Runs the thread's messages until `completion` is done; false when the loop was asked to end
+// meanwhile (the request is passed on to the main loop).
+bool pump_until(const Completion& completion) {
+  MSG message;
+  while (!completion.done) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return false;
+    }
+    if (got < 0) return false;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+
+using CreateEnvironment = decltype(&CreateCoreWebView2EnvironmentWithOptions);
+
+// The loader's entry point, from WebView2Loader.dll in the executable's own folder only.
+CreateEnvironment load_loader() {
+  HMODULE loader = LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  if (loader == nullptr) return nullptr;
+  const FARPROC entry = GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions");
+  // Through void(*)(), the generic function pointer type: the export's real signature is the
+  // SDK's declaration.
+  return reinterpret_cast<CreateEnvironment>(reinterpret_cast<void (*)()>(entry));
+}
+
+// What the launcher says when the web view cannot be made: it has no console, so a message
+// box, in French then in English.
+void report_failure(const std::string& what) {
+  const std::wstring text = wide("Le launcher n'a pas pu ouvrir sa fenêtre : " + what +
+                                 "\n\nThe launcher could not open its window: " + what);
+  MessageBoxW(nullptr, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
+}
+
+// The environment, which finds the installed runtime: the not-found error when there is none.
+HRESULT create_environment(CreateEnvironment create, const std::string& app_id, ComPtr<ICoreWebView2Environment>& out) {
+  // The web view's own storage (the interface's preferences) in the user's local folder.
+  const auto local = system_environment().get("LOCALAPPDATA");
+  const std::wstring data_folder = local ? wide(*local + "\\" + app_id + "\\WebView2") : std::wstring();
+  auto completion = std::make_shared<Completion>();
+  auto environment = std::make_shared<ComPtr<ICoreWebView2Environment>>();
+  const HRESULT started = with_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                       IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                                       ICoreWebView2Environment*>(
+      [completion, environment](HRESULT result, ICoreWebView2Environment* made) -> HRESULT {
+        completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
+        if (SUCCEEDED(completion->outcome)) environment->copy(made);
+        completion->done = true;
+        return S_OK;
+      },
+      [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return create(nullptr, data_folder.empty() ? nullptr : data_folder.c_str(), nullptr, handler);
+      });
+  if (FAILED(started)) return started;
+  if (!pump_until(*completion)) return E_ABORT;
+  out.copy(environment->get());
+  return completion->outcome;
+}
 
 class WebViewWindow final : public Window {
  public:
-  WebViewWindow(const WindowOptions& options, WindowCallbacks callbacks)
+  WebViewWindow(const WindowOptions& options, WindowCallbacks callbacks, ComPtr<ICoreWebView2Environment>& environment)
       : description_(options.description),
         origin_("https://" + options.internal_scheme + ".localhost"),
-        callbacks_(std::move(callbacks)) {}
+        callbacks_(std::move(callbacks)) {
+    environment_.copy(environment.get());
+  }
 
   ~WebViewWindow() override {
     if (controller_) controller_->Close();
@@ -119,76 +213,47 @@ class WebViewWindow final : public Window {
     }
   }
 
-  // Creates the window and, pumping messages until the web view answers, its web view.
-  bool create(const WindowOptions& options, std::string* error) {
-    if (!create_frame(error)) return false;
-    HMODULE loader = LoadLibraryW(L"WebView2Loader.dll");
-    auto create_environment =
-        loader ? reinterpret_cast<CreateEnvironment>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions"))
-               : nullptr;
-    if (create_environment == nullptr) {
-      *error = "WebView2Loader.dll is missing beside the launcher";
-      return false;
-    }
-    // The web view's own storage (the interface's preferences) in the user's local folder.
-    const auto local = system_environment().get("LOCALAPPDATA");
-    const std::wstring data_folder = local ? wide(*local + "\\" + options.app_id + "\\WebView2") : std::wstring();
+  // The frame, its web view and the page; an error text when any of them fails.
+  std::optional<std::string> open() {
+    if (auto error = create_frame()) return error;
+    auto completion = std::make_shared<Completion>();
+    auto controller = std::make_shared<ComPtr<ICoreWebView2Controller>>();
+    const HRESULT asked = with_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                       IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                                       ICoreWebView2Controller*>(
+        [completion, controller](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
+          completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
+          if (SUCCEEDED(completion->outcome)) controller->copy(made);
+          completion->done = true;
+          return S_OK;
+        },
+        [this](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+          return environment_->CreateCoreWebView2Controller(hwnd_, handler);
+        });
+    if (FAILED(asked)) return "cannot create the web view: " + describe(asked);
+    if (!pump_until(*completion)) return "the launcher was asked to end while its web view was being made";
+    if (FAILED(completion->outcome)) return "cannot create the web view: " + describe(completion->outcome);
+    controller_.copy(controller->get());
+    if (const HRESULT hr = attach(); FAILED(hr)) return "cannot set up the web view: " + describe(hr);
 
-    bool finished = false;
-    HRESULT outcome = E_FAIL;
-    const HRESULT started = create_environment(
-        nullptr, data_folder.empty() ? nullptr : data_folder.c_str(), nullptr,
-        callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>(
-            [this, &finished, &outcome](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
-              if (FAILED(result) || environment == nullptr) {
-                outcome = FAILED(result) ? result : E_FAIL;
-                finished = true;
-                return S_OK;
-              }
-              environment_.copy(environment);
-              const HRESULT asked = environment->CreateCoreWebView2Controller(
-                  hwnd_, callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                                  ICoreWebView2Controller*>(
-                             [this, &finished, &outcome](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
-                               outcome = FAILED(result) ? result : (controller ? attach(controller) : E_FAIL);
-                               finished = true;
-                               return S_OK;
-                             }));
-              if (FAILED(asked)) {
-                outcome = asked;
-                finished = true;
-              }
-              return S_OK;
-            }));
-    if (FAILED(started)) {
-      *error = started == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
-                   ? "the WebView2 runtime is not installed"
-                   : "cannot start the web view: " + win32::describe_error(static_cast<DWORD>(started));
-      return false;
-    }
-    MSG message;
-    while (!finished && GetMessageW(&message, nullptr, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (!finished) PostQuitMessage(0);  // the loop was asked to end meanwhile: pass it on
-    if (!finished || FAILED(outcome)) {
-      *error = "cannot create the web view: " + win32::describe_error(static_cast<DWORD>(outcome));
-      return false;
-    }
     ShowWindow(hwnd_, SW_SHOW);
-    SetForegroundWindow(hwnd_);
-    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    focus();
     webview_->Navigate(wide(description_.entry_url).c_str());
-    return true;
+    return std::nullopt;
   }
 
   std::string label() const override { return description_.label; }
-  void minimize() override { ShowWindow(hwnd_, SW_MINIMIZE); }
+  void minimize() override {
+    if (description_.minimizable) ShowWindow(hwnd_, SW_MINIMIZE);
+  }
   void close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+  // The page asks on mouse-down; the system's own move loop then follows the mouse, as a
+  // press on a title bar would. Posted, so the web view's message handler returns first.
   void start_dragging() override {
+    POINT cursor{};
+    GetCursorPos(&cursor);
     ReleaseCapture();
-    SendMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
   }
   void toggle_maximize() override {
     if (!description_.maximizable) return;
@@ -200,13 +265,13 @@ class WebViewWindow final : public Window {
     if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
   void post_to_page(const std::string& json_text) override {
-    pending_.push_back(wide("window.__tarnwickReceive(" + json_text + ");"));
+    pending_.push_back(wide(page_delivery_script(json_text)));
     flush();
   }
   void* native_handle() const override { return hwnd_; }
 
  private:
-  bool create_frame(std::string* error) {
+  std::optional<std::string> create_frame() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW cls{};
     cls.cbSize = sizeof cls;
@@ -220,105 +285,147 @@ class WebViewWindow final : public Window {
     RegisterClassExW(&cls);
 
     // No system frame: the interface draws its own title bar.
-    DWORD style = description_.decorations ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU : WS_POPUP | WS_SYSMENU;
-    if (description_.minimizable) style |= WS_MINIMIZEBOX;
-    if (description_.maximizable) style |= WS_MAXIMIZEBOX;
-    if (description_.resizable) style |= WS_THICKFRAME;
+    style_ = description_.decorations ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU : WS_POPUP | WS_SYSMENU;
+    if (description_.minimizable) style_ |= WS_MINIMIZEBOX;
+    if (description_.maximizable) style_ |= WS_MAXIMIZEBOX;
+    if (description_.resizable) style_ |= WS_THICKFRAME;
 
+    // Made at the primary screen's scale, then fitted to the scale of the screen it lands on.
     const UINT dpi = GetDpiForSystem();
-    RECT frame{0, 0, MulDiv(description_.width, dpi, 96), MulDiv(description_.height, dpi, 96)};
-    AdjustWindowRectExForDpi(&frame, style, FALSE, 0, dpi);
-    width_ = frame.right - frame.left;
-    height_ = frame.bottom - frame.top;
+    fit_to_scale(dpi);
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int x = description_.centred ? work.left + ((work.right - work.left) - width_) / 2 : CW_USEDEFAULT;
     const int y = description_.centred ? work.top + ((work.bottom - work.top) - height_) / 2 : CW_USEDEFAULT;
-
-    hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, cls.lpszClassName, wide(description_.title).c_str(), style, x, y, width_,
+    hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, cls.lpszClassName, wide(description_.title).c_str(), style_, x, y, width_,
                             height_, nullptr, nullptr, instance, this);
-    if (hwnd_ == nullptr) {
-      *error = "cannot create the window: " + win32::describe_error(GetLastError());
-      return false;
+    if (hwnd_ == nullptr) return "cannot create the window: " + win32::describe_error(GetLastError());
+    if (const UINT here = GetDpiForWindow(hwnd_); here != dpi) {
+      fit_to_scale(here);
+      SetWindowPos(hwnd_, nullptr, 0, 0, width_, height_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    return true;
+    return std::nullopt;
   }
 
-  HRESULT attach(ICoreWebView2Controller* controller) {
-    controller_.copy(controller);
-    HRESULT hr = controller->get_CoreWebView2(webview_.out());
+  // The outer size that gives the description's inner size in logical pixels at `dpi`.
+  void fit_to_scale(UINT dpi) {
+    RECT frame{0, 0, MulDiv(description_.width, static_cast<int>(dpi), 96),
+               MulDiv(description_.height, static_cast<int>(dpi), 96)};
+    AdjustWindowRectExForDpi(&frame, style_, FALSE, WS_EX_APPWINDOW, dpi);
+    width_ = frame.right - frame.left;
+    height_ = frame.bottom - frame.top;
+  }
+
+  HRESULT attach() {
+    HRESULT hr = controller_->get_CoreWebView2(webview_.out());
     if (FAILED(hr)) return hr;
-    ComPtr<ICoreWebView2Controller2> with_colour;
-    if (SUCCEEDED(controller->QueryInterface(__uuidof(ICoreWebView2Controller2), reinterpret_cast<void**>(with_colour.out())))) {
+    if (hr = configure(); FAILED(hr)) return hr;
+    ComPtr<ICoreWebView2Controller2> coloured;
+    coloured.query(controller_.get(), IID_ICoreWebView2Controller2);
+    if (coloured) {
       const COLORREF c = parse_colour(description_.background);
-      with_colour->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, GetRValue(c), GetGValue(c), GetBValue(c)});
+      coloured->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, GetRValue(c), GetGValue(c), GetBValue(c)});
     }
     resize();
 
     const std::wstring filter = wide(origin_ + "/*");
-    webview_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    EventRegistrationToken token;
-    webview_->add_WebResourceRequested(
-        callback<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>(
-            [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) { return serve(args); }),
-        &token);
-    webview_->add_WebMessageReceived(
-        callback<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>(
-            [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
-              LPWSTR source = nullptr;
-              LPWSTR text = nullptr;
-              args->get_Source(&source);
-              // Only texts are messages of the channel; anything else is not ours.
-              if (FAILED(args->TryGetWebMessageAsString(&text))) {
-                CoTaskMemFree(source);
-                return S_OK;
-              }
-              // This event carries the top-level document's messages only; frames have
-              // their own, which nothing here listens to.
-              PageMessage message{take_text(text), take_text(source), true};
-              if (callbacks_.on_message) callbacks_.on_message(message);
-              return S_OK;
-            }),
-        &token);
-    webview_->add_NewWindowRequested(
-        callback<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>(
-            [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
-              LPWSTR uri = nullptr;
-              args->get_Uri(&uri);
-              args->put_Handled(TRUE);  // never a second window
-              if (callbacks_.on_new_window) callbacks_.on_new_window(take_text(uri));
-              return S_OK;
-            }),
-        &token);
-    webview_->add_NavigationStarting(
-        callback<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>(
-            [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
-              LPWSTR uri = nullptr;
-              args->get_Uri(&uri);
-              // The window never leaves the packed interface.
-              if (!take_text(uri).starts_with(origin_ + "/")) {
-                args->put_Cancel(TRUE);
-                return S_OK;
-              }
-              // Host messages wait for the document this navigation brings.
-              args->get_NavigationId(&loading_);
-              committed_ = false;
-              return S_OK;
-            }),
-        &token);
-    webview_->add_NavigationCompleted(
-        callback<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>(
-            [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
-              UINT64 id = 0;
-              args->get_NavigationId(&id);
-              if (id != loading_) return S_OK;  // a refused navigation: the page stays
-              BOOL success = FALSE;
-              args->get_IsSuccess(&success);
-              committed_ = success == TRUE;
-              flush();
-              return S_OK;
-            }),
-        &token);
+    if (hr = webview_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL); FAILED(hr))
+      return hr;
+    EventRegistrationToken token{};
+    hr = with_handler<ICoreWebView2WebResourceRequestedEventHandler, IID_ICoreWebView2WebResourceRequestedEventHandler,
+                      ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) { return serve(args); },
+        [&](auto* handler) { return webview_->add_WebResourceRequested(handler, &token); });
+    if (FAILED(hr)) return hr;
+    hr = with_handler<ICoreWebView2WebMessageReceivedEventHandler, IID_ICoreWebView2WebMessageReceivedEventHandler,
+                      ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) { return receive(args); },
+        [&](auto* handler) { return webview_->add_WebMessageReceived(handler, &token); });
+    if (FAILED(hr)) return hr;
+    hr = with_handler<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler,
+                      ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
+          LPWSTR uri = nullptr;
+          args->get_Uri(&uri);
+          // target="_blank" and window.open: never a second window; the system browser gets
+          // the address when the one rule for such links allows it.
+          args->put_Handled(TRUE);
+          const std::string url = take_text(uri);
+          if (!is_external_link(url)) {
+            std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n", url.empty() ? "(none)" : url.c_str());
+          } else if (callbacks_.on_new_window) {
+            callbacks_.on_new_window(url);
+          }
+          return S_OK;
+        },
+        [&](auto* handler) { return webview_->add_NewWindowRequested(handler, &token); });
+    if (FAILED(hr)) return hr;
+    // The window, and every frame in it, stays on the packed interface.
+    for (const bool frames : {false, true}) {
+      hr = with_handler<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler,
+                        ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>(
+          [this, frames](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+            LPWSTR uri = nullptr;
+            args->get_Uri(&uri);
+            const std::string url = take_text(uri);
+            if (!is_internal_document(url, origin_)) {
+              std::fprintf(stderr, "tarnwick: blocked a navigation away from the interface to %s\n", url.c_str());
+              args->put_Cancel(TRUE);
+            } else if (!frames) {
+              loaded_ = false;  // host messages wait for the document this navigation brings
+            }
+            return S_OK;
+          },
+          [&](auto* handler) {
+            return frames ? webview_->add_FrameNavigationStarting(handler, &token)
+                          : webview_->add_NavigationStarting(handler, &token);
+          });
+      if (FAILED(hr)) return hr;
+    }
+    // At the latest when its navigation ends (also a refused or same-document one), the page
+    // that is there takes the messages held for it.
+    hr = with_handler<ICoreWebView2NavigationCompletedEventHandler, IID_ICoreWebView2NavigationCompletedEventHandler,
+                      ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) { return page_ready(); },
+        [&](auto* handler) { return webview_->add_NavigationCompleted(handler, &token); });
+    if (FAILED(hr)) return hr;
+    // Normally earlier: once the new document's own scripts have run.
+    ComPtr<ICoreWebView2_2> with_dom_events;
+    with_dom_events.query(webview_.get(), IID_ICoreWebView2_2);
+    if (!with_dom_events) return E_NOINTERFACE;
+    return with_handler<ICoreWebView2DOMContentLoadedEventHandler, IID_ICoreWebView2DOMContentLoadedEventHandler,
+                        ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) { return page_ready(); },
+        [&](auto* handler) { return with_dom_events->add_DOMContentLoaded(handler, &token); });
+  }
+
+  // What the product turns off: the web view is the launcher, not a browser.
+  HRESULT configure() {
+    ComPtr<ICoreWebView2Settings> settings;
+    HRESULT hr = webview_->get_Settings(settings.out());
+    if (FAILED(hr)) return hr;
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_AreDevToolsEnabled(kDeveloperFeatures);
+    settings->put_AreDefaultContextMenusEnabled(kDeveloperFeatures);
+    settings->put_IsZoomControlEnabled(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_AreDefaultScriptDialogsEnabled(FALSE);
+    ComPtr<ICoreWebView2Settings3> keys;
+    keys.query(settings.get(), IID_ICoreWebView2Settings3);
+    if (keys) keys->put_AreBrowserAcceleratorKeysEnabled(kDeveloperFeatures);
+    return S_OK;
+  }
+
+  HRESULT receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    // Only texts are messages of the channel; anything else is not ours.
+    LPWSTR text = nullptr;
+    if (FAILED(args->TryGetWebMessageAsString(&text))) return S_OK;
+    LPWSTR source = nullptr;
+    args->get_Source(&source);
+    // This event carries the top-level document's messages only (frames have their own
+    // event, which nothing listens to); the source is that document's address.
+    PageMessage message{take_text(text), take_text(source), true};
+    if (callbacks_.on_message) callbacks_.on_message(message);
     return S_OK;
   }
 
@@ -328,26 +435,34 @@ class WebViewWindow final : public Window {
     LPWSTR uri_text = nullptr;
     request->get_Uri(&uri_text);
     std::string path = take_text(uri_text);
+    // The filter matches this origin only; the path still carries its query, which the
+    // server drops.
     if (!path.starts_with(origin_ + "/")) return S_OK;
     path.erase(0, origin_.size() + 1);
-    path = path.substr(0, path.find_first_of("?#"));
 
-    const SchemeResponse answer = callbacks_.serve ? callbacks_.serve(path) : SchemeResponse{404, "text/plain", "", {}};
+    const SchemeResponse answer =
+        callbacks_.serve ? callbacks_.serve(path) : SchemeResponse{404, "text/plain; charset=utf-8", "Not found", {}};
     std::string headers = "Content-Type: " + answer.mime_type;
     for (const auto& [name, value] : answer.headers) headers += "\r\n" + name + ": " + value;
     ComPtr<IStream> body;
     body.reset(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size())));
     ComPtr<ICoreWebView2WebResourceResponse> response;
-    const std::wstring reason = answer.status == 200 ? L"OK" : L"Not Found";
-    if (SUCCEEDED(environment_->CreateWebResourceResponse(body.get(), answer.status, reason.c_str(),
-                                                          wide(headers).c_str(), response.out())))
+    const wchar_t* reason = answer.status == 200 ? L"OK" : answer.status == 404 ? L"Not Found" : L"Error";
+    if (SUCCEEDED(environment_->CreateWebResourceResponse(body.get(), answer.status, reason, wide(headers).c_str(),
+                                                          response.out())))
       args->put_Response(response.get());
     return S_OK;
   }
 
-  // Host messages wait until the page has loaded, then run in order.
+  HRESULT page_ready() {
+    loaded_ = true;
+    flush();
+    return S_OK;
+  }
+
+  // Host messages wait for the page's document, then run in order.
   void flush() {
-    if (!committed_ || !webview_) return;
+    if (!loaded_ || !webview_) return;
     while (!pending_.empty()) {
       webview_->ExecuteScript(pending_.front().c_str(), nullptr);
       pending_.pop_front();
@@ -372,6 +487,14 @@ class WebViewWindow final : public Window {
       case WM_SIZE:
         self->resize();
         return 0;
+      case WM_DPICHANGED: {
+        // Moved to a screen of another scale: take the size the system suggests for it.
+        self->fit_to_scale(HIWORD(wparam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, self->width_, self->height_,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+      }
       case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
         limits->ptMinTrackSize = POINT{self->width_, self->height_};
@@ -384,14 +507,14 @@ class WebViewWindow final : public Window {
       case WM_CLOSE:
         if (self->description_.closable) DestroyWindow(hwnd);
         return 0;
-      case WM_DESTROY: {
+      case WM_DESTROY:
         self->hwnd_ = nullptr;
-        if (!self->closed_) {
-          self->closed_ = true;
-          if (self->callbacks_.on_closed) self->callbacks_.on_closed();
+        if (self->callbacks_.on_closed) {
+          auto closed = std::move(self->callbacks_.on_closed);
+          self->callbacks_.on_closed = nullptr;
+          closed();
         }
         return 0;
-      }
       default:
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
@@ -401,11 +524,10 @@ class WebViewWindow final : public Window {
   std::string origin_;
   WindowCallbacks callbacks_;
   HWND hwnd_ = nullptr;
+  DWORD style_ = 0;
   int width_ = 0;
   int height_ = 0;
-  bool closed_ = false;
-  bool committed_ = false;
-  UINT64 loading_ = 0;
+  bool loaded_ = false;
   std::deque<std::wstring> pending_;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
@@ -415,12 +537,23 @@ class WebViewWindow final : public Window {
 }  // namespace
 
 std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks, std::string* error) {
-  auto window = std::make_unique<WebViewWindow>(options, std::move(callbacks));
-  std::string why;
-  if (!window->create(options, &why)) {
+  const auto fail = [error](const std::string& why) -> std::unique_ptr<Window> {
+    report_failure(why);
     if (error != nullptr) *error = why;
     return nullptr;
+  };
+  const CreateEnvironment create = load_loader();
+  if (create == nullptr) return fail("WebView2Loader.dll is missing beside the launcher; reinstall it");
+  ComPtr<ICoreWebView2Environment> environment;
+  const HRESULT created = create_environment(create, options.app_id, environment);
+  if (created == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
+    // No runtime on this machine: the window says how to get it, and the rest of the
+    // launcher (the start-up step, the single-instance lock, the handover) runs behind it.
+    return create_runtime_missing_window(options, std::move(callbacks), error);
   }
+  if (FAILED(created)) return fail("cannot start the web view (WebView2): " + describe(created));
+  auto window = std::make_unique<WebViewWindow>(options, std::move(callbacks), environment);
+  if (auto why = window->open()) return fail(*why);
   return window;
 }
 

@@ -78,6 +78,8 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     await signIn(page, { email: PLAYER.email, password: "not-the-password" });
     const shown = page.getByTestId("toast").filter({ hasText: "Connexion impossible" });
     await shown.waitFor();
+    // An error toast reads like the others: its message in 65 % white under the title.
+    assert.equal(await shown.locator("p").nth(1).evaluate((message) => getComputedStyle(message).color), "rgba(255, 255, 255, 0.65)");
     await settled(page);
     await journey.screen("sign-in-toast");
     await shown.waitFor({ state: "detached" });
@@ -159,7 +161,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
       standIn.handle("updater_download", () => new Promise((resolve) => ((window as unknown as { finishDownload: (v: unknown) => void }).finishDownload = resolve)));
       standIn.handle("updater_install", () => null);
       standIn.handle("process_restart", () => null);
-      void window.api.updater.check();
+      void (window as unknown as { api: { updater: { check(): Promise<unknown> } } }).api.updater.check();
     });
     const overlay = page.getByTestId("update-overlay");
     await overlay.waitFor();

@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -49,9 +50,25 @@ describe("tickets journey", { timeout: 300000 }, () => {
     await journey.screen("tickets-home");
 
     await page.getByRole("button", { name: /Nouveau ticket/ }).click();
-    await page.getByRole("combobox").selectOption("BUG");
+    // The category select is drawn in the fields' own look, and its focus shows (compared as drawn, ring included).
+    const category = page.getByRole("combobox");
+    const spot = (await category.boundingBox())!;
+    const drawn = () => page.screenshot({ clip: { x: spot.x - 6, y: spot.y - 6, width: spot.width + 12, height: spot.height + 12 } });
+    const resting = await drawn();
+    await page.getByLabel("Titre").focus();
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await category.evaluate((select) => select === document.activeElement), true);
+    await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== "running" || animation.effect?.getTiming().iterations === Infinity));
+    assert.equal((await drawn()).equals(resting), false, "the focused category select is drawn as at rest");
+    await category.selectOption("BUG");
     await page.getByLabel("Titre").fill("Voiture bloquée dans le garage");
     await page.getByPlaceholder("Décrivez votre problème en détail…").fill("Ma voiture reste coincée au garage central depuis la mise à jour.");
+    // A long file name gives way in its chip; the picture glyph keeps its size.
+    const longName = `${"capture-du-garage-central-apres-la-mise-a-jour-".repeat(3)}.png`;
+    await page.getByTestId("ticket-file-input").setInputFiles([{ name: longName, mimeType: "image/png", buffer: await readFile(path.join(uploads, "capture-voiture.png")) }]);
+    const glyph = await page.getByText(longName, { exact: true }).evaluate((name) => name.parentElement!.querySelector("svg")!.getBoundingClientRect().width);
+    assert.equal(glyph, 14, "the chip's picture glyph was squashed by its long name");
+    await page.getByRole("button", { name: `Fermer ${longName}` }).click();
     await page.getByTestId("ticket-file-input").setInputFiles([path.join(uploads, "capture-voiture.png"), path.join(uploads, "reponse-staff.png")]);
     await page.getByText("2/5 · images 10 Mo, vidéos 100 Mo").waitFor();
     await journey.screen("tickets-create");
@@ -98,5 +115,23 @@ describe("tickets journey", { timeout: 300000 }, () => {
     });
     await conversationAtEnd(page);
     await journey.screen("tickets-reopened-with-pictures");
+
+    // A picture that cannot be fetched keeps its frame, and its caption sits under it like the others'.
+    await page.getByRole("button", { name: "Retour" }).click();
+    await page.route("**/api/tickets/files/**", (route) => route.abort(), { times: 1 });
+    await row.click();
+    await page.getByText("Image indisponible").waitFor();
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=conversation] img[src^='blob:']").length === 2);
+    const captions = await page.evaluate(() =>
+      Array.from(document.querySelectorAll<HTMLElement>("[data-testid=conversation] article:first-of-type button")).map((button) => {
+        const picture = button.firstElementChild!.getBoundingClientRect();
+        const caption = button.lastElementChild!.getBoundingClientRect();
+        return { text: button.lastElementChild!.textContent, top: Math.round(caption.top), gap: Math.round(caption.top - picture.bottom) };
+      }),
+    );
+    assert.equal(captions.length, 2, JSON.stringify(captions));
+    assert.equal(captions[0]!.top, captions[1]!.top, `captions not in line: ${JSON.stringify(captions)}`);
+    assert.ok(captions.every((caption) => caption.gap >= 0 && caption.gap <= 8), `captions apart from their pictures: ${JSON.stringify(captions)}`);
+    await journey.screen("tickets-picture-unavailable");
   });
 });

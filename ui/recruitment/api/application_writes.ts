@@ -1,6 +1,7 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { api } from "@/core/api/client";
 import type { Answer, ApplicationRecord, CreateApplicationRequest } from "@/core/api/records";
+import { draftKey } from "../model/answer_draft";
 import { recruitmentKeys } from "./keys";
 
 export async function createApplication(body: CreateApplicationRequest): Promise<ApplicationRecord> {
@@ -30,10 +31,16 @@ export function useCreateApplication() {
   });
 }
 
+/**
+ * Once the server has accepted the answers their saved draft goes, here rather than in the view:
+ * the player may have left the page before the answer came.
+ */
 export function useSubmitApplication() {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: ({ id, answers }: { id: string; answers: Answer[] }) => submitApplication(id, answers),
+    onSuccess: (_result, { id }) =>
+      window.api.store.delete(draftKey(id)).catch((error: unknown) => console.error("Could not delete the submitted draft:", error)),
     onSettled: () => queryClient.invalidateQueries({ queryKey: recruitmentKeys.myApplications() }),
   });
 }

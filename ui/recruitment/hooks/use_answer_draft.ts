@@ -1,3 +1,4 @@
+import type { MutationStatus } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import type { Answer } from "@/core/api/records";
 import { DRAFT_SAVE_DELAY_MS, draftAnswersFor, draftKey, type AnswerDraft } from "../model/answer_draft";
@@ -8,8 +9,15 @@ import { seedFromServer, type AnswerMap } from "../model/answers";
  * Loaded when the application or the user changes (only a draft of the same user and application
  * counts), seeded from the server's answers when there is none, saved 350 ms after the last change
  * and deleted once empty. Store failures are not reported: a failed read is no draft.
+ * While the answers are being submitted they are saved at once; once the server has accepted them
+ * nothing is saved again, since the submit has deleted the draft (useSubmitApplication).
  */
-export function useAnswerDraft(applicationId: string | null, userId: string | null, serverAnswers: readonly Answer[]) {
+export function useAnswerDraft(
+  applicationId: string | null,
+  userId: string | null,
+  serverAnswers: readonly Answer[],
+  submitStatus: MutationStatus,
+) {
   const [answers, setAnswers] = useState<AnswerMap>({});
   const [ready, setReady] = useState(false);
   const server = useRef(serverAnswers);
@@ -50,7 +58,8 @@ export function useAnswerDraft(applicationId: string | null, userId: string | nu
       skipFirstSave.current = false;
       return;
     }
-    const timer = setTimeout(() => {
+    if (submitStatus === "success") return;
+    const save = () => {
       const key = draftKey(applicationId);
       const write =
         Object.keys(answers).length === 0
@@ -59,14 +68,15 @@ export function useAnswerDraft(applicationId: string | null, userId: string | nu
       write.catch(() => {
         // A failed write leaves the previous draft; the next change tries again.
       });
-    }, DRAFT_SAVE_DELAY_MS);
+    };
+    // Written before the submit can delete it, so a submit never answered leaves every answer.
+    if (submitStatus === "pending") {
+      save();
+      return;
+    }
+    const timer = setTimeout(save, DRAFT_SAVE_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [answers, ready, applicationId, userId]);
+  }, [answers, ready, applicationId, userId, submitStatus]);
 
-  const dropDraft = async () => {
-    setAnswers({});
-    if (applicationId) await window.api.store.delete(draftKey(applicationId)).catch(() => {});
-  };
-
-  return { answers, setAnswers, ready, dropDraft };
+  return { answers, setAnswers, ready };
 }

@@ -11,6 +11,7 @@ import { useRemaining } from "../hooks/use_remaining";
 import { canSubmitAnswers, formSections } from "../model/answers";
 import { countdownText } from "../model/countdown";
 import { DynamicField } from "./DynamicField";
+import { LoadError } from "./LoadError";
 import styles from "./recruitment.module.css";
 
 interface ApplicationFormProps {
@@ -25,8 +26,8 @@ export function ApplicationForm({ application, category, typeHasCategories, user
   const { t } = useTranslation("recruitment");
   const form = useApplicationForm(application.typeId, application.categoryId);
   const fields = form.data ?? [];
-  const draft = useAnswerDraft(application.id, user?.id ?? null, application.answers ?? []);
   const submit = useSubmitApplication();
+  const draft = useAnswerDraft(application.id, user?.id ?? null, application.answers ?? [], submit.status);
   const changesRequested = application.status === "CHANGES_REQUESTED";
   const remaining = useRemaining(changesRequested ? application.reapplyAt : null);
   const locked = remaining > 0;
@@ -51,7 +52,6 @@ export function ApplicationForm({ application, category, typeHasCategories, user
       // Every answer held, those of a track left earlier included.
       { id: application.id, answers: Object.values(draft.answers) },
       {
-        onSuccess: () => void draft.dropDraft(),
         onError: (failure) => toast.error(t("toastErrorTitle"), errorMessage(failure, t("applicationForm.submitError"))),
       },
     );
@@ -98,12 +98,7 @@ export function ApplicationForm({ application, category, typeHasCategories, user
         </p>
       )}
       {form.isError ? (
-        <div className={styles.formError} role="alert">
-          <p>{t("applicationForm.loadError")}</p>
-          <Button variant="ghost" size="sm" loading={form.isFetching} disabled={form.isFetching} onClick={() => void form.refetch()}>
-            {t("applicationForm.retry")}
-          </Button>
-        </div>
+        <LoadError message={t("applicationForm.loadError")} retrying={form.isFetching} onRetry={() => void form.refetch()} />
       ) : !ready ? (
         <p className={styles.center}>{t("common:status.loading")}</p>
       ) : (

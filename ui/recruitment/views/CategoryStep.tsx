@@ -6,25 +6,22 @@ import { Button } from "@/core/widgets";
 import styles from "./recruitment.module.css";
 
 interface CategoryStepProps {
-  categories: RecruitmentCategory[] | undefined;
-  loading: boolean;
+  categories: readonly RecruitmentCategory[];
   currentCategoryId: string | null;
   changingTrack: boolean;
   creating: boolean;
   onStart(categoryId: string | null): void;
 }
 
-export function CategoryStep({ categories, loading, currentCategoryId, changingTrack, creating, onStart }: CategoryStepProps) {
+export function CategoryStep({ categories, currentCategoryId, changingTrack, creating, onStart }: CategoryStepProps) {
   const { t } = useTranslation("recruitment");
-  const open = (categories ?? []).filter((category) => category.open);
+  const open = categories.filter((category) => category.open);
   const [selected, setSelected] = useState<string | null>(currentCategoryId);
 
   // A single open track is chosen for the player.
   useEffect(() => {
     if (selected === null && open.length === 1) setSelected(open[0].id);
   }, [selected, open]);
-
-  if (loading) return <p className={styles.muted}>{t("common:status.loading")}</p>;
 
   if (open.length === 0) {
     return (

@@ -13,6 +13,7 @@ import { activeApplication, applicationStage, isRevoked, latestApplication, whit
 import { ApplicationForm } from "./ApplicationForm";
 import { CategoryStep } from "./CategoryStep";
 import { DecisionView } from "./DecisionView";
+import { LoadError } from "./LoadError";
 import { ReviewView } from "./ReviewView";
 import { SessionList } from "./SessionList";
 import { StartView } from "./StartView";
@@ -49,13 +50,21 @@ export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectP
   const loading = types.isPending || applications.isPending || (type !== undefined && categories.isPending);
   if (loading) return <p className={styles.center}>{t("common:status.loading")}</p>;
 
-
   if (!type) return <p className={styles.center}>{t("page.notConfigured")}</p>;
+
+  // A failed read is not "no categories" either: without them neither the stage nor the form is known.
+  if (categories.data === undefined) {
+    return (
+      <div className={styles.page}>
+        <LoadError message={t("categoryStep.loadError")} retrying={categories.isFetching} onRetry={() => void categories.refetch()} />
+      </div>
+    );
+  }
 
   const latest = latestApplication(applications.data, type.id);
   const revoked = isRevoked(latest, project?.whitelistStatus, project !== null);
   const active = activeApplication(latest, revoked);
-  const typeHasCategories = (categories.data ?? []).length > 0;
+  const typeHasCategories = categories.data.length > 0;
   const { stage, steps } = applicationStage(active, typeHasCategories);
 
   // Start and Decision views report a failed start with the same toast as the Category step.
@@ -85,7 +94,6 @@ export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectP
         {showCategory && (
           <CategoryStep
             categories={categories.data}
-            loading={categories.isPending}
             currentCategoryId={changingTrack ? (active?.categoryId ?? null) : null}
             changingTrack={changingTrack}
             creating={create.isPending}
@@ -95,7 +103,7 @@ export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectP
         {stage === "form" && !showCategory && active && (
           <ApplicationForm
             application={active}
-            category={(categories.data ?? []).find((category) => category.id === active.categoryId)}
+            category={categories.data.find((category) => category.id === active.categoryId)}
             typeHasCategories={typeHasCategories}
             user={user}
             onChangeTrack={() => setChangingTrack(true)}

@@ -28,15 +28,19 @@ function renderPage(categories: () => unknown, form: () => unknown) {
     http.get(`${API}/recruitment/types/t1/categories`, categories as never),
     http.get(`${API}/recruitment/types/t1/form`, form as never),
   );
-  render(
-    <QueryClientProvider client={createQueryClient()}>
+  const queryClient = createQueryClient();
+  const view = render(
+    <QueryClientProvider client={queryClient}>
       <I18nextProvider i18n={i18n}>
         <RecruitmentPage useShownProject={() => project} useSelectedProjectId={() => "p1"} selectProject={() => {}} />
       </I18nextProvider>
     </QueryClientProvider>,
   );
+  return { queryClient, unmount: view.unmount };
 }
 
+/** The answers of the saved draft; a submit saves them again just before it sends them. */
+const storedAnswers = async () => (await window.api.store.get<typeof storedDraft>(draftKey("app-1")))?.answers;
 const submitButton = () => screen.queryByRole("button", { name: "Soumettre" });
 
 beforeEach(() => useSession.setState({ user: userRecord(), token: "tok", isAuthenticated: true, isInitialized: true }));
@@ -63,6 +67,26 @@ describe("recruitment stages", () => {
     expect(await screen.findByRole("radio", { name: /Civil/ })).toBeInTheDocument();
     expect(submitButton()).not.toBeInTheDocument();
     expect(formAsked).toBe(false);
+  });
+
+  it("shows the error state, not the form without a category, when the categories fail; the retry brings the step", async () => {
+    const user = userEvent.setup();
+    await window.api.store.set(draftKey("app-1"), storedDraft);
+    let failing = true;
+    let formAsked = false;
+    renderPage(
+      () => (failing ? HttpResponse.json({}, { status: 500 }) : HttpResponse.json([{ id: "c1", name: "Civil", icon: "C", color: "#336699", open: true }])),
+      () => ((formAsked = true), HttpResponse.json([motivation])),
+    );
+    expect(await screen.findByRole("alert", {}, { timeout: 4000 })).toHaveTextContent("Impossible de charger les catégories de candidature.");
+    expect(submitButton()).not.toBeInTheDocument();
+    expect(screen.queryByText("Motivation")).not.toBeInTheDocument();
+    expect(formAsked).toBe(false);
+    failing = false;
+    await user.click(screen.getByRole("button", { name: "Réessayer" }));
+    expect(await screen.findByRole("radio", { name: /Civil/ })).toBeInTheDocument();
+    expect(formAsked).toBe(false);
+    expect(await window.api.store.get(draftKey("app-1"))).toEqual(storedDraft);
   });
 });
 
@@ -107,21 +131,48 @@ describe("the application form before it exists", () => {
 
 describe("submitting", () => {
   it.each([
-    ["keeps the draft when the server refuses", 500, storedDraft],
-    ["drops the draft once the server accepted", 204, undefined],
-  ])("%s", async (_name, status, draftAfter) => {
+    ["keeps the draft when the server refuses", 500, false, storedDraft.answers],
+    ["drops the draft once the server accepted", 204, false, undefined],
+    ["keeps the draft when the server refuses after the page was left", 500, true, storedDraft.answers],
+    ["drops the draft when the server accepts after the page was left", 204, true, undefined],
+  ])("%s", async (_name, status, leave, answersAfter) => {
+    const user = userEvent.setup();
+    await window.api.store.set(draftKey("app-1"), storedDraft);
+    let answer!: () => void;
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    let submitted = false;
+    server.use(
+      http.patch(`${API}/recruitment/applications/app-1`, () => new HttpResponse(null, { status: 204 })),
+      http.post(`${API}/recruitment/applications/app-1/submit`, async () => {
+        submitted = true;
+        await answered;
+        return new HttpResponse(null, { status });
+      }),
+    );
+    const page = renderPage(() => HttpResponse.json([]), () => HttpResponse.json([motivation]));
+    await screen.findByDisplayValue("Brouillon gardé");
+    await user.click(submitButton()!);
+    await waitFor(() => expect(submitted).toBe(true));
+    if (leave) page.unmount();
+    answer();
+    await waitFor(() => expect(page.queryClient.isMutating()).toBe(0));
+    expect(await storedAnswers()).toEqual(answersAfter);
+  });
+
+  it("keeps the draft when the page was left and the server never answered", async () => {
     const user = userEvent.setup();
     await window.api.store.set(draftKey("app-1"), storedDraft);
     let submitted = false;
     server.use(
       http.patch(`${API}/recruitment/applications/app-1`, () => new HttpResponse(null, { status: 204 })),
-      http.post(`${API}/recruitment/applications/app-1/submit`, () => ((submitted = true), new HttpResponse(null, { status }))),
+      http.post(`${API}/recruitment/applications/app-1/submit`, () => ((submitted = true), never())),
     );
-    renderPage(() => HttpResponse.json([]), () => HttpResponse.json([motivation]));
+    const page = renderPage(() => HttpResponse.json([]), () => HttpResponse.json([motivation]));
     await screen.findByDisplayValue("Brouillon gardé");
     await user.click(submitButton()!);
     await waitFor(() => expect(submitted).toBe(true));
-    await waitFor(() => expect(submitButton()).toHaveTextContent("Soumettre"));
-    expect(await window.api.store.get(draftKey("app-1"))).toEqual(draftAfter);
+    page.unmount();
+    expect(page.queryClient.isMutating()).toBe(1);
+    expect(await storedAnswers()).toEqual(storedDraft.answers);
   });
 });

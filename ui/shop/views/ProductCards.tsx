@@ -23,7 +23,10 @@ interface CardProps {
   onOpen(product: ShopProduct, mode: PurchaseMode): void;
 }
 
-/** The gift and add buttons of a card; they open the product dialog, never the cart directly. */
+/**
+ * The gift and add buttons of a card; they open the product dialog, never the cart directly. Their
+ * tooltips are drawn by the page (`data-tooltip`), not the system's, which would stay over the dialog.
+ */
 function CardActions({ product, onOpen }: Omit<CardProps, "position">) {
   const { t } = useTranslation("boutique");
   const press = (mode: PurchaseMode) => (event: MouseEvent) => {
@@ -32,10 +35,10 @@ function CardActions({ product, onOpen }: Omit<CardProps, "position">) {
   };
   return (
     <span className={styles.cardActions}>
-      <button type="button" className={styles.cardIconButton} title={t("tooltips.gift")} aria-label={t("tooltips.gift")} onClick={press("gift")}>
+      <button type="button" className={styles.cardIconButton} data-tooltip={t("tooltips.gift")} aria-label={t("tooltips.gift")} onClick={press("gift")}>
         <Gift size={16} aria-hidden="true" />
       </button>
-      <button type="button" className={`${styles.cardIconButton} ${styles.cardAdd}`} title={t("tooltips.add")} aria-label={t("tooltips.add")} onClick={press("self")}>
+      <button type="button" className={`${styles.cardIconButton} ${styles.cardAdd}`} data-tooltip={t("tooltips.add")} aria-label={t("tooltips.add")} onClick={press("self")}>
         <ShoppingCart size={16} aria-hidden="true" />
       </button>
     </span>

@@ -1,4 +1,4 @@
-import { Paperclip } from "lucide-react";
+import { ImageOff, Paperclip } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { releaseMediaOnRemoval } from "@/core/widgets";
@@ -62,8 +62,20 @@ export function Attachment({ attachment, index, onView }: AttachmentProps) {
 
   if (kind === "image") {
     return (
-      <button type="button" className={styles.imageAttachment} onClick={() => onView(url)} aria-label={label}>
-        {url && !broken && <img src={url} alt="" onError={() => setBroken(true)} />}
+      <button
+        type="button"
+        className={styles.imageAttachment}
+        onClick={() => onView(url)}
+        // The name holds the words on the button: the number, or the unavailable caption with it.
+        aria-label={failed ? `${t("attachments.imageUnavailable")} · ${label}` : label}
+      >
+        {url && !broken ? (
+          <img src={url} alt="" onError={() => setBroken(true)} />
+        ) : (
+          <span className={styles.imageFrame} data-state={failed ? "failed" : "loading"} aria-hidden="true">
+            {failed && <ImageOff size={22} />}
+          </span>
+        )}
         <span className={failed ? styles.unavailable : styles.caption}>{failed ? t("attachments.imageUnavailable") : label}</span>
       </button>
     );

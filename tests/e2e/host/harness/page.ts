@@ -90,6 +90,7 @@ declare global {
       store: { get<T>(key: string): Promise<T | undefined>; set(key: string, value: unknown): Promise<void> };
       updater: { check(): Promise<string>; install(): Promise<void> };
       app: { getVersion(): Promise<string> };
+      window: { close(): Promise<void> };
     };
   }
 }

@@ -34,8 +34,18 @@ export interface LaunchOptions {
   args?: string[];
 }
 
+export interface WorldOptions {
+  /**
+   * A private session bus with gnome-keyring that has no default keyring yet: storing a secret
+   * there makes it prompt for a new keyring's password, and nobody here answers.
+   */
+  promptingKeyring?: boolean;
+}
+
 export interface World {
   home: string;
+  /** With `promptingKeyring`: the methods called on the Secret Service so far, by name. */
+  secretServiceCalls(): Promise<string[]>;
   /** The environment of the launcher and of anything it starts. */
   env: NodeJS.ProcessEnv;
   api: StandInApi;
@@ -148,7 +158,38 @@ function childPids(parent: number): Promise<number[]> {
  * WebKitWebDriver, which starts the real launcher for each session. Nothing outside the
  * temporary HOME is read or written, not even the desktop keyring.
  */
-export async function startWorld(): Promise<World> {
+/** dbus-daemon and gnome-keyring for `promptingKeyring`, and a monitor of what the Secret Service is asked. */
+async function startKeyring(home: string, env: NodeJS.ProcessEnv, cleanups: Array<() => Promise<unknown>>): Promise<string> {
+  const socket = path.join(home, "run", "bus");
+  env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${socket}`;
+  const end = (child: ChildProcess) => async () => {
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    const gone = new Promise<void>((resolve) => child.once("exit", () => resolve()));
+    child.kill("SIGTERM");
+    await gone;
+  };
+  const bus = spawn("dbus-daemon", ["--session", "--nofork", `--address=${env.DBUS_SESSION_BUS_ADDRESS}`], { env, stdio: "ignore" });
+  cleanups.push(end(bus));
+  await waitUntil("the session bus", async () => existsSync(socket));
+  const calls = path.join(home, "secret-service-calls.txt");
+  const monitor = spawn("sh", ["-c", `exec stdbuf -oL dbus-monitor "destination='org.freedesktop.secrets'" > '${calls}'`], { env, stdio: "ignore" });
+  cleanups.push(end(monitor));
+  await waitUntil("the bus monitor", async () => existsSync(calls));
+  await new Promise<void>((resolve, reject) => {
+    const keyring = spawn("gnome-keyring-daemon", ["--start", "--components=secrets", "--daemonize"], { env, stdio: "ignore" });
+    keyring.once("error", reject);
+    keyring.once("exit", () => resolve());
+  });
+  const answers = () =>
+    new Promise<boolean>((resolve) => {
+      const ping = spawn("gdbus", ["call", "--session", "--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets", "--method", "org.freedesktop.DBus.Peer.Ping"], { env, stdio: "ignore" });
+      ping.once("exit", (code) => resolve(code === 0));
+    });
+  await waitUntil("the Secret Service", answers);
+  return calls;
+}
+
+export async function startWorld(options: WorldOptions = {}): Promise<World> {
   if (!process.env.DISPLAY) throw new Error("the real launcher needs a display: run under xvfb-run -a");
   if (!existsSync(hostExecutable)) throw new Error(`no launcher at ${hostExecutable}: run make host`);
   const home = await mkdtemp(path.join(tmpdir(), "tarnwick-host-e2e-"));
@@ -172,7 +213,10 @@ export async function startWorld(): Promise<World> {
     for (const cleanup of cleanups.reverse()) await cleanup().catch(() => {});
     cleanups.length = 0;
   };
+  let callsFile: string | undefined;
   try {
+    // The keyring goes last in the clean-ups, after every launcher that may speak to it.
+    if (options.promptingKeyring) callsFile = await startKeyring(home, env, cleanups);
     const api = await startApi(home);
     cleanups.push(() => api.stop());
     const driverPort = await freePort();
@@ -239,6 +283,10 @@ export async function startWorld(): Promise<World> {
 
     const world: World = {
       home,
+      async secretServiceCalls() {
+        if (!callsFile) return [];
+        return (await readFile(callsFile, "utf8")).split("\n").flatMap((line) => line.match(/member=(\w+)$/)?.[1] ?? []);
+      },
       env,
       api,
       settingsFile,

@@ -1,0 +1,154 @@
+#include "platform/windows/win32_runtime_missing_window.hpp"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/shell_open.hpp"
+#include "platform/windows/win32_text.hpp"
+
+namespace tarnwick::platform {
+namespace {
+
+constexpr wchar_t kFrench[] =
+    L"Le runtime Microsoft Edge WebView2 n'est pas installé sur cet ordinateur. Le launcher Tarnwick en a "
+    L"besoin pour afficher son interface : téléchargez-le sur la page officielle de Microsoft, installez-le, "
+    L"puis relancez Tarnwick.";
+constexpr wchar_t kEnglish[] =
+    L"The Microsoft Edge WebView2 Runtime is not installed on this computer. The Tarnwick launcher needs it to "
+    L"show its interface: download it from Microsoft's official page, install it, then start Tarnwick again.";
+constexpr wchar_t kDownload[] = L"Télécharger WebView2 / Download WebView2";
+constexpr wchar_t kClose[] = L"Fermer / Close";
+
+enum Control : int { kDownloadButton = 1, kCloseButton = 2 };
+
+class RuntimeMissingWindow final : public Window {
+ public:
+  RuntimeMissingWindow(const WindowOptions& options, WindowCallbacks callbacks)
+      : label_(options.description.label), callbacks_(std::move(callbacks)) {}
+
+  ~RuntimeMissingWindow() override {
+    if (hwnd_ != nullptr) {
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      DestroyWindow(hwnd_);
+    }
+    if (font_ != nullptr) DeleteObject(font_);
+  }
+
+  bool open(const WindowOptions& options, std::string* error) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &RuntimeMissingWindow::procedure;
+    cls.hInstance = instance;
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    cls.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    cls.lpszClassName = L"TarnwickRuntimeMissing";
+    RegisterClassW(&cls);
+
+    // Laid out in logical pixels, scaled to the screen's.
+    const UINT dpi = GetDpiForSystem();
+    const auto px = [dpi](int logical) { return MulDiv(logical, static_cast<int>(dpi), 96); };
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    RECT frame{0, 0, px(560), px(226)};
+    AdjustWindowRectExForDpi(&frame, style, FALSE, 0, dpi);
+    const std::wstring title = win32::widen(options.description.title).value_or(L"Tarnwick");
+    hwnd_ = CreateWindowExW(0, cls.lpszClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+    if (hwnd_ == nullptr) {
+      if (error != nullptr) *error = "cannot create the window: " + win32::describe_error(GetLastError());
+      return false;
+    }
+
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+      font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    const auto child = [&](const wchar_t* cls_name, const wchar_t* text, DWORD child_style, int x, int y, int w, int h,
+                           int id) {
+      HWND made = CreateWindowExW(0, cls_name, text, WS_CHILD | WS_VISIBLE | child_style, px(x), px(y), px(w), px(h),
+                                  hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+      if (font_ != nullptr) SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+      return made;
+    };
+    child(L"STATIC", kFrench, SS_LEFT, 20, 16, 520, 64, 0);
+    child(L"STATIC", kEnglish, SS_LEFT, 20, 92, 520, 64, 0);
+    HWND download = child(L"BUTTON", kDownload, WS_TABSTOP | BS_DEFPUSHBUTTON, 20, 176, 300, 32, kDownloadButton);
+    child(L"BUTTON", kClose, WS_TABSTOP | BS_PUSHBUTTON, 380, 176, 160, 32, kCloseButton);
+
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+    SetFocus(download);
+    std::fprintf(stderr, "tarnwick: the WebView2 runtime is not installed, so there is no web view: the window says how to get it\n");
+    std::fflush(stderr);
+    return true;
+  }
+
+  std::string label() const override { return label_; }
+  void minimize() override { ShowWindow(hwnd_, SW_MINIMIZE); }
+  void close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+  void start_dragging() override {}
+  void toggle_maximize() override {}
+  void show() override { ShowWindow(hwnd_, SW_SHOW); }
+  void focus() override { SetForegroundWindow(hwnd_); }
+  void post_to_page(const std::string& json_text) override {
+    std::fprintf(stderr, "tarnwick: no web view to receive the page message: %s\n", json_text.c_str());
+    std::fflush(stderr);
+  }
+  void* native_handle() const override { return hwnd_; }
+
+ private:
+  void open_download_page() {
+    if (auto failed = shell_open(kWebView2DownloadPage)) {
+      const std::wstring text = win32::widen("La page de téléchargement n'a pas pu être ouverte / The download page "
+                                             "could not be opened: " + *failed + "\n\n" + kWebView2DownloadPage)
+                                    .value_or(L"");
+      MessageBoxW(hwnd_, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
+    }
+  }
+
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<RuntimeMissingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+    switch (message) {
+      case WM_COMMAND:
+        if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kDownloadButton) self->open_download_page();
+        if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kCloseButton) DestroyWindow(hwnd);
+        return 0;
+      case WM_CTLCOLORSTATIC:
+        // The texts sit on the window's own background.
+        SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      case WM_DESTROY:
+        self->hwnd_ = nullptr;
+        if (self->callbacks_.on_closed) {
+          auto closed = std::move(self->callbacks_.on_closed);
+          self->callbacks_.on_closed = nullptr;
+          closed();
+        }
+        return 0;
+      default:
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+  }
+
+  std::string label_;
+  WindowCallbacks callbacks_;
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> create_runtime_missing_window(const WindowOptions& options, WindowCallbacks callbacks,
+                                                      std::string* error) {
+  auto window = std::make_unique<RuntimeMissingWindow>(options, std::move(callbacks));
+  if (!window->open(options, error)) return nullptr;
+  return window;
+}
+
+}  // namespace tarnwick::platform
