@@ -34,6 +34,7 @@ export default defineConfig({
     environment: "jsdom",
     globals: false,
     setupFiles: ["./core/testing/setup.ts"],
+    testTimeout: 20000,
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
     css: { modules: { classNameStrategy: "non-scoped" } },

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <stop_token>
+#include <thread>
+
 #include "update/test_support.hpp"
 
 namespace tarnwick::update {
@@ -32,10 +36,12 @@ class DownloadTest : public ::testing::Test {
     std::vector<std::string> events;
     std::optional<uint64_t> length;
   };
-  Status fetch(const std::string& url, Seen& seen, const std::string& sig, std::chrono::seconds stall = std::chrono::seconds(30)) {
+  Status fetch(const std::string& url, Seen& seen, const std::string& sig, std::chrono::seconds stall = std::chrono::seconds(30),
+               std::stop_token stop = {}) {
     HttpPolicy policy;
     policy.allow_loopback_http = true;
     policy.stall_timeout = stall;
+    policy.stop = std::move(stop);
     auto http = make_http_client(policy);
     DownloadEvents events;
     events.started = [&](std::optional<uint64_t> l) {
@@ -128,6 +134,41 @@ TEST_F(DownloadTest, BadTransfersEndInAnErrorAndLeaveNothing) {
     EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "finished"), 0);
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
   }
+}
+
+TEST_F(DownloadTest, AStopRequestEndsAStalledTransferAtOnceAndLeavesNothing) {
+  // The server sends a first slice, then nothing until the test ends: only the stop can end
+  // the transfer long before the stall time-out.
+  Gate hold;
+  LoopbackServer server([&](const Exchange& ex) {
+    ex.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
+    ex.send(std::string_view(bytes).substr(0, 100));
+    hold.wait_for(1);
+  });
+  std::stop_source closing;
+  std::thread stopper([&] {
+    gate.wait_for(1);  // the first slice has been written to the partial file
+    closing.request_stop();
+  });
+  Seen seen;
+  auto transfer = std::async(std::launch::async, [&] {
+    return fetch(server.base() + "/pkg", seen, signature, std::chrono::seconds(600), closing.get_token());
+  });
+  const bool ended = transfer.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  hold.open();
+  stopper.join();
+  ASSERT_TRUE(ended) << "the stop did not end the transfer";
+  auto done = transfer.get();
+  ASSERT_FALSE(done);
+  EXPECT_NE(done.error().find("stopped: the launcher is closing"), std::string::npos) << done.error();
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+  // Once stopped, no transfer starts.
+  Seen after;
+  auto refused = fetch(server.base() + "/pkg", after, signature, std::chrono::seconds(60), closing.get_token());
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("stopped: the launcher is closing"), std::string::npos) << refused.error();
+  EXPECT_TRUE(after.events.empty());
 }
 
 TEST_F(DownloadTest, RefusesAddressesOutsideThePolicyBeforeConnecting) {

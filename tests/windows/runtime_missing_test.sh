@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The WebView2 launcher under wine, which has no WebView2 runtime: it starts, shows the window
-# that says the runtime is missing (a picture of it in tests/windows/output/), hands a second
-# start's link to the first, and its Close button ends it.
+# that says the runtime is missing (pictures of it in tests/windows/output/), hands a second
+# start's link to the first, and its Close button ends it; at 150 % the window is scaled; Tab
+# and Enter work as in a dialog.
 #   runtime_missing_test.sh BUILD/src/app/tarnwick.exe     (needs a display: run under xvfb-run)
 set -uo pipefail
 exe=$(realpath "$1")
@@ -72,6 +73,29 @@ if ((closed)); then
   wait "$first"
   check "with exit status 0" test $? -eq 0
 fi
+
+# At 150 % (144 dpi) the same window, one and a half times larger, drawn at that scale.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+wineserver -w
+wine "$exe" >/dev/null 2>"$work/scaled.log" &
+scaled=$!
+check "at 150 % the launcher starts again" wait_for 60 has_window
+size() { xwininfo -id "$(window_id)" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+check "its window is 840 × 339 (560 × 226 at 150 %)" test "$(size)" = "840x339"
+last_shot=""
+check "a picture of it at 150 %" wait_for 30 settled
+cp "$work/shot.png" "$shots/runtime-missing-150.png" 2>/dev/null && echo "     picture: $shots/runtime-missing-150.png"
+xdotool mousemove --window "$(window_id)" 690 288 click 1
+first=$scaled
+check "Close, placed at that scale, ends it" wait_for 30 ended
+
+# From the keyboard, as a dialog: Tab moves from Download to Close, Enter presses it.
+wine "$exe" >/dev/null 2>"$work/keyboard.log" &
+first=$!
+check "the launcher starts a third time" wait_for 60 has_window
+xdotool windowfocus --sync "$(window_id)" 2>/dev/null
+xdotool key --delay 100 Tab Return
+check "Tab then Enter press Close" wait_for 30 ended
 
 echo "runtime-missing window: $passed passed, $failed failed"
 test "$failed" -eq 0

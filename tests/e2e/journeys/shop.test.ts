@@ -87,13 +87,23 @@ describe("shop journey", { timeout: 300000 }, () => {
 
     // The confirmation check sees the paid order without any deep link.
     await page.getByText("Paiement réussi").waitFor({ timeout: 45000 });
+    // The outcome replaced the waiting dialog: the first Tab shows where the keyboard is, inside it.
+    await page.keyboard.press("Tab");
+    assert.equal(
+      await page.evaluate(() => !!document.activeElement?.closest("[role=dialog]") && document.activeElement!.matches(":focus-visible")),
+      true,
+      "the first Tab after the payment's outcome shows no focus in its dialog",
+    );
     await journey.screen("shop-paid");
     await page.getByRole("button", { name: "Retour à la boutique" }).click();
+    // The control that opened the waiting dialog is gone with the cart panel: the focus goes to the page, not its body.
+    await page.getByRole("dialog").waitFor({ state: "detached" });
+    assert.equal(await page.evaluate(() => document.activeElement === document.body), false, "the focus went to the page body");
     await page.waitForFunction((start) => Number((document.querySelector("[data-testid=balance]")?.textContent ?? "").replace(/\D/g, "")) > start, before, { timeout: 30000 });
     assert.ok(packName.length > 0);
   });
 
-  it("keeps the keyboard in the product dialog when adding fails, and shows a payment return's focus", async () => {
+  it("keeps the keyboard in the product dialog when adding fails", async () => {
     const { page } = journey;
     await page.getByRole("tab", { name: "Quillets" }).click();
     // The stand-in refuses the next add once.
@@ -124,20 +134,6 @@ describe("shop journey", { timeout: 300000 }, () => {
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
 
-    // A payment return delivered as a deep link: the outcome dialog shows where the keyboard is.
-    await page.evaluate(() => window.__tarnwickStandIn!.emit("deep-link-urls", ["tarnwick://boutique/success?session_id=cs_test_return"]));
-    const result = page.getByRole("dialog", { name: "Paiement réussi" });
-    await result.waitFor();
-    await page.keyboard.press("Tab");
-    assert.equal(
-      await page.evaluate(() => !!document.activeElement?.closest("[role=dialog]") && document.activeElement!.matches(":focus-visible")),
-      true,
-      "the first Tab after the payment return shows no focus in its dialog",
-    );
-    await journey.screen("shop-return-focus");
-    await page.keyboard.press("Escape");
-    await result.waitFor({ state: "detached" });
-    assert.equal(await page.evaluate(() => document.activeElement === document.body), false, "the focus went to the page body");
   });
 
   it("redeems a gift card typed in lower case and the balance moves at once", async () => {

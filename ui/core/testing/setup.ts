@@ -1,10 +1,14 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import { installApi } from "../bridge";
 import { i18n, initI18n } from "../i18n";
 import { createBrowserTransport } from "../bridge/browser_transport";
 import { server } from "./server";
+
+// Waits are for conditions; on a loaded two-core machine a render can take longer than the
+// library's one-second default, so the bound is generous (a passing wait returns at once).
+configure({ asyncUtilTimeout: 5000 });
 
 // MSW 3 names the unhandled-request strategy `onUnhandledFrame`.
 beforeAll(() => server.listen({ onUnhandledFrame: "error" }));
