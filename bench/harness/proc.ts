@@ -61,7 +61,15 @@ export function start(command: string, args: string[], env: NodeJS.ProcessEnv): 
   createInterface({ input: child.stdout! }).on("line", onLine);
   createInterface({ input: child.stderr! }).on("line", onLine);
   let exited = false;
-  const exit = new Promise<void>((resolve) => child.once("exit", () => ((exited = true), resolve())));
+  // A program that could not be started (its file being rebuilt, say) never exits: it ends here.
+  const exit = new Promise<void>((resolve) => {
+    child.once("exit", () => ((exited = true), resolve()));
+    child.once("error", (error) => {
+      lines.push(`${command}: ${error.message}`);
+      exited = true;
+      resolve();
+    });
+  });
   return {
     child,
     startedAt,
@@ -166,8 +174,10 @@ export async function processTree(root: number): Promise<number[]> {
 
 export interface Sample {
   pssKiB: number;
+  /** Memory of the program's own (heap, JS, decoded pictures): unlike PSS, not moved by other programs sharing its libraries. */
+  anonKiB: number;
   ticks: number;
-  processes: Array<{ pid: number; comm: string; pssKiB: number; ticks: number }>;
+  processes: Array<{ pid: number; comm: string; pssKiB: number; anonKiB: number; ticks: number }>;
 }
 
 /** Proportional set size and CPU ticks of every process of the program, now. */
@@ -180,15 +190,18 @@ export async function sample(root: number): Promise<Sample> {
     if (!stat) continue;
     ticks += stat.ticks;
     let pss = 0;
+    let anon = 0;
     try {
       const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8");
       pss = Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0);
+      anon = Number(rollup.match(/^Anonymous:\s+(\d+) kB/m)?.[1] ?? 0);
     } catch {
       // Ended between the listing and the read.
     }
-    processes.push({ pid, comm: stat.comm, pssKiB: pss, ticks: stat.ticks });
+    processes.push({ pid, comm: stat.comm, pssKiB: pss, anonKiB: anon, ticks: stat.ticks });
   }
-  return { pssKiB: processes.reduce((a, p) => a + p.pssKiB, 0), ticks, processes };
+  const total = (key: "pssKiB" | "anonKiB") => processes.reduce((a, p) => a + p[key], 0);
+  return { pssKiB: total("pssKiB"), anonKiB: total("anonKiB"), ticks, processes };
 }
 
 export async function waitFor<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = 60000, everyMs = 50): Promise<T> {

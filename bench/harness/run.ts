@@ -151,6 +151,7 @@ async function detectMode(env: Env) {
 }
 
 function noteMode(match: RegExpMatchArray) {
+  if (oursModeReason) return;
   oursCompositing = match[1] === "with" ? "on" : "off";
   oursModeReason = match[2];
   log(`the launcher renders ${match[1]} compositing here (${match[2]}); the floor runs the same way`);
@@ -669,22 +670,29 @@ async function measureSoak(env: Env) {
     await settle(run.child.pid!, hz);
     const samples: SoakSample[] = await soak(run, { origin: env.api, user: ACCOUNT.email }, SOAK_MINUTES, 10, log);
     raw.soak = samples;
-    const [first, last] = [samples[0], samples[samples.length - 1]];
-    const growth = (last.pssKiB - first.pssKiB) / first.pssKiB;
+    // WebKit's memory-pressure handler gives caches back in steps, so single samples saw-tooth:
+    // growth compares the median of the first sixth of the minutes with that of the last sixth
+    // (minute 0, taken before the first event, is left out).
+    const span = Math.max(1, Math.floor(SOAK_MINUTES / 6));
+    const ends = (xs: number[]) => [median(xs.slice(1, 1 + span)), median(xs.slice(-span))];
+    const [first, last] = ends(samples.map((x) => x.pssKiB));
+    const growth = (last - first) / first;
+    const [anonFirst, anonLast] = ends(samples.map((x) => x.anonKiB));
     const heaps = samples.map((x) => x.heapKiB).filter((x): x is number => x !== null);
-    const heapGrowth = heaps.length >= 2 ? (heaps[heaps.length - 1] - heaps[0]) / 1024 : NaN;
+    const [heapFirst, heapLast] = ends(heaps);
+    const heapGrowth = heaps.length >= 2 ? (heapLast - heapFirst) / 1024 : NaN;
     rows.push({
       figure: `soak: PSS growth over ${SOAK_MINUTES} min on the hub with live events`,
       ours: `${(growth * 100).toFixed(1)} %`,
-      floor: `${mib(first.pssKiB)} → ${mib(last.pssKiB)}`,
+      floor: `${mib(first)} → ${mib(last)}`,
       budget: "≤ 5 % (over 30 min)",
       pass: growth <= 0.05,
-      note: `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB`,
+      note: `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); medians of minutes 1–${span} and of the last ${span}; PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB; the launcher's own (anonymous) memory, which other programs sharing its libraries do not move: ${mib(anonFirst)} → ${mib(anonLast)} (${(((anonLast - anonFirst) / anonFirst) * 100).toFixed(1)} %)`,
     });
     rows.push({
       figure: `soak: JS heap growth over ${SOAK_MINUTES} min`,
       ours: Number.isNaN(heapGrowth) ? "n/a" : `${heapGrowth.toFixed(2)} MiB`,
-      floor: heaps.length ? `${mib(heaps[0])} → ${mib(heaps[heaps.length - 1])}` : "",
+      floor: heaps.length >= 2 ? `${mib(heapFirst)} → ${mib(heapLast)}` : "",
       budget: "≤ 5 MiB (over 30 min)",
       pass: Number.isNaN(heapGrowth) ? null : heapGrowth <= 5,
       note: `live heap after the page's last full collection in each minute (JSC_logGC): ${heaps.map((x) => (x / 1024).toFixed(1)).join(", ")} MiB`,

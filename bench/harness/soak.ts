@@ -6,6 +6,7 @@ import { sample, type Running } from "./proc.ts";
 export interface SoakSample {
   minute: number;
   pssKiB: number;
+  anonKiB: number;
   /** Live JS heap after the page's last full collection, in KiB (JSC_logGC=1). */
   heapKiB: number | null;
   processes: Array<{ comm: string; pssKiB: number }>;
@@ -81,9 +82,9 @@ export async function soak(run: Running, api: ControlSurface, minutes: number, e
   const take = async (minute: number) => {
     const s = await sample(run.child.pid!);
     heap.read(run.lines());
-    samples.push({ minute, pssKiB: s.pssKiB, heapKiB: heap.liveKiB(), processes: s.processes.map((p) => ({ comm: p.comm, pssKiB: p.pssKiB })) });
+    samples.push({ minute, pssKiB: s.pssKiB, anonKiB: s.anonKiB, heapKiB: heap.liveKiB(), processes: s.processes.map((p) => ({ comm: p.comm, pssKiB: p.pssKiB })) });
     const last = samples[samples.length - 1];
-    log(`  soak minute ${minute}: ${(last.pssKiB / 1024).toFixed(1)} MiB PSS, JS heap ${last.heapKiB === null ? "unknown" : `${(last.heapKiB / 1024).toFixed(1)} MiB`}`);
+    log(`  soak minute ${minute}: ${(last.pssKiB / 1024).toFixed(1)} MiB PSS (${(last.anonKiB / 1024).toFixed(1)} MiB anonymous), JS heap ${last.heapKiB === null ? "unknown" : `${(last.heapKiB / 1024).toFixed(1)} MiB`}`);
   };
   await take(0);
   let n = 0;

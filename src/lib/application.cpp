@@ -149,6 +149,7 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
     context.window.description = main_window_description();
     context.window.internal_scheme = std::string(kInternalScheme);
     context.window.internal_host = std::string(kInternalHost);
+    context.window.internal_origin = internal_origin();
     context.window.app_id = std::string(kBundleId);
     context.window.app_version = std::string(kVersion);
     context.server = std::make_unique<InterfaceServer>(packed_interface(), std::string(kEntryPage),

@@ -65,6 +65,9 @@ struct WindowOptions {
   // URL scheme of the packed interface ("tarnwick-app") and its host part ("main").
   std::string internal_scheme;
   std::string internal_host;
+  // The origin the page is served on and speaks from, the one the channel accepts
+  // ("tarnwick-app://main", "https://tarnwick-app.localhost"); no trailing slash.
+  std::string internal_origin;
   // Names the folder of the web view's own storage ("com.ostrelyn.launcher").
   std::string app_id;
   // "1.0.51": what a WebDriver session reports as the browser version.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The WebView2 launcher under wine, which has no WebView2 runtime: it starts, shows the window
 # that says the runtime is missing (pictures of it in tests/windows/output/), hands a second
-# start's link to the first, and its Close button ends it; at 150 % the window is scaled.
+# start's link to the first, and its Close button ends it; at 150 % the window is scaled; Tab
+# and Enter work as in a dialog.
 #   runtime_missing_test.sh BUILD/src/app/tarnwick.exe     (needs a display: run under xvfb-run)
 set -uo pipefail
 exe=$(realpath "$1")
@@ -87,6 +88,14 @@ cp "$work/shot.png" "$shots/runtime-missing-150.png" 2>/dev/null && echo "     p
 xdotool mousemove --window "$(window_id)" 690 288 click 1
 first=$scaled
 check "Close, placed at that scale, ends it" wait_for 30 ended
+
+# From the keyboard, as a dialog: Tab moves from Download to Close, Enter presses it.
+wine "$exe" >/dev/null 2>"$work/keyboard.log" &
+first=$!
+check "the launcher starts a third time" wait_for 60 has_window
+xdotool windowfocus --sync "$(window_id)" 2>/dev/null
+xdotool key --delay 100 Tab Return
+check "Tab then Enter press Close" wait_for 30 ended
 
 echo "runtime-missing window: $passed passed, $failed failed"
 test "$failed" -eq 0

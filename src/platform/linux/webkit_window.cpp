@@ -117,7 +117,7 @@ class WebKitWindow final : public Window {
     std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n", uri && *uri ? uri : "(none)");
   }
   bool is_internal(const char* uri) const {
-    return uri && is_internal_document(uri, options_.internal_scheme + "://" + options_.internal_host);
+    return uri && is_internal_document(uri, options_.internal_origin);
   }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/shell_open.hpp"
+#include "platform/windows/win32_dialog_window.hpp"
 #include "platform/windows/win32_text.hpp"
 
 namespace tarnwick::platform {
@@ -20,7 +22,19 @@ constexpr wchar_t kEnglish[] =
 constexpr wchar_t kDownload[] = L"Télécharger WebView2 / Download WebView2";
 constexpr wchar_t kClose[] = L"Fermer / Close";
 
-enum Control : int { kDownloadButton = 1, kCloseButton = 2 };
+// IDOK and IDCANCEL: what the dialog keyboard sends for Enter and Esc.
+enum Control : int { kDownloadButton = IDOK, kCloseButton = IDCANCEL };
+
+// Where each control sits, in logical pixels.
+struct Placement {
+  int x, y, w, h;
+};
+constexpr Placement kFrenchText{20, 16, 520, 64};
+constexpr Placement kEnglishText{20, 92, 520, 64};
+constexpr Placement kDownloadPlace{20, 176, 300, 32};
+constexpr Placement kClosePlace{380, 176, 160, 32};
+constexpr int kInnerWidth = 560;
+constexpr int kInnerHeight = 226;
 
 class RuntimeMissingWindow final : public Window {
  public:
@@ -29,6 +43,7 @@ class RuntimeMissingWindow final : public Window {
 
   ~RuntimeMissingWindow() override {
     if (hwnd_ != nullptr) {
+      win32::set_dialog_window(nullptr);
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       DestroyWindow(hwnd_);
     }
@@ -48,37 +63,33 @@ class RuntimeMissingWindow final : public Window {
 
     // Laid out in logical pixels, scaled to the screen's.
     const UINT dpi = GetDpiForSystem();
-    const auto px = [dpi](int logical) { return MulDiv(logical, static_cast<int>(dpi), 96); };
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame{0, 0, px(560), px(226)};
-    AdjustWindowRectExForDpi(&frame, style, FALSE, 0, dpi);
+    const int outer_width = outer_size(dpi).cx, outer_height = outer_size(dpi).cy;
     const std::wstring title = win32::widen(options.description.title).value_or(L"Tarnwick");
-    hwnd_ = CreateWindowExW(0, cls.lpszClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+    hwnd_ = CreateWindowExW(0, cls.lpszClassName, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, outer_width,
+                            outer_height, nullptr, nullptr, instance, this);
     if (hwnd_ == nullptr) {
       if (error != nullptr) *error = "cannot create the window: " + win32::describe_error(GetLastError());
       return false;
     }
 
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
-      font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    const auto child = [&](const wchar_t* cls_name, const wchar_t* text, DWORD child_style, int x, int y, int w, int h,
-                           int id) {
-      HWND made = CreateWindowExW(0, cls_name, text, WS_CHILD | WS_VISIBLE | child_style, px(x), px(y), px(w), px(h),
-                                  hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-      if (font_ != nullptr) SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-      return made;
+    const auto child = [&](const wchar_t* cls_name, const wchar_t* text, DWORD child_style, int id) {
+      return CreateWindowExW(0, cls_name, text, WS_CHILD | WS_VISIBLE | child_style, 0, 0, 0, 0, hwnd_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    child(L"STATIC", kFrench, SS_LEFT, 20, 16, 520, 64, 0);
-    child(L"STATIC", kEnglish, SS_LEFT, 20, 92, 520, 64, 0);
-    HWND download = child(L"BUTTON", kDownload, WS_TABSTOP | BS_DEFPUSHBUTTON, 20, 176, 300, 32, kDownloadButton);
-    child(L"BUTTON", kClose, WS_TABSTOP | BS_PUSHBUTTON, 380, 176, 160, 32, kCloseButton);
+    french_ = child(L"STATIC", kFrench, SS_LEFT, 0);
+    english_ = child(L"STATIC", kEnglish, SS_LEFT, 0);
+    download_ = child(L"BUTTON", kDownload, WS_TABSTOP | BS_DEFPUSHBUTTON, kDownloadButton);
+    close_ = child(L"BUTTON", kClose, WS_TABSTOP | BS_PUSHBUTTON, kCloseButton);
+    // Made at the primary screen's scale; the screen it lands on may have another.
+    lay_out(GetDpiForWindow(hwnd_));
+    if (const UINT here = GetDpiForWindow(hwnd_); here != dpi)
+      SetWindowPos(hwnd_, nullptr, 0, 0, outer_size(here).cx, outer_size(here).cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    win32::set_dialog_window(hwnd_);
 
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
-    SetFocus(download);
+    SetFocus(download_);
     std::fprintf(stderr, "tarnwick: the WebView2 runtime is not installed, so there is no web view: the window says how to get it\n");
     std::fflush(stderr);
     return true;
@@ -98,6 +109,32 @@ class RuntimeMissingWindow final : public Window {
   void* native_handle() const override { return hwnd_; }
 
  private:
+  static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+  static SIZE outer_size(UINT dpi) {
+    RECT frame{0, 0, MulDiv(kInnerWidth, static_cast<int>(dpi), 96), MulDiv(kInnerHeight, static_cast<int>(dpi), 96)};
+    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, 0, dpi);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+  }
+
+  // The controls and their font at the scale of the window's screen.
+  void lay_out(UINT dpi) {
+    const auto px = [dpi](int logical) { return MulDiv(logical, static_cast<int>(dpi), 96); };
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    HFONT font = SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)
+                     ? CreateFontIndirectW(&metrics.lfMessageFont)
+                     : nullptr;
+    const std::pair<HWND, Placement> controls[] = {
+        {french_, kFrenchText}, {english_, kEnglishText}, {download_, kDownloadPlace}, {close_, kClosePlace}};
+    for (const auto& [control, at] : controls) {
+      MoveWindow(control, px(at.x), px(at.y), px(at.w), px(at.h), TRUE);
+      if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (font_ != nullptr) DeleteObject(font_);
+    font_ = font;
+  }
+
   void open_download_page() {
     if (auto failed = shell_open(kWebView2DownloadPage)) {
       const std::wstring text = win32::widen("La page de téléchargement n'a pas pu être ouverte / The download page "
@@ -119,11 +156,21 @@ class RuntimeMissingWindow final : public Window {
         if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kDownloadButton) self->open_download_page();
         if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kCloseButton) DestroyWindow(hwnd);
         return 0;
+      case WM_DPICHANGED: {
+        // Moved to a screen of another scale: the size the system suggests, the controls
+        // and their font made again for it.
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        self->lay_out(HIWORD(wparam));
+        return 0;
+      }
       case WM_CTLCOLORSTATIC:
         // The texts sit on the window's own background.
         SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
       case WM_DESTROY:
+        win32::set_dialog_window(nullptr);
         self->hwnd_ = nullptr;
         if (self->callbacks_.on_closed) {
           auto closed = std::move(self->callbacks_.on_closed);
@@ -139,6 +186,10 @@ class RuntimeMissingWindow final : public Window {
   std::string label_;
   WindowCallbacks callbacks_;
   HWND hwnd_ = nullptr;
+  HWND french_ = nullptr;
+  HWND english_ = nullptr;
+  HWND download_ = nullptr;
+  HWND close_ = nullptr;
   HFONT font_ = nullptr;
 };
 

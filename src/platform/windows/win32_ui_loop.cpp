@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/ui_loop.hpp"
+#include "platform/windows/win32_dialog_window.hpp"
 
 namespace tarnwick::platform {
 namespace {
@@ -15,6 +16,7 @@ constexpr UINT kRunPosted = WM_APP + 1;
 std::mutex queue_mutex;
 std::deque<std::function<void()>> queue;
 HWND courier = nullptr;  // set once by init_ui
+HWND dialog = nullptr;   // main thread only
 
 void run_posted() {
   for (;;) {
@@ -42,7 +44,8 @@ LRESULT CALLBACK courier_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 std::optional<std::string> init_ui() {
   // The web view and the system dialogs need a single-threaded apartment on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  if (FAILED(com) && com != RPC_E_CHANGED_MODE) return std::string("cannot initialise COM on the main thread");
+  if (com == RPC_E_CHANGED_MODE) return std::string("the main thread is not a single-threaded apartment (COM)");
+  if (FAILED(com)) return std::string("cannot initialise COM on the main thread");
   // Sharp text on high-resolution screens; older systems simply lack the call.
   if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
     using SetContext = BOOL(WINAPI*)(HANDLE);
@@ -66,10 +69,13 @@ std::optional<std::string> init_ui() {
 void run_ui_loop() {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (dialog != nullptr && IsDialogMessageW(dialog, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
 }
+
+void win32::set_dialog_window(HWND window) { dialog = window; }
 
 void quit_ui_loop() { PostQuitMessage(0); }
 

@@ -24,11 +24,12 @@
 
 #include "lib/external_url.hpp"
 #include "lib/origin.hpp"
-#include "platform/environment.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
+#include "platform/windows/win32_known_folders.hpp"
 #include "platform/windows/win32_runtime_missing_window.hpp"
 #include "platform/windows/win32_text.hpp"
+#include "platform/windows/wv2_response.hpp"
 
 namespace tarnwick::platform {
 namespace {
@@ -125,7 +126,23 @@ COLORREF parse_colour(const std::string& hex) {
   return RGB(r, g, b);
 }
 
-std::string describe(HRESULT hr) { return win32::describe_error(static_cast<DWORD>(hr)); }
+// An HRESULT as Windows' own tools print it, "0x80070002".
+std::string describe(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+  return text;
+}
+
+// Why the window could not be made, in both of the launcher's languages; no texts when the
+// launcher was asked to end meanwhile, which is nothing to report.
+struct Failure {
+  std::string french;
+  std::string english;
+};
+
+Failure failure(const std::string& french, const std::string& english, HRESULT hr) {
+  return {french + " (" + describe(hr) + ")", english + " (" + describe(hr) + ")"};
+}
 
 // The outcome of an asynchronous creation. Shared with its completion handler, which may
 // still run after the caller stopped waiting (the loop was asked to end).
@@ -163,19 +180,25 @@ CreateEnvironment load_loader() {
   return reinterpret_cast<CreateEnvironment>(reinterpret_cast<void (*)()>(entry));
 }
 
-// What the launcher says when the web view cannot be made: it has no console, so a message
-// box, in French then in English.
-void report_failure(const std::string& what) {
-  const std::wstring text = wide("Le launcher n'a pas pu ouvrir sa fenêtre : " + what +
-                                 "\n\nThe launcher could not open its window: " + what);
+// What the launcher says when its web view cannot be made or is lost: it has no console, so
+// a message box, in French then in English.
+void report_failure(const Failure& why) {
+  const std::wstring text = wide("Le launcher n'a pas pu ouvrir sa fenêtre : " + why.french +
+                                 "\n\nThe launcher could not open its window: " + why.english);
   MessageBoxW(nullptr, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
 }
 
+// Posted by the ProcessFailed handler, so the report's message box runs outside the web
+// view's callback.
+constexpr UINT kBrowserProcessExited = WM_APP + 1;
+
 // The environment, which finds the installed runtime: the not-found error when there is none.
 HRESULT create_environment(CreateEnvironment create, const std::string& app_id, ComPtr<ICoreWebView2Environment>& out) {
-  // The web view's own storage (the interface's preferences) in the user's local folder.
-  const auto local = system_environment().get("LOCALAPPDATA");
-  const std::wstring data_folder = local ? wide(*local + "\\" + app_id + "\\WebView2") : std::wstring();
+  // The web view's own storage (the interface's preferences) in the user's local folder;
+  // never WebView2's default beside the executable, which Program Files does not let us write.
+  const auto local = win32::local_app_data_folder();
+  if (!local) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+  const std::wstring data_folder = wide(*local + "\\" + app_id + "\\WebView2");
   auto completion = std::make_shared<Completion>();
   auto environment = std::make_shared<ComPtr<ICoreWebView2Environment>>();
   const HRESULT started = with_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
@@ -188,7 +211,7 @@ HRESULT create_environment(CreateEnvironment create, const std::string& app_id, 
         return S_OK;
       },
       [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return create(nullptr, data_folder.empty() ? nullptr : data_folder.c_str(), nullptr, handler);
+        return create(nullptr, data_folder.c_str(), nullptr, handler);
       });
   if (FAILED(started)) return started;
   if (!pump_until(*completion)) return E_ABORT;
@@ -200,21 +223,22 @@ class WebViewWindow final : public Window {
  public:
   WebViewWindow(const WindowOptions& options, WindowCallbacks callbacks, ComPtr<ICoreWebView2Environment>& environment)
       : description_(options.description),
-        origin_("https://" + options.internal_scheme + ".localhost"),
+        origin_(options.internal_origin),
         callbacks_(std::move(callbacks)) {
     environment_.copy(environment.get());
   }
 
+  // After a failed open(); a normal close has already closed the web view in WM_CLOSE.
   ~WebViewWindow() override {
-    if (controller_) controller_->Close();
+    close_webview();
     if (hwnd_ != nullptr) {
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       DestroyWindow(hwnd_);
     }
   }
 
-  // The frame, its web view and the page; an error text when any of them fails.
-  std::optional<std::string> open() {
+  // The frame, its web view and the page; why, when any of them fails.
+  std::optional<Failure> open() {
     if (auto error = create_frame()) return error;
     auto completion = std::make_shared<Completion>();
     auto controller = std::make_shared<ComPtr<ICoreWebView2Controller>>();
@@ -230,15 +254,18 @@ class WebViewWindow final : public Window {
         [this](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
           return environment_->CreateCoreWebView2Controller(hwnd_, handler);
         });
-    if (FAILED(asked)) return "cannot create the web view: " + describe(asked);
-    if (!pump_until(*completion)) return "the launcher was asked to end while its web view was being made";
-    if (FAILED(completion->outcome)) return "cannot create the web view: " + describe(completion->outcome);
+    if (FAILED(asked)) return failure("impossible de créer la vue web", "cannot create the web view", asked);
+    if (!pump_until(*completion)) return Failure{};
+    if (FAILED(completion->outcome))
+      return failure("impossible de créer la vue web", "cannot create the web view", completion->outcome);
     controller_.copy(controller->get());
-    if (const HRESULT hr = attach(); FAILED(hr)) return "cannot set up the web view: " + describe(hr);
+    if (const HRESULT hr = attach(); FAILED(hr))
+      return failure("impossible de préparer la vue web", "cannot set up the web view", hr);
+    if (const HRESULT hr = webview_->Navigate(wide(description_.entry_url).c_str()); FAILED(hr))
+      return failure("impossible de charger l'interface", "cannot load the interface", hr);
 
     ShowWindow(hwnd_, SW_SHOW);
     focus();
-    webview_->Navigate(wide(description_.entry_url).c_str());
     return std::nullopt;
   }
 
@@ -271,7 +298,7 @@ class WebViewWindow final : public Window {
   void* native_handle() const override { return hwnd_; }
 
  private:
-  std::optional<std::string> create_frame() {
+  std::optional<Failure> create_frame() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW cls{};
     cls.cbSize = sizeof cls;
@@ -299,7 +326,8 @@ class WebViewWindow final : public Window {
     const int y = description_.centred ? work.top + ((work.bottom - work.top) - height_) / 2 : CW_USEDEFAULT;
     hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, cls.lpszClassName, wide(description_.title).c_str(), style_, x, y, width_,
                             height_, nullptr, nullptr, instance, this);
-    if (hwnd_ == nullptr) return "cannot create the window: " + win32::describe_error(GetLastError());
+    if (hwnd_ == nullptr)
+      return failure("impossible de créer la fenêtre", "cannot create the window", HRESULT_FROM_WIN32(GetLastError()));
     if (const UINT here = GetDpiForWindow(hwnd_); here != dpi) {
       fit_to_scale(here);
       SetWindowPos(hwnd_, nullptr, 0, 0, width_, height_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -324,13 +352,17 @@ class WebViewWindow final : public Window {
     coloured.query(controller_.get(), IID_ICoreWebView2Controller2);
     if (coloured) {
       const COLORREF c = parse_colour(description_.background);
-      coloured->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, GetRValue(c), GetGValue(c), GetBValue(c)});
+      if (hr = coloured->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, GetRValue(c), GetGValue(c), GetBValue(c)});
+          FAILED(hr))
+        return hr;
     }
     resize();
 
     const std::wstring filter = wide(origin_ + "/*");
     if (hr = webview_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL); FAILED(hr))
       return hr;
+    // Close() releases every handler (close_webview), so the registrations are not kept to
+    // be removed one by one.
     EventRegistrationToken token{};
     hr = with_handler<ICoreWebView2WebResourceRequestedEventHandler, IID_ICoreWebView2WebResourceRequestedEventHandler,
                       ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>(
@@ -389,6 +421,26 @@ class WebViewWindow final : public Window {
         [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) { return page_ready(); },
         [&](auto* handler) { return webview_->add_NavigationCompleted(handler, &token); });
     if (FAILED(hr)) return hr;
+    // A crashed or hung page is loaded again (it rebuilds its side of the channel, as after
+    // an expired session); without its browser process the web view is gone for good.
+    hr = with_handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                      ICoreWebView2ProcessFailedEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
+          COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+          if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+          if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+            PostMessageW(hwnd_, kBrowserProcessExited, 0, 0);
+          } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
+                     kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+            std::fprintf(stderr, "tarnwick: the page's process %s; loading it again\n",
+                         kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ? "ended" : "stopped answering");
+            loaded_ = false;
+            webview_->Reload();
+          }
+          return S_OK;
+        },
+        [&](auto* handler) { return webview_->add_ProcessFailed(handler, &token); });
+    if (FAILED(hr)) return hr;
     // Normally earlier: once the new document's own scripts have run.
     ComPtr<ICoreWebView2_2> with_dom_events;
     with_dom_events.query(webview_.get(), IID_ICoreWebView2_2);
@@ -400,19 +452,35 @@ class WebViewWindow final : public Window {
   }
 
   // What the product turns off: the web view is the launcher, not a browser.
+  // Every runtime since 1.0.864 has Settings3 (the browser's keys), so its absence is a
+  // failure; the later interfaces only narrow a browser's habits further and are taken when
+  // the installed runtime has them.
   HRESULT configure() {
     ComPtr<ICoreWebView2Settings> settings;
     HRESULT hr = webview_->get_Settings(settings.out());
     if (FAILED(hr)) return hr;
-    settings->put_IsWebMessageEnabled(TRUE);
-    settings->put_AreDevToolsEnabled(kDeveloperFeatures);
-    settings->put_AreDefaultContextMenusEnabled(kDeveloperFeatures);
-    settings->put_IsZoomControlEnabled(FALSE);
-    settings->put_IsStatusBarEnabled(FALSE);
-    settings->put_AreDefaultScriptDialogsEnabled(FALSE);
+    if (FAILED(hr = settings->put_IsWebMessageEnabled(TRUE))) return hr;
+    if (FAILED(hr = settings->put_AreDevToolsEnabled(kDeveloperFeatures))) return hr;
+    if (FAILED(hr = settings->put_AreDefaultContextMenusEnabled(kDeveloperFeatures))) return hr;
+    if (FAILED(hr = settings->put_IsZoomControlEnabled(FALSE))) return hr;
+    if (FAILED(hr = settings->put_IsStatusBarEnabled(FALSE))) return hr;
+    if (FAILED(hr = settings->put_AreDefaultScriptDialogsEnabled(FALSE))) return hr;
     ComPtr<ICoreWebView2Settings3> keys;
     keys.query(settings.get(), IID_ICoreWebView2Settings3);
-    if (keys) keys->put_AreBrowserAcceleratorKeysEnabled(kDeveloperFeatures);
+    if (!keys) return E_NOINTERFACE;
+    if (FAILED(hr = keys->put_AreBrowserAcceleratorKeysEnabled(kDeveloperFeatures))) return hr;
+    ComPtr<ICoreWebView2Settings4> autofill;
+    autofill.query(settings.get(), IID_ICoreWebView2Settings4);
+    if (autofill) {
+      if (FAILED(hr = autofill->put_IsGeneralAutofillEnabled(FALSE))) return hr;
+      if (FAILED(hr = autofill->put_IsPasswordAutosaveEnabled(FALSE))) return hr;
+    }
+    ComPtr<ICoreWebView2Settings5> pinch;
+    pinch.query(settings.get(), IID_ICoreWebView2Settings5);
+    if (pinch && FAILED(hr = pinch->put_IsPinchZoomEnabled(FALSE))) return hr;
+    ComPtr<ICoreWebView2Settings6> swipe;
+    swipe.query(settings.get(), IID_ICoreWebView2Settings6);
+    if (swipe && FAILED(hr = swipe->put_IsSwipeNavigationEnabled(FALSE))) return hr;
     return S_OK;
   }
 
@@ -429,29 +497,30 @@ class WebViewWindow final : public Window {
     return S_OK;
   }
 
+  // Every request of the filtered origin gets an answer here: one left unanswered would go
+  // to the network, and *.localhost is loopback, whatever listens there.
   HRESULT serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
-    ComPtr<ICoreWebView2WebResourceRequest> request;
-    if (FAILED(args->get_Request(request.out()))) return S_OK;
-    LPWSTR uri_text = nullptr;
-    request->get_Uri(&uri_text);
-    std::string path = take_text(uri_text);
-    // The filter matches this origin only; the path still carries its query, which the
-    // server drops.
-    if (!path.starts_with(origin_ + "/")) return S_OK;
-    path.erase(0, origin_.size() + 1);
-
-    const SchemeResponse answer =
-        callbacks_.serve ? callbacks_.serve(path) : SchemeResponse{404, "text/plain; charset=utf-8", "Not found", {}};
-    std::string headers = "Content-Type: " + answer.mime_type;
-    for (const auto& [name, value] : answer.headers) headers += "\r\n" + name + ": " + value;
+    const SchemeResponse answer = answer_for(args);
     ComPtr<IStream> body;
     body.reset(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size())));
     ComPtr<ICoreWebView2WebResourceResponse> response;
-    const wchar_t* reason = answer.status == 200 ? L"OK" : answer.status == 404 ? L"Not Found" : L"Error";
-    if (SUCCEEDED(environment_->CreateWebResourceResponse(body.get(), answer.status, reason, wide(headers).c_str(),
-                                                          response.out())))
-      args->put_Response(response.get());
+    HRESULT hr = environment_->CreateWebResourceResponse(body.get(), answer.status, wide(reason_phrase(answer.status)).c_str(),
+                                                         wide(response_headers(answer)).c_str(), response.out());
+    if (SUCCEEDED(hr)) hr = args->put_Response(response.get());
+    if (FAILED(hr)) std::fprintf(stderr, "tarnwick: cannot answer a request of the interface (%s)\n", describe(hr).c_str());
     return S_OK;
+  }
+
+  SchemeResponse answer_for(ICoreWebView2WebResourceRequestedEventArgs* args) const {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    LPWSTR uri_text = nullptr;
+    if (FAILED(args->get_Request(request.out())) || FAILED(request->get_Uri(&uri_text)))
+      return SchemeResponse{500, "text/plain; charset=utf-8", "Internal Server Error", {}};
+    // The filter matches this origin only; the path still carries its query, which the
+    // server drops.
+    const auto path = path_on_origin(take_text(uri_text), origin_);
+    if (!path || !callbacks_.serve) return SchemeResponse{404, "text/plain; charset=utf-8", "Not found", {}};
+    return callbacks_.serve(*path);
   }
 
   HRESULT page_ready() {
@@ -467,6 +536,14 @@ class WebViewWindow final : public Window {
       webview_->ExecuteScript(pending_.front().c_str(), nullptr);
       pending_.pop_front();
     }
+  }
+
+  // Once: after it, the web view's methods fail and its handlers no longer run, so nothing
+  // queued behind the window's end reaches it.
+  void close_webview() {
+    if (controller_) controller_->Close();
+    webview_.reset();
+    controller_.reset();
   }
 
   void resize() {
@@ -485,8 +562,16 @@ class WebViewWindow final : public Window {
     if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
     switch (message) {
       case WM_SIZE:
+        // A child web view hears nothing of its minimised top window: told here, so the page
+        // is hidden (its slower cadences) until the window comes back.
+        if (self->controller_) self->controller_->put_IsVisible(wparam != SIZE_MINIMIZED);
         self->resize();
         return 0;
+      case WM_MOVE:
+      case WM_MOVING:
+        // Drop-downs, IME candidates and accessibility bounds follow the window.
+        if (self->controller_) self->controller_->NotifyParentWindowPositionChanged();
+        return DefWindowProcW(hwnd, message, wparam, lparam);
       case WM_DPICHANGED: {
         // Moved to a screen of another scale: take the size the system suggests for it.
         self->fit_to_scale(HIWORD(wparam));
@@ -505,7 +590,16 @@ class WebViewWindow final : public Window {
         if (self->controller_) self->controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
         return 0;
       case WM_CLOSE:
-        if (self->description_.closable) DestroyWindow(hwnd);
+        if (self->description_.closable) {
+          self->close_webview();
+          DestroyWindow(hwnd);
+        }
+        return 0;
+      case kBrowserProcessExited:
+        self->close_webview();
+        report_failure({"le processus de la vue web (WebView2) s'est arrêté",
+                        "the web view's process (WebView2) has ended"});
+        DestroyWindow(hwnd);
         return 0;
       case WM_DESTROY:
         self->hwnd_ = nullptr;
@@ -537,13 +631,16 @@ class WebViewWindow final : public Window {
 }  // namespace
 
 std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks, std::string* error) {
-  const auto fail = [error](const std::string& why) -> std::unique_ptr<Window> {
-    report_failure(why);
-    if (error != nullptr) *error = why;
+  const auto fail = [error](const Failure& why) -> std::unique_ptr<Window> {
+    // Asked to end meanwhile: the process is ending, nothing to tell the user.
+    if (!why.english.empty()) report_failure(why);
+    if (error != nullptr) *error = why.english.empty() ? "asked to end while the web view was being made" : why.english;
     return nullptr;
   };
   const CreateEnvironment create = load_loader();
-  if (create == nullptr) return fail("WebView2Loader.dll is missing beside the launcher; reinstall it");
+  if (create == nullptr)
+    return fail({"WebView2Loader.dll manque à côté du launcher ; réinstallez-le",
+                 "WebView2Loader.dll is missing beside the launcher; reinstall it"});
   ComPtr<ICoreWebView2Environment> environment;
   const HRESULT created = create_environment(create, options.app_id, environment);
   if (created == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
@@ -551,7 +648,12 @@ std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallba
     // launcher (the start-up step, the single-instance lock, the handover) runs behind it.
     return create_runtime_missing_window(options, std::move(callbacks), error);
   }
-  if (FAILED(created)) return fail("cannot start the web view (WebView2): " + describe(created));
+  if (created == E_ABORT) return fail(Failure{});
+  if (created == RPC_E_CHANGED_MODE)
+    return fail(failure("le fil principal n'est pas un appartement monothread (STA)",
+                        "the main thread is not a single-threaded apartment", created));
+  if (FAILED(created))
+    return fail(failure("impossible de démarrer la vue web (WebView2)", "cannot start the web view (WebView2)", created));
   auto window = std::make_unique<WebViewWindow>(options, std::move(callbacks), environment);
   if (auto why = window->open()) return fail(*why);
   return window;
