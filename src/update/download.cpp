@@ -1,20 +1,10 @@
 #include "update/download.hpp"
 
-#include <cstdio>
-#include <fstream>
-#include <random>
 #include <system_error>
 
+#include "update/partial_file.hpp"
+
 namespace tarnwick::update {
-namespace {
-
-std::filesystem::path partial_path(const std::filesystem::path& destination) {
-  std::random_device rd;
-  std::string suffix = ".partial-" + std::to_string(rd()) + std::to_string(rd());
-  return destination.parent_path() / (destination.filename().string() + suffix);
-}
-
-}  // namespace
 
 Status download_verified(HttpClient& http, const DownloadRequest& request, const PublicKey& key,
                          const DownloadEvents& events) {
@@ -26,9 +16,9 @@ Status download_verified(HttpClient& http, const DownloadRequest& request, const
   std::error_code ec;
   std::filesystem::create_directories(request.destination.parent_path(), ec);
   if (ec) return Status::fail("the update folder " + request.destination.parent_path().string() + " could not be created: " + ec.message());
-  const auto partial = partial_path(request.destination);
-  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  if (!out) return Status::fail("the update file " + partial.string() + " could not be created");
+  auto partial = create_partial_file(request.destination);
+  if (!partial) return Status::fail(partial.error());
+  PartialFile& out = **partial;
 
   uint64_t received = 0;
   StreamHandler handler;
@@ -41,25 +31,16 @@ Status download_verified(HttpClient& http, const DownloadRequest& request, const
   handler.on_data = [&](std::string_view chunk) -> Status {
     received += chunk.size();
     if (received > request.max_bytes) return Status::fail("the update package is larger than allowed");
-    out.write(chunk.data(), std::streamsize(chunk.size()));
-    if (!out) return Status::fail("the update file " + partial.string() + " could not be written");
+    if (auto written = out.write(chunk); !written) return written;
     verifier.update(chunk);
     if (events.progress) events.progress(chunk.size());
     return ok_status();
   };
 
-  auto discard = [&](Status why) {
-    out.close();
-    std::filesystem::remove(partial, ec);
-    return why;
-  };
-  if (auto transfer = http.stream(request.url, handler); !transfer) return discard(transfer);
-  out.flush();
-  if (!out) return discard(Status::fail("the update file " + partial.string() + " could not be written"));
-  out.close();
-  if (auto verified = verifier.finish(); !verified) return discard(verified);
-  std::filesystem::rename(partial, request.destination, ec);
-  if (ec) return discard(Status::fail("the update file could not be moved into place: " + ec.message()));
+  // Every early return drops the partial file, which removes it.
+  if (auto transfer = http.stream(request.url, handler); !transfer) return transfer;
+  if (auto verified = verifier.finish(); !verified) return verified;
+  if (auto kept = out.keep_as(request.destination); !kept) return kept;
   if (events.finished) events.finished();
   return ok_status();
 }

@@ -18,6 +18,7 @@
 
 #include "update/base64.hpp"
 #include "update/updater.hpp"
+#include "update/win_text.hpp"
 
 namespace tarnwick::update {
 namespace {
@@ -49,7 +50,8 @@ fs::path temp_dir(const std::string& name) {
 class Server {
  public:
   using Handler = std::function<std::string(const std::string& path)>;
-  explicit Server(Handler handler) : handler_(std::move(handler)) {
+  // `hold` runs after an answer is sent and before the connection ends.
+  explicit Server(Handler handler, std::function<void(const std::string& path)> hold = {}) : handler_(std::move(handler)), hold_(std::move(hold)) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -92,6 +94,7 @@ class Server {
         if (n <= 0) break;
         at += size_t(n);
       }
+      if (hold_) hold_(path);
       shutdown(s, SD_SEND);
       while (recv(s, buf, sizeof buf, 0) > 0) {
       }
@@ -99,6 +102,7 @@ class Server {
     }
   }
   Handler handler_;
+  std::function<void(const std::string& path)> hold_;
   SOCKET listener_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
@@ -221,6 +225,101 @@ TEST(WindowsUpdate, RefusesTamperedInstallersAndBadFeeds) {
     EXPECT_NE(outcome.error().find(c.message), std::string::npos) << outcome.error();
     EXPECT_TRUE(!fs::exists(dir / "downloads") || fs::is_empty(dir / "downloads"));
   }
+}
+
+// Runs the headless updater with the given environment and reads its output line by line.
+class Probe {
+ public:
+  explicit Probe(const std::vector<std::pair<std::wstring, std::wstring>>& environment) {
+    for (const auto& [name, value] : environment) SetEnvironmentVariableW(name.c_str(), value.c_str());
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE write_end = nullptr;
+    CreatePipe(&read_end_, &write_end, &inherit, 0);
+    SetHandleInformation(read_end_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
+    std::wstring command = L"\"" + fixture_exe().wstring() + L"\"";
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_);
+    CloseHandle(write_end);
+  }
+  ~Probe() {
+    if (started_) {
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    CloseHandle(read_end_);
+  }
+  bool started() const { return started_; }
+  // Everything printed up to the first line starting with `prefix` or telling an error.
+  std::string read_until(const std::string& prefix) {
+    char c = 0;
+    DWORD n = 0;
+    std::string line;
+    while (ReadFile(read_end_, &c, 1, &n, nullptr) && n == 1) {
+      if (c == '\r') continue;
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      output_ += line + "\n";
+      if (line.starts_with(prefix) || line.starts_with("error")) break;
+      line.clear();
+    }
+    return output_;
+  }
+  void kill() {
+    TerminateProcess(process_.hProcess, 9);
+    WaitForSingleObject(process_.hProcess, INFINITE);
+  }
+
+ private:
+  static fs::path fixture_exe() {
+    std::string exe = PROBE_EXE;
+    if (!exe.empty() && exe[0] == '/') exe = "Z:" + exe;
+    return fs::path(exe);
+  }
+  HANDLE read_end_ = nullptr;
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+  std::string output_;
+};
+
+// A launcher that ends mid-download without running any clean-up (killed, or leaving through
+// _Exit while its transfer thread is still blocked in WinHTTP) leaves no partial file.
+TEST(WindowsUpdate, ALauncherEndedMidDownloadLeavesNoPartialFile) {
+  Fixture f;
+  fs::path dir = temp_dir("ended");
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // left to the process's end
+  std::string base;
+  Server server(
+      [&](const std::string& path) {
+        if (path.starts_with("/api/updates/"))
+          return http(200, nlohmann::json{{"version", "9.0.0"}, {"url", base + "/setup.exe"}, {"signature", f.signature}}.dump());
+        // The whole installer announced, half of it sent, then nothing until the test lets go.
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(f.installer.size()) + "\r\nConnection: close\r\n\r\n" +
+               f.installer.substr(0, f.installer.size() / 2);
+      },
+      [&](const std::string& path) {
+        if (path == "/setup.exe") WaitForSingleObject(release, INFINITE);
+      });
+  struct LetGo {
+    HANDLE event;
+    ~LetGo() { SetEvent(event); }
+  } let_go{release};
+  base = server.base();
+  const fs::path downloads = dir / "downloads";
+  Probe probe({{L"TARNWICK_PROBE_FEED", widen(base + "/api/updates/{{target}}/{{current_version}}").value()},
+               {L"TARNWICK_PROBE_PUBKEY", widen(f.key).value()},
+               {L"TARNWICK_PROBE_DOWNLOADS", downloads.wstring()}});
+  ASSERT_TRUE(probe.started());
+  const std::string output = probe.read_until("percent");
+  ASSERT_NE(output.find("percent"), std::string::npos) << output;
+
+  probe.kill();
+  EXPECT_TRUE(!fs::exists(downloads) || fs::is_empty(downloads)) << fs::begin(fs::directory_iterator(downloads))->path();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the file effects.
 
 #include <windows.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,55 @@ TEST(SingleInstance, ALaterStartHandsItsCommandLineToTheFirst) {
   first.lock.reset();
   auto next = acquire_single_instance(key, {{"x"}, ""}, [](Handover) {});
   EXPECT_EQ(next.kind, SingleInstanceResult::Kind::Primary) << next.error;
+}
+
+// A client that connects and never writes (a stuck or hostile process of this user) holds
+// neither a later start nor the launcher's exit.
+TEST(SingleInstance, ASilentClientHoldsNeitherALaterStartNorTheExit) {
+  const std::string key = unique("com.ostrelyn.launcher.silent");
+  std::atomic<int> received{0};
+  auto first = acquire_single_instance(key, {{"x"}, ""}, [&](Handover) { ++received; });
+  ASSERT_EQ(first.kind, SingleInstanceResult::Kind::Primary) << first.error;
+  const auto sid_suffix = [&] {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+    CloseHandle(token);
+    wchar_t* text = nullptr;
+    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text);
+    std::wstring sid = text;
+    LocalFree(text);
+    return sid;
+  }();
+  const std::wstring pipe_name = L"\\\\.\\pipe\\" + *win32::widen(key) + L"-" + sid_suffix;
+  const auto connect_silently = [&] {
+    HANDLE silent = INVALID_HANDLE_VALUE;
+    EXPECT_TRUE(eventually([&] {
+      silent = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      return silent != INVALID_HANDLE_VALUE;
+    }));
+    return silent;
+  };
+
+  HANDLE silent = connect_silently();
+  const auto later = acquire_single_instance(key, {{"y"}, ""}, [](Handover) {});
+  EXPECT_EQ(later.kind, SingleInstanceResult::Kind::HandedOver) << later.error;
+  EXPECT_TRUE(eventually([&] { return received == 1; }));
+  CloseHandle(silent);
+
+  silent = connect_silently();
+  std::atomic<bool> released{false};
+  std::thread exit([&] {
+    first.lock.reset();
+    released = true;
+  });
+  const bool ended = eventually([&] { return released.load(); });
+  EXPECT_TRUE(ended) << "the lock's release waited on a client that never wrote";
+  CloseHandle(silent);
+  exit.join();
 }
 
 TEST(MainLoop, RunsPostedWorkInOrderOnTheLoopThread) {

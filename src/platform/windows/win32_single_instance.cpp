@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <sddl.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -67,16 +66,86 @@ class OwnerOnly {
   bool ok_ = false;
 };
 
-bool read_exactly(HANDLE pipe, char* data, DWORD size) {
-  DWORD done = 0;
-  while (done < size) {
-    DWORD n = 0;
-    if (!ReadFile(pipe, data + done, size - done, &n, nullptr) || n == 0) return false;
-    done += n;
+// A client may connect and then say nothing: every wait on the server side ends at the
+// stop event or at a short bound, whichever comes first, and the pending call is cancelled.
+constexpr DWORD kClientBoundMs = 2000;
+
+class PipeIo {
+ public:
+  PipeIo(HANDLE pipe, HANDLE stop) : pipe_(pipe), stop_(stop), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~PipeIo() {
+    if (event_ != nullptr) CloseHandle(event_);
   }
-  return true;
+  PipeIo(const PipeIo&) = delete;
+  PipeIo& operator=(const PipeIo&) = delete;
+
+  // Waits for a client, without a bound: only the stop event ends it.
+  bool connect() {
+    OVERLAPPED o = fresh();
+    if (ConnectNamedPipe(pipe_, &o)) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_PIPE_CONNECTED) return true;
+    if (error != ERROR_IO_PENDING) return false;
+    DWORD n = 0;
+    return finish(o, INFINITE, n);
+  }
+  bool read_exactly(char* data, DWORD size, ULONGLONG deadline) {
+    for (DWORD done = 0; done < size;) {
+      DWORD n = 0;
+      if (!transfer(false, data + done, size - done, deadline, n) || n == 0) return false;
+      done += n;
+    }
+    return true;
+  }
+  bool write_exactly(const char* data, DWORD size, ULONGLONG deadline) {
+    for (DWORD done = 0; done < size;) {
+      DWORD n = 0;
+      if (!transfer(true, const_cast<char*>(data) + done, size - done, deadline, n)) return false;
+      done += n;
+    }
+    return true;
+  }
+  // The client hangs up once it has read our answer; disconnecting before that would drop it.
+  void await_hang_up(ULONGLONG deadline) {
+    char spare = 0;
+    DWORD n = 0;
+    while (transfer(false, &spare, 1, deadline, n)) {
+    }
+  }
+
+ private:
+  OVERLAPPED fresh() {
+    ResetEvent(event_);
+    OVERLAPPED o{};
+    o.hEvent = event_;
+    return o;
+  }
+  bool transfer(bool write, char* data, DWORD size, ULONGLONG deadline, DWORD& n) {
+    OVERLAPPED o = fresh();
+    const BOOL started = write ? WriteFile(pipe_, data, size, nullptr, &o) : ReadFile(pipe_, data, size, nullptr, &o);
+    if (!started && GetLastError() != ERROR_IO_PENDING) return false;
+    const ULONGLONG now = GetTickCount64();
+    return finish(o, now >= deadline ? 0 : DWORD(deadline - now), n);
+  }
+  bool finish(OVERLAPPED& o, DWORD wait_ms, DWORD& n) {
+    const HANDLE events[] = {o.hEvent, stop_};
+    if (WaitForMultipleObjects(2, events, FALSE, wait_ms) != WAIT_OBJECT_0) CancelIoEx(pipe_, &o);
+    return GetOverlappedResult(pipe_, &o, &n, TRUE) != FALSE;
+  }
+
+  HANDLE pipe_;
+  HANDLE stop_;
+  HANDLE event_;
+};
+
+HANDLE create_pipe_instance(const std::wstring& name, SECURITY_ATTRIBUTES* security, bool first) {
+  return CreateNamedPipeW(name.c_str(),
+                          PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                          PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, security);
 }
 
+// The launcher's own writes and reads on the client side of the pipe.
 bool write_exactly(HANDLE pipe, const char* data, DWORD size) {
   DWORD done = 0;
   while (done < size) {
@@ -87,19 +156,13 @@ bool write_exactly(HANDLE pipe, const char* data, DWORD size) {
   return true;
 }
 
-HANDLE create_pipe_instance(const std::wstring& name, SECURITY_ATTRIBUTES* security, bool first) {
-  return CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
-                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                          PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, security);
-}
-
 // A message on the pipe: its length (4 bytes, little-endian), then the JSON text.
-std::optional<Handover> read_handover(HANDLE pipe) {
+std::optional<Handover> read_handover(PipeIo& io, ULONGLONG deadline) {
   std::uint32_t length = 0;
-  if (!read_exactly(pipe, reinterpret_cast<char*>(&length), sizeof length) || length > kMaxHandover)
+  if (!io.read_exactly(reinterpret_cast<char*>(&length), sizeof length, deadline) || length > kMaxHandover)
     return std::nullopt;
   std::string text(length, '\0');
-  if (!read_exactly(pipe, text.data(), length)) return std::nullopt;
+  if (!io.read_exactly(text.data(), length, deadline)) return std::nullopt;
   const auto message = nlohmann::json::parse(text, nullptr, false);
   if (!message.is_object() || !message.contains("argv") || !message["argv"].is_array() ||
       !message.contains("cwd") || !message["cwd"].is_string())
@@ -117,39 +180,37 @@ class Win32Lock final : public SingleInstanceLock {
  public:
   Win32Lock(HANDLE mutex, HANDLE first_pipe, std::wstring pipe_name, std::wstring sid,
             std::function<void(Handover)> handler)
-      : mutex_(mutex), pipe_name_(std::move(pipe_name)), security_(sid), handler_(std::move(handler)) {
-    thread_ = std::thread([this, first_pipe] {
-      serve(first_pipe);
-      finished_ = true;
-    });
+      : mutex_(mutex),
+        pipe_name_(std::move(pipe_name)),
+        security_(sid),
+        handler_(std::move(handler)),
+        stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    thread_ = std::thread([this, first_pipe] { serve(first_pipe); });
   }
 
   ~Win32Lock() override {
-    stopping_ = true;
-    // The server waits in ConnectNamedPipe: a connection of our own wakes it. Between two
-    // instances of the pipe there is nothing to connect to, so try until it has ended.
-    while (!finished_) {
-      HANDLE wake = CreateFileW(pipe_name_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-      if (wake != INVALID_HANDLE_VALUE) CloseHandle(wake);
-      if (!finished_) Sleep(5);
-    }
+    SetEvent(stop_);
     thread_.join();
+    CloseHandle(stop_);
     CloseHandle(mutex_);
   }
 
  private:
+  bool stopping() const { return WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0; }
+
   void serve(HANDLE pipe) {
     while (pipe != INVALID_HANDLE_VALUE) {
-      const bool connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
-      if (stopping_) {
+      PipeIo io(pipe, stop_);
+      const bool connected = io.connect();
+      if (stopping()) {
         CloseHandle(pipe);
         return;
       }
-      std::optional<Handover> handover = connected ? read_handover(pipe) : std::nullopt;
+      const ULONGLONG deadline = GetTickCount64() + kClientBoundMs;
+      std::optional<Handover> handover = connected ? read_handover(io, deadline) : std::nullopt;
       if (handover) {
         const char ack = '1';
-        write_exactly(pipe, &ack, 1);
-        FlushFileBuffers(pipe);
+        if (io.write_exactly(&ack, 1, deadline)) io.await_hang_up(deadline);
       }
       DisconnectNamedPipe(pipe);
       CloseHandle(pipe);
@@ -162,8 +223,7 @@ class Win32Lock final : public SingleInstanceLock {
   std::wstring pipe_name_;
   OwnerOnly security_;
   std::function<void(Handover)> handler_;
-  std::atomic<bool> stopping_{false};
-  std::atomic<bool> finished_{false};
+  HANDLE stop_;
   std::thread thread_;
 };
 
