@@ -86,6 +86,22 @@ TEST(Dpapi, ProtectsForThisUserAndThisApplicationOnly) {
   EXPECT_EQ(protector->recover(*protector->protect("")), "");
 }
 
+// The lock's mutex and pipe are named after the key and this user's SID.
+std::wstring lock_object_name(const std::string& key) {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::string buffer(size, '\0');
+  GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+  CloseHandle(token);
+  wchar_t* text = nullptr;
+  ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text);
+  std::wstring sid = text;
+  LocalFree(text);
+  return *win32::widen(key) + L"-" + sid;
+}
+
 TEST(SingleInstance, ALaterStartHandsItsCommandLineToTheFirst) {
   const std::string key = unique("com.ostrelyn.launcher.test");
   std::mutex mutex;
@@ -123,21 +139,7 @@ TEST(SingleInstance, ASilentClientHoldsNeitherALaterStartNorTheExit) {
   std::atomic<int> received{0};
   auto first = acquire_single_instance(key, {{"x"}, ""}, [&](Handover) { ++received; });
   ASSERT_EQ(first.kind, SingleInstanceResult::Kind::Primary) << first.error;
-  const auto sid_suffix = [&] {
-    HANDLE token = nullptr;
-    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::string buffer(size, '\0');
-    GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-    CloseHandle(token);
-    wchar_t* text = nullptr;
-    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text);
-    std::wstring sid = text;
-    LocalFree(text);
-    return sid;
-  }();
-  const std::wstring pipe_name = L"\\\\.\\pipe\\" + *win32::widen(key) + L"-" + sid_suffix;
+  const std::wstring pipe_name = L"\\\\.\\pipe\\" + lock_object_name(key);
   const auto connect_silently = [&] {
     HANDLE silent = INVALID_HANDLE_VALUE;
     EXPECT_TRUE(eventually([&] {
@@ -163,6 +165,41 @@ TEST(SingleInstance, ASilentClientHoldsNeitherALaterStartNorTheExit) {
   EXPECT_TRUE(ended) << "the lock's release waited on a client that never wrote";
   CloseHandle(silent);
   exit.join();
+}
+
+// A holder that takes the connection and never answers (hung, or not the launcher at all)
+// gets an "unanswered" start, not one that waits for ever.
+TEST(SingleInstance, AHolderThatNeverAnswersLeavesALaterStartUnanswered) {
+  const std::string key = unique("com.ostrelyn.launcher.mute");
+  const std::wstring name = lock_object_name(key);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+  ASSERT_NE(mutex, nullptr);
+  HANDLE pipe = CreateNamedPipeW((L"\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                 PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  OVERLAPPED accept{};
+  accept.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ConnectNamedPipe(pipe, &accept);
+
+  std::atomic<bool> done{false};
+  SingleInstanceResult later;
+  std::thread second([&] {
+    later = acquire_single_instance(key, {{"y"}, ""}, [](Handover) {});
+    done = true;
+  });
+  // Watchdog: a start that hangs fails the test; closing our end then lets it return.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(done.load()) << "the later start still waits on a holder that never answers";
+  DWORD unused = 0;
+  EXPECT_TRUE(GetOverlappedResult(pipe, &accept, &unused, FALSE)) << "the later start never reached the holder";
+  CancelIoEx(pipe, &accept);
+  DisconnectNamedPipe(pipe);
+  CloseHandle(pipe);
+  second.join();
+  EXPECT_EQ(later.kind, SingleInstanceResult::Kind::Unanswered) << later.error;
+  CloseHandle(accept.hEvent);
+  CloseHandle(mutex);
 }
 
 TEST(MainLoop, RunsPostedWorkInOrderOnTheLoopThread) {

@@ -18,6 +18,8 @@ namespace tarnwick::platform {
 namespace {
 
 constexpr DWORD kMaxHandover = 1 << 20;
+// How long a later start waits on the holder, from reaching its pipe to its answer.
+constexpr ULONGLONG kHandoverMs = 5000;
 
 SingleInstanceResult failed(std::string why) {
   SingleInstanceResult r;
@@ -70,6 +72,8 @@ class OwnerOnly {
 // stop event or at a short bound, whichever comes first, and the pending call is cancelled.
 constexpr DWORD kClientBoundMs = 2000;
 
+// Overlapped transfers on either end of the pipe, each ending at a deadline (and, when one
+// is given, at the stop event); a call still pending then is cancelled.
 class PipeIo {
  public:
   PipeIo(HANDLE pipe, HANDLE stop) : pipe_(pipe), stop_(stop), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
@@ -129,7 +133,8 @@ class PipeIo {
   }
   bool finish(OVERLAPPED& o, DWORD wait_ms, DWORD& n) {
     const HANDLE events[] = {o.hEvent, stop_};
-    if (WaitForMultipleObjects(2, events, FALSE, wait_ms) != WAIT_OBJECT_0) CancelIoEx(pipe_, &o);
+    if (WaitForMultipleObjects(stop_ != nullptr ? 2 : 1, events, FALSE, wait_ms) != WAIT_OBJECT_0)
+      CancelIoEx(pipe_, &o);
     return GetOverlappedResult(pipe_, &o, &n, TRUE) != FALSE;
   }
 
@@ -143,17 +148,6 @@ HANDLE create_pipe_instance(const std::wstring& name, SECURITY_ATTRIBUTES* secur
                           PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
                           PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
                           PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, security);
-}
-
-// The launcher's own writes and reads on the client side of the pipe.
-bool write_exactly(HANDLE pipe, const char* data, DWORD size) {
-  DWORD done = 0;
-  while (done < size) {
-    DWORD n = 0;
-    if (!WriteFile(pipe, data + done, size - done, &n, nullptr)) return false;
-    done += n;
-  }
-  return true;
 }
 
 // A message on the pipe: its length (4 bytes, little-endian), then the JSON text.
@@ -241,9 +235,13 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
   nlohmann::json message{{"argv", mine.argv}, {"cwd", mine.cwd}};
   const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (text.size() > kMaxHandover) return failed("the command line is too long to hand over");
-  // The first instance creates its mutex a moment before its pipe; give it that moment.
-  for (int attempt = 0; attempt < 500; ++attempt) {
-    HANDLE pipe = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  // A holder that accepts and never answers must not keep this start waiting: reaching the
+  // pipe, writing and reading the answer all end at one deadline. The first instance creates
+  // its mutex a moment before its pipe; the deadline gives it that moment too.
+  const ULONGLONG deadline = GetTickCount64() + kHandoverMs;
+  while (GetTickCount64() < deadline) {
+    HANDLE pipe = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_PIPE_BUSY) {
@@ -261,10 +259,13 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
     if (GetNamedPipeServerProcessId(pipe, &holder)) AllowSetForegroundWindow(holder);
     const auto length = static_cast<std::uint32_t>(text.size());
     char ack = 0;
-    DWORD n = 0;
-    const bool acknowledged = write_exactly(pipe, reinterpret_cast<const char*>(&length), sizeof length) &&
-                              write_exactly(pipe, text.data(), length) && ReadFile(pipe, &ack, 1, &n, nullptr) &&
-                              n == 1 && ack == '1';
+    bool acknowledged = false;
+    {
+      PipeIo io(pipe, nullptr);
+      acknowledged = io.write_exactly(reinterpret_cast<const char*>(&length), sizeof length, deadline) &&
+                     io.write_exactly(text.data(), length, deadline) && io.read_exactly(&ack, 1, deadline) &&
+                     ack == '1';
+    }
     CloseHandle(pipe);
     if (!acknowledged) return unanswered("the running launcher did not take the command line");
     SingleInstanceResult r;
