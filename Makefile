@@ -5,6 +5,9 @@ export PATH := $(ROOT)/tools/node/bin:$(PATH)
 
 PRESET ?= dev
 BUILD_DIR := $(ROOT)/build/$(PRESET)
+# The release build with the stand-in's settings that the install and update tests ship
+# (set here because several fragments name it in their prerequisites).
+TEST_SHIPPED := release-standin
 
 # Fragments append their targets to these lists.
 TEST_TARGETS :=

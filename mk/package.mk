@@ -24,9 +24,7 @@ PACKAGE_KEY ?= $(ROOT)/devapi/keys/update.key
 PACKAGE_OUT ?= $(ROOT)/out/packages
 # The release presets carry the release key the caller named.
 shipped_configure = $(if $(filter release,$(1)),-DTARNWICK_UPDATE_PUBKEY_FILE=$(abspath $(RELEASE_PUBKEY)))
-# The release builds with the stand-in's settings, and the same launcher as the next version,
-# for the tests that install and update against the stand-in.
-TEST_SHIPPED := release-standin
+# The same launcher as the next version, for the tests that update against the stand-in.
 TEST_NEXT_VERSION := 1.0.52
 WINDOWS_UPDATER_PROBE = $(WINDOWS_BUILD)/src/update/tarnwick_update_probe.exe
 LINUX_UPDATER_PROBE = $(BUILD_DIR)/src/update/tarnwick_update_probe_current

@@ -46,12 +46,7 @@ std::optional<std::string> init_ui() {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   if (com == RPC_E_CHANGED_MODE) return std::string("the main thread is not a single-threaded apartment (COM)");
   if (FAILED(com)) return std::string("cannot initialise COM on the main thread");
-  // Sharp text on high-resolution screens; older systems simply lack the call.
-  if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
-    using SetContext = BOOL(WINAPI*)(HANDLE);
-    if (auto set_context = reinterpret_cast<SetContext>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
-      set_context(reinterpret_cast<HANDLE>(-4));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
-  }
+  // Per-monitor DPI awareness comes from the executable's manifest (src/app/windows).
   WNDCLASSW cls{};
   cls.lpfnWndProc = courier_proc;
   cls.hInstance = GetModuleHandleW(nullptr);
