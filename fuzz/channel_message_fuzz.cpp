@@ -32,7 +32,8 @@ CommandSpec echo(std::string name, std::vector<ArgSpec> args) {
   spec.run = [name](const Json& a) {
     g_ran.insert(name);
     if (name == "shell_open") {
-      if (auto refused = check_shell_open_url(a.at("url").get<std::string>())) return CommandResult::error(*refused);
+      if (auto refused = check_shell_open_url(a.at("url").get<std::string>()))
+        return CommandResult::error(*refused);
     }
     return CommandResult::ok(a);
   };
@@ -43,16 +44,18 @@ CommandSpec echo(std::string name, std::vector<ArgSpec> args) {
 const CommandRegistry& registry() {
   static CommandRegistry r = [] {
     CommandRegistry reg;
-    for (const char* n : {"window_minimize", "window_close", "window_start_dragging", "window_toggle_maximize",
-                          "dialog_select_folder", "app_get_version", "process_restart", "updater_check",
-                          "find_nanos_world", "is_nanos_world_running"})
+    for (const char* n :
+         {"window_minimize", "window_close", "window_start_dragging", "window_toggle_maximize",
+          "dialog_select_folder", "app_get_version", "process_restart", "updater_check",
+          "find_nanos_world", "is_nanos_world_running"})
       reg.add(echo(n, {}));
     reg.add(echo("store_get", {{"key", ArgType::String}}));
     reg.add(echo("store_set", {{"key", ArgType::String}, {"value", ArgType::Any}}));
     reg.add(echo("store_delete", {{"key", ArgType::String}}));
     reg.add(echo("shell_open", {{"url", ArgType::String}}));
     reg.add(echo("check_nanos_world", {{"folderPath", ArgType::String}}));
-    reg.add(echo("launch_nanos_world", {{"folderPath", ArgType::String}, {"args", ArgType::StringArray}}));
+    reg.add(echo("launch_nanos_world",
+                 {{"folderPath", ArgType::String}, {"args", ArgType::StringArray}}));
     reg.add(echo("updater_download", {{"id", ArgType::Number}}));
     reg.add(echo("updater_install", {{"id", ArgType::Number}}));
     reg.add(echo("process_exit", {}));
@@ -63,7 +66,8 @@ const CommandRegistry& registry() {
 
 Dispatcher& dispatcher() {
   static Dispatcher* d = [] {
-    auto* made = new Dispatcher(registry(), launcher_permissions(), kOrigin, [](std::function<void()> task) { task(); });
+    auto* made = new Dispatcher(registry(), launcher_permissions(), kOrigin,
+                                [](std::function<void()> task) { task(); });
     made->attach_page([](const std::string& text) { g_sent.push_back(text); });
     return made;
   }();

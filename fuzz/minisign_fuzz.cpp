@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto sig64 = SignatureFile::from_base64_file(text);
   if (key) (void)key_id_hex(key->key_id);
 
-  static const PublicKey real =
-      *PublicKey::parse("untrusted comment: minisign public key 345B38C649EBC7A6\n"
-                        "RWSmx+tJxjhbNLBfD8BsTnQ3VnP8BJzXB9MCU4/DzD6a/eeXt2lSGbC/\n");
+  static const PublicKey real = *PublicKey::parse(
+      "untrusted comment: minisign public key 345B38C649EBC7A6\n"
+      "RWSmx+tJxjhbNLBfD8BsTnQ3VnP8BJzXB9MCU4/DzD6a/eeXt2lSGbC/\n");
   for (auto* parsed : {&sig, &sig64}) {
     if (!*parsed) continue;
     Verifier verifier(real, **parsed);

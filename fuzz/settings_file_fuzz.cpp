@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (store.set(std::string(settings::kTokenKey), token)) std::abort();
   // The clear token must not reach the file (unless the input itself held that text elsewhere).
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (input.find("fuzz-token-") == std::string_view::npos && read_all(file).find("fuzz-token-") != std::string::npos)
+  if (input.find("fuzz-token-") == std::string_view::npos &&
+      read_all(file).find("fuzz-token-") != std::string::npos)
     std::abort();
 
   auto again = settings::SettingsStore::open(file, protector);
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto back = again.store->get(std::string(settings::kTokenKey));
   if (!back || *back != token) std::abort();
   // Every other key the input held survives the round trip unchanged.
-  nlohmann::json original = nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
+  nlohmann::json original =
+      nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
   if (original.is_object()) {
     for (auto& [key, value] : original.items()) {
       if (key == settings::kTokenKey) continue;

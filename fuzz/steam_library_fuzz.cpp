@@ -1,5 +1,6 @@
 // Steam's libraryfolders.vdf is written by another program and may be anything. After the
-// host's UTF-8 check the parser must give back only roots it found on "path" lines, each no longer than its line.
+// host's UTF-8 check the parser must give back only roots it found on "path" lines, each no longer
+// than its line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

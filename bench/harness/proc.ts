@@ -46,7 +46,10 @@ export function start(command: string, args: string[], env: NodeJS.ProcessEnv): 
   const startedAt = performance.now();
   const child = spawn(command, args, { env, detached: true, stdio: ["ignore", "pipe", "pipe"] });
   const lines: string[] = [];
-  const watchers: Array<{ pattern: RegExp; resolve(v: { at: number; match: RegExpMatchArray }): void }> = [];
+  const watchers: Array<{
+    pattern: RegExp;
+    resolve(v: { at: number; match: RegExpMatchArray }): void;
+  }> = [];
   const onLine = (line: string) => {
     const at = performance.now();
     if (lines.length < 100000) lines.push(line);
@@ -81,11 +84,23 @@ export function start(command: string, args: string[], env: NodeJS.ProcessEnv): 
         if (match) return Promise.reject(new Error(`line already seen before waiting: ${line}`));
       }
       return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => reject(new Error(`${command}: no line matching ${pattern} within ${timeoutMs} ms\n${lines.slice(-40).join("\n")}`)), timeoutMs);
+        const timer = setTimeout(
+          () =>
+            reject(
+              new Error(
+                `${command}: no line matching ${pattern} within ${timeoutMs} ms\n${lines.slice(-40).join("\n")}`,
+              ),
+            ),
+          timeoutMs,
+        );
         watchers.push({ pattern, resolve: (v) => (clearTimeout(timer), resolve(v)) });
         void exit.then(() => {
           clearTimeout(timer);
-          reject(new Error(`${command} ended before a line matching ${pattern}\n${lines.slice(-40).join("\n")}`));
+          reject(
+            new Error(
+              `${command} ended before a line matching ${pattern}\n${lines.slice(-40).join("\n")}`,
+            ),
+          );
         });
       });
     },
@@ -144,7 +159,13 @@ async function readStat(pid: number): Promise<Stat | null> {
     const comm = text.slice(text.indexOf("(") + 1, close);
     const f = text.slice(close + 2).split(" ");
     // Fields after the name: state ppid pgrp session ... utime(12) stime(13).
-    return { pid, ppid: Number(f[1]), sid: Number(f[3]), ticks: Number(f[11]) + Number(f[12]), comm };
+    return {
+      pid,
+      ppid: Number(f[1]),
+      sid: Number(f[3]),
+      ticks: Number(f[11]) + Number(f[12]),
+      comm,
+    };
   } catch {
     return null;
   }
@@ -204,7 +225,12 @@ export async function sample(root: number): Promise<Sample> {
   return { pssKiB: total("pssKiB"), anonKiB: total("anonKiB"), ticks, processes };
 }
 
-export async function waitFor<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = 60000, everyMs = 50): Promise<T> {
+export async function waitFor<T>(
+  what: string,
+  probe: () => Promise<T | undefined | null | false>,
+  timeoutMs = 60000,
+  everyMs = 50,
+): Promise<T> {
   const end = performance.now() + timeoutMs;
   for (;;) {
     const value = await probe().catch(() => undefined);

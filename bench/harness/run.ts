@@ -30,7 +30,9 @@ const UPDATE = opt("update");
 const OUT = opt("out");
 const CHROMIUM = process.env.BENCH_CHROMIUM ?? "/usr/bin/chromium";
 const QUICK = process.env.BENCH_QUICK === "1";
-const ONLY = new Set((process.env.BENCH_ONLY ?? "start,memory,walk,soak,size,bridge,update").split(","));
+const ONLY = new Set(
+  (process.env.BENCH_ONLY ?? "start,memory,walk,soak,size,bridge,update").split(","),
+);
 const SOAK_MINUTES = Number(process.env.SOAK_MINUTES ?? 5);
 // The packages the size rows measure (scripts/package's output folder).
 const PACKAGES = ONLY.has("size") ? opt("packages") : "";
@@ -102,7 +104,11 @@ function machineCaches(subject: Subject): NodeJS.ProcessEnv {
   };
 }
 
-async function launch(subject: Subject, env: Env, signedIn: boolean): Promise<{ run: Running; home: Home }> {
+async function launch(
+  subject: Subject,
+  env: Env,
+  signedIn: boolean,
+): Promise<{ run: Running; home: Home }> {
   const home = await freshHome(subject);
   Object.assign(home.env, machineCaches(subject));
   let run: Running;
@@ -115,7 +121,9 @@ async function launch(subject: Subject, env: Env, signedIn: boolean): Promise<{ 
     home.env.TARNWICK_COMPOSITING = subject === "floor" ? oursCompositing : "on";
     run = start(FLOOR, [], home.env);
   } else {
-    const url = signedIn ? `${env.ui.origin}/__bench_signed_in.html` : `${env.ui.origin}/index.html`;
+    const url = signedIn
+      ? `${env.ui.origin}/__bench_signed_in.html`
+      : `${env.ui.origin}/index.html`;
     run = start(CHROMIUM, chromiumArgs(home, url), home.env);
   }
   return { run, home };
@@ -154,13 +162,23 @@ function noteMode(match: RegExpMatchArray) {
   if (oursModeReason) return;
   oursCompositing = match[1] === "with" ? "on" : "off";
   oursModeReason = match[2];
-  log(`the launcher renders ${match[1]} compositing here (${match[2]}); the floor runs the same way`);
+  log(
+    `the launcher renders ${match[1]} compositing here (${match[2]}); the floor runs the same way`,
+  );
 }
 
 async function measureStart(env: Env) {
-  log(`start to the sign-in screen painted: ${STARTS} starts each, interleaved, after one first start on empty caches`);
-  const times = Object.fromEntries(SUBJECTS.map((x) => [x, [] as number[]])) as Record<Subject, number[]>;
-  const pageTimes = Object.fromEntries(SUBJECTS.map((x) => [x, [] as number[]])) as Record<Subject, number[]>;
+  log(
+    `start to the sign-in screen painted: ${STARTS} starts each, interleaved, after one first start on empty caches`,
+  );
+  const times = Object.fromEntries(SUBJECTS.map((x) => [x, [] as number[]])) as Record<
+    Subject,
+    number[]
+  >;
+  const pageTimes = Object.fromEntries(SUBJECTS.map((x) => [x, [] as number[]])) as Record<
+    Subject,
+    number[]
+  >;
   const firstStart: Partial<Record<Subject, number>> = {};
   const order = SUBJECTS;
   for (let i = -1; i < STARTS; i++) {
@@ -171,7 +189,8 @@ async function measureStart(env: Env) {
         const mode = subject === "ours" ? run.waitLine(MODE, 60000) : null;
         const { at, match } = await run.waitLine(PAINTED, 60000);
         if (mode) noteMode((await mode).match);
-        if (!subject.startsWith("floor") && match[1] !== "sign-in") throw new Error(`${subject} showed ${match[1]}, not the sign-in screen`);
+        if (!subject.startsWith("floor") && match[1] !== "sign-in")
+          throw new Error(`${subject} showed ${match[1]}, not the sign-in screen`);
         if (i >= 0) {
           times[subject].push(at - run.startedAt);
           pageTimes[subject].push(Number(match[2]));
@@ -184,7 +203,12 @@ async function measureStart(env: Env) {
       }
     }
   }
-  raw.start = { times, pageTimes, firstStart, mode: { compositing: oursCompositing, reason: oursModeReason } };
+  raw.start = {
+    times,
+    pageTimes,
+    firstStart,
+    mode: { compositing: oursCompositing, reason: oursModeReason },
+  };
   const [o, f, c] = [median(times.ours), median(times.floor), median(times.chromium)];
   const mode = oursCompositing === "on" ? "composited" : "without compositing";
   rows.push({
@@ -243,7 +267,9 @@ async function cpuOver(pid: number, seconds: number, hz: number) {
   const elapsed = (performance.now() - t0) / 1000;
   const processes = after.processes.map((p) => ({
     ...p,
-    cpuPercent: ((p.ticks - (before.processes.find((b) => b.pid === p.pid)?.ticks ?? 0)) / hz / elapsed) * 100,
+    cpuPercent:
+      ((p.ticks - (before.processes.find((b) => b.pid === p.pid)?.ticks ?? 0)) / hz / elapsed) *
+      100,
   }));
   return { after, cpuPercent: ((after.ticks - before.ticks) / hz / elapsed) * 100, processes };
 }
@@ -254,28 +280,49 @@ async function cpuOver(pid: number, seconds: number, hz: number) {
  * window hidden and tell their pages so.
  */
 function minimise(pid: number) {
-  const ids = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], { encoding: "utf8" }).stdout.split(/\s+/).filter(Boolean);
+  const ids = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
+    encoding: "utf8",
+  })
+    .stdout.split(/\s+/)
+    .filter(Boolean);
   if (ids.length === 0) throw new Error(`no window of process ${pid} to minimise`);
   for (const id of ids) execFileSync("xdotool", ["windowunmap", id]);
 }
 
-type Idle = { pssKiB: number; cpuPercent: number; processes: unknown; settledAfterS: number; minimisedCpuPercent?: number; minimisedProcesses?: unknown };
+type Idle = {
+  pssKiB: number;
+  cpuPercent: number;
+  processes: unknown;
+  settledAfterS: number;
+  minimisedCpuPercent?: number;
+  minimisedProcesses?: unknown;
+};
 
 async function measureSignedIn(env: Env) {
-  log(`memory and idle CPU: each program signed in on the hub for ${WINDOW_S} s, then ${WINDOW_S} s minimised, one after the other`);
+  log(
+    `memory and idle CPU: each program signed in on the hub for ${WINDOW_S} s, then ${WINDOW_S} s minimised, one after the other`,
+  );
   const result: Record<Subject, Idle> = {} as never;
   const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
   for (const subject of SUBJECTS) {
     const { run, home } = await launch(subject, env, true);
     try {
       // A remembered session shows the sign-in form while it is restored, then the hub.
-      await run.waitLine(subject.startsWith("floor") ? PAINTED : /first screen painted: hub at/, 60000);
+      await run.waitLine(
+        subject.startsWith("floor") ? PAINTED : /first screen painted: hub at/,
+        60000,
+      );
       // Idle starts once the start-up's own motion (the intro clip, the first drifts) is over:
       // the first second in which the programs use less than 5 % of a core, within 40 s.
       const settled = await settle(run.child.pid!, hz);
       // The window itself is the measurement: the programs sit on the hub with their timers running.
       const shown = await cpuOver(run.child.pid!, WINDOW_S, hz);
-      result[subject] = { pssKiB: shown.after.pssKiB, cpuPercent: shown.cpuPercent, processes: shown.processes, settledAfterS: settled };
+      result[subject] = {
+        pssKiB: shown.after.pssKiB,
+        cpuPercent: shown.cpuPercent,
+        processes: shown.processes,
+        settledAfterS: settled,
+      };
       let line = `  ${subject}: settled after ${settled.toFixed(1)} s; ${mib(shown.after.pssKiB)} PSS in ${shown.after.processes.length} processes, ${shown.cpuPercent.toFixed(2)} % CPU`;
       if (!subject.endsWith("-composited")) {
         minimise(run.child.pid!);
@@ -295,7 +342,9 @@ async function measureSignedIn(env: Env) {
   raw.signedIn = result;
   const [o, f, c] = [result.ours.pssKiB, result.floor.pssKiB, result.chromium.pssKiB];
   const byProcess = (list: unknown) =>
-    (list as Array<{ comm: string; cpuPercent: number; pssKiB: number }>).map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} % / ${mib(p.pssKiB)}`).join(", ");
+    (list as Array<{ comm: string; cpuPercent: number; pssKiB: number }>)
+      .map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} % / ${mib(p.pssKiB)}`)
+      .join(", ");
   rows.push({
     figure: `memory after ${WINDOW_S} s idle on the hub (PSS, all processes)`,
     ours: mib(o),
@@ -402,7 +451,11 @@ async function measureSize() {
 /** The scripts index.html loads before anything is drawn: its entry and the entry's static imports. */
 async function firstScreenJs(uiDir: string) {
   const html = await readFile(path.join(uiDir, "index.html"), "utf8");
-  const queue = [...html.matchAll(/<(?:script[^>]*\ssrc|link[^>]*rel="modulepreload"[^>]*\shref)="\.?\/?([^"]+\.js)"/g)].map((m) => m[1]);
+  const queue = [
+    ...html.matchAll(
+      /<(?:script[^>]*\ssrc|link[^>]*rel="modulepreload"[^>]*\shref)="\.?\/?([^"]+\.js)"/g,
+    ),
+  ].map((m) => m[1]);
   const seen = new Set<string>();
   let bytes = 0;
   let gzip = 0;
@@ -414,7 +467,9 @@ async function firstScreenJs(uiDir: string) {
     bytes += text.length;
     gzip += gzipSync(text, { level: 9 }).length;
     // Static imports only ("import{a}from"./x.js"", "import"./x.js""); import("./x.js") waits for a visit.
-    for (const m of text.toString("utf8").matchAll(/import\s*(?:[\w$*{}\s,]*?from\s*)?["'](\.\/[^"']+\.js)["']/g)) {
+    for (const m of text
+      .toString("utf8")
+      .matchAll(/import\s*(?:[\w$*{}\s,]*?from\s*)?["'](\.\/[^"']+\.js)["']/g)) {
       queue.push(path.posix.join(path.posix.dirname(file), m[1]));
     }
   }
@@ -513,7 +568,9 @@ interface BridgeResult {
 }
 
 async function measureBridge(env: Env) {
-  log("window.api round trip and main-loop stalls, in the launcher's own web view through WebKitWebDriver");
+  log(
+    "window.api round trip and main-loop stalls, in the launcher's own web view through WebKitWebDriver",
+  );
   const home = await freshHome("bridge");
   Object.assign(home.env, machineCaches("ours"));
   await seedHost(home, env.token);
@@ -525,14 +582,23 @@ async function measureBridge(env: Env) {
     const deadline = performance.now() + 90000;
     // ...and the start-up's motion (intro clip, first drifts) is over, so the figures are the resting hub's.
     while (!(await session.execute<boolean>(HUB_AT_REST))) {
-      if (performance.now() > deadline) throw new Error("the launcher did not reach the hub under WebDriver");
+      if (performance.now() > deadline)
+        throw new Error("the launcher did not reach the hub under WebDriver");
       await new Promise((r) => setTimeout(r, 100));
     }
     const batch = 10;
-    const r = await session.executeAsync<BridgeResult>(BRIDGE_SCRIPT, [Math.round(ROUND_TRIPS / batch), batch]);
+    const r = await session.executeAsync<BridgeResult>(BRIDGE_SCRIPT, [
+      Math.round(ROUND_TRIPS / batch),
+      batch,
+    ]);
     if (r.error) throw new Error(r.error);
     raw.bridge = r;
-    const [b50, b99, a50, a99] = [median(r.bareTimes), quantile(r.bareTimes, 0.99), median(r.apiTimes), quantile(r.apiTimes, 0.99)];
+    const [b50, b99, a50, a99] = [
+      median(r.bareTimes),
+      quantile(r.bareTimes, 0.99),
+      median(r.apiTimes),
+      quantile(r.apiTimes, 0.99),
+    ];
     rows.push({
       figure: "window.api round trip (app.getVersion) p50",
       ours: ms(a50),
@@ -551,7 +617,10 @@ async function measureBridge(env: Env) {
       pass: a99 <= 2 * b99,
     });
     const gaps = (from: number) =>
-      session.lines().slice(from).map((l) => Number(l.match(/main loop gap ([\d.]+) ms/)?.[1] ?? 0));
+      session
+        .lines()
+        .slice(from)
+        .map((l) => Number(l.match(/main loop gap ([\d.]+) ms/)?.[1] ?? 0));
     const rounds: Array<{ mode: string; ping: number; loop: number; duration: number }> = [];
     for (let round = 0; round < 5; round++) {
       for (const mode of ["idle", "busy"]) {
@@ -560,11 +629,17 @@ async function measureBridge(env: Env) {
         if (x.error) throw new Error(x.error);
         // The driver hands the host's stderr on as it comes; the last gap may trail the reply.
         await new Promise((resolve) => setTimeout(resolve, 50));
-        rounds.push({ mode, ping: x.longest, loop: Math.max(0, ...gaps(from)), duration: x.duration });
+        rounds.push({
+          mode,
+          ping: x.longest,
+          loop: Math.max(0, ...gaps(from)),
+          duration: x.duration,
+        });
       }
     }
     raw.stall = rounds;
-    const worst = (mode: string, key: "ping" | "loop") => Math.max(...rounds.filter((x) => x.mode === mode).map((x) => x[key]));
+    const worst = (mode: string, key: "ping" | "loop") =>
+      Math.max(...rounds.filter((x) => x.mode === mode).map((x) => x[key]));
     const probed = session.lines().some((l) => l.includes("main loop probe on"));
     rows.push({
       figure: "longest main-loop stall, 20 is_nanos_world_running",
@@ -619,7 +694,9 @@ const HUB_AT_REST = `return !!document.querySelector('[data-testid="hub"]') && !
   !document.querySelector("video") && document.getAnimations().every((a) => a.playState !== "running");`;
 
 async function measureWalk(env: Env) {
-  log("memory on the hub after walking every screen once, against the same window fresh on the hub");
+  log(
+    "memory on the hub after walking every screen once, against the same window fresh on the hub",
+  );
   const home = await freshHome("walk");
   Object.assign(home.env, machineCaches("ours"));
   await seedHost(home, env.token);
@@ -627,19 +704,31 @@ async function measureWalk(env: Env) {
   try {
     const deadline = performance.now() + 90000;
     while (!(await session.execute<boolean>(HUB_AT_REST))) {
-      if (performance.now() > deadline) throw new Error("the launcher did not reach the hub under WebDriver");
+      if (performance.now() > deadline)
+        throw new Error("the launcher did not reach the hub under WebDriver");
       await new Promise((r) => setTimeout(r, 100));
     }
     const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
     const fresh = await cpuOver(session.pid, WINDOW_S, hz);
-    const walked = await session.executeAsync<{ visited: string[]; error?: string }>(WALK_SCRIPT, [QUICK ? 2000 : 4000]);
+    const walked = await session.executeAsync<{ visited: string[]; error?: string }>(WALK_SCRIPT, [
+      QUICK ? 2000 : 4000,
+    ]);
     if (walked.error) throw new Error(walked.error);
     const peak = await sample(session.pid);
     // Back on the hub: what it holds once the screens left have had their time to go.
     const after = await cpuOver(session.pid, WINDOW_S, hz);
     const web = (x: { processes: Array<{ comm: string; pssKiB: number }> }) =>
-      x.processes.filter((p) => p.comm.startsWith("WebKitWebProces")).reduce((a, p) => a + p.pssKiB, 0);
-    raw.walk = { visited: walked.visited, freshKiB: fresh.after.pssKiB, peakKiB: peak.pssKiB, afterKiB: after.after.pssKiB, fresh: fresh.processes, after: after.processes };
+      x.processes
+        .filter((p) => p.comm.startsWith("WebKitWebProces"))
+        .reduce((a, p) => a + p.pssKiB, 0);
+    raw.walk = {
+      visited: walked.visited,
+      freshKiB: fresh.after.pssKiB,
+      peakKiB: peak.pssKiB,
+      afterKiB: after.after.pssKiB,
+      fresh: fresh.processes,
+      after: after.processes,
+    };
     const ratio = after.after.pssKiB / fresh.after.pssKiB;
     rows.push({
       figure: `memory on the hub ${WINDOW_S} s after walking every screen once (PSS, all processes)`,
@@ -657,7 +746,9 @@ async function measureWalk(env: Env) {
 }
 
 async function measureSoak(env: Env) {
-  log(`soak: ${SOAK_MINUTES} min signed in on the hub while the stand-in pushes live events, sampled each minute`);
+  log(
+    `soak: ${SOAK_MINUTES} min signed in on the hub while the stand-in pushes live events, sampled each minute`,
+  );
   const home = await freshHome("soak");
   Object.assign(home.env, machineCaches("ours"));
   await seedHost(home, env.token);
@@ -668,7 +759,13 @@ async function measureSoak(env: Env) {
     await run.waitLine(/first screen painted: hub at/, 60000);
     const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
     await settle(run.child.pid!, hz);
-    const samples: SoakSample[] = await soak(run, { origin: env.api, user: ACCOUNT.email }, SOAK_MINUTES, 10, log);
+    const samples: SoakSample[] = await soak(
+      run,
+      { origin: env.api, user: ACCOUNT.email },
+      SOAK_MINUTES,
+      10,
+      log,
+    );
     raw.soak = samples;
     // WebKit's memory-pressure handler gives caches back in steps, so single samples saw-tooth:
     // growth compares the median of the first sixth of the minutes with that of the last sixth
@@ -703,7 +800,10 @@ async function measureSoak(env: Env) {
   }
 }
 
-function runAsync(command: string, args: string[]): Promise<{ status: number | null; stdout: string; stderr: string }> {
+function runAsync(
+  command: string,
+  args: string[],
+): Promise<{ status: number | null; stdout: string; stderr: string }> {
   return new Promise((resolve, reject) => {
     const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"] });
     let stdout = "";
@@ -716,7 +816,9 @@ function runAsync(command: string, args: string[]): Promise<{ status: number | n
 }
 
 async function measureUpdate() {
-  log("update verification: the updater's check against b2sum on the same 100 MiB package, with hyperfine");
+  log(
+    "update verification: the updater's check against b2sum on the same 100 MiB package, with hyperfine",
+  );
   const dir = path.join(tmpdir(), `tarnwick-bench-update-${process.pid}`);
   await mkdir(dir, { recursive: true });
   try {
@@ -728,7 +830,9 @@ async function measureUpdate() {
       const chunk = Buffer.alloc(1 << 20);
       for (let i = 0; i < mibs; i++) writeSync(fd, randomFillSync(chunk));
       closeSync(fd);
-      execFileSync("minisign", ["-S", "-s", key, "-m", file, "-x", `${file}.minisig`], { stdio: "ignore" });
+      execFileSync("minisign", ["-S", "-s", key, "-m", file, "-x", `${file}.minisig`], {
+        stdio: "ignore",
+      });
       return file;
     };
     const big = makePackage("package-100.bin", 100);
@@ -737,18 +841,45 @@ async function measureUpdate() {
     const runs = QUICK ? 5 : 15;
     const hf = spawnSync(
       "hyperfine",
-      ["--warmup", "2", "--runs", String(runs), "--export-json", json, "--style", "none", "-n", "b2sum", `b2sum ${big}`, "-n", "ours", `${UPDATE} verify ${big} ${big}.minisig ${pub}`],
+      [
+        "--warmup",
+        "2",
+        "--runs",
+        String(runs),
+        "--export-json",
+        json,
+        "--style",
+        "none",
+        "-n",
+        "b2sum",
+        `b2sum ${big}`,
+        "-n",
+        "ours",
+        `${UPDATE} verify ${big} ${big}.minisig ${pub}`,
+      ],
       { encoding: "utf8" },
     );
     if (hf.status !== 0) throw new Error(`hyperfine failed: ${hf.stderr}`);
-    const results = JSON.parse(await readFile(json, "utf8")).results as Array<{ command: string; median: number }>;
+    const results = JSON.parse(await readFile(json, "utf8")).results as Array<{
+      command: string;
+      median: number;
+    }>;
     const t = Object.fromEntries(results.map((x) => [x.command, x.median]));
     const rate = (s: number) => 100 / s;
     // Peak memory of whole downloads, over loopback, for two sizes of package.
     const served = await serveFolder(dir);
     // The server lives in this process, so the download runs without blocking it.
     const peak = async (file: string) => {
-      const out = await runAsync("/usr/bin/time", ["-f", "maxrss_kib %M", UPDATE, "download", `${served.origin}/${path.basename(file)}`, `${file}.minisig`, pub, `${file}.got`]);
+      const out = await runAsync("/usr/bin/time", [
+        "-f",
+        "maxrss_kib %M",
+        UPDATE,
+        "download",
+        `${served.origin}/${path.basename(file)}`,
+        `${file}.minisig`,
+        pub,
+        `${file}.got`,
+      ]);
       if (out.status !== 0) throw new Error(`download failed: ${out.stderr}`);
       return Number(out.stderr.match(/maxrss_kib (\d+)/)![1]);
     };
@@ -788,7 +919,15 @@ async function measureUpdate() {
 
 function table(): string {
   const head = ["figure", "ours", "floor / baseline", "Chromium", "ratio", "budget", "result"];
-  const body = rows.map((r) => [r.figure, r.ours, r.floor ?? "", r.chromium ?? "", r.ratio ?? "", r.budget, r.pass === null ? "" : r.pass ? "pass" : "FAIL"]);
+  const body = rows.map((r) => [
+    r.figure,
+    r.ours,
+    r.floor ?? "",
+    r.chromium ?? "",
+    r.ratio ?? "",
+    r.budget,
+    r.pass === null ? "" : r.pass ? "pass" : "FAIL",
+  ]);
   const lines = [head, head.map(() => "---"), ...body].map((cells) => `| ${cells.join(" | ")} |`);
   const notes = rows.filter((r) => r.note).map((r) => `- ${r.figure}: ${r.note}`);
   return [...lines, "", ...notes].join("\n");
@@ -835,14 +974,22 @@ location.replace("/index.html");</script>`;
     await api?.stop();
     await services.remove();
   }
-  const cpu = (await readFile("/proc/cpuinfo", "utf8")).match(/model name\s*:\s*(.*)/)?.[1] ?? "unknown CPU";
+  const cpu =
+    (await readFile("/proc/cpuinfo", "utf8")).match(/model name\s*:\s*(.*)/)?.[1] ?? "unknown CPU";
   const header = `Run ${began.toISOString()} on ${cpu}, ${QUICK ? "BENCH_QUICK=1 (short windows)" : "full windows"}, under Xvfb.`;
   const text = `${header}\n\n${table()}\n`;
   await writeFile(path.join(OUT, "table.md"), text);
-  await writeFile(path.join(OUT, "results.json"), JSON.stringify({ began, quick: QUICK, rows, raw }, null, 2));
+  await writeFile(
+    path.join(OUT, "results.json"),
+    JSON.stringify({ began, quick: QUICK, rows, raw }, null, 2),
+  );
   process.stdout.write(`\n${text}\n`);
   const failed = rows.filter((r) => r.pass === false).length;
-  process.stdout.write(failed ? `bench: ${failed} figure(s) over budget (see above)\n` : "bench: every figure within budget\n");
+  process.stdout.write(
+    failed
+      ? `bench: ${failed} figure(s) over budget (see above)\n`
+      : "bench: every figure within budget\n",
+  );
 }
 
 main().catch((error) => {

@@ -23,14 +23,22 @@ export interface DevApi {
 }
 
 /** The stand-in API on the port the dev build has compiled in. */
-export async function startDevApi(root: string, port: number, env: NodeJS.ProcessEnv): Promise<DevApi> {
+export async function startDevApi(
+  root: string,
+  port: number,
+  env: NodeJS.ProcessEnv,
+): Promise<DevApi> {
   // Another suite may hold the port for a while; the dev build can only talk to this one.
   await waitFor(`port ${port} to be free`, async () => !(await portInUse(port)), 300000, 500);
-  const child: ChildProcess = spawn(path.join(root, "devapi/node_modules/.bin/tsx"), ["src/main.ts", "--port", String(port)], {
-    cwd: path.join(root, "devapi"),
-    env,
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const child: ChildProcess = spawn(
+    path.join(root, "devapi/node_modules/.bin/tsx"),
+    ["src/main.ts", "--port", String(port)],
+    {
+      cwd: path.join(root, "devapi"),
+      env,
+      stdio: ["ignore", "pipe", "pipe"],
+    },
+  );
   const lines: string[] = [];
   createInterface({ input: child.stderr! }).on("line", (l) => lines.push(l));
   const origin = await new Promise<string>((resolve, reject) => {
@@ -72,12 +80,17 @@ export interface Served {
 }
 
 /** Serves a folder on a free loopback port; `extra` answers some paths itself. */
-export async function serveFolder(root: string, extra: Record<string, () => string> = {}): Promise<Served> {
+export async function serveFolder(
+  root: string,
+  extra: Record<string, () => string> = {},
+): Promise<Served> {
   const base = path.resolve(root);
   const server: Server = createServer(async (req, res) => {
     const urlPath = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
     if (extra[urlPath]) {
-      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store" }).end(extra[urlPath]());
+      res
+        .writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store" })
+        .end(extra[urlPath]());
       return;
     }
     const file = path.resolve(base, `.${urlPath === "/" ? "/index.html" : urlPath}`);
@@ -88,7 +101,10 @@ export async function serveFolder(root: string, extra: Record<string, () => stri
     try {
       const info = await stat(file);
       if (!info.isFile()) throw new Error("not a file");
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream", "Content-Length": info.size });
+      res.writeHead(200, {
+        "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream",
+        "Content-Length": info.size,
+      });
       createReadStream(file).pipe(res);
     } catch {
       res.writeHead(404).end();
@@ -102,19 +118,34 @@ export async function serveFolder(root: string, extra: Record<string, () => stri
   const port = typeof address === "object" && address ? address.port : 0;
   return {
     origin: `http://127.0.0.1:${port}`,
-    close: () => new Promise((resolve) => (server.closeAllConnections(), server.close(() => resolve()))),
+    close: () =>
+      new Promise((resolve) => (server.closeAllConnections(), server.close(() => resolve()))),
   };
 }
 
 /** Builds the interface with the browser stand-in of the host, as the journeys do. */
-export async function buildBrowserInterface(root: string, outDir: string, apiOrigin: string, env: NodeJS.ProcessEnv) {
+export async function buildBrowserInterface(
+  root: string,
+  outDir: string,
+  apiOrigin: string,
+  env: NodeJS.ProcessEnv,
+) {
   const output: string[] = [];
   const code = await new Promise<number | null>((resolve, reject) => {
-    const child = spawn(path.join(root, "ui/node_modules/.bin/vite"), ["build", "--outDir", outDir, "--emptyOutDir", "--bypass-lock", "--logLevel", "warn"], {
-      cwd: path.join(root, "ui"),
-      env: { ...env, VITE_BRIDGE: "browser", VITE_API_BASE_URL: `${apiOrigin}/api`, VITE_SITE_URL: apiOrigin },
-      stdio: ["ignore", "pipe", "pipe"],
-    });
+    const child = spawn(
+      path.join(root, "ui/node_modules/.bin/vite"),
+      ["build", "--outDir", outDir, "--emptyOutDir", "--bypass-lock", "--logLevel", "warn"],
+      {
+        cwd: path.join(root, "ui"),
+        env: {
+          ...env,
+          VITE_BRIDGE: "browser",
+          VITE_API_BASE_URL: `${apiOrigin}/api`,
+          VITE_SITE_URL: apiOrigin,
+        },
+        stdio: ["ignore", "pipe", "pipe"],
+      },
+    );
     child.stdout!.on("data", (c) => output.push(String(c)));
     child.stderr!.on("data", (c) => output.push(String(c)));
     child.once("error", reject);

@@ -45,16 +45,31 @@ export interface ControlSurface {
 }
 
 /** One of the events a player on the hub receives, in turn: the stand-in's control surface makes it. */
-async function push(api: ControlSurface, n: number, ticketId: string | null, serverId: string | null) {
+async function push(
+  api: ControlSurface,
+  n: number,
+  ticketId: string | null,
+  serverId: string | null,
+) {
   const post = (path: string, body: unknown) =>
-    fetch(`${api.origin}${path}`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) }).then((r) => {
+    fetch(`${api.origin}${path}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(body),
+    }).then((r) => {
       if (!r.ok) throw new Error(`${path}: ${r.status}`);
     });
   switch (n % 4) {
     case 0:
-      return post("/__dev/notifications", { user: api.user, title: `Annonce ${n}`, message: `Message de la ronde ${n}.` });
+      return post("/__dev/notifications", {
+        user: api.user,
+        title: `Annonce ${n}`,
+        message: `Message de la ronde ${n}.`,
+      });
     case 1:
-      return ticketId ? post(`/__dev/tickets/${ticketId}/reply`, { content: `Réponse ${n} du staff.` }) : undefined;
+      return ticketId
+        ? post(`/__dev/tickets/${ticketId}/reply`, { content: `Réponse ${n} du staff.` })
+        : undefined;
     case 2:
       return post("/__dev/credits", { user: api.user, amount: 5, reason: `ronde ${n}` });
     default:
@@ -68,7 +83,13 @@ async function push(api: ControlSurface, n: number, ticketId: string | null, ser
  * Samples `run` each minute for `minutes`, pushing an event every `everyS` seconds meanwhile. The
  * first sample is taken at once (the launcher has settled on the hub), the others a minute apart.
  */
-export async function soak(run: Running, api: ControlSurface, minutes: number, everyS = 10, log = (_: string) => {}): Promise<SoakSample[]> {
+export async function soak(
+  run: Running,
+  api: ControlSurface,
+  minutes: number,
+  everyS = 10,
+  log = (_: string) => {},
+): Promise<SoakSample[]> {
   const state = (await (await fetch(`${api.origin}/__dev/state`)).json()) as {
     accounts: Array<{ id: string; email: string }>;
     tickets: Array<{ id: string; ownerId: string }>;
@@ -82,9 +103,17 @@ export async function soak(run: Running, api: ControlSurface, minutes: number, e
   const take = async (minute: number) => {
     const s = await sample(run.child.pid!);
     heap.read(run.lines());
-    samples.push({ minute, pssKiB: s.pssKiB, anonKiB: s.anonKiB, heapKiB: heap.liveKiB(), processes: s.processes.map((p) => ({ comm: p.comm, pssKiB: p.pssKiB })) });
+    samples.push({
+      minute,
+      pssKiB: s.pssKiB,
+      anonKiB: s.anonKiB,
+      heapKiB: heap.liveKiB(),
+      processes: s.processes.map((p) => ({ comm: p.comm, pssKiB: p.pssKiB })),
+    });
     const last = samples[samples.length - 1];
-    log(`  soak minute ${minute}: ${(last.pssKiB / 1024).toFixed(1)} MiB PSS (${(last.anonKiB / 1024).toFixed(1)} MiB anonymous), JS heap ${last.heapKiB === null ? "unknown" : `${(last.heapKiB / 1024).toFixed(1)} MiB`}`);
+    log(
+      `  soak minute ${minute}: ${(last.pssKiB / 1024).toFixed(1)} MiB PSS (${(last.anonKiB / 1024).toFixed(1)} MiB anonymous), JS heap ${last.heapKiB === null ? "unknown" : `${(last.heapKiB / 1024).toFixed(1)} MiB`}`,
+    );
   };
   await take(0);
   let n = 0;
@@ -92,7 +121,9 @@ export async function soak(run: Running, api: ControlSurface, minutes: number, e
     const end = performance.now() + 60000;
     while (performance.now() < end) {
       await push(api, n++, ticketId, serverId);
-      await new Promise((r) => setTimeout(r, Math.min(everyS * 1000, Math.max(0, end - performance.now()))));
+      await new Promise((r) =>
+        setTimeout(r, Math.min(everyS * 1000, Math.max(0, end - performance.now()))),
+      );
     }
     await take(minute);
   }

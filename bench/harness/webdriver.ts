@@ -42,13 +42,17 @@ export async function openSession(binary: string, env: NodeJS.ProcessEnv): Promi
     return json.value;
   };
   const created = (await call("POST", "/session", {
-    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } } },
+    capabilities: {
+      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
+    },
   })) as { sessionId: string };
   const id = created.sessionId;
   await call("POST", `/session/${id}/timeouts`, { script: 300000 });
   return {
-    execute: async (script, args = []) => (await call("POST", `/session/${id}/execute/sync`, { script, args })) as never,
-    executeAsync: async (script, args = []) => (await call("POST", `/session/${id}/execute/async`, { script, args })) as never,
+    execute: async (script, args = []) =>
+      (await call("POST", `/session/${id}/execute/sync`, { script, args })) as never,
+    executeAsync: async (script, args = []) =>
+      (await call("POST", `/session/${id}/execute/async`, { script, args })) as never,
     lines: () => driver.lines(),
     pid: driver.child.pid!,
     async close() {

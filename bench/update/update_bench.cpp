@@ -55,7 +55,8 @@ int verify(const std::string& package, const std::string& sig_path, const std::s
   std::vector<char> buffer(64 << 10);
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    if (in.gcount() > 0) verifier.update(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+    if (in.gcount() > 0)
+      verifier.update(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
   }
   if (auto done = verifier.finish(); !done) return fail(done.error());
   return 0;
@@ -83,7 +84,9 @@ int download(const std::string& url, const std::string& sig_path, const std::str
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 4 && args[0] == "verify") return verify(args[1], args[2], args[3]);
-  if (args.size() == 5 && args[0] == "download") return download(args[1], args[2], args[3], args[4]);
-  std::cerr << "usage: update_bench verify <package> <sig> <pub> | download <url> <sig> <pub> <dest>\n";
+  if (args.size() == 5 && args[0] == "download")
+    return download(args[1], args[2], args[3], args[4]);
+  std::cerr
+      << "usage: update_bench verify <package> <sig> <pub> | download <url> <sig> <pub> <dest>\n";
   return 2;
 }

@@ -24,7 +24,9 @@ function resolveDates(value: unknown, now: number): unknown {
   if (typeof value === "string") return resolveDate(value, now);
   if (Array.isArray(value)) return value.map((item) => resolveDates(item, now));
   if (value && typeof value === "object") {
-    return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, resolveDates(item, now)]));
+    return Object.fromEntries(
+      Object.entries(value).map(([key, item]) => [key, resolveDates(item, now)]),
+    );
   }
   return value;
 }
@@ -90,7 +92,13 @@ export interface OrderSeed {
   id: string;
   createdAt: string;
   status: string;
-  items: { id: string; productId: string; snapshotName: string; quantity: number; unitPriceCents: number }[];
+  items: {
+    id: string;
+    productId: string;
+    snapshotName: string;
+    quantity: number;
+    unitPriceCents: number;
+  }[];
   currency: string;
 }
 
@@ -116,7 +124,14 @@ export interface TicketSeed {
   files: string[];
   createdAt: string;
   updatedAt?: string;
-  comments: { id: string; author: string; content: string; files: string[]; internal: boolean; createdAt: string }[];
+  comments: {
+    id: string;
+    author: string;
+    content: string;
+    files: string[];
+    internal: boolean;
+    createdAt: string;
+  }[];
 }
 
 export interface ApplicationSeed {

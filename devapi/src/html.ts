@@ -1,7 +1,10 @@
 // Small HTML pages of the stand-in: the community site, the hosted payment page and the linking pages.
 
 export function escapeHtml(value: string): string {
-  return value.replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c] as string);
+  return value.replace(
+    /[&<>"']/g,
+    (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c] as string,
+  );
 }
 
 const STYLE = `
@@ -46,7 +49,12 @@ ${body}
  * The last page of a browser flow: it hands the launcher's deep link to the system at once, and keeps a
  * link for browsers that ask before opening another program. `data-deep-link` lets tests read it.
  */
-export function deepLinkPage(title: string, message: string, deepLink: string, ok: boolean): string {
+export function deepLinkPage(
+  title: string,
+  message: string,
+  deepLink: string,
+  ok: boolean,
+): string {
   const href = escapeHtml(deepLink);
   return page(
     title,

@@ -79,7 +79,10 @@ export class Checker {
       this.shapeWrong = true;
       this.problems.push(
         what === "body"
-          ? text("Le corps de la requête doit être un objet JSON.", "The request body must be a JSON object.")
+          ? text(
+              "Le corps de la requête doit être un objet JSON.",
+              "The request body must be a JSON object.",
+            )
           : text("Paramètres de requête invalides.", "Invalid query parameters."),
       );
     }
@@ -94,14 +97,21 @@ export class Checker {
   }
 
   /** A text field; blanks around it are kept unless `trim` is set. */
-  text(name: string, opts: { required?: boolean; min?: number; max?: number; trim?: boolean } = {}): string | undefined {
+  text(
+    name: string,
+    opts: { required?: boolean; min?: number; max?: number; trim?: boolean } = {},
+  ): string | undefined {
     const raw = this.source[name];
     if (raw === undefined || raw === null) {
-      if (opts.required) this.problem(`Le champ « ${name} » est requis.`, `The field "${name}" is required.`);
+      if (opts.required)
+        this.problem(`Le champ « ${name} » est requis.`, `The field "${name}" is required.`);
       return undefined;
     }
     if (typeof raw !== "string") {
-      this.problem(`Le champ « ${name} » doit être un texte.`, `The field "${name}" must be a text.`);
+      this.problem(
+        `Le champ « ${name} » doit être un texte.`,
+        `The field "${name}" must be a text.`,
+      );
       return undefined;
     }
     const value = opts.trim ? raw.trim() : raw;
@@ -127,18 +137,31 @@ export class Checker {
   }
 
   /** A whole number; in a query, a text of digits. */
-  int(name: string, opts: { required?: boolean; min?: number; max?: number } = {}): number | undefined {
+  int(
+    name: string,
+    opts: { required?: boolean; min?: number; max?: number } = {},
+  ): number | undefined {
     const raw = this.source[name];
     if (raw === undefined || raw === null || raw === "") {
-      if (opts.required) this.problem(`Le champ « ${name} » est requis.`, `The field "${name}" is required.`);
+      if (opts.required)
+        this.problem(`Le champ « ${name} » est requis.`, `The field "${name}" is required.`);
       return undefined;
     }
-    const value = this.fromQuery && typeof raw === "string" && /^-?\d+$/.test(raw.trim()) ? Number(raw.trim()) : raw;
+    const value =
+      this.fromQuery && typeof raw === "string" && /^-?\d+$/.test(raw.trim())
+        ? Number(raw.trim())
+        : raw;
     if (typeof value !== "number" || !Number.isSafeInteger(value)) {
-      this.problem(`Le champ « ${name} » doit être un nombre entier.`, `The field "${name}" must be a whole number.`);
+      this.problem(
+        `Le champ « ${name} » doit être un nombre entier.`,
+        `The field "${name}" must be a whole number.`,
+      );
       return undefined;
     }
-    if ((opts.min !== undefined && value < opts.min) || (opts.max !== undefined && value > opts.max)) {
+    if (
+      (opts.min !== undefined && value < opts.min) ||
+      (opts.max !== undefined && value > opts.max)
+    ) {
       const range = `${opts.min ?? "…"}–${opts.max ?? "…"}`;
       this.problem(
         `Le champ « ${name} » doit être compris entre ${range}.`,
@@ -152,17 +175,25 @@ export class Checker {
   bool(name: string, opts: { required?: boolean } = {}): boolean | undefined {
     const raw = this.source[name];
     if (raw === undefined || raw === null) {
-      if (opts.required) this.problem(`Le champ « ${name} » est requis.`, `The field "${name}" is required.`);
+      if (opts.required)
+        this.problem(`Le champ « ${name} » est requis.`, `The field "${name}" is required.`);
       return undefined;
     }
     if (typeof raw !== "boolean") {
-      this.problem(`Le champ « ${name} » doit être un booléen.`, `The field "${name}" must be a boolean.`);
+      this.problem(
+        `Le champ « ${name} » doit être un booléen.`,
+        `The field "${name}" must be a boolean.`,
+      );
       return undefined;
     }
     return raw;
   }
 
-  oneOf<T extends string>(name: string, allowed: readonly T[], opts: { required?: boolean } = {}): T | undefined {
+  oneOf<T extends string>(
+    name: string,
+    allowed: readonly T[],
+    opts: { required?: boolean } = {},
+  ): T | undefined {
     const value = this.text(name, opts);
     if (value === undefined) return undefined;
     if (!(allowed as readonly string[]).includes(value)) {

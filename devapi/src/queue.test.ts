@@ -21,7 +21,13 @@ describe("queue", () => {
     const joined = await t.api<QueueRecord>("POST", `/queue/join?serverId=${SERVER}`, { token });
     assert.equal(joined.status, 200);
     assert.deepEqual(
-      { inQueue: joined.body.inQueue, status: joined.body.status, position: joined.body.position, waitingCount: joined.body.waitingCount, launchToken: joined.body.launchToken },
+      {
+        inQueue: joined.body.inQueue,
+        status: joined.body.status,
+        position: joined.body.position,
+        waitingCount: joined.body.waitingCount,
+        launchToken: joined.body.launchToken,
+      },
       { inQueue: true, status: "WAITING", position: 4, waitingCount: 4, launchToken: null },
     );
 
@@ -53,26 +59,45 @@ describe("queue", () => {
     const aline = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
     const selene = await t.signIn("selene@tarnwick.test", "selene-dev-2026");
     await t.api("POST", `/queue/join?serverId=${SERVER}`, { token: aline });
-    const second = await t.api<QueueRecord>("POST", `/queue/join?serverId=${SERVER}`, { token: selene });
+    const second = await t.api<QueueRecord>("POST", `/queue/join?serverId=${SERVER}`, {
+      token: selene,
+    });
     assert.equal(second.body.position, 5);
-    const again = await t.api<QueueRecord>("POST", `/queue/join?serverId=${SERVER}`, { token: selene });
+    const again = await t.api<QueueRecord>("POST", `/queue/join?serverId=${SERVER}`, {
+      token: selene,
+    });
     assert.equal(again.body.position, 5);
 
     const alineStream = await openEvents(streamUrl(aline));
     await alineStream.next();
-    assert.equal((await t.dev("POST", "/queue/admit", { serverId: SERVER, user: "selene@tarnwick.test" })).status, 200);
-    const seleneStatus = await t.api<QueueRecord>("GET", `/queue/status?serverId=${SERVER}`, { token: selene });
+    assert.equal(
+      (await t.dev("POST", "/queue/admit", { serverId: SERVER, user: "selene@tarnwick.test" }))
+        .status,
+      200,
+    );
+    const seleneStatus = await t.api<QueueRecord>("GET", `/queue/status?serverId=${SERVER}`, {
+      token: selene,
+    });
     assert.equal(seleneStatus.body.status, "READY");
     const alineNow = await alineStream.next();
     assert.equal(alineNow.data.waitingCount, 4, "the others' streams see the queue shrink");
     alineStream.close();
-    assert.equal((await t.dev("POST", "/queue/admit", { serverId: SERVER, user: "dorian@tarnwick.test" })).status, 409);
+    assert.equal(
+      (await t.dev("POST", "/queue/admit", { serverId: SERVER, user: "dorian@tarnwick.test" }))
+        .status,
+      409,
+    );
   });
 
   test("a Fast Pass holder goes ahead of the ordinary queue", async () => {
     const selene = await t.signIn("selene@tarnwick.test", "selene-dev-2026");
-    t.server.state.requireAccount("usr_selene").fastPass = { productName: "Fast Pass Mois", expiresAt: new Date(Date.now() + 86400000).toISOString() };
-    const joined = await t.api<QueueRecord>("POST", `/queue/join?serverId=${SERVER}`, { token: selene });
+    t.server.state.requireAccount("usr_selene").fastPass = {
+      productName: "Fast Pass Mois",
+      expiresAt: new Date(Date.now() + 86400000).toISOString(),
+    };
+    const joined = await t.api<QueueRecord>("POST", `/queue/join?serverId=${SERVER}`, {
+      token: selene,
+    });
     assert.equal(joined.body.position, 1);
     assert.equal(joined.body.priority, true);
     assert.equal(joined.body.fastPass?.productName, "Fast Pass Mois");
@@ -91,7 +116,10 @@ describe("queue", () => {
       const token = await t.signIn(email, password);
       const reply = await t.api("POST", `/queue/join${query}`, { token });
       assert.equal(reply.status, status, `${email} ${query}`);
-      if (status !== 200) assert.ok([reply.body.message].flat().every((m: unknown) => typeof m === "string" && m !== ""));
+      if (status !== 200)
+        assert.ok(
+          [reply.body.message].flat().every((m: unknown) => typeof m === "string" && m !== ""),
+        );
     }
     const token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
     await t.dev("POST", `/servers/${SERVER}`, { online: false });

@@ -46,7 +46,17 @@ export function queueRecord(state: State, serverId: string, userId: string): Que
   }
   const index = queue.waiting.findIndex((entry) => entry.userId === userId);
   if (index < 0) {
-    return { inQueue: false, status: "IDLE", serverId, position: null, waitingCount: queue.waiting.length, priority: false, launchToken: null, readyExpiresAt: null, fastPass };
+    return {
+      inQueue: false,
+      status: "IDLE",
+      serverId,
+      position: null,
+      waitingCount: queue.waiting.length,
+      priority: false,
+      launchToken: null,
+      readyExpiresAt: null,
+      fastPass,
+    };
   }
   return {
     inQueue: true,
@@ -63,7 +73,10 @@ export function queueRecord(state: State, serverId: string, userId: string): Que
 
 /** Sends every open stream of the server its player's current record. */
 export function publishQueue(state: State, serverId: string): void {
-  state.hub.publishEach(queueTopic(serverId), (stream) => ["queue", queueRecord(state, serverId, stream.userId)]);
+  state.hub.publishEach(queueTopic(serverId), (stream) => [
+    "queue",
+    queueRecord(state, serverId, stream.userId),
+  ]);
 }
 
 /**
@@ -98,7 +111,10 @@ export function leaveQueue(state: State, serverId: string, userId: string): void
 }
 
 function admitUser(state: State, serverId: string, userId: string): void {
-  queueOf(state, serverId).admitted.set(userId, { launchToken: newToken(), readyExpiresAt: state.now() + ADMISSION_LIFETIME_MS });
+  queueOf(state, serverId).admitted.set(userId, {
+    launchToken: newToken(),
+    readyExpiresAt: state.now() + ADMISSION_LIFETIME_MS,
+  });
 }
 
 /** Lets the first `steps` waiting players in: the community's other players take a slot, ours get a launch token. */

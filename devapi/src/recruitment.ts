@@ -14,7 +14,10 @@ import type { Account, ApplicationState, InterviewSession, State } from "./state
 export const WHITELIST_EFFECT = "GRANT_WHITELIST";
 
 /** What the staff may do from each status; the player's own submit is not a staff move. */
-export function staffMoves(status: ApplicationStatus, requiresSession: boolean): ApplicationStatus[] {
+export function staffMoves(
+  status: ApplicationStatus,
+  requiresSession: boolean,
+): ApplicationStatus[] {
   const decide: ApplicationStatus[] = requiresSession ? [] : ["ACCEPTED", "REFUSED"];
   switch (status) {
     case "DRAFT":
@@ -22,7 +25,14 @@ export function staffMoves(status: ApplicationStatus, requiresSession: boolean):
       return ["WITHDRAWN"];
     case "SUBMITTED":
     case "IN_REVIEW":
-      return [...(status === "SUBMITTED" ? ["IN_REVIEW" as const] : []), "CHANGES_REQUESTED", "WRITTEN_VALIDATED", "WRITTEN_REFUSED", ...decide, "WITHDRAWN"];
+      return [
+        ...(status === "SUBMITTED" ? ["IN_REVIEW" as const] : []),
+        "CHANGES_REQUESTED",
+        "WRITTEN_VALIDATED",
+        "WRITTEN_REFUSED",
+        ...decide,
+        "WITHDRAWN",
+      ];
     case "WRITTEN_VALIDATED":
       return ["ACCEPTED", "REFUSED", "WITHDRAWN"];
     case "ACCEPTED":
@@ -32,9 +42,19 @@ export function staffMoves(status: ApplicationStatus, requiresSession: boolean):
   }
 }
 
-export const ACTIVE_STATUSES: readonly ApplicationStatus[] = ["DRAFT", "SUBMITTED", "IN_REVIEW", "CHANGES_REQUESTED", "WRITTEN_VALIDATED"];
+export const ACTIVE_STATUSES: readonly ApplicationStatus[] = [
+  "DRAFT",
+  "SUBMITTED",
+  "IN_REVIEW",
+  "CHANGES_REQUESTED",
+  "WRITTEN_VALIDATED",
+];
 
-export function latestApplication(state: State, userId: string, typeId: string): ApplicationState | undefined {
+export function latestApplication(
+  state: State,
+  userId: string,
+  typeId: string,
+): ApplicationState | undefined {
   return state.applications
     .filter((a) => a.userId === userId && a.app.typeId === typeId)
     .sort((a, b) => b.app.createdAt.localeCompare(a.app.createdAt))[0];
@@ -51,16 +71,21 @@ export function isAnswered(answer: Answer | undefined): boolean {
   if (!answer) return false;
   return Boolean(
     (typeof answer.valueText === "string" && answer.valueText.trim() !== "") ||
-      (Array.isArray(answer.valueChoices) && answer.valueChoices.length > 0) ||
-      "valueBoolean" in answer ||
-      "valueNumber" in answer ||
-      (typeof answer.valueFileUrl === "string" && answer.valueFileUrl.trim() !== ""),
+    (Array.isArray(answer.valueChoices) && answer.valueChoices.length > 0) ||
+    "valueBoolean" in answer ||
+    "valueNumber" in answer ||
+    (typeof answer.valueFileUrl === "string" && answer.valueFileUrl.trim() !== ""),
   );
 }
 
 /** Checks each Answer's shape against the type's questions; every problem is listed. */
 export function parseAnswers(state: State, typeId: string, input: unknown): Answer[] {
-  if (!Array.isArray(input)) throw fail(400, "Le champ « answers » doit être une liste.", 'The field "answers" must be a list.');
+  if (!Array.isArray(input))
+    throw fail(
+      400,
+      "Le champ « answers » doit être une liste.",
+      'The field "answers" must be a list.',
+    );
   const fields = new Map((state.forms.get(typeId) ?? []).map((f) => [f.id, f]));
   const problems: Text[] = [];
   const answers: Answer[] = [];
@@ -72,35 +97,67 @@ export function parseAnswers(state: State, typeId: string, input: unknown): Answ
     const item = raw as Record<string, unknown>;
     const field = typeof item.fieldId === "string" ? fields.get(item.fieldId) : undefined;
     if (!field) {
-      problems.push(text(`Question inconnue : ${String(item.fieldId)}`, `Unknown question: ${String(item.fieldId)}`));
+      problems.push(
+        text(
+          `Question inconnue : ${String(item.fieldId)}`,
+          `Unknown question: ${String(item.fieldId)}`,
+        ),
+      );
       continue;
     }
     const answer: Answer = { fieldId: field.id };
-    const wrong = (slot: string) => problems.push(text(`Réponse invalide (${slot}) pour « ${field.label} ».`, `Invalid answer (${slot}) for "${field.label}".`));
+    const wrong = (slot: string) =>
+      problems.push(
+        text(
+          `Réponse invalide (${slot}) pour « ${field.label} ».`,
+          `Invalid answer (${slot}) for "${field.label}".`,
+        ),
+      );
     if ("valueText" in item) {
-      if (item.valueText === null || (typeof item.valueText === "string" && item.valueText.length <= 5000)) answer.valueText = item.valueText;
+      if (
+        item.valueText === null ||
+        (typeof item.valueText === "string" && item.valueText.length <= 5000)
+      )
+        answer.valueText = item.valueText;
       else wrong("valueText");
     }
     if ("valueChoices" in item) {
       const allowed = new Set((field.options ?? []).map((o) => o.value));
       const choices = item.valueChoices;
       if (choices === null) answer.valueChoices = null;
-      else if (Array.isArray(choices) && choices.every((c) => typeof c === "string" && (allowed.size === 0 || allowed.has(c)))) answer.valueChoices = choices;
+      else if (
+        Array.isArray(choices) &&
+        choices.every((c) => typeof c === "string" && (allowed.size === 0 || allowed.has(c)))
+      )
+        answer.valueChoices = choices;
       else wrong("valueChoices");
     }
     if ("valueBoolean" in item) {
-      if (item.valueBoolean === null || typeof item.valueBoolean === "boolean") answer.valueBoolean = item.valueBoolean;
+      if (item.valueBoolean === null || typeof item.valueBoolean === "boolean")
+        answer.valueBoolean = item.valueBoolean;
       else wrong("valueBoolean");
     }
     if ("valueNumber" in item) {
-      if (item.valueNumber === null || (typeof item.valueNumber === "number" && Number.isFinite(item.valueNumber))) answer.valueNumber = item.valueNumber;
+      if (
+        item.valueNumber === null ||
+        (typeof item.valueNumber === "number" && Number.isFinite(item.valueNumber))
+      )
+        answer.valueNumber = item.valueNumber;
       else wrong("valueNumber");
     }
     if ("valueFileUrl" in item) {
-      if (item.valueFileUrl === null || (typeof item.valueFileUrl === "string" && item.valueFileUrl.length <= 2000)) answer.valueFileUrl = item.valueFileUrl;
+      if (
+        item.valueFileUrl === null ||
+        (typeof item.valueFileUrl === "string" && item.valueFileUrl.length <= 2000)
+      )
+        answer.valueFileUrl = item.valueFileUrl;
       else wrong("valueFileUrl");
     }
-    if (field.fieldType === "SINGLE_CHOICE" && typeof answer.valueText === "string" && answer.valueText !== "") {
+    if (
+      field.fieldType === "SINGLE_CHOICE" &&
+      typeof answer.valueText === "string" &&
+      answer.valueText !== ""
+    ) {
       if (!(field.options ?? []).some((o) => o.value === answer.valueText)) wrong("valueText");
     }
     answers.push(answer);
@@ -147,10 +204,23 @@ export function moveApplication(
   const note = app.playerMessage ?? null;
   switch (status) {
     case "CHANGES_REQUESTED":
-      state.notify(account.id, "WHITELIST_UPDATED", text("Candidature à corriger", "Application needs changes"), text("Le staff demande des ajustements à votre candidature.", "The staff asks for changes to your application."));
+      state.notify(
+        account.id,
+        "WHITELIST_UPDATED",
+        text("Candidature à corriger", "Application needs changes"),
+        text(
+          "Le staff demande des ajustements à votre candidature.",
+          "The staff asks for changes to your application.",
+        ),
+      );
       break;
     case "WRITTEN_VALIDATED":
-      state.notify(account.id, "WHITELIST_UPDATED", text("Candidature écrite validée", "Written application approved"), text("Réservez maintenant votre entretien vocal.", "Book your voice interview now."));
+      state.notify(
+        account.id,
+        "WHITELIST_UPDATED",
+        text("Candidature écrite validée", "Written application approved"),
+        text("Réservez maintenant votre entretien vocal.", "Book your voice interview now."),
+      );
       break;
     case "ACCEPTED":
       if (whitelist) {
@@ -158,7 +228,15 @@ export function moveApplication(
         account.whitelistReviewNote = note;
       }
       state.activity(account.id, "WHITELIST_ACCEPTED", "Candidature acceptée.");
-      state.notify(account.id, "WHITELIST_ACCEPTED", text("Whitelist acceptée", "Whitelist accepted"), text("Félicitations, votre candidature a été acceptée !", "Congratulations, your application has been accepted!"));
+      state.notify(
+        account.id,
+        "WHITELIST_ACCEPTED",
+        text("Whitelist acceptée", "Whitelist accepted"),
+        text(
+          "Félicitations, votre candidature a été acceptée !",
+          "Congratulations, your application has been accepted!",
+        ),
+      );
       break;
     case "REFUSED":
     case "WRITTEN_REFUSED":
@@ -167,7 +245,15 @@ export function moveApplication(
         account.whitelistReviewNote = note;
       }
       state.activity(account.id, "WHITELIST_REFUSED", "Candidature refusée.");
-      state.notify(account.id, "WHITELIST_REFUSED", text("Candidature refusée", "Application refused"), text(note ?? "Votre candidature n'a pas été retenue.", note ?? "Your application wasn't accepted."));
+      state.notify(
+        account.id,
+        "WHITELIST_REFUSED",
+        text("Candidature refusée", "Application refused"),
+        text(
+          note ?? "Votre candidature n'a pas été retenue.",
+          note ?? "Your application wasn't accepted.",
+        ),
+      );
       break;
     case "WITHDRAWN":
       if (whitelist && account.whitelistStatus === "pending") account.whitelistStatus = "none";
@@ -180,10 +266,17 @@ export function moveApplication(
 // ---- interview sessions
 
 const SEATED = new Set(["CONFIRMED", "PRESENT", "IN_WAITING_ROOM", "INTERVIEW_IN_PROGRESS"]);
-export const PARTICIPATION_STATUSES = ["WAITLISTED", "CONFIRMED", "PRESENT", "IN_WAITING_ROOM", "INTERVIEW_IN_PROGRESS"] as const;
+export const PARTICIPATION_STATUSES = [
+  "WAITLISTED",
+  "CONFIRMED",
+  "PRESENT",
+  "IN_WAITING_ROOM",
+  "INTERVIEW_IN_PROGRESS",
+] as const;
 
 function seatedIn(session: InterviewSession, categoryId: string | null): number {
-  return session.participants.filter((p) => SEATED.has(p.status) && p.categoryId === categoryId).length;
+  return session.participants.filter((p) => SEATED.has(p.status) && p.categoryId === categoryId)
+    .length;
 }
 
 export function sessionRecord(session: InterviewSession): RecruitmentSession {
@@ -216,38 +309,84 @@ function seatFree(session: InterviewSession, categoryId: string | null): boolean
 }
 
 /** Future sessions of the project that take the player's track. */
-export function eligibleSessions(state: State, account: Account, projectId: string): RecruitmentSession[] {
+export function eligibleSessions(
+  state: State,
+  account: Account,
+  projectId: string,
+): RecruitmentSession[] {
   const now = state.now();
   return state.sessions
     .filter((s) => s.projectId === projectId && Date.parse(s.startsAt) > now)
     .filter((s) => {
       const categoryId = latestApplication(state, account.id, s.typeId)?.app.categoryId ?? null;
-      return categoryId === null || s.categories.length === 0 || s.categories.some((c) => c.categoryId === categoryId);
+      return (
+        categoryId === null ||
+        s.categories.length === 0 ||
+        s.categories.some((c) => c.categoryId === categoryId)
+      );
     })
     .sort((a, b) => a.startsAt.localeCompare(b.startsAt))
     .map(sessionRecord);
 }
 
-export function participationOf(session: InterviewSession, userId: string): ParticipationRecord | null {
+export function participationOf(
+  session: InterviewSession,
+  userId: string,
+): ParticipationRecord | null {
   const mine = session.participants.find((p) => p.userId === userId);
   if (!mine) return null;
   if (mine.status !== "WAITLISTED") return { status: mine.status };
-  const waitlist = session.participants.filter((p) => p.status === "WAITLISTED").sort((a, b) => a.registeredAt - b.registeredAt);
+  const waitlist = session.participants
+    .filter((p) => p.status === "WAITLISTED")
+    .sort((a, b) => a.registeredAt - b.registeredAt);
   return { status: mine.status, waitlistPosition: waitlist.indexOf(mine) + 1 };
 }
 
-export function registerForSession(state: State, session: InterviewSession, account: Account): ParticipationRecord {
+export function registerForSession(
+  state: State,
+  session: InterviewSession,
+  account: Account,
+): ParticipationRecord {
   const application = latestApplication(state, account.id, session.typeId);
   if (application?.app.status !== "WRITTEN_VALIDATED") {
-    throw fail(403, "Votre candidature écrite doit être validée avant de réserver un entretien.", "Your written application must be approved before you book an interview.");
+    throw fail(
+      403,
+      "Votre candidature écrite doit être validée avant de réserver un entretien.",
+      "Your written application must be approved before you book an interview.",
+    );
   }
-  if (Date.parse(session.startsAt) <= state.now()) throw fail(409, "Cette session a déjà commencé.", "This session has already started.");
-  if (session.participants.some((p) => p.userId === account.id)) throw fail(409, "Vous êtes déjà inscrit à cette session.", "You are already registered for this session.");
-  const elsewhere = state.sessions.some((s) => s !== session && s.participants.some((p) => p.userId === account.id && (p.status === "CONFIRMED" || p.status === "WAITLISTED")));
-  if (elsewhere) throw fail(409, "Vous êtes déjà inscrit à une autre session.", "You are already registered for another session.");
+  if (Date.parse(session.startsAt) <= state.now())
+    throw fail(409, "Cette session a déjà commencé.", "This session has already started.");
+  if (session.participants.some((p) => p.userId === account.id))
+    throw fail(
+      409,
+      "Vous êtes déjà inscrit à cette session.",
+      "You are already registered for this session.",
+    );
+  const elsewhere = state.sessions.some(
+    (s) =>
+      s !== session &&
+      s.participants.some(
+        (p) => p.userId === account.id && (p.status === "CONFIRMED" || p.status === "WAITLISTED"),
+      ),
+  );
+  if (elsewhere)
+    throw fail(
+      409,
+      "Vous êtes déjà inscrit à une autre session.",
+      "You are already registered for another session.",
+    );
   const categoryId = application.app.categoryId;
-  if (categoryId && session.categories.length > 0 && !session.categories.some((c) => c.categoryId === categoryId)) {
-    throw fail(403, "Cette session n'accueille pas votre catégorie.", "This session does not take your category.");
+  if (
+    categoryId &&
+    session.categories.length > 0 &&
+    !session.categories.some((c) => c.categoryId === categoryId)
+  ) {
+    throw fail(
+      403,
+      "Cette session n'accueille pas votre catégorie.",
+      "This session does not take your category.",
+    );
   }
   const status = seatFree(session, categoryId) ? "CONFIRMED" : "WAITLISTED";
   session.participants.push({ userId: account.id, categoryId, status, registeredAt: state.now() });
@@ -257,9 +396,18 @@ export function registerForSession(state: State, session: InterviewSession, acco
 /** Cancels a booking; a freed seat goes to the first waitlisted player of the same track. */
 export function unregisterFromSession(session: InterviewSession, account: Account): void {
   const mine = session.participants.find((p) => p.userId === account.id);
-  if (!mine) throw fail(404, "Vous n'êtes pas inscrit à cette session.", "You are not registered for this session.");
+  if (!mine)
+    throw fail(
+      404,
+      "Vous n'êtes pas inscrit à cette session.",
+      "You are not registered for this session.",
+    );
   if (mine.status !== "CONFIRMED" && mine.status !== "WAITLISTED") {
-    throw fail(409, "L'entretien a commencé : l'inscription ne peut plus être annulée.", "The interview has started: the registration can no longer be cancelled.");
+    throw fail(
+      409,
+      "L'entretien a commencé : l'inscription ne peut plus être annulée.",
+      "The interview has started: the registration can no longer be cancelled.",
+    );
   }
   session.participants = session.participants.filter((p) => p !== mine);
   if (mine.status === "CONFIRMED") {

@@ -27,7 +27,14 @@ async function minisignAccepts(file: Buffer, signatureB64: string): Promise<bool
   try {
     await writeFile(path.join(dir, "package"), file);
     await writeFile(path.join(dir, "package.minisig"), Buffer.from(signatureB64, "base64"));
-    return await run("minisign", ["-V", "-q", "-p", path.join(devapiRoot, "keys", "update.pub"), "-m", path.join(dir, "package")]).then(
+    return await run("minisign", [
+      "-V",
+      "-q",
+      "-p",
+      path.join(devapiRoot, "keys", "update.pub"),
+      "-m",
+      path.join(dir, "package"),
+    ]).then(
       () => true,
       () => false,
     );
@@ -57,12 +64,17 @@ describe("cross-origin access", () => {
     for (const [origin, allowed] of cases) {
       const res = await fetch(`${t.base}/api/auth/me`, {
         method: "OPTIONS",
-        headers: { origin, "access-control-request-method": "PATCH", "access-control-request-headers": "authorization,x-lang,content-type" },
+        headers: {
+          origin,
+          "access-control-request-method": "PATCH",
+          "access-control-request-headers": "authorization,x-lang,content-type",
+        },
       });
       assert.equal(res.headers.get("access-control-allow-origin"), allowed ? origin : null, origin);
       if (allowed) {
         const headers = (res.headers.get("access-control-allow-headers") ?? "").toLowerCase();
-        for (const name of ["authorization", "x-lang", "content-type"]) assert.ok(headers.includes(name), `${origin} ${name}`);
+        for (const name of ["authorization", "x-lang", "content-type"])
+          assert.ok(headers.includes(name), `${origin} ${name}`);
         assert.match(res.headers.get("access-control-allow-methods") ?? "", /PATCH/);
       }
     }
@@ -98,8 +110,16 @@ describe("bad input never breaks the server", () => {
       ["GET", "/queue/status?serverId=", undefined],
       ["GET", "/tickets/tkt_inconnu?projectId=prj_tarnwick", undefined],
       ["GET", "/tickets/tkt_7f3a9c21b4e0?projectId=prj_brumeval", undefined],
-      ["GET", "/tickets/tkt_7f3a9c21b4e0/events?projectId=prj_tarnwick&projectId=prj_brumeval", undefined],
-      ["POST", "/tickets/tkt_7f3a9c21b4e0/comment?projectId=prj_tarnwick", { content: "json au lieu de multipart" }],
+      [
+        "GET",
+        "/tickets/tkt_7f3a9c21b4e0/events?projectId=prj_tarnwick&projectId=prj_brumeval",
+        undefined,
+      ],
+      [
+        "POST",
+        "/tickets/tkt_7f3a9c21b4e0/comment?projectId=prj_tarnwick",
+        { content: "json au lieu de multipart" },
+      ],
       ["GET", "/recruitment/types/rty_inconnu/categories", undefined],
       ["GET", "/recruitment/sessions/ses_inconnue/my-participation", undefined],
       ["POST", "/recruitment/applications", { typeId: ["rty_whitelist"] }],
@@ -115,7 +135,10 @@ describe("bad input never breaks the server", () => {
       const reply = await t.api(method, path, { token, body });
       assert.ok(reply.status >= 400 && reply.status < 500, `${method} ${path}: ${reply.status}`);
       const messages = [reply.body?.message].flat();
-      assert.ok(messages.length > 0 && messages.every((m) => typeof m === "string" && m.trim() !== ""), `${method} ${path}`);
+      assert.ok(
+        messages.length > 0 && messages.every((m) => typeof m === "string" && m.trim() !== ""),
+        `${method} ${path}`,
+      );
     }
     const dev: [string, string, unknown][] = [
       ["POST", "/tickets/tkt_inconnu/reply", { content: "x" }],
@@ -143,13 +166,20 @@ describe("live user events", () => {
     const stream = await openEvents(`${t.base}/api/notifications/events`, token);
     assert.equal(stream.status, 200);
 
-    await t.dev("POST", "/credits", { user: "aline@tarnwick.test", amount: 250, reason: "événement" });
+    await t.dev("POST", "/credits", {
+      user: "aline@tarnwick.test",
+      amount: 250,
+      reason: "événement",
+    });
     const credited = await stream.next((e) => e.event === "notification");
     assert.equal(credited.data.type, "SHOP_CREDITS_GRANTED");
     assert.equal((await t.api("GET", "/shop/me", { token })).body.creditBalance, 1500);
 
     await t.dev("POST", "/site/maintenance", { enabled: true, title: "Redémarrage" });
-    assert.equal((await stream.next((e) => e.event === "site")).data.type, "SITE_MAINTENANCE_UPDATED");
+    assert.equal(
+      (await stream.next((e) => e.event === "site")).data.type,
+      "SITE_MAINTENANCE_UPDATED",
+    );
     const site = await t.api<SiteState>("GET", "/site/state", { token });
     assert.equal(site.body.maintenance?.enabled, true);
     assert.equal(site.body.maintenance?.title, "Redémarrage");
@@ -158,15 +188,25 @@ describe("live user events", () => {
     assert.equal((await stream.next((e) => e.event === "permissions")).data.role, "MODERATOR");
     assert.equal((await t.api<UserRecord>("GET", "/auth/me", { token })).body.role, "MODERATOR");
 
-    await t.dev("POST", "/notifications", { user: "aline@tarnwick.test", title: "Bonjour", message: "Un message du staff." });
+    await t.dev("POST", "/notifications", {
+      user: "aline@tarnwick.test",
+      title: "Bonjour",
+      message: "Un message du staff.",
+    });
     assert.equal((await stream.next((e) => e.event === "notification")).data.title, "Bonjour");
     stream.close();
 
     const list = await t.api<NotificationList>("GET", "/notifications", { token });
     assert.equal(list.body.items[0]?.title, "Bonjour");
     assert.equal(list.body.unread, 3);
-    assert.equal((await t.api<NotificationList>("PATCH", "/notifications/read-all", { token })).body.unread, 0);
-    assert.deepEqual((await t.api<NotificationList>("DELETE", "/notifications", { token })).body, { unread: 0, items: [] });
+    assert.equal(
+      (await t.api<NotificationList>("PATCH", "/notifications/read-all", { token })).body.unread,
+      0,
+    );
+    assert.deepEqual((await t.api<NotificationList>("DELETE", "/notifications", { token })).body, {
+      unread: 0,
+      items: [],
+    });
   });
 });
 
@@ -176,9 +216,14 @@ describe("outage switch, request log and open streams", () => {
     const mark = (await t.dev<{ last: number }>("GET", "/requests")).body.last;
     const events = await openEvents(`${t.base}/api/notifications/events`, token);
     try {
-      assert.deepEqual((await t.dev("GET", "/streams")).body.streams, [{ userId: "usr_aline", topics: ["user:usr_aline"] }]);
+      assert.deepEqual((await t.dev("GET", "/streams")).body.streams, [
+        { userId: "usr_aline", topics: ["user:usr_aline"] },
+      ]);
       assert.equal((await t.dev("POST", "/outage", { down: true })).status, 200);
-      await assert.rejects(events.next(() => false), /ended/);
+      await assert.rejects(
+        events.next(() => false),
+        /ended/,
+      );
       assert.deepEqual((await t.dev("GET", "/streams")).body.streams, []);
       await assert.rejects(t.api("GET", "/auth/me", { token }));
       // The control surface itself stays up.
@@ -188,7 +233,12 @@ describe("outage switch, request log and open streams", () => {
       events.close();
       await t.dev("POST", "/outage", { down: false });
     }
-    const seen = (await t.dev<{ requests: Array<{ method: string; path: string; token: string | null }> }>("GET", `/requests?after=${mark}`)).body.requests;
+    const seen = (
+      await t.dev<{ requests: Array<{ method: string; path: string; token: string | null }> }>(
+        "GET",
+        `/requests?after=${mark}`,
+      )
+    ).body.requests;
     assert.deepEqual(
       seen.map(({ method, path, token: carried }) => [method, path, carried === token]),
       [
@@ -229,7 +279,11 @@ describe("browser pages", () => {
       const form = await fetch(`${t.base}/api/auth/${service}?state=${user.id}`);
       assert.equal(form.status, 200);
       assert.match(await form.text(), new RegExp(`action="/api/auth/${service}/callback"`));
-      const body = new URLSearchParams({ state: user.id, username: `nouveau_${service}`, decision: "allow" });
+      const body = new URLSearchParams({
+        state: user.id,
+        username: `nouveau_${service}`,
+        decision: "allow",
+      });
       const done = await fetch(`${t.base}/api/auth/${service}/callback`, { method: "POST", body });
       assert.equal(done.status, 200);
       assert.equal(deepLinkOf(await done.text()), `tarnwick://linking/${service}?status=linked`);
@@ -240,18 +294,29 @@ describe("browser pages", () => {
     assert.equal(linked.discordUsername, "nouveau_discord");
     assert.equal(linked.steamUsername, "nouveau_steam");
 
-    const denied = await fetch(`${t.base}/api/auth/discord/callback`, { method: "POST", body: new URLSearchParams({ state: user.id, decision: "deny" }) });
+    const denied = await fetch(`${t.base}/api/auth/discord/callback`, {
+      method: "POST",
+      body: new URLSearchParams({ state: user.id, decision: "deny" }),
+    });
     assert.equal(deepLinkOf(await denied.text()), "tarnwick://linking/discord?status=cancelled");
-    assert.equal((await t.api<UserRecord>("GET", "/auth/me", { token })).body.discordId, linked.discordId, "cancelling changes nothing");
+    assert.equal(
+      (await t.api<UserRecord>("GET", "/auth/me", { token })).body.discordId,
+      linked.discordId,
+      "cancelling changes nothing",
+    );
   });
 });
 
 describe("update feed", () => {
   test("204 until a release is published; then a package whose minisign signature checks", async () => {
-    const feed = (platform: string, version: string) => t.api("GET", `/updates/launcher/${platform}/${version}`);
+    const feed = (platform: string, version: string) =>
+      t.api("GET", `/updates/launcher/${platform}/${version}`);
     assert.equal((await feed("windows/x86_64", "1.0.51")).status, 204);
 
-    const published = await t.dev("POST", "/updates/publish", { version: "1.0.52", notes: "Corrections." });
+    const published = await t.dev("POST", "/updates/publish", {
+      version: "1.0.52",
+      notes: "Corrections.",
+    });
     assert.equal(published.status, 200);
     const cases: [string, string, number][] = [
       ["windows/x86_64", "1.0.51", 200],
@@ -260,7 +325,8 @@ describe("update feed", () => {
       ["windows/x86_64", "1.1.0", 204],
       ["windows/aarch64", "1.0.51", 204],
     ];
-    for (const [platform, version, status] of cases) assert.equal((await feed(platform, version)).status, status, `${platform} ${version}`);
+    for (const [platform, version, status] of cases)
+      assert.equal((await feed(platform, version)).status, status, `${platform} ${version}`);
 
     const answer = (await feed("windows/x86_64", "1.0.51")).body;
     assert.equal(answer.version, "1.0.52");
@@ -268,19 +334,30 @@ describe("update feed", () => {
     assert.ok(Date.parse(answer.pub_date));
     assert.ok(answer.url.startsWith(`${t.base}/api/updates/files/`));
     const signatureFile = Buffer.from(answer.signature, "base64").toString("utf8");
-    assert.match(signatureFile, /^untrusted comment: .*\n[A-Za-z0-9+/=]+\ntrusted comment: .*\n[A-Za-z0-9+/=]+\n$/);
+    assert.match(
+      signatureFile,
+      /^untrusted comment: .*\n[A-Za-z0-9+/=]+\ntrusted comment: .*\n[A-Za-z0-9+/=]+\n$/,
+    );
 
     const download = async (url: string) => {
       const res = await fetch(url);
       assert.equal(res.status, 200);
       return Buffer.from(await res.arrayBuffer());
     };
-    assert.equal(await minisignAccepts(await download(answer.url), answer.signature), true, "the package matches its signature and the dev public key");
+    assert.equal(
+      await minisignAccepts(await download(answer.url), answer.signature),
+      true,
+      "the package matches its signature and the dev public key",
+    );
 
     await t.dev("POST", "/updates/publish", { version: "1.0.53", tamper: true });
     const tampered = (await feed("windows/x86_64", "1.0.51")).body;
     assert.equal(tampered.version, "1.0.53");
-    assert.equal(await minisignAccepts(await download(tampered.url), tampered.signature), false, "a tampered package fails the check");
+    assert.equal(
+      await minisignAccepts(await download(tampered.url), tampered.signature),
+      false,
+      "a tampered package fails the check",
+    );
     await t.dev("DELETE", "/updates");
     assert.equal((await feed("windows/x86_64", "1.0.51")).status, 204);
   });
@@ -291,16 +368,24 @@ describe("update feed", () => {
     const res = await fetch(answer.url);
     const reader = res.body!.getReader();
     const first = await reader.read();
-    assert.ok(first.value && first.value.length < Number(res.headers.get("content-length")), "the first slice is not the whole package");
+    assert.ok(
+      first.value && first.value.length < Number(res.headers.get("content-length")),
+      "the first slice is not the whole package",
+    );
     const chunks = [Buffer.from(first.value!)];
-    for (let next = await reader.read(); !next.done; next = await reader.read()) chunks.push(Buffer.from(next.value));
+    for (let next = await reader.read(); !next.done; next = await reader.read())
+      chunks.push(Buffer.from(next.value));
     assert.equal(await minisignAccepts(Buffer.concat(chunks), answer.signature), true);
 
     const abandoned = new AbortController();
     const slow = await fetch(answer.url, { signal: abandoned.signal });
     await slow.body!.getReader().read();
     abandoned.abort();
-    assert.equal((await t.api("GET", "/auth/me")).status, 401, "still serving after the client left");
+    assert.equal(
+      (await t.api("GET", "/auth/me")).status,
+      401,
+      "still serving after the client left",
+    );
     await t.dev("DELETE", "/updates");
   });
 });
@@ -310,7 +395,11 @@ describe("publishing a built package", () => {
     const name = "tarnwick-9.9.9-linux-x86_64";
     const content = Buffer.from("#!/bin/sh\necho tarnwick 9.9.9\n");
     await writeFile(path.join(built, name), content);
-    const published = await t.dev("POST", "/updates/publish", { version: "9.9.9", package: name, platforms: ["linux-x86_64"] });
+    const published = await t.dev("POST", "/updates/publish", {
+      version: "9.9.9",
+      package: name,
+      platforms: ["linux-x86_64"],
+    });
     assert.equal(published.status, 200);
     const answer = (await t.api("GET", "/updates/launcher/linux/x86_64/1.0.51")).body;
     assert.equal(answer.url, `${t.base}/api/updates/files/${name}`);
@@ -324,17 +413,26 @@ describe("publishing a built package", () => {
       ["absent-9.9.9", 404],
     ];
     for (const [packageName, status] of refusals) {
-      assert.equal((await t.dev("POST", "/updates/publish", { version: "9.9.10", package: packageName })).status, status, packageName);
+      assert.equal(
+        (await t.dev("POST", "/updates/publish", { version: "9.9.10", package: packageName }))
+          .status,
+        status,
+        packageName,
+      );
     }
   });
 });
 
 describe("command line", () => {
   test("--port 0 prints the address it listens on, and SIGTERM stops it cleanly", async () => {
-    const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", "0", "--queue-tick", "0"], {
-      cwd: devapiRoot,
-      stdio: ["ignore", "pipe", "pipe"],
-    });
+    const child = spawn(
+      process.execPath,
+      ["--import", "tsx", "src/main.ts", "--port", "0", "--queue-tick", "0"],
+      {
+        cwd: devapiRoot,
+        stdio: ["ignore", "pipe", "pipe"],
+      },
+    );
     const exited = new Promise<number | null>((resolve) => child.once("exit", resolve));
     let output = "";
     const origin = await new Promise<string>((resolve, reject) => {
@@ -362,7 +460,9 @@ describe("command line", () => {
       [["--port", String(t.server.port)], 1, /cannot start/],
     ];
     for (const [args, code, message] of cases) {
-      const result = await run(process.execPath, ["--import", "tsx", "src/main.ts", ...args], { cwd: devapiRoot }).then(
+      const result = await run(process.execPath, ["--import", "tsx", "src/main.ts", ...args], {
+        cwd: devapiRoot,
+      }).then(
         () => null,
         (error: { code: number; stderr: string }) => error,
       );

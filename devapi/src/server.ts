@@ -84,22 +84,42 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     const textBody = typeof body === "string" ? body : body.toString("utf8");
     if (textBody.trim() === "") return done(null, undefined);
     secureJson(req, textBody, (error, value) => {
-      if (error) done(new HttpError(400, { fr: "Corps JSON invalide.", en: "Invalid JSON body." }), undefined);
+      if (error)
+        done(
+          new HttpError(400, { fr: "Corps JSON invalide.", en: "Invalid JSON body." }),
+          undefined,
+        );
       else done(null, value);
     });
   });
   // The browser forms of the payment and linking pages.
-  app.addContentTypeParser("application/x-www-form-urlencoded", { parseAs: "string" }, (_req, body, done) => {
-    done(null, Object.fromEntries(new URLSearchParams(typeof body === "string" ? body : body.toString("utf8"))));
-  });
+  app.addContentTypeParser(
+    "application/x-www-form-urlencoded",
+    { parseAs: "string" },
+    (_req, body, done) => {
+      done(
+        null,
+        Object.fromEntries(
+          new URLSearchParams(typeof body === "string" ? body : body.toString("utf8")),
+        ),
+      );
+    },
+  );
 
   app.setErrorHandler((error: FastifyError | HttpError, req, reply) => {
     const lang = langOf(req);
     if (error instanceof HttpError) return reply.code(error.status).send(error.body(lang));
-    const status = typeof error.statusCode === "number" && error.statusCode >= 400 && error.statusCode < 500 ? error.statusCode : 500;
+    const status =
+      typeof error.statusCode === "number" && error.statusCode >= 400 && error.statusCode < 500
+        ? error.statusCode
+        : 500;
     if (status === 500) {
-      ctx.print(`[devapi] erreur interne sur ${req.method} ${req.url} : ${error.stack ?? error.message}`);
-      return reply.code(500).send({ message: lang === "en" ? "Internal server error." : "Erreur interne du serveur." });
+      ctx.print(
+        `[devapi] erreur interne sur ${req.method} ${req.url} : ${error.stack ?? error.message}`,
+      );
+      return reply
+        .code(500)
+        .send({ message: lang === "en" ? "Internal server error." : "Erreur interne du serveur." });
     }
     const known: Record<number, [string, string]> = {
       413: ["Requête trop volumineuse.", "Request too large."],
@@ -112,7 +132,9 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   app.setNotFoundHandler((req, reply) => {
     const lang = langOf(req);
     const route = `${req.method} ${req.url.split("?")[0]}`;
-    reply.code(404).send({ message: lang === "en" ? `Unknown route: ${route}` : `Route inconnue : ${route}` });
+    reply
+      .code(404)
+      .send({ message: lang === "en" ? `Unknown route: ${route}` : `Route inconnue : ${route}` });
   });
 
   await app.register(
@@ -145,7 +167,8 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     throw error;
   }
   const address = app.server.address();
-  const port = typeof address === "object" && address ? address.port : (options.port ?? DEFAULT_PORT);
+  const port =
+    typeof address === "object" && address ? address.port : (options.port ?? DEFAULT_PORT);
   origin = `http://${HOST}:${port}`;
 
   const tickMs = options.queueTickMs ?? 0;

@@ -1,5 +1,11 @@
 // The shop's rules: carts priced by the server, orders made at checkout, and fulfilment once paid.
-import type { CartItem, ShopCart, ShopOrder, ShopOverview, ShopProduct } from "../../ui/core/api/records.ts";
+import type {
+  CartItem,
+  ShopCart,
+  ShopOrder,
+  ShopOverview,
+  ShopProduct,
+} from "../../ui/core/api/records.ts";
 import { text } from "./http.ts";
 import { newGiftCode, newId } from "./secrets.ts";
 import type { Account, CheckoutState, State } from "./state.ts";
@@ -39,12 +45,19 @@ export function overviewOf(state: State, account: Account): ShopOverview {
     .filter((g) => g.ownerId === account.id)
     .map((g) => g.card)
     .sort((a, b) => b.createdAt.localeCompare(a.createdAt));
-  return { creditBalance: account.creditBalance, cart: cartOf(state, account.id), orders, giftCards };
+  return {
+    creditBalance: account.creditBalance,
+    cart: cartOf(state, account.id),
+    orders,
+    giftCards,
+  };
 }
 
 /** Turns the cart into an order waiting for payment, and opens a payment session for it. */
 export function createCheckout(state: State, account: Account): CheckoutState | null {
-  const lines = (state.carts.get(account.id) ?? []).filter((line) => productOf(state, line.productId));
+  const lines = (state.carts.get(account.id) ?? []).filter((line) =>
+    productOf(state, line.productId),
+  );
   if (lines.length === 0) return null;
   const cart = cartOf(state, account.id);
   const order: ShopOrder = {
@@ -54,13 +67,27 @@ export function createCheckout(state: State, account: Account): CheckoutState | 
     items: lines.map((line) => {
       const product = productOf(state, line.productId) as ShopProduct;
       const forWhom = line.recipientName ? ` (pour ${line.recipientName})` : "";
-      return { id: newId("oit"), snapshotName: `${product.name}${forWhom}`, quantity: line.quantity, unitPriceCents: product.priceCents };
+      return {
+        id: newId("oit"),
+        snapshotName: `${product.name}${forWhom}`,
+        quantity: line.quantity,
+        unitPriceCents: product.priceCents,
+      };
     }),
     totalCents: cart.totalCents,
     currency: cart.currency,
   };
-  state.orders.set(order.id, { order, userId: account.id, lines: lines.map((line) => ({ ...line })) });
-  const checkout: CheckoutState = { id: `cs_test_${newId("pay").slice(4)}`, orderId: order.id, userId: account.id, status: "open" };
+  state.orders.set(order.id, {
+    order,
+    userId: account.id,
+    lines: lines.map((line) => ({ ...line })),
+  });
+  const checkout: CheckoutState = {
+    id: `cs_test_${newId("pay").slice(4)}`,
+    orderId: order.id,
+    userId: account.id,
+    status: "open",
+  };
   state.checkouts.set(checkout.id, checkout);
   return checkout;
 }
@@ -87,12 +114,19 @@ export function payCheckout(state: State, checkout: CheckoutState): boolean {
       const amount = product.creditAmount * line.quantity;
       if (recipient) {
         recipient.creditBalance += amount;
-        state.activity(recipient.id, "SHOP_CREDITS_GIFTED", `${buyer.username} vous a offert ${amount} Quillets.`);
+        state.activity(
+          recipient.id,
+          "SHOP_CREDITS_GIFTED",
+          `${buyer.username} vous a offert ${amount} Quillets.`,
+        );
         state.notify(
           recipient.id,
           "SHOP_CREDITS_GIFTED",
           text("Quillets offerts", "Quillets gifted"),
-          text(`${buyer.username} vous a offert ${amount} Quillets.`, `${buyer.username} gifted you ${amount} Quillets.`),
+          text(
+            `${buyer.username} vous a offert ${amount} Quillets.`,
+            `${buyer.username} gifted you ${amount} Quillets.`,
+          ),
         );
       } else {
         ownCredits += amount;
@@ -113,20 +147,30 @@ export function payCheckout(state: State, checkout: CheckoutState): boolean {
           },
         });
       }
-      state.activity(buyer.id, "SHOP_GIFT_CARD_CREATED", `${line.quantity} carte(s) cadeau de ${product.creditAmount} Quillets.`);
+      state.activity(
+        buyer.id,
+        "SHOP_GIFT_CARD_CREATED",
+        `${line.quantity} carte(s) cadeau de ${product.creditAmount} Quillets.`,
+      );
     } else if (product.type === "FAST_PASS") {
       const holder = recipient ?? buyer;
       const days = (seed.fastPassDays ?? 7) * line.quantity;
       const current = state.activeFastPass(holder);
       const from = current ? Date.parse(current.expiresAt) : now;
-      holder.fastPass = { productName: product.name, expiresAt: new Date(from + days * 86400000).toISOString() };
+      holder.fastPass = {
+        productName: product.name,
+        expiresAt: new Date(from + days * 86400000).toISOString(),
+      };
       state.activity(holder.id, "SHOP_PRODUCT_GRANTED", `${product.name} actif ${days} jours.`);
       if (recipient) {
         state.notify(
           recipient.id,
           "SHOP_PRODUCT_GRANTED",
           text("Fast Pass offert", "Fast Pass gifted"),
-          text(`${buyer.username} vous a offert ${product.name}.`, `${buyer.username} gifted you ${product.name}.`),
+          text(
+            `${buyer.username} vous a offert ${product.name}.`,
+            `${buyer.username} gifted you ${product.name}.`,
+          ),
         );
       }
     }
@@ -134,7 +178,10 @@ export function payCheckout(state: State, checkout: CheckoutState): boolean {
   if (ownCredits > 0) buyer.creditBalance += ownCredits;
   // The cart has been bought: its lines go, lines added after the checkout stay.
   const bought = new Set(entry.lines.map((line) => line.id));
-  state.carts.set(buyer.id, (state.carts.get(buyer.id) ?? []).filter((line) => !bought.has(line.id)));
+  state.carts.set(
+    buyer.id,
+    (state.carts.get(buyer.id) ?? []).filter((line) => !bought.has(line.id)),
+  );
   entry.order.status = "FULFILLED";
   state.activity(buyer.id, "SHOP_CREDITS_PURCHASED", `Commande ${entry.order.id} payée.`);
   state.notify(
@@ -161,6 +208,9 @@ export function grantCredits(state: State, account: Account, amount: number, rea
     account.id,
     "SHOP_CREDITS_GRANTED",
     text("Quillets attribués", "Quillets granted"),
-    text(`Le staff vous a attribué ${amount} Quillets (${reason}).`, `The staff granted you ${amount} Quillets (${reason}).`),
+    text(
+      `Le staff vous a attribué ${amount} Quillets (${reason}).`,
+      `The staff granted you ${amount} Quillets (${reason}).`,
+    ),
   );
 }

@@ -287,7 +287,13 @@ export class State {
         steamUsername: seed.steamUsername ?? null,
         whitelistStatus: seed.whitelistStatus,
         whitelistReviewNote: seed.whitelistReviewNote ?? null,
-        ban: seed.ban ? { reason: seed.ban.reason ?? null, issuedBy: seed.ban.issuedBy, expiresAt: seed.ban.expiresAt ?? null } : null,
+        ban: seed.ban
+          ? {
+              reason: seed.ban.reason ?? null,
+              issuedBy: seed.ban.issuedBy,
+              expiresAt: seed.ban.expiresAt ?? null,
+            }
+          : null,
         hasContestedBan: seed.hasContestedBan ?? false,
         locale: seed.locale ?? null,
         emailVerified: seed.emailVerified,
@@ -301,7 +307,10 @@ export class State {
       });
     }
 
-    const { notifications } = loadFixture<{ notifications: Record<string, NotificationRecord[]> }>("notifications.json", now);
+    const { notifications } = loadFixture<{ notifications: Record<string, NotificationRecord[]> }>(
+      "notifications.json",
+      now,
+    );
     for (const [email, list] of Object.entries(notifications)) {
       this.notifications.set(this.seedOwner(email), list);
     }
@@ -310,12 +319,19 @@ export class State {
     this.site = site.site;
     this.assetsNeedUpdate = site.assetsNeedUpdate;
 
-    const world = loadFixture<{ projects: ProjectRecord[]; servers: ServerSeed[] }>("projects.json", now);
+    const world = loadFixture<{ projects: ProjectRecord[]; servers: ServerSeed[] }>(
+      "projects.json",
+      now,
+    );
     this.projects = world.projects;
     for (const { waitingOthers, ...server } of world.servers) {
       this.servers.set(server.id, server);
       this.queues.set(server.id, {
-        waiting: Array.from({ length: waitingOthers }, (_, i) => ({ userId: null, priority: false, joinedAt: now - (waitingOthers - i) * 1000 })),
+        waiting: Array.from({ length: waitingOthers }, (_, i) => ({
+          userId: null,
+          priority: false,
+          joinedAt: now - (waitingOthers - i) * 1000,
+        })),
         admitted: new Map(),
       });
     }
@@ -333,17 +349,34 @@ export class State {
       carts: Record<string, { id: string; productId: string; quantity: number }[]>;
     }>("catalog.json", now);
     for (const { fastPassDays, ...product } of catalog.products) {
-      this.products.set(product.id, { product: product as ShopProduct, fastPassDays: fastPassDays ?? null });
+      this.products.set(product.id, {
+        product: product as ShopProduct,
+        fastPassDays: fastPassDays ?? null,
+      });
     }
     for (const [email, orders] of Object.entries(catalog.orders)) {
       const userId = this.seedOwner(email);
       for (const seed of orders) {
         const items = seed.items.map(({ productId: _productId, ...item }) => item);
-        const totalCents = items.reduce((sum, item) => sum + item.unitPriceCents * item.quantity, 0);
+        const totalCents = items.reduce(
+          (sum, item) => sum + item.unitPriceCents * item.quantity,
+          0,
+        );
         this.orders.set(seed.id, {
-          order: { id: seed.id, createdAt: seed.createdAt, status: seed.status, items, totalCents, currency: seed.currency },
+          order: {
+            id: seed.id,
+            createdAt: seed.createdAt,
+            status: seed.status,
+            items,
+            totalCents,
+            currency: seed.currency,
+          },
           userId,
-          lines: seed.items.map((item) => ({ id: item.id, productId: item.productId, quantity: item.quantity })),
+          lines: seed.items.map((item) => ({
+            id: item.id,
+            productId: item.productId,
+            quantity: item.quantity,
+          })),
         });
       }
     }
@@ -351,7 +384,10 @@ export class State {
       this.giftCards.push({ card, ownerId: this.seedOwner(owner), redeemedBy: null });
     }
     for (const [email, lines] of Object.entries(catalog.carts)) {
-      this.carts.set(this.seedOwner(email), lines.map((line) => ({ ...line })));
+      this.carts.set(
+        this.seedOwner(email),
+        lines.map((line) => ({ ...line })),
+      );
     }
   }
 
@@ -360,7 +396,8 @@ export class State {
     const { tickets } = loadFixture<{ tickets: TicketSeed[] }>("tickets.json", now);
     const fileOwner = new Map<string, string>();
     for (const seed of tickets) {
-      for (const name of [...seed.files, ...seed.comments.flatMap((c) => c.files)]) fileOwner.set(name, seed.id);
+      for (const name of [...seed.files, ...seed.comments.flatMap((c) => c.files)])
+        fileOwner.set(name, seed.id);
       const toPath = (name: string) => `/uploads/tickets/${name}`;
       this.tickets.set(seed.id, {
         ownerId: this.seedOwner(seed.owner),
@@ -413,7 +450,11 @@ export class State {
     for (const { owner, ...app } of seed.applications) {
       this.applications.push({
         userId: this.seedOwner(owner),
-        app: { ...app, answers: app.answers as unknown as ApplicationRecord["answers"], status: app.status as ApplicationRecord["status"] },
+        app: {
+          ...app,
+          answers: app.answers as unknown as ApplicationRecord["answers"],
+          status: app.status as ApplicationRecord["status"],
+        },
       });
     }
     this.sessions = seed.sessions.map((session) => ({
@@ -425,7 +466,12 @@ export class State {
       startsAt: session.startsAt,
       endsAt: session.endsAt,
       maxSlots: session.maxSlots ?? null,
-      categories: session.categories.map((c) => ({ categoryId: c.categoryId, name: c.name, maxSlots: c.maxSlots, othersConfirmed: c.confirmedCount })),
+      categories: session.categories.map((c) => ({
+        categoryId: c.categoryId,
+        name: c.name,
+        maxSlots: c.maxSlots,
+        othersConfirmed: c.confirmedCount,
+      })),
       participants: [],
     }));
   }
@@ -440,7 +486,8 @@ export class State {
 
   accountByEmail(email: string): Account | undefined {
     const wanted = email.trim().toLowerCase();
-    for (const account of this.accounts.values()) if (account.email.toLowerCase() === wanted) return account;
+    for (const account of this.accounts.values())
+      if (account.email.toLowerCase() === wanted) return account;
     return undefined;
   }
 
@@ -501,7 +548,8 @@ export class State {
 
   /** The Fast Pass in force, if any; an expired one is dropped. */
   activeFastPass(account: Account): Account["fastPass"] {
-    if (account.fastPass && Date.parse(account.fastPass.expiresAt) <= this.now()) account.fastPass = null;
+    if (account.fastPass && Date.parse(account.fastPass.expiresAt) <= this.now())
+      account.fastPass = null;
     return account.fastPass;
   }
 
@@ -528,12 +576,18 @@ export class State {
 
   activity(userId: string, action: string, message: string): void {
     const account = this.accounts.get(userId);
-    account?.events.unshift({ id: newId("evt"), action, message, createdAt: new Date(this.now()).toISOString() });
+    account?.events.unshift({
+      id: newId("evt"),
+      action,
+      message,
+      createdAt: new Date(this.now()).toISOString(),
+    });
   }
 
   /** Tells every signed-in stream that the site state changed. */
   siteChanged(type: string): void {
-    for (const userId of this.accounts.keys()) this.hub.publish(userTopic(userId), "site", { type });
+    for (const userId of this.accounts.keys())
+      this.hub.publish(userTopic(userId), "site", { type });
   }
 }
 

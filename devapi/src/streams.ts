@@ -49,7 +49,10 @@ export class StreamHub {
       send(event, data) {
         if (closed) return;
         const payload = typeof data === "string" ? data : JSON.stringify(data);
-        const lines = payload.split(/\r?\n/).map((line) => `data: ${line}`).join("\n");
+        const lines = payload
+          .split(/\r?\n/)
+          .map((line) => `data: ${line}`)
+          .join("\n");
         res.write(`event: ${event}\n${lines}\n\n`);
       },
       close() {

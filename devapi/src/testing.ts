@@ -49,9 +49,16 @@ async function call<T>(url: string, method: string, options: CallOptions = {}): 
   return { status: res.status, body: parsed as T, headers: res.headers };
 }
 
-export async function startTestServer(options: { builtPackagesDir?: string } = {}): Promise<TestServer> {
+export async function startTestServer(
+  options: { builtPackagesDir?: string } = {},
+): Promise<TestServer> {
   const lines: string[] = [];
-  const server = await startServer({ port: 0, queueTickMs: 0, print: (line) => lines.push(line), ...options });
+  const server = await startServer({
+    port: 0,
+    queueTickMs: 0,
+    print: (line) => lines.push(line),
+    ...options,
+  });
   const base = server.origin;
   return {
     server,
@@ -60,8 +67,13 @@ export async function startTestServer(options: { builtPackagesDir?: string } = {
     api: (method, path, options) => call(`${base}/api${path}`, method, options),
     dev: (method, path, body) => call(`${base}/__dev${path}`, method, { body }),
     async signIn(email, password) {
-      const reply = await call<{ token: string }>(`${base}/api/auth/login`, "POST", { body: { email, password } });
-      if (reply.status !== 200) throw new Error(`sign-in of ${email} failed: ${reply.status} ${JSON.stringify(reply.body)}`);
+      const reply = await call<{ token: string }>(`${base}/api/auth/login`, "POST", {
+        body: { email, password },
+      });
+      if (reply.status !== 200)
+        throw new Error(
+          `sign-in of ${email} failed: ${reply.status} ${JSON.stringify(reply.body)}`,
+        );
       return reply.body.token;
     },
     close: () => server.close(),
@@ -87,7 +99,11 @@ export async function openEvents(url: string, token?: string): Promise<EventRead
   if (token) headers.authorization = `Bearer ${token}`;
   const res = await fetch(url, { headers, signal: abort.signal });
   const events: StreamEvent[] = [];
-  const waiters: { match: (e: StreamEvent) => boolean; resolve: (e: StreamEvent) => void; reject: (e: Error) => void }[] = [];
+  const waiters: {
+    match: (e: StreamEvent) => boolean;
+    resolve: (e: StreamEvent) => void;
+    reject: (e: Error) => void;
+  }[] = [];
   let ended = false;
 
   function offer(): void {
@@ -99,7 +115,9 @@ export async function openEvents(url: string, token?: string): Promise<EventRead
         waiter.resolve(event as StreamEvent);
       }
     }
-    if (ended) for (const waiter of waiters.splice(0)) waiter.reject(new Error("the stream ended before the expected event"));
+    if (ended)
+      for (const waiter of waiters.splice(0))
+        waiter.reject(new Error("the stream ended before the expected event"));
   }
 
   if (res.ok && res.body) {

@@ -18,7 +18,10 @@ export function canSeeComment(state: State, reader: Account, comment: TicketComm
 }
 
 export function ticketFor(state: State, entry: TicketState, reader: Account): Ticket {
-  return { ...entry.ticket, comments: entry.ticket.comments.filter((c) => canSeeComment(state, reader, c)) };
+  return {
+    ...entry.ticket,
+    comments: entry.ticket.comments.filter((c) => canSeeComment(state, reader, c)),
+  };
 }
 
 export function addComment(
@@ -51,7 +54,10 @@ export function addComment(
       entry.ownerId,
       "TICKET_COMMENT_ADDED",
       text("Nouvelle réponse du staff", "New reply from the staff"),
-      text(`${author.username} a répondu à votre ticket.`, `${author.username} replied to your ticket.`),
+      text(
+        `${author.username} a répondu à votre ticket.`,
+        `${author.username} replied to your ticket.`,
+      ),
     );
   }
   return comment;
@@ -62,8 +68,19 @@ export function setTicketStatus(state: State, entry: TicketState, status: string
   const wasClosed = isClosed(entry.ticket.status);
   entry.ticket.status = status;
   entry.ticket.updatedAt = new Date(state.now()).toISOString();
-  state.hub.publish(ticketTopic(entry.ticket.id), "status", { status, updatedAt: entry.ticket.updatedAt });
-  const action = isClosed(status) ? "TICKET_CLOSED" : wasClosed ? "TICKET_REOPENED" : "TICKET_UPDATED";
-  state.activity(entry.ownerId, action, `Ticket #${entry.ticket.id.slice(-6).toUpperCase()} : ${status}.`);
+  state.hub.publish(ticketTopic(entry.ticket.id), "status", {
+    status,
+    updatedAt: entry.ticket.updatedAt,
+  });
+  const action = isClosed(status)
+    ? "TICKET_CLOSED"
+    : wasClosed
+      ? "TICKET_REOPENED"
+      : "TICKET_UPDATED";
+  state.activity(
+    entry.ownerId,
+    action,
+    `Ticket #${entry.ticket.id.slice(-6).toUpperCase()} : ${status}.`,
+  );
   return true;
 }

@@ -21,7 +21,12 @@ export class Traffic {
 
   /** Logs the request; while down, drops its connection without a reply. True when dropped. */
   take(req: FastifyRequest, reply: FastifyReply): boolean {
-    this.log.push({ seq: this.next++, method: req.method, path: req.url.split("?")[0]!, token: bearerOf(req, true) });
+    this.log.push({
+      seq: this.next++,
+      method: req.method,
+      path: req.url.split("?")[0]!,
+      token: bearerOf(req, true),
+    });
     if (this.log.length > LOG_LIMIT) this.log.shift();
     if (!this.down) return false;
     reply.hijack();

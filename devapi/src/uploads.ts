@@ -28,14 +28,23 @@ export interface MultipartBody {
 
 class TooLarge extends Error {}
 
-export async function readMultipart(req: FastifyRequest, uploadsDir: string): Promise<MultipartBody> {
+export async function readMultipart(
+  req: FastifyRequest,
+  uploadsDir: string,
+): Promise<MultipartBody> {
   if (!req.isMultipart()) {
-    throw fail(415, "Le corps doit être envoyé en multipart/form-data.", "The body must be sent as multipart/form-data.");
+    throw fail(
+      415,
+      "Le corps doit être envoyé en multipart/form-data.",
+      "The body must be sent as multipart/form-data.",
+    );
   }
   const fields: Record<string, string> = {};
   const files: StoredUpload[] = [];
   try {
-    for await (const part of req.parts({ limits: { files: MAX_FILES, fields: 20, fieldSize: 64 * 1024, fileSize: MAX_VIDEO_BYTES } })) {
+    for await (const part of req.parts({
+      limits: { files: MAX_FILES, fields: 20, fieldSize: 64 * 1024, fileSize: MAX_VIDEO_BYTES },
+    })) {
       if (part.type === "field") {
         if (typeof part.value === "string") fields[part.fieldname] = part.value;
         continue;
@@ -45,7 +54,13 @@ export async function readMultipart(req: FastifyRequest, uploadsDir: string): Pr
       const originalName = part.filename || "fichier";
       if (part.fieldname !== "files" || !extension) {
         part.file.resume();
-        throw new HttpError(400, text(`Type de fichier non pris en charge : ${originalName}`, `Unsupported file type: ${originalName}`));
+        throw new HttpError(
+          400,
+          text(
+            `Type de fichier non pris en charge : ${originalName}`,
+            `Unsupported file type: ${originalName}`,
+          ),
+        );
       }
       const limit = mime.startsWith("video/") ? MAX_VIDEO_BYTES : MAX_IMAGE_BYTES;
       const name = `${newId("upl")}.${extension}`;
@@ -84,5 +99,11 @@ export async function readMultipart(req: FastifyRequest, uploadsDir: string): Pr
 
 function tooLarge(name: string, limit: number): HttpError {
   const mb = limit / (1024 * 1024);
-  return new HttpError(413, text(`Fichier trop volumineux (${mb} Mo maximum) : ${name}`, `File too large (${mb} MB at most): ${name}`));
+  return new HttpError(
+    413,
+    text(
+      `Fichier trop volumineux (${mb} Mo maximum) : ${name}`,
+      `File too large (${mb} MB at most): ${name}`,
+    ),
+  );
 }

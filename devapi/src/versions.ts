@@ -1,10 +1,14 @@
 // Version order for the update feed and the forced-update check: dotted parts compared as numbers,
 // each part's value its leading integer (so 1.2 = 1.2.0, 1.10 > 1.9, 1.2.3-beta = 1.2.3).
 function parts(version: string): number[] {
-  return version.trim().replace(/^v/i, "").split(".").map((part) => {
-    const match = /^[+-]?\d+/.exec(part);
-    return match ? Number(match[0]) : 0;
-  });
+  return version
+    .trim()
+    .replace(/^v/i, "")
+    .split(".")
+    .map((part) => {
+      const match = /^[+-]?\d+/.exec(part);
+      return match ? Number(match[0]) : 0;
+    });
 }
 
 export function compareVersions(a: string, b: string): number {

@@ -11,10 +11,12 @@
 
 int main(int argc, char** argv) {
   if (auto err = tarnwick::platform::set_application_identity(std::string(tarnwick::kBundleId)))
-    std::fprintf(stderr, "tarnwick: %s; the taskbar may not group the window with its shortcut\n", err->c_str());
+    std::fprintf(stderr, "tarnwick: %s; the taskbar may not group the window with its shortcut\n",
+                 err->c_str());
   tarnwick::ApplicationHooks hooks;
   hooks.update_commands = [](tarnwick::EventSink& events, std::stop_token closing) {
-    return tarnwick::update::register_update_commands(std::string(tarnwick::kVersion), events, std::move(closing));
+    return tarnwick::update::register_update_commands(std::string(tarnwick::kVersion), events,
+                                                      std::move(closing));
   };
   hooks.game_commands = [] { return tarnwick::game::game_commands(); };
   hooks.startup_step = [] { tarnwick::game::run_start_menu_step(); };

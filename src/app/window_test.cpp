@@ -18,8 +18,8 @@ namespace {
 
 using nlohmann::json;
 using testing::Child;
-using testing::TempHome;
 using ::testing::HasSubstr;
+using testing::TempHome;
 
 std::optional<json> stored(const TempHome& home, const std::string& key) {
   auto text = testing::read_text(home.config() / "com.ostrelyn.launcher" / "settings.json");
@@ -42,7 +42,8 @@ std::string run(const std::string& command) {
 
 // The folder picker's window: the launcher's visible window that is not "Tarnwick".
 std::string picker_window(pid_t launcher) {
-  std::istringstream ids(run("xdotool search --onlyvisible --pid " + std::to_string(launcher) + " 2>/dev/null"));
+  std::istringstream ids(
+      run("xdotool search --onlyvisible --pid " + std::to_string(launcher) + " 2>/dev/null"));
   for (std::string id; ids >> id;) {
     if (run("xdotool getwindowname " + id) != "Tarnwick\n") return id;
   }
@@ -57,7 +58,8 @@ std::size_t pick_count(const TempHome& home) {
 class HostWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      GTEST_SKIP() << "needs a display (xvfb-run -a)";
   }
   TempHome home;
 };
@@ -104,7 +106,8 @@ TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecon
   EXPECT_EQ((*report)["absent"], json({{"ok", true}, {"value", {{"found", false}}}}));
   for (const char* refused : {"resize", "downloadAndInstall"}) {
     EXPECT_EQ((*report)[refused]["ok"], false) << refused;
-    EXPECT_THAT((*report)[refused]["error"].get<std::string>(), HasSubstr("tarnwick-launcher")) << refused;
+    EXPECT_THAT((*report)[refused]["error"].get<std::string>(), HasSubstr("tarnwick-launcher"))
+        << refused;
   }
   EXPECT_THAT((*report)["wrongType"]["error"].get<std::string>(), HasSubstr("`key`"));
   EXPECT_THAT((*report)["wrongType"]["error"].get<std::string>(), HasSubstr("`store_get`"));
@@ -114,7 +117,8 @@ TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecon
   // The page asked for a restart: the same process starts afresh, takes the lock again
   // and loads the page, which then opens links.
   std::optional<json> after;
-  ASSERT_TRUE(testing::eventually([&] { return (after = stored(home, "afterRestart")).has_value(); }));
+  ASSERT_TRUE(
+      testing::eventually([&] { return (after = stored(home, "afterRestart")).has_value(); }));
   EXPECT_EQ((*after)["href"], "tarnwick-app://main/index.html");
   EXPECT_FALSE(first.wait_exit(std::chrono::seconds(0)).has_value());
   std::string opened;
@@ -144,15 +148,18 @@ TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecon
   EXPECT_EQ(picks[1], json({{"ok", true}, {"value", (home.root() / "home").string()}}));
 
   // Second starts: each hands over and ends with 0; only the kept links reach the page.
-  Child nothing_kept(TARNWICK_FIXTURE_HOST, {"TARNWICK://boutique/success", "https://example.test/"}, env);
+  Child nothing_kept(TARNWICK_FIXTURE_HOST,
+                     {"TARNWICK://boutique/success", "https://example.test/"}, env);
   EXPECT_EQ(nothing_kept.wait_exit(), 0);
-  Child with_links(TARNWICK_FIXTURE_HOST,
-                   {"tarnwick://boutique/success?session=1", "--flag", "tarnwick-rp://discord?ok=1"}, env);
+  Child with_links(
+      TARNWICK_FIXTURE_HOST,
+      {"tarnwick://boutique/success?session=1", "--flag", "tarnwick-rp://discord?ok=1"}, env);
   EXPECT_EQ(with_links.wait_exit(), 0);
 
   std::optional<json> links;
   ASSERT_TRUE(testing::eventually([&] { return (links = stored(home, "deepLinks")).has_value(); }));
-  EXPECT_EQ(*links, json::array({json::array({"tarnwick://boutique/success?session=1", "tarnwick-rp://discord?ok=1"})}));
+  EXPECT_EQ(*links, json::array({json::array(
+                        {"tarnwick://boutique/success?session=1", "tarnwick-rp://discord?ok=1"})}));
 
   // The page then closes the window, which ends the launcher with 0.
   EXPECT_EQ(first.wait_exit(), 0);

@@ -30,7 +30,8 @@ class MainQueue {
   bool run_until(const std::function<bool()>& done) {
     while (!done()) {
       std::unique_lock lock(mutex_);
-      if (!ready_.wait_for(lock, std::chrono::seconds(60), [&] { return !tasks_.empty(); })) return false;
+      if (!ready_.wait_for(lock, std::chrono::seconds(60), [&] { return !tasks_.empty(); }))
+        return false;
       auto task = std::move(tasks_.front());
       tasks_.pop_front();
       lock.unlock();
@@ -57,9 +58,11 @@ struct Host {
 
   Host() {
     for (auto& spec : game_commands(game)) registry.add(std::move(spec));
-    dispatcher = std::make_unique<Dispatcher>(registry, launcher_permissions(), internal_origin(),
-                                              [this](std::function<void()> task) { main.post(std::move(task)); });
-    dispatcher->attach_page([this](const std::string& text) { replies.push_back(Json::parse(text)); });
+    dispatcher = std::make_unique<Dispatcher>(
+        registry, launcher_permissions(), internal_origin(),
+        [this](std::function<void()> task) { main.post(std::move(task)); });
+    dispatcher->attach_page(
+        [this](const std::string& text) { replies.push_back(Json::parse(text)); });
   }
 
   // Sends the calls as the page would and waits for every answer.
@@ -72,7 +75,9 @@ struct Host {
   }
 };
 
-Json message(int id, const char* cmd, Json args) { return {{"id", id}, {"cmd", cmd}, {"args", std::move(args)}}; }
+Json message(int id, const char* cmd, Json args) {
+  return {{"id", id}, {"cmd", cmd}, {"args", std::move(args)}};
+}
 
 TEST(GameDispatch, WrongArgumentsAreRefusedBeforeTheCommandRuns) {
   Host host;
@@ -103,20 +108,35 @@ TEST(GameDispatch, CallsAreAnsweredInArrivalOrder) {
   std::vector<Json> calls;
   for (int id = 1; id <= 40; ++id) {
     switch (id % 4) {
-      case 0: calls.push_back(message(id, "find_nanos_world", Json::object())); break;
-      case 1: calls.push_back(message(id, "check_nanos_world", {{"folderPath", "D:\\NW"}})); break;
-      case 2: calls.push_back(message(id, "is_nanos_world_running", Json::object())); break;
-      default: calls.push_back(message(id, "launch_nanos_world", {{"folderPath", "D:\\Empty"}, {"args", Json::array()}}));
+      case 0:
+        calls.push_back(message(id, "find_nanos_world", Json::object()));
+        break;
+      case 1:
+        calls.push_back(message(id, "check_nanos_world", {{"folderPath", "D:\\NW"}}));
+        break;
+      case 2:
+        calls.push_back(message(id, "is_nanos_world_running", Json::object()));
+        break;
+      default:
+        calls.push_back(message(id, "launch_nanos_world",
+                                {{"folderPath", "D:\\Empty"}, {"args", Json::array()}}));
     }
   }
   const auto replies = host.call(calls);
   for (std::size_t i = 0; i < calls.size(); ++i) {
     ASSERT_EQ(replies[i]["id"], calls[i]["id"]);
     switch ((i + 1) % 4) {
-      case 0: EXPECT_EQ(replies[i]["value"], nullptr); break;
-      case 1: EXPECT_EQ(replies[i]["value"], true); break;
-      case 2: EXPECT_EQ(replies[i]["value"], true); break;
-      default: EXPECT_EQ(replies[i]["error"], "NanosWorld.exe introuvable dans le dossier configure.");
+      case 0:
+        EXPECT_EQ(replies[i]["value"], nullptr);
+        break;
+      case 1:
+        EXPECT_EQ(replies[i]["value"], true);
+        break;
+      case 2:
+        EXPECT_EQ(replies[i]["value"], true);
+        break;
+      default:
+        EXPECT_EQ(replies[i]["error"], "NanosWorld.exe introuvable dans le dossier configure.");
     }
   }
 }

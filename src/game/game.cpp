@@ -54,12 +54,16 @@ std::optional<std::string> Game::find() const {
   return std::nullopt;
 }
 
-bool Game::check(std::string_view folder) const { return fs_.exists(join_path(path_style(), folder, kGameExecutable)); }
+bool Game::check(std::string_view folder) const {
+  return fs_.exists(join_path(path_style(), folder, kGameExecutable));
+}
 
-std::optional<std::string> Game::launch(const std::string& folder, const std::vector<std::string>& args) const {
+std::optional<std::string> Game::launch(const std::string& folder,
+                                        const std::vector<std::string>& args) const {
   const std::string executable = join_path(path_style(), folder, kGameExecutable);
   if (!fs_.exists(executable)) return std::string(kMissingExecutableText);
-  if (auto error = processes_.start_detached(executable, args, folder)) return std::string(kLaunchFailedPrefix) + *error;
+  if (auto error = processes_.start_detached(executable, args, folder))
+    return std::string(kLaunchFailedPrefix) + *error;
   return std::nullopt;
 }
 
@@ -67,19 +71,23 @@ bool Game::is_running() const {
   if (flavor_ == GameFlavor::Linux) return process_table_names_game();
   // cmd.exe does not split its command line by the standard rules, so the query goes on
   // it verbatim after /C, where cmd takes the rest of the line as the command.
-  const auto output = processes_.run_captured("cmd", {"/C", std::string(kTaskListQuery)}, platform::ArgQuoting::Verbatim);
+  const auto output = processes_.run_captured("cmd", {"/C", std::string(kTaskListQuery)},
+                                              platform::ArgQuoting::Verbatim);
   return output && names_game_process(*output);
 }
 
 bool Game::process_table_names_game() const {
   for (const auto& entry : fs_.list_directory("/proc")) {
-    if (entry.empty() || !std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    if (entry.empty() ||
+        !std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
     const std::string dir = "/proc/" + entry;
     // A process that has ended but was not yet reaped keeps its name: it is not running.
     const auto stat = fs_.read_file(dir + "/stat");
     if (!stat) continue;
     const auto close = stat->rfind(')');
-    if (close != std::string::npos && close + 2 < stat->size() && ((*stat)[close + 2] == 'Z' || (*stat)[close + 2] == 'X'))
+    if (close != std::string::npos && close + 2 < stat->size() &&
+        ((*stat)[close + 2] == 'Z' || (*stat)[close + 2] == 'X'))
       continue;
     if (names_game_process(fs_.read_file(dir + "/comm").value_or(""))) return true;
     std::string cmdline = fs_.read_file(dir + "/cmdline").value_or("");
@@ -101,15 +109,17 @@ void Game::make_windows_shortcut() const {
   const auto appdata = env_.get("APPDATA");
   if (!appdata) return;
   const std::string shortcut =
-      join_path(PathStyle::Windows, *appdata, {"Microsoft", "Windows", "Start Menu", "Programs", kShortcutName});
+      join_path(PathStyle::Windows, *appdata,
+                {"Microsoft", "Windows", "Start Menu", "Programs", kShortcutName});
   if (fs_.exists(shortcut)) return;
   const auto executable = processes_.current_executable();
   if (!executable) return;
   const auto folder = parent_folder(PathStyle::Windows, *executable);
   if (!folder) return;
   // The outcome is not looked at: a missing entry is simply tried again at the next start.
-  processes_.run_hidden("powershell.exe", {"-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command",
-                                           shortcut_script(shortcut, *executable, *folder)});
+  processes_.run_hidden("powershell.exe",
+                        {"-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command",
+                         shortcut_script(shortcut, *executable, *folder)});
 }
 
 void Game::make_desktop_entry() const {
@@ -122,7 +132,8 @@ void Game::make_desktop_entry() const {
   } else {
     return;
   }
-  const std::string path = join_path(PathStyle::Posix, data_home, {"applications", kDesktopEntryName});
+  const std::string path =
+      join_path(PathStyle::Posix, data_home, {"applications", kDesktopEntryName});
   if (fs_.exists(path)) return;
   const auto executable = processes_.current_executable();
   if (!executable) return;

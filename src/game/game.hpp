@@ -17,10 +17,12 @@
 
 namespace tarnwick::game {
 
-inline constexpr std::string_view kMissingExecutableText = "NanosWorld.exe introuvable dans le dossier configure.";
+inline constexpr std::string_view kMissingExecutableText =
+    "NanosWorld.exe introuvable dans le dossier configure.";
 inline constexpr std::string_view kLaunchFailedPrefix = "Impossible de lancer Nanos World: ";
 // The system's task list filtered on the game's image name, without column headers.
-inline constexpr std::string_view kTaskListQuery = "tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH";
+inline constexpr std::string_view kTaskListQuery =
+    "tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH";
 
 enum class GameFlavor { Windows, Linux };
 
@@ -41,7 +43,8 @@ class Game {
   // True when the folder holds an entry named NanosWorld.exe (of any kind).
   bool check(std::string_view folder) const;
   // Starts the game from its folder with exactly `args`; the rejection text on failure.
-  std::optional<std::string> launch(const std::string& folder, const std::vector<std::string>& args) const;
+  std::optional<std::string> launch(const std::string& folder,
+                                    const std::vector<std::string>& args) const;
   // Windows: the task list query through cmd. Linux: the process table.
   bool is_running() const;
   // Makes the Start-menu entry when it is missing; never changes an existing one and
@@ -49,7 +52,9 @@ class Game {
   void ensure_start_menu_entry() const;
 
  private:
-  PathStyle path_style() const { return flavor_ == GameFlavor::Windows ? PathStyle::Windows : PathStyle::Posix; }
+  PathStyle path_style() const {
+    return flavor_ == GameFlavor::Windows ? PathStyle::Windows : PathStyle::Posix;
+  }
   SteamLayout layout() const;
   bool process_table_names_game() const;
   void make_windows_shortcut() const;

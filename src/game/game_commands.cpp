@@ -3,7 +3,8 @@
 namespace tarnwick::game {
 
 std::vector<CommandSpec> game_commands(const Game& game) {
-  auto on_worker = [](std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json&)> run) {
+  auto on_worker = [](std::string name, std::vector<ArgSpec> args,
+                      std::function<CommandResult(const Json&)> run) {
     CommandSpec spec;
     spec.name = std::move(name);
     spec.args = std::move(args);
@@ -22,21 +23,23 @@ std::vector<CommandSpec> game_commands(const Game& game) {
                 [&game](const Json& args) {
                   return CommandResult::ok(game.check(args.at("folderPath").get<std::string>()));
                 }),
-      on_worker("launch_nanos_world", {{"folderPath", ArgType::String}, {"args", ArgType::StringArray}},
+      on_worker("launch_nanos_world",
+                {{"folderPath", ArgType::String}, {"args", ArgType::StringArray}},
                 [&game](const Json& args) {
                   const auto error = game.launch(args.at("folderPath").get<std::string>(),
                                                  args.at("args").get<std::vector<std::string>>());
                   return error ? CommandResult::error(*error) : CommandResult::ok();
                 }),
-      on_worker("is_nanos_world_running", {}, [&game](const Json&) { return CommandResult::ok(game.is_running()); }),
+      on_worker("is_nanos_world_running", {},
+                [&game](const Json&) { return CommandResult::ok(game.is_running()); }),
   };
 }
 
 namespace {
 
 const Game& this_machine() {
-  static const Game game(native_game_flavor(), platform::system_filesystem(), platform::system_environment(),
-                         platform::system_processes());
+  static const Game game(native_game_flavor(), platform::system_filesystem(),
+                         platform::system_environment(), platform::system_processes());
   return game;
 }
 

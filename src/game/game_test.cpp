@@ -20,7 +20,9 @@ using testing::ProcessCall;
 const std::string kManifest = "C:\\Program Files (x86)\\Steam\\steamapps\\libraryfolders.vdf";
 const std::string kLocal = "C:\\Users\\ana\\AppData\\Local";
 
-std::string exe_under(const std::string& root) { return root + "\\steamapps\\common\\nanos-world\\NanosWorld.exe"; }
+std::string exe_under(const std::string& root) {
+  return root + "\\steamapps\\common\\nanos-world\\NanosWorld.exe";
+}
 
 struct Rig {
   FakeFilesystem fs;
@@ -31,7 +33,8 @@ struct Rig {
 };
 
 TEST(FindNanosWorld, WindowsSearchOrder) {
-  const std::string two_libraries = "\"path\"\t\t\"C:\\\\Program Files (x86)\\\\Steam\"\n\"path\"\t\t\"D:\\\\Games\\\\Steam\"\n";
+  const std::string two_libraries =
+      "\"path\"\t\t\"C:\\\\Program Files (x86)\\\\Steam\"\n\"path\"\t\t\"D:\\\\Games\\\\Steam\"\n";
   struct Case {
     const char* name;
     std::optional<std::string> manifest;
@@ -40,17 +43,41 @@ TEST(FindNanosWorld, WindowsSearchOrder) {
     std::optional<std::string> found;
   };
   const Case cases[] = {
-      {"second manifest library", two_libraries, {exe_under("D:\\Games\\Steam")}, kLocal, "D:\\Games\\Steam\\steamapps\\common\\nanos-world"},
-      {"manifest library beats a fixed root", "\"path\" \"F:\\\\Lib\"\n", {exe_under("D:\\Steam"), exe_under("F:\\Lib")}, kLocal,
+      {"second manifest library",
+       two_libraries,
+       {exe_under("D:\\Games\\Steam")},
+       kLocal,
+       "D:\\Games\\Steam\\steamapps\\common\\nanos-world"},
+      {"manifest library beats a fixed root",
+       "\"path\" \"F:\\\\Lib\"\n",
+       {exe_under("D:\\Steam"), exe_under("F:\\Lib")},
+       kLocal,
        "F:\\Lib\\steamapps\\common\\nanos-world"},
-      {"fixed roots in order", std::nullopt, {exe_under("E:\\SteamLibrary"), exe_under("D:\\SteamLibrary")}, kLocal,
+      {"fixed roots in order",
+       std::nullopt,
+       {exe_under("E:\\SteamLibrary"), exe_under("D:\\SteamLibrary")},
+       kLocal,
        "D:\\SteamLibrary\\steamapps\\common\\nanos-world"},
-      {"trailing backslash root keeps its spelling", "\"path\" \"D:\\\\SteamLibrary\\\\\"\n", {"D:\\SteamLibrary\\steamapps\\common\\nanos-world\\NanosWorld.exe"},
-       kLocal, "D:\\SteamLibrary\\steamapps\\common\\nanos-world"},
-      {"stand-alone folder", std::nullopt, {kLocal + "\\NanosWorld\\NanosWorld.exe"}, kLocal, kLocal + "\\NanosWorld"},
-      {"stand-alone folder without LOCALAPPDATA", std::nullopt, {kLocal + "\\NanosWorld\\NanosWorld.exe"}, std::nullopt, std::nullopt},
-      {"manifest not UTF-8 is ignored whole", "\"path\" \"F:\\\\Jeux\\\\\xE9t\xE9\"\n\"path\" \"G:\\\\Lib\"\n",
-       {exe_under("G:\\Lib"), exe_under("E:\\Steam")}, kLocal, "E:\\Steam\\steamapps\\common\\nanos-world"},
+      {"trailing backslash root keeps its spelling",
+       "\"path\" \"D:\\\\SteamLibrary\\\\\"\n",
+       {"D:\\SteamLibrary\\steamapps\\common\\nanos-world\\NanosWorld.exe"},
+       kLocal,
+       "D:\\SteamLibrary\\steamapps\\common\\nanos-world"},
+      {"stand-alone folder",
+       std::nullopt,
+       {kLocal + "\\NanosWorld\\NanosWorld.exe"},
+       kLocal,
+       kLocal + "\\NanosWorld"},
+      {"stand-alone folder without LOCALAPPDATA",
+       std::nullopt,
+       {kLocal + "\\NanosWorld\\NanosWorld.exe"},
+       std::nullopt,
+       std::nullopt},
+      {"manifest not UTF-8 is ignored whole",
+       "\"path\" \"F:\\\\Jeux\\\\\xE9t\xE9\"\n\"path\" \"G:\\\\Lib\"\n",
+       {exe_under("G:\\Lib"), exe_under("E:\\Steam")},
+       kLocal,
+       "E:\\Steam\\steamapps\\common\\nanos-world"},
       {"nothing anywhere", two_libraries, {}, kLocal, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -67,16 +94,19 @@ TEST(FindNanosWorld, WindowsProbesEachPlaceOnceWhenNothingIsInstalled) {
   rig.env.values["LOCALAPPDATA"] = kLocal;
   EXPECT_EQ(rig.windows.find(), std::nullopt);
   EXPECT_THAT(rig.fs.probed,
-              ::testing::ElementsAre(exe_under("C:\\Program Files (x86)\\Steam"), exe_under("C:\\Program Files\\Steam"),
-                                     exe_under("D:\\Steam"), exe_under("D:\\SteamLibrary"), exe_under("E:\\Steam"),
-                                     exe_under("E:\\SteamLibrary"), kLocal + "\\NanosWorld\\NanosWorld.exe"));
+              ::testing::ElementsAre(exe_under("C:\\Program Files (x86)\\Steam"),
+                                     exe_under("C:\\Program Files\\Steam"), exe_under("D:\\Steam"),
+                                     exe_under("D:\\SteamLibrary"), exe_under("E:\\Steam"),
+                                     exe_under("E:\\SteamLibrary"),
+                                     kLocal + "\\NanosWorld\\NanosWorld.exe"));
 }
 
 TEST(FindNanosWorld, LinuxReadsEverySteamRootUnderHome) {
   Rig rig;
   rig.env.values["HOME"] = "/home/ana";
-  rig.fs.files["/home/ana/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/libraryfolders.vdf"] =
-      "\t\"path\"\t\t\"/mnt/games/SteamLibrary\"\n";
+  rig.fs.files
+      ["/home/ana/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
+       "libraryfolders.vdf"] = "\t\"path\"\t\t\"/mnt/games/SteamLibrary\"\n";
   rig.fs.existing.insert("/mnt/games/SteamLibrary/steamapps/common/nanos-world/NanosWorld.exe");
   rig.fs.existing.insert("/home/ana/.steam/steam/steamapps/common/nanos-world/NanosWorld.exe");
   EXPECT_EQ(rig.linux.find(), "/mnt/games/SteamLibrary/steamapps/common/nanos-world");
@@ -84,7 +114,8 @@ TEST(FindNanosWorld, LinuxReadsEverySteamRootUnderHome) {
   rig.fs.files.clear();
   rig.fs.probed.clear();
   EXPECT_EQ(rig.linux.find(), "/home/ana/.steam/steam/steamapps/common/nanos-world");
-  EXPECT_EQ(rig.fs.probed.front(), "/home/ana/.local/share/Steam/steamapps/common/nanos-world/NanosWorld.exe");
+  EXPECT_EQ(rig.fs.probed.front(),
+            "/home/ana/.local/share/Steam/steamapps/common/nanos-world/NanosWorld.exe");
 
   Rig homeless;
   EXPECT_EQ(homeless.linux.find(), std::nullopt);
@@ -108,18 +139,21 @@ TEST(LaunchNanosWorld, StartsTheExecutableInItsFolderWithExactlyTheArguments) {
   const std::vector<std::string> args{"+connect", "play.tarnwick.fr:7777"};
   EXPECT_EQ(rig.windows.launch("D:\\NW", args), std::nullopt);
   EXPECT_EQ(rig.windows.launch("D:\\NW", {}), std::nullopt);
-  EXPECT_THAT(rig.processes.started, ::testing::ElementsAre(ProcessCall{"D:\\NW\\NanosWorld.exe", args, "D:\\NW"},
-                                                            ProcessCall{"D:\\NW\\NanosWorld.exe", {}, "D:\\NW"}));
+  EXPECT_THAT(rig.processes.started,
+              ::testing::ElementsAre(ProcessCall{"D:\\NW\\NanosWorld.exe", args, "D:\\NW"},
+                                     ProcessCall{"D:\\NW\\NanosWorld.exe", {}, "D:\\NW"}));
 }
 
 TEST(LaunchNanosWorld, RejectionTexts) {
   Rig rig;
-  EXPECT_EQ(rig.windows.launch("D:\\Empty", {"+connect", "h:1"}), "NanosWorld.exe introuvable dans le dossier configure.");
+  EXPECT_EQ(rig.windows.launch("D:\\Empty", {"+connect", "h:1"}),
+            "NanosWorld.exe introuvable dans le dossier configure.");
   EXPECT_TRUE(rig.processes.started.empty());
 
   rig.fs.existing.insert("D:\\NW\\NanosWorld.exe");
   rig.processes.start_error = "Access is denied. (os error 5)";
-  EXPECT_EQ(rig.windows.launch("D:\\NW", {}), "Impossible de lancer Nanos World: Access is denied. (os error 5)");
+  EXPECT_EQ(rig.windows.launch("D:\\NW", {}),
+            "Impossible de lancer Nanos World: Access is denied. (os error 5)");
 }
 
 TEST(IsNanosWorldRunning, WindowsAsksTheTaskListThroughCmd) {
@@ -137,8 +171,10 @@ TEST(IsNanosWorldRunning, WindowsAsksTheTaskListThroughCmd) {
     Rig rig;
     rig.processes.captured_output = c.output;
     EXPECT_EQ(rig.windows.is_running(), c.running) << c.output.value_or("(no cmd)");
-    EXPECT_THAT(rig.processes.captured,
-                ::testing::ElementsAre(ProcessCall{"cmd", {"/C", std::string(kTaskListQuery)}, "", platform::ArgQuoting::Verbatim}));
+    EXPECT_THAT(
+        rig.processes.captured,
+        ::testing::ElementsAre(ProcessCall{
+            "cmd", {"/C", std::string(kTaskListQuery)}, "", platform::ArgQuoting::Verbatim}));
   }
 }
 
@@ -150,8 +186,10 @@ TEST(IsNanosWorldRunning, LinuxLooksAtNamesAndCommandLinesOfLiveProcesses) {
     bool running;
   };
   const Case cases[] = {
-      {"wine names the process after the image", "7 (NanosWorld.exe) S 1", "NanosWorld.exe\n", "C:\\g\\NanosWorld.exe\0"s, true},
-      {"command line in another case", "7 (wine) S 1", "wine64\n", "wine\0Z:\\g\\NANOSWORLD.EXE\0+connect\0"s, true},
+      {"wine names the process after the image", "7 (NanosWorld.exe) S 1", "NanosWorld.exe\n",
+       "C:\\g\\NanosWorld.exe\0"s, true},
+      {"command line in another case", "7 (wine) S 1", "wine64\n",
+       "wine\0Z:\\g\\NANOSWORLD.EXE\0+connect\0"s, true},
       {"ended but not reaped", "7 (NanosWorld.exe) Z 1", "NanosWorld.exe\n", "", false},
       {"other program", "7 (bash) S 1", "bash\n", "bash\0"s, false},
   };
@@ -166,7 +204,8 @@ TEST(IsNanosWorldRunning, LinuxLooksAtNamesAndCommandLinesOfLiveProcesses) {
   }
 }
 
-const std::string kShortcut = "C:\\Users\\ana\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tarnwick.lnk";
+const std::string kShortcut =
+    "C:\\Users\\ana\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tarnwick.lnk";
 
 TEST(StartMenu, WindowsRunsPowerShellHiddenOnlyWhenTheShortcutIsMissing) {
   Rig rig;
@@ -174,13 +213,16 @@ TEST(StartMenu, WindowsRunsPowerShellHiddenOnlyWhenTheShortcutIsMissing) {
   rig.windows.ensure_start_menu_entry();
   ASSERT_EQ(rig.processes.hidden.size(), 1u);
   EXPECT_EQ(rig.processes.hidden[0].program, "powershell.exe");
-  EXPECT_THAT(rig.processes.hidden[0].args,
-              ::testing::ElementsAre("-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command",
-                                     shortcut_script(kShortcut, "C:\\Games\\Tarnwick\\Tarnwick.exe", "C:\\Games\\Tarnwick")));
+  EXPECT_THAT(
+      rig.processes.hidden[0].args,
+      ::testing::ElementsAre(
+          "-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command",
+          shortcut_script(kShortcut, "C:\\Games\\Tarnwick\\Tarnwick.exe", "C:\\Games\\Tarnwick")));
 
   rig.fs.existing.insert(kShortcut);
   rig.windows.ensure_start_menu_entry();
-  EXPECT_EQ(rig.processes.hidden.size(), 1u) << "an existing entry, whatever it points to, is left alone";
+  EXPECT_EQ(rig.processes.hidden.size(), 1u)
+      << "an existing entry, whatever it points to, is left alone";
 }
 
 TEST(StartMenu, WindowsStopsQuietlyWithoutWhatItNeeds) {
@@ -208,8 +250,10 @@ TEST(StartMenu, LinuxWritesTheDesktopEntryOnceUnderTheDataFolder) {
   rig.linux.ensure_start_menu_entry();
   rig.linux.ensure_start_menu_entry();
   ASSERT_EQ(rig.fs.created.size(), 1u);
-  EXPECT_EQ(rig.fs.created.begin()->first, "/home/ana/.local/share/applications/com.ostrelyn.launcher.desktop");
-  EXPECT_EQ(rig.fs.created.begin()->second, *desktop_entry("/opt/tarnwick/tarnwick", "/opt/tarnwick"));
+  EXPECT_EQ(rig.fs.created.begin()->first,
+            "/home/ana/.local/share/applications/com.ostrelyn.launcher.desktop");
+  EXPECT_EQ(rig.fs.created.begin()->second,
+            *desktop_entry("/opt/tarnwick/tarnwick", "/opt/tarnwick"));
 
   Rig xdg;
   xdg.env.values = {{"HOME", "/home/ana"}, {"XDG_DATA_HOME", "/data"}};

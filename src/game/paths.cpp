@@ -3,18 +3,22 @@
 namespace tarnwick::game {
 namespace {
 
-bool is_separator(PathStyle style, char c) { return c == '/' || (style == PathStyle::Windows && c == '\\'); }
+bool is_separator(PathStyle style, char c) {
+  return c == '/' || (style == PathStyle::Windows && c == '\\');
+}
 
 }  // namespace
 
 std::string join_path(PathStyle style, std::string_view left, std::string_view right) {
   std::string out(left);
-  if (!out.empty() && !is_separator(style, out.back())) out.push_back(style == PathStyle::Windows ? '\\' : '/');
+  if (!out.empty() && !is_separator(style, out.back()))
+    out.push_back(style == PathStyle::Windows ? '\\' : '/');
   out.append(right);
   return out;
 }
 
-std::string join_path(PathStyle style, std::string_view left, std::initializer_list<std::string_view> rights) {
+std::string join_path(PathStyle style, std::string_view left,
+                      std::initializer_list<std::string_view> rights) {
   std::string out(left);
   for (auto right : rights) out = join_path(style, out, right);
   return out;

@@ -17,7 +17,8 @@ enum class PathStyle {
 // `left`, then `right`: a separator is inserted unless `left` already ends with one.
 // An empty `left` gives `right` alone, so an empty folder means the working folder.
 std::string join_path(PathStyle style, std::string_view left, std::string_view right);
-std::string join_path(PathStyle style, std::string_view left, std::initializer_list<std::string_view> rights);
+std::string join_path(PathStyle style, std::string_view left,
+                      std::initializer_list<std::string_view> rights);
 
 // The folder part of a path: everything before the last separator, keeping the root
 // separator ("C:\" for "C:\x.exe", "/" for "/x"). Nothing when there is no separator.

@@ -28,13 +28,15 @@ std::string shortcut_script(std::string_view shortcut_path, std::string_view exe
   return "$shell = New-Object -ComObject WScript.Shell; $shortcut = $shell.CreateShortcut('" +
          powershell_literal(shortcut_path) + "'); $shortcut.TargetPath = '" + exe +
          "'; $shortcut.WorkingDirectory = '" + powershell_literal(executable_folder) +
-         "'; $shortcut.IconLocation = '" + exe + "'; $shortcut.Description = 'Tarnwick'; $shortcut.Save()";
+         "'; $shortcut.IconLocation = '" + exe +
+         "'; $shortcut.Description = 'Tarnwick'; $shortcut.Save()";
 }
 
 namespace {
 
 bool has_control_characters(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return std::any_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 // Desktop entries quote an Exec argument in double quotes with ", `, $ and \ escaped, and
@@ -67,16 +69,22 @@ std::string desktop_string(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::string> desktop_entry(std::string_view executable, std::string_view executable_folder) {
-  if (has_control_characters(executable) || has_control_characters(executable_folder)) return std::nullopt;
+std::optional<std::string> desktop_entry(std::string_view executable,
+                                         std::string_view executable_folder) {
+  if (has_control_characters(executable) || has_control_characters(executable_folder))
+    return std::nullopt;
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Tarnwick\n"
          "Comment=Play on the Tarnwick role-play servers\n"
          "Comment[fr]=Jouer sur les serveurs de jeu de rôle Tarnwick\n"
          "Icon=com.ostrelyn.launcher\n"
-         "Exec=" + desktop_exec_argument(executable) + " %u\n"
-         "Path=" + desktop_string(executable_folder) + "\n"
+         "Exec=" +
+         desktop_exec_argument(executable) +
+         " %u\n"
+         "Path=" +
+         desktop_string(executable_folder) +
+         "\n"
          "Terminal=false\n"
          // The window's class and app id (platform/app_identity.hpp), so docks group it here.
          "StartupWMClass=com.ostrelyn.launcher\n"

@@ -22,6 +22,7 @@ std::string shortcut_script(std::string_view shortcut_path, std::string_view exe
 
 // The desktop entry that starts the launcher from its folder with a deep link (%u).
 // Nothing when the paths hold control characters, which no entry line can carry.
-std::optional<std::string> desktop_entry(std::string_view executable, std::string_view executable_folder);
+std::optional<std::string> desktop_entry(std::string_view executable,
+                                         std::string_view executable_folder);
 
 }  // namespace tarnwick::game

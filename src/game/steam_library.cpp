@@ -10,15 +10,18 @@ SteamLayout windows_steam_layout() {
   const std::string main_root = "C:\\Program Files (x86)\\Steam";
   return {PathStyle::Windows,
           {join_path(PathStyle::Windows, main_root, {"steamapps", "libraryfolders.vdf"})},
-          {main_root, "C:\\Program Files\\Steam", "D:\\Steam", "D:\\SteamLibrary", "E:\\Steam", "E:\\SteamLibrary"}};
+          {main_root, "C:\\Program Files\\Steam", "D:\\Steam", "D:\\SteamLibrary", "E:\\Steam",
+           "E:\\SteamLibrary"}};
 }
 
 SteamLayout linux_steam_layout(const std::string* home) {
   SteamLayout layout{PathStyle::Posix, {}, {}};
   if (home == nullptr || home->empty()) return layout;
-  for (const char* relative : {".local/share/Steam", ".steam/steam", ".var/app/com.valvesoftware.Steam/.local/share/Steam"}) {
+  for (const char* relative : {".local/share/Steam", ".steam/steam",
+                               ".var/app/com.valvesoftware.Steam/.local/share/Steam"}) {
     const std::string root = join_path(PathStyle::Posix, *home, relative);
-    layout.manifests.push_back(join_path(PathStyle::Posix, root, {"steamapps", "libraryfolders.vdf"}));
+    layout.manifests.push_back(
+        join_path(PathStyle::Posix, root, {"steamapps", "libraryfolders.vdf"}));
     layout.fixed_roots.push_back(root);
   }
   return layout;
@@ -40,7 +43,8 @@ std::vector<std::string> parse_library_roots(std::string_view manifest) {
     // The value is the fourth piece between quotes: "path" <ws> "value".
     std::vector<std::string_view> pieces;
     std::size_t piece_start = 0;
-    for (std::size_t q; (q = line.find('"', piece_start)) != std::string_view::npos; piece_start = q + 1)
+    for (std::size_t q; (q = line.find('"', piece_start)) != std::string_view::npos;
+         piece_start = q + 1)
       pieces.push_back(line.substr(piece_start, q - piece_start));
     pieces.push_back(line.substr(piece_start));
     if (pieces.size() < 4) continue;

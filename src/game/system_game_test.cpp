@@ -30,11 +30,14 @@ std::string utf8_of(const fs::path& path) {
   const auto text = path.u8string();
   return std::string(text.begin(), text.end());
 }
-fs::path path_of(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path path_of(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 void set_env(const std::string& name, const std::string& value) {
 #ifdef _WIN32
-  SetEnvironmentVariableW(path_of(name).wstring().c_str(), value.empty() ? nullptr : path_of(value).wstring().c_str());
+  SetEnvironmentVariableW(path_of(name).wstring().c_str(),
+                          value.empty() ? nullptr : path_of(value).wstring().c_str());
 #else
   if (value.empty()) {
     ::unsetenv(name.c_str());
@@ -44,7 +47,9 @@ void set_env(const std::string& name, const std::string& value) {
 #endif
 }
 
-std::string get_env(const std::string& name) { return platform::system_environment().get(name).value_or(""); }
+std::string get_env(const std::string& name) {
+  return platform::system_environment().get(name).value_or("");
+}
 
 // A build path as this program sees it: under wine the Linux file system is drive Z:.
 fs::path build_path(std::string path) {
@@ -69,7 +74,8 @@ class TemporaryHome : public ::testing::Environment {
  public:
   void SetUp() override {
     root_ = fresh_folder("home");
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "APPDATA", "LOCALAPPDATA"}) {
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                             "APPDATA", "LOCALAPPDATA"}) {
       fs::create_directories(root_ / name);
       set_env(name, utf8_of(root_ / name));
     }
@@ -82,7 +88,8 @@ class TemporaryHome : public ::testing::Environment {
  private:
   fs::path root_;
 };
-[[maybe_unused]] auto* const temporary_home = ::testing::AddGlobalTestEnvironment(new TemporaryHome);
+[[maybe_unused]] auto* const temporary_home =
+    ::testing::AddGlobalTestEnvironment(new TemporaryHome);
 
 // Waits until `condition` holds; fails the test when it never does.
 bool eventually(const std::function<bool()>& condition) {
@@ -96,7 +103,8 @@ bool eventually(const std::function<bool()>& condition) {
 
 std::string unhex(const std::string& line) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < line.size(); i += 2) out.push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < line.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -151,8 +159,8 @@ const std::string kSystemRefusal = "Impossible de lancer Nanos World: .+ \\(os e
 #endif
 
 const Game& machine_game() {
-  static const Game game(native_game_flavor(), platform::system_filesystem(), platform::system_environment(),
-                         platform::system_processes());
+  static const Game game(native_game_flavor(), platform::system_filesystem(),
+                         platform::system_environment(), platform::system_processes());
   return game;
 }
 
@@ -163,7 +171,9 @@ TEST(LaunchOnThisMachine, EachArgumentArrivesWholeInTheGameFolder) {
       {"two words", "tab\there", ""},
       {"say \"hi\"", "\"", "\"\"", "a\\\"b"},
       {"C:\\dir with space\\", "trailing\\", "back\\\\slashes\\\\", "D:\\no space\\\\"},
-      {"L\xC3\xA9" "a \xE2\x80\x94 \xE6\x9D\xB1\xE4\xBA\xAC", "O'Brien"},
+      {"L\xC3\xA9"
+       "a \xE2\x80\x94 \xE6\x9D\xB1\xE4\xBA\xAC",
+       "O'Brien"},
   };
   for (const auto& args : cases) {
     GameFolder game;
@@ -182,7 +192,8 @@ TEST(LaunchOnThisMachine, RejectionTexts) {
   GameFolder game;
   const fs::path empty = game.root / "empty";
   fs::create_directories(empty);
-  EXPECT_EQ(machine_game().launch(utf8_of(empty), {"+connect", "h:1"}), "NanosWorld.exe introuvable dans le dossier configure.");
+  EXPECT_EQ(machine_game().launch(utf8_of(empty), {"+connect", "h:1"}),
+            "NanosWorld.exe introuvable dans le dossier configure.");
   EXPECT_FALSE(machine_game().check(utf8_of(empty)));
 
   // An entry of that name that is a folder passes the check but cannot be started.
@@ -215,10 +226,11 @@ TEST(FindOnThisMachine, FindsTheGameWhereThisPlatformKeepsIt) {
   const fs::path library = game.root / "Steam Library";
   fs::create_directories(library / "steamapps" / "common");
   fs::rename(game.folder, library / "steamapps" / "common" / "nanos-world");
-  const fs::path manifest = path_of(get_env("HOME")) / ".steam" / "steam" / "steamapps" / "libraryfolders.vdf";
+  const fs::path manifest =
+      path_of(get_env("HOME")) / ".steam" / "steam" / "steamapps" / "libraryfolders.vdf";
   fs::create_directories(manifest.parent_path());
-  std::ofstream(manifest) << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" << utf8_of(library)
-                          << "\"\n\t}\n}\n";
+  std::ofstream(manifest) << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\""
+                          << utf8_of(library) << "\"\n\t}\n}\n";
   EXPECT_EQ(machine_game().find(), utf8_of(library / "steamapps" / "common" / "nanos-world"));
   fs::remove_all(path_of(get_env("HOME")) / ".steam");
 #endif
@@ -261,8 +273,8 @@ TEST(StartMenuOnThisMachine, PowerShellGetsTheScriptOnlyWhenTheShortcutIsMissing
   const std::string exe = *platform::system_processes().current_executable();
   const std::string folder = exe.substr(0, exe.rfind('\\'));
   EXPECT_THAT(read_record(game.record).args,
-              ::testing::ElementsAre("-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command",
-                                     shortcut_script(shortcut, exe, folder)));
+              ::testing::ElementsAre("-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden",
+                                     "-Command", shortcut_script(shortcut, exe, folder)));
 
   fs::remove(game.record);
   fs::create_directories(path_of(shortcut).parent_path());
@@ -286,21 +298,24 @@ TEST(RunningOnThisMachine, SeesTheGameWhileItRuns) {
 }
 
 TEST(StartMenuOnThisMachine, DesktopEntryIsWrittenOnceAndNeverUpdated) {
-  const fs::path entry = path_of(get_env("XDG_DATA_HOME")) / "applications" / "com.ostrelyn.launcher.desktop";
+  const fs::path entry =
+      path_of(get_env("XDG_DATA_HOME")) / "applications" / "com.ostrelyn.launcher.desktop";
   ASSERT_FALSE(fs::exists(entry));
   run_start_menu_step();
   const std::string exe = *platform::system_processes().current_executable();
   std::ifstream in(entry);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, desktop_entry(exe, utf8_of(path_of(exe).parent_path())));
-  EXPECT_THAT(written, ::testing::HasSubstr("MimeType=x-scheme-handler/tarnwick;x-scheme-handler/tarnwick-rp;\n"));
+  EXPECT_THAT(written, ::testing::HasSubstr(
+                           "MimeType=x-scheme-handler/tarnwick;x-scheme-handler/tarnwick-rp;\n"));
   // The desktop's own checker (desktop-file-utils) accepts it.
   EXPECT_EQ(std::system(("desktop-file-validate '" + utf8_of(entry) + "'").c_str()), 0) << written;
 
   std::ofstream(entry) << "edited by the user";
   run_start_menu_step();
   std::ifstream again(entry);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), "edited by the user");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+            "edited by the user");
 }
 #endif
 

@@ -18,7 +18,8 @@ Decoded decode_at(std::string_view s, std::size_t pos) {
   const std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
   if (pos + len > s.size()) return {b0, 1};
   char32_t code = b0 & (0xFF >> (len + 1));
-  for (std::size_t i = 1; i < len; ++i) code = (code << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
+  for (std::size_t i = 1; i < len; ++i)
+    code = (code << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
   return {code, len};
 }
 
@@ -55,8 +56,9 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
 
 bool lowercase_contains(std::string_view text, std::string_view needle) {
   std::string lowered(text);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
   return lowered.find(needle) != std::string::npos;
 }
 

@@ -1,6 +1,5 @@
 #include "lib/application.hpp"
 
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +44,10 @@ constexpr std::chrono::milliseconds kWindingDown{500};
 // Switches for the test machinery; only builds configured for tests know them, a product
 // build takes them for unknown arguments.
 struct TestSwitches {
-  bool automation = false;  // a WebDriver session: no single-instance lock, the driver may control the window
-  bool keep_lock = false;   // beside --automation: keep the lock, to drive the instance a second start hands over to
+  bool automation =
+      false;  // a WebDriver session: no single-instance lock, the driver may control the window
+  bool keep_lock = false;  // beside --automation: keep the lock, to drive the instance a second
+                           // start hands over to
 };
 
 TestSwitches test_switches([[maybe_unused]] const std::vector<std::string>& args) {
@@ -61,7 +62,8 @@ TestSwitches test_switches([[maybe_unused]] const std::vector<std::string>& args
 }
 
 // What a start that may not run tells the user, French first.
-std::string refused_start_message(platform::SingleInstanceResult::Kind kind, const std::string& why) {
+std::string refused_start_message(platform::SingleInstanceResult::Kind kind,
+                                  const std::string& why) {
   if (kind == platform::SingleInstanceResult::Kind::Unanswered) {
     return "Tarnwick est déjà ouvert mais ne répond pas : fermez-le, puis relancez Tarnwick.\n"
            "Tarnwick is already open but does not answer: close it, then start Tarnwick again.\n(" +
@@ -113,8 +115,10 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   std::unique_ptr<platform::Window> window;
   std::unique_ptr<platform::SingleInstanceLock> lock;
   settings::SettingsAccess settings(
-      settings::default_settings_file(kBundleId, platform::system_environment()),
-      [] { return std::shared_ptr<platform::TokenProtector>(platform::make_token_protector(std::string(kBundleId))); });
+      settings::default_settings_file(kBundleId, platform::system_environment()), [] {
+        return std::shared_ptr<platform::TokenProtector>(
+            platform::make_token_protector(std::string(kBundleId)));
+      });
   CommandRegistry registry;
   Dispatcher dispatcher(registry, launcher_permissions(), internal_origin(), platform::post_to_ui);
   WorkerPool link_opener(1);
@@ -135,7 +139,8 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   register_all(registry, store_commands(settings));
   register_all(registry, dialog_commands(services));
   register_all(registry, shell_commands());
-  if (hooks.update_commands) register_all(registry, hooks.update_commands(dispatcher, closing.get_token()));
+  if (hooks.update_commands)
+    register_all(registry, hooks.update_commands(dispatcher, closing.get_token()));
   register_all(registry, window_commands(services));
   register_all(registry, app_commands());
   register_all(registry, log_commands());
@@ -171,7 +176,8 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
           });
         });
     switch (acquired.kind) {
-      case platform::SingleInstanceResult::Kind::HandedOver: return 0;
+      case platform::SingleInstanceResult::Kind::HandedOver:
+        return 0;
       case platform::SingleInstanceResult::Kind::Primary:
         lock = std::move(acquired.lock);
         took_over = acquired.took_over;
@@ -190,17 +196,21 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
 
   // 6. The deep-link component announces the link this start was given. No page exists
   // yet, so nobody hears it: a starting link has no effect of its own.
-  if (auto link = current_link_from_command_line(args)) dispatcher.emit("deep-link://new-url", Json::array({*link}));
+  if (auto link = current_link_from_command_line(args))
+    dispatcher.emit("deep-link://new-url", Json::array({*link}));
 
   // 7. The window.
   if (auto err = platform::init_ui()) fatal("error while running tarnwick application: " + *err);
   platform::WindowCallbacks callbacks;
   InterfaceServer* server = context.server.get();
   callbacks.serve = [server](const std::string& path) { return server->serve(path); };
-  callbacks.on_message = [&dispatcher](const platform::PageMessage& m) { dispatcher.on_page_message(m); };
+  callbacks.on_message = [&dispatcher](const platform::PageMessage& m) {
+    dispatcher.on_page_message(m);
+  };
   callbacks.on_new_window = [&link_opener](const std::string& url) {
     link_opener.post([url] {
-      if (auto err = open_new_window_link(url)) std::fprintf(stderr, "tarnwick: %s\n", err->c_str());
+      if (auto err = open_new_window_link(url))
+        std::fprintf(stderr, "tarnwick: %s\n", err->c_str());
     });
   };
   callbacks.on_closed = [&dispatcher] {
@@ -215,7 +225,8 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   // This start replaced a launcher that died: the link it carries (a payment's return) was
   // meant for that one, so this start delivers it as a second start would have.
   if (took_over) {
-    if (auto kept = kept_deep_links(args); !kept.empty()) dispatcher.emit("deep-link-urls", Json(kept));
+    if (auto kept = kept_deep_links(args); !kept.empty())
+      dispatcher.emit("deep-link-urls", Json(kept));
   }
 
   // 8. The start-up step, before the loop serves the window.

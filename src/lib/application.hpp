@@ -15,7 +15,8 @@ struct ApplicationHooks {
   // The update checker's commands (updater_check, updater_download, updater_install),
   // registered among the components. `events` lives as long as the process; `closing` is
   // asked to stop when the window closes, which must end any transfer at once.
-  std::function<std::vector<CommandSpec>(EventSink& events, std::stop_token closing)> update_commands;
+  std::function<std::vector<CommandSpec>(EventSink& events, std::stop_token closing)>
+      update_commands;
   // The program's own commands (the game commands).
   std::function<std::vector<CommandSpec>()> game_commands;
   // The start-up step: runs once on the main thread after the window exists, before the

@@ -7,10 +7,10 @@
 namespace tarnwick {
 
 struct BuildSettings {
-  std::string api_base_url;      // community web API, ending in /api
-  std::string site_url;          // community web site
-  std::string update_feed_url;   // with {{target}}, {{arch}}, {{current_version}}
-  std::string update_public_key; // Base64 of the whole minisign public-key file
+  std::string api_base_url;       // community web API, ending in /api
+  std::string site_url;           // community web site
+  std::string update_feed_url;    // with {{target}}, {{arch}}, {{current_version}}
+  std::string update_public_key;  // Base64 of the whole minisign public-key file
   bool allow_loopback_http = false;
 };
 

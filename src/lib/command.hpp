@@ -29,11 +29,15 @@ struct ArgSpec {
 class CommandResult {
  public:
   static CommandResult ok(Json value = nullptr) { return CommandResult(true, std::move(value)); }
-  static CommandResult error(std::string message) { return CommandResult(false, Json(std::move(message))); }
+  static CommandResult error(std::string message) {
+    return CommandResult(false, Json(std::move(message)));
+  }
 
   bool is_ok() const { return ok_; }
   const Json& value() const { return payload_; }  // the value, or the rejection
-  std::string error_message() const { return payload_.is_string() ? payload_.get<std::string>() : payload_.dump(); }
+  std::string error_message() const {
+    return payload_.is_string() ? payload_.get<std::string>() : payload_.dump();
+  }
 
  private:
   CommandResult(bool ok, Json payload) : ok_(ok), payload_(std::move(payload)) {}
@@ -43,11 +47,11 @@ class CommandResult {
 
 // Where a command's body runs. The window keeps painting whatever a command does.
 enum class CommandThread {
-  Main,        // quick work that must touch the window (minimise, drag)
-  GameWorker,  // the game commands: one at a time, in arrival order, on one worker
-  StoreWorker, // the settings store: one at a time, in arrival order, so the file ends
-               // with the state after the last change
-  Background,  // anything else that may block (files, dialogs, network): a worker pool
+  Main,         // quick work that must touch the window (minimise, drag)
+  GameWorker,   // the game commands: one at a time, in arrival order, on one worker
+  StoreWorker,  // the settings store: one at a time, in arrival order, so the file ends
+                // with the state after the last change
+  Background,   // anything else that may block (files, dialogs, network): a worker pool
 };
 
 // Called when a command settles; may be called from any thread.

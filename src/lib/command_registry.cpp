@@ -21,11 +21,16 @@ namespace {
 
 bool has_type(const Json& value, ArgType type) {
   switch (type) {
-    case ArgType::String: return value.is_string();
-    case ArgType::Boolean: return value.is_boolean();
-    case ArgType::Number: return value.is_number();
-    case ArgType::Object: return value.is_object();
-    case ArgType::Any: return true;
+    case ArgType::String:
+      return value.is_string();
+    case ArgType::Boolean:
+      return value.is_boolean();
+    case ArgType::Number:
+      return value.is_number();
+    case ArgType::Object:
+      return value.is_object();
+    case ArgType::Any:
+      return true;
     case ArgType::StringArray:
       if (!value.is_array()) return false;
       for (const auto& item : value) {
@@ -38,26 +43,40 @@ bool has_type(const Json& value, ArgType type) {
 
 const char* expected(ArgType type) {
   switch (type) {
-    case ArgType::String: return "a string";
-    case ArgType::Boolean: return "a boolean";
-    case ArgType::Number: return "a number";
-    case ArgType::Object: return "an object";
-    case ArgType::StringArray: return "an array of strings";
-    case ArgType::Any: return "a JSON value";
+    case ArgType::String:
+      return "a string";
+    case ArgType::Boolean:
+      return "a boolean";
+    case ArgType::Number:
+      return "a number";
+    case ArgType::Object:
+      return "an object";
+    case ArgType::StringArray:
+      return "an array of strings";
+    case ArgType::Any:
+      return "a JSON value";
   }
   return "a JSON value";
 }
 
 const char* found(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::binary: return "binary data";
-    case Json::value_t::discarded: return "nothing";
-    default: return "a number";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::binary:
+      return "binary data";
+    case Json::value_t::discarded:
+      return "nothing";
+    default:
+      return "a number";
   }
 }
 
@@ -69,8 +88,8 @@ std::string refusal(const CommandSpec& spec, const std::string& arg, const std::
 
 std::optional<std::string> check_arguments(const CommandSpec& spec, const Json& args) {
   if (!args.is_object()) {
-    return "invalid arguments for command `" + spec.name + "`: expected an object of named arguments, found " +
-           found(args);
+    return "invalid arguments for command `" + spec.name +
+           "`: expected an object of named arguments, found " + found(args);
   }
   for (const auto& arg : spec.args) {
     auto it = args.find(arg.name);
@@ -81,7 +100,8 @@ std::optional<std::string> check_arguments(const CommandSpec& spec, const Json& 
     }
     if (!has_type(*it, arg.type)) {
       std::string why = std::string("expected ") + expected(arg.type) + ", found " + found(*it);
-      if (arg.type == ArgType::StringArray && it->is_array()) why = "expected an array of strings, found an array holding other values";
+      if (arg.type == ArgType::StringArray && it->is_array())
+        why = "expected an array of strings, found an array holding other values";
       return refusal(spec, arg.name, why);
     }
   }

@@ -37,7 +37,8 @@ std::vector<std::string> kept_deep_links(const std::vector<std::string>& argv) {
   std::vector<std::string> kept;
   for (const auto& arg : argv) {
     std::string_view a(arg);
-    if (a.substr(0, 11) == "tarnwick://" || a.substr(0, 14) == "tarnwick-rp://") kept.push_back(arg);
+    if (a.substr(0, 11) == "tarnwick://" || a.substr(0, 14) == "tarnwick-rp://")
+      kept.push_back(arg);
   }
   return kept;
 }

@@ -114,7 +114,8 @@ void Dispatcher::on_page_message(const platform::PageMessage& message) {
   if (request.is_discarded()) {
     // Still answered when its id can be read, or the page would wait for ever.
     if (auto id = leading_request_id(message.text)) {
-      reply_to(std::move(*id))(CommandResult::error("malformed request: the message is not valid JSON text"));
+      reply_to(std::move(*id))(
+          CommandResult::error("malformed request: the message is not valid JSON text"));
       return;
     }
   }
@@ -124,7 +125,8 @@ void Dispatcher::on_page_message(const platform::PageMessage& message) {
   }
   auto reply = reply_to(request["id"]);
   if (nested_too_deeply(message.text)) {
-    reply(CommandResult::error("malformed request: nested deeper than " + std::to_string(kMaxNesting) + " levels"));
+    reply(CommandResult::error("malformed request: nested deeper than " +
+                               std::to_string(kMaxNesting) + " levels"));
     return;
   }
   if (!request.contains("cmd") || !request["cmd"].is_string()) {
@@ -169,10 +171,18 @@ void Dispatcher::run(const CommandSpec& spec, Json args, Reply reply) {
     }
   };
   switch (spec.thread) {
-    case CommandThread::Main: post_to_main_(std::move(body)); break;
-    case CommandThread::GameWorker: game_worker_.post(std::move(body)); break;
-    case CommandThread::StoreWorker: store_worker_.post(std::move(body)); break;
-    case CommandThread::Background: background_.post(std::move(body)); break;
+    case CommandThread::Main:
+      post_to_main_(std::move(body));
+      break;
+    case CommandThread::GameWorker:
+      game_worker_.post(std::move(body));
+      break;
+    case CommandThread::StoreWorker:
+      store_worker_.post(std::move(body));
+      break;
+    case CommandThread::Background:
+      background_.post(std::move(body));
+      break;
   }
 }
 

@@ -23,8 +23,8 @@ using PostToMain = std::function<void(std::function<void()>)>;
 
 class Dispatcher final : public EventSink {
  public:
-  Dispatcher(const CommandRegistry& registry, const PermissionSet& permissions, std::string internal_origin,
-             PostToMain post_to_main);
+  Dispatcher(const CommandRegistry& registry, const PermissionSet& permissions,
+             std::string internal_origin, PostToMain post_to_main);
   // Finishes the commands already started, then joins the workers.
   ~Dispatcher() override;
 
@@ -54,7 +54,7 @@ class Dispatcher final : public EventSink {
   std::string origin_;
   PostToMain post_to_main_;
   std::shared_ptr<std::function<void(const std::string&)>> page_;  // main thread only
-  std::atomic<bool> page_attached_{false};                          // read from any thread
+  std::atomic<bool> page_attached_{false};                         // read from any thread
   WorkerPool game_worker_{1};
   WorkerPool store_worker_{1};
   WorkerPool background_{4};

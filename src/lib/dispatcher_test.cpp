@@ -50,12 +50,14 @@ class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest() {
     dispatcher.attach_page([this](const std::string& text) {
-      EXPECT_EQ(std::this_thread::get_id(), main_thread) << "host messages leave on the main thread";
+      EXPECT_EQ(std::this_thread::get_id(), main_thread)
+          << "host messages leave on the main thread";
       sent.push_back(Json::parse(text));
     });
   }
 
-  CommandSpec counting(std::string name, std::vector<ArgSpec> args = {}, CommandThread thread = CommandThread::Background) {
+  CommandSpec counting(std::string name, std::vector<ArgSpec> args = {},
+                       CommandThread thread = CommandThread::Background) {
     CommandSpec spec;
     spec.name = std::move(name);
     spec.args = std::move(args);
@@ -67,7 +69,8 @@ class DispatcherTest : public ::testing::Test {
     return spec;
   }
 
-  void send(const Json& request, std::string sender = "tarnwick-app://main/index.html", bool main_frame = true) {
+  void send(const Json& request, std::string sender = "tarnwick-app://main/index.html",
+            bool main_frame = true) {
     dispatcher.on_page_message({request.dump(), std::move(sender), main_frame});
   }
 
@@ -96,8 +99,14 @@ class DispatcherTest : public ::testing::Test {
 
 TEST_F(DispatcherTest, RefusesEveryOperationOutsideThePermissionSetWithoutRunningIt) {
   // Registered on purpose: a command existing in the host does not make it callable.
-  const char* outside[] = {"window_set_size",  "window_set_position", "window_show", "window_hide",
-                           "updater_download_and_install", "process_exit", "deep_link_register", "plugin:anything"};
+  const char* outside[] = {"window_set_size",
+                           "window_set_position",
+                           "window_show",
+                           "window_hide",
+                           "updater_download_and_install",
+                           "process_exit",
+                           "deep_link_register",
+                           "plugin:anything"};
   int id = 0;
   for (const char* name : outside) registry.add(counting(name));
   for (const char* name : outside) {
@@ -111,7 +120,8 @@ TEST_F(DispatcherTest, RefusesEveryOperationOutsideThePermissionSetWithoutRunnin
 }
 
 TEST_F(DispatcherTest, RefusesMissingOrMistypedArgumentsBeforeTheCommandRuns) {
-  registry.add(counting("launch_nanos_world", {{"folderPath", ArgType::String}, {"args", ArgType::StringArray}}));
+  registry.add(counting("launch_nanos_world",
+                        {{"folderPath", ArgType::String}, {"args", ArgType::StringArray}}));
   struct Case {
     Json args;
     const char* names;  // the argument the refusal must name
@@ -120,7 +130,9 @@ TEST_F(DispatcherTest, RefusesMissingOrMistypedArgumentsBeforeTheCommandRuns) {
   const Case cases[] = {
       {Json::object(), "`folderPath`", "missing"},
       {{{"folderPath", "C:/Game"}}, "`args`", "missing"},
-      {{{"folderPath", 3}, {"args", Json::array()}}, "`folderPath`", "expected a string, found a number"},
+      {{{"folderPath", 3}, {"args", Json::array()}},
+       "`folderPath`",
+       "expected a string, found a number"},
       {{{"folderPath", nullptr}, {"args", Json::array()}}, "`folderPath`", "found null"},
       {{{"folderPath", "C:/Game"}, {"args", "+connect"}}, "`args`", "expected an array of strings"},
       {{{"folderPath", "C:/Game"}, {"args", {"+connect", 7}}}, "`args`", "array of strings"},
@@ -138,7 +150,9 @@ TEST_F(DispatcherTest, RefusesMissingOrMistypedArgumentsBeforeTheCommandRuns) {
   }
   EXPECT_EQ(runs, 0);
 
-  send({{"id", 1}, {"cmd", "launch_nanos_world"}, {"args", {{"folderPath", "C:/Game"}, {"args", {"+connect", "h:1"}}}}});
+  send({{"id", 1},
+        {"cmd", "launch_nanos_world"},
+        {"args", {{"folderPath", "C:/Game"}, {"args", {"+connect", "h:1"}}}}});
   EXPECT_EQ(reply_for(1)["ok"], true);
   EXPECT_EQ(runs, 1);
 }
@@ -146,13 +160,18 @@ TEST_F(DispatcherTest, RefusesMissingOrMistypedArgumentsBeforeTheCommandRuns) {
 TEST_F(DispatcherTest, IgnoresMessagesFromAnyOtherDocumentThanTheInterfacesMainFrame) {
   registry.add(counting("app_get_version"));
   const std::pair<const char*, bool> foreign[] = {
-      {"https://evil.test/index.html", true},     {"http://127.0.0.1:8787/", true},
-      {"tarnwick-app://main.evil/index.html", true}, {"tarnwick-app://mainx/", true},
-      {"tarnwick-app://other/index.html", true},  {"file:///tmp/index.html", true},
-      {"", true},                                 {"tarnwick-app://main/index.html", false},
+      {"https://evil.test/index.html", true},
+      {"http://127.0.0.1:8787/", true},
+      {"tarnwick-app://main.evil/index.html", true},
+      {"tarnwick-app://mainx/", true},
+      {"tarnwick-app://other/index.html", true},
+      {"file:///tmp/index.html", true},
+      {"", true},
+      {"tarnwick-app://main/index.html", false},
   };
   int id = 200;
-  for (const auto& [sender, main_frame] : foreign) send({{"id", ++id}, {"cmd", "app_get_version"}}, sender, main_frame);
+  for (const auto& [sender, main_frame] : foreign)
+    send({{"id", ++id}, {"cmd", "app_get_version"}}, sender, main_frame);
   // A message from the interface afterwards is answered; nothing before it was.
   send({{"id", 1}, {"cmd", "app_get_version"}});
   reply_for(1);
@@ -182,7 +201,8 @@ TEST_F(DispatcherTest, RunsGameCommandsOneAtATimeInArrivalOrderOffTheMainThread)
     return CommandResult::ok(false);
   };
   registry.add(spec);
-  for (int i = 1; i <= 20; ++i) send({{"id", i}, {"cmd", "is_nanos_world_running"}, {"args", {{"n", i}}}});
+  for (int i = 1; i <= 20; ++i)
+    send({{"id", i}, {"cmd", "is_nanos_world_running"}, {"args", {{"n", i}}}});
   reply_for(20);
   loop.pump_until([&] { return sent.size() == 20; });
   std::vector<int> expected(20);
@@ -218,7 +238,8 @@ TEST_F(DispatcherTest, SettlesEveryCallOnceEvenWhenTheBodyThrowsOrRepliesTwice) 
 TEST_F(DispatcherTest, EmitsEventsToThePageAndDropsThemWithoutOne) {
   dispatcher.emit("deep-link-urls", Json::array({"tarnwick://boutique/success"}));
   loop.pump_until([&] { return !sent.empty(); });
-  EXPECT_EQ(sent[0], Json({{"event", "deep-link-urls"}, {"payload", {"tarnwick://boutique/success"}}}));
+  EXPECT_EQ(sent[0],
+            Json({{"event", "deep-link-urls"}, {"payload", {"tarnwick://boutique/success"}}}));
 
   // Emitted while no page listens (a start's own link, before the window exists): gone,
   // even once a page is attached afterwards.
@@ -251,7 +272,8 @@ TEST_F(DispatcherTest, AnswersAMalformedMessageWhoseIdItCanReadWithAnError) {
       {R"({"id":"11","cmd":)", std::nullopt},
       {"not json", std::nullopt},
   };
-  for (const auto& [text, id] : cases) dispatcher.on_page_message({text, "tarnwick-app://main/", true});
+  for (const auto& [text, id] : cases)
+    dispatcher.on_page_message({text, "tarnwick-app://main/", true});
   EXPECT_THAT(reply_for(7)["error"].get<std::string>(), HasSubstr("malformed request"));
   EXPECT_THAT(reply_for(8)["error"].get<std::string>(), HasSubstr("malformed request"));
   EXPECT_EQ(reply_for(9)["ok"], false);

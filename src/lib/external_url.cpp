@@ -23,14 +23,17 @@ bool has_control_or_space(std::string_view url) {
 }  // namespace
 
 std::optional<std::string> check_shell_open_url(std::string_view url) {
-  static constexpr std::array<std::string_view, 5> kSchemes{"http", "https", "mailto", "tel", "steam"};
+  static constexpr std::array<std::string_view, 5> kSchemes{"http", "https", "mailto", "tel",
+                                                            "steam"};
   auto colon = url.find(':');
-  std::string scheme = colon == std::string_view::npos ? std::string() : lower(url.substr(0, colon));
+  std::string scheme =
+      colon == std::string_view::npos ? std::string() : lower(url.substr(0, colon));
   bool scheme_ok = false;
   for (auto s : kSchemes) scheme_ok = scheme_ok || scheme == s;
   if (!scheme_ok) {
     return "Refused to open \"" + std::string(url) +
-           "\": only http, https, mailto, tel and steam addresses can be opened outside the launcher";
+           "\": only http, https, mailto, tel and steam addresses can be opened outside the "
+           "launcher";
   }
   auto rest = url.substr(colon + 1);
   bool needs_authority = scheme == "http" || scheme == "https";

@@ -50,7 +50,8 @@ std::vector<CommandSpec> store_commands(settings::SettingsAccess& settings) {
   specs[1].run = [&settings](const Json& args) {
     auto opened = settings.store();
     if (!opened.store) return CommandResult::error(opened.error);
-    if (auto err = opened.store->set(args["key"].get<std::string>(), args["value"])) return CommandResult::error(*err);
+    if (auto err = opened.store->set(args["key"].get<std::string>(), args["value"]))
+      return CommandResult::error(*err);
     return CommandResult::ok();
   };
   specs[2].name = "store_delete";
@@ -59,7 +60,8 @@ std::vector<CommandSpec> store_commands(settings::SettingsAccess& settings) {
   specs[2].run = [&settings](const Json& args) {
     auto opened = settings.store();
     if (!opened.store) return CommandResult::error(opened.error);
-    if (auto err = opened.store->remove(args["key"].get<std::string>())) return CommandResult::error(*err);
+    if (auto err = opened.store->remove(args["key"].get<std::string>()))
+      return CommandResult::error(*err);
     return CommandResult::ok();
   };
   return specs;
@@ -68,7 +70,8 @@ std::vector<CommandSpec> store_commands(settings::SettingsAccess& settings) {
 std::vector<CommandSpec> dialog_commands(HostServices services) {
   CommandSpec spec;
   spec.name = "dialog_select_folder";
-  spec.thread = CommandThread::Main;  // the picker belongs to the window; it does not block the loop
+  spec.thread =
+      CommandThread::Main;  // the picker belongs to the window; it does not block the loop
   spec.run_async = [services](const Json&, Reply reply) {
     auto* w = services.window();
     platform::pick_folder(w ? w->native_handle() : nullptr, [reply](platform::FolderPick pick) {
@@ -90,7 +93,8 @@ std::optional<std::string> open_external(const std::string& url) {
 
 std::optional<std::string> open_new_window_link(const std::string& url) {
   if (!is_external_link(url)) {
-    return "Refused to open \"" + url + "\": only http://, https://, mailto: and tel: links leave the launcher";
+    return "Refused to open \"" + url +
+           "\": only http://, https://, mailto: and tel: links leave the launcher";
   }
   if (auto err = platform::shell_open(url)) return "Failed to open \"" + url + "\": " + *err;
   return std::nullopt;

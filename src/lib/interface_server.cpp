@@ -71,13 +71,12 @@ std::string percent_decode(std::string_view in) {
   return out;
 }
 
-platform::SchemeResponse not_found() {
-  return {404, "text/plain; charset=utf-8", "Not found", {}};
-}
+platform::SchemeResponse not_found() { return {404, "text/plain; charset=utf-8", "Not found", {}}; }
 
 }  // namespace
 
-InterfaceServer::InterfaceServer(std::span<const PackedFile> files, std::string entry_page, std::string csp)
+InterfaceServer::InterfaceServer(std::span<const PackedFile> files, std::string entry_page,
+                                 std::string csp)
     : entry_page_(std::move(entry_page)), csp_(std::move(csp)) {
   for (const auto& f : files) files_.emplace(std::string(f.path), &f);
 }

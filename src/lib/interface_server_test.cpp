@@ -22,11 +22,12 @@ class InterfaceServerTest : public ::testing::Test {
  protected:
   InterfaceServerTest() {
     for (const auto& p : packs) {
-      files.push_back({p.path, reinterpret_cast<const unsigned char*>(p.compressed.data()), p.compressed.size(),
-                       p.original.size()});
+      files.push_back({p.path, reinterpret_cast<const unsigned char*>(p.compressed.data()),
+                       p.compressed.size(), p.original.size()});
     }
   }
-  std::vector<Packed> packs{pack("index.html", "<!doctype html><p>hi</p>"), pack("assets/app-1a2b.js", "console.log(1)"),
+  std::vector<Packed> packs{pack("index.html", "<!doctype html><p>hi</p>"),
+                            pack("assets/app-1a2b.js", "console.log(1)"),
                             pack("assets/Inter Variable.woff2", std::string(3000, 'x'))};
   std::vector<PackedFile> files;
 };
@@ -60,11 +61,16 @@ TEST_F(InterfaceServerTest, ServesFilesWithTheirTypeAndThePolicyOnTheEntryPageOn
 
 TEST(MimeTypes, CoverWhatAViteBuildEmits) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.css", "text/css; charset=utf-8"}, {"a.mjs", "text/javascript; charset=utf-8"},
-      {"a.svg", "image/svg+xml"},           {"a.PNG", "image/png"},
-      {"a.webp", "image/webp"},             {"a.mp4", "video/mp4"},
-      {"a.webm", "video/webm"},             {"a.woff", "font/woff"},
-      {"a.json", "application/json"},      {"dir.v2/file", "application/octet-stream"},
+      {"a.css", "text/css; charset=utf-8"},
+      {"a.mjs", "text/javascript; charset=utf-8"},
+      {"a.svg", "image/svg+xml"},
+      {"a.PNG", "image/png"},
+      {"a.webp", "image/webp"},
+      {"a.mp4", "video/mp4"},
+      {"a.webm", "video/webm"},
+      {"a.woff", "font/woff"},
+      {"a.json", "application/json"},
+      {"dir.v2/file", "application/octet-stream"},
       {"noext", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(mime_type_for(path), type) << path;
@@ -80,8 +86,10 @@ TEST(ContentSecurityPolicy, NamesTheWebApiOriginFromTheBuildSettings) {
             "style-src 'self' 'unsafe-inline'; font-src 'self' data:");
   BuildSettings dev{"http://127.0.0.1:8787/api", "http://127.0.0.1:8787", "", "", true};
   auto csp = content_security_policy(dev);
-  EXPECT_NE(csp.find("connect-src 'self' http://127.0.0.1:8787 https://cdn.discordapp.com;"), std::string::npos);
-  EXPECT_NE(csp.find("img-src 'self' data: blob: https: tarnwick-app: https://tarnwick-app.localhost http://127.0.0.1:8787;"),
+  EXPECT_NE(csp.find("connect-src 'self' http://127.0.0.1:8787 https://cdn.discordapp.com;"),
+            std::string::npos);
+  EXPECT_NE(csp.find("img-src 'self' data: blob: https: tarnwick-app: "
+                     "https://tarnwick-app.localhost http://127.0.0.1:8787;"),
             std::string::npos);
 }
 

@@ -12,7 +12,8 @@ TEST(DeepLinks, SecondStartKeepsOnlyExactLowerCaseLauncherSchemesInOrder) {
   const std::pair<Args, Args> cases[] = {
       {{"/opt/tarnwick"}, {}},
       {{"/opt/tarnwick", "tarnwick://boutique/success?id=1"}, {"tarnwick://boutique/success?id=1"}},
-      {{"/opt/tarnwick", "tarnwick-rp://discord", "x", "tarnwick://steam"}, {"tarnwick-rp://discord", "tarnwick://steam"}},
+      {{"/opt/tarnwick", "tarnwick-rp://discord", "x", "tarnwick://steam"},
+       {"tarnwick-rp://discord", "tarnwick://steam"}},
       {{"/opt/tarnwick", "TARNWICK://boutique/success"}, {}},
       {{"/opt/tarnwick", "Tarnwick-RP://x"}, {}},
       {{"/opt/tarnwick", "https://tarnwick.fr/"}, {}},
@@ -35,7 +36,8 @@ TEST(DeepLinks, StartLinkIsTheOnlyArgumentWhenItParsesWithALauncherScheme) {
       {{"/t", "tarnwickx://a"}, std::nullopt},
       {{"/t", "tarnwick://a b"}, std::nullopt},
   };
-  for (const auto& [argv, link] : cases) EXPECT_EQ(current_link_from_command_line(argv), link) << argv.back();
+  for (const auto& [argv, link] : cases)
+    EXPECT_EQ(current_link_from_command_line(argv), link) << argv.back();
 }
 
 TEST(ExternalUrls, ShellOpenAcceptsOnlyWebMailPhoneAndSteamAddresses) {
@@ -69,9 +71,14 @@ TEST(ExternalUrls, ShellOpenAcceptsOnlyWebMailPhoneAndSteamAddresses) {
 
 TEST(ExternalUrls, BlankTargetLinksLeaveForTheBrowserOnlyForWebMailAndPhone) {
   const std::pair<const char*, bool> cases[] = {
-      {"https://tarnwick.fr", true}, {"http://x", true},      {"mailto:a@b", true},
-      {"tel:1", true},               {"steam://run/1", false}, {"HTTPS://x", false},
-      {"tarnwick-app://main/x", false}, {"file:///x", false},
+      {"https://tarnwick.fr", true},
+      {"http://x", true},
+      {"mailto:a@b", true},
+      {"tel:1", true},
+      {"steam://run/1", false},
+      {"HTTPS://x", false},
+      {"tarnwick-app://main/x", false},
+      {"file:///x", false},
   };
   for (const auto& [url, external] : cases) EXPECT_EQ(is_external_link(url), external) << url;
 }

@@ -15,7 +15,9 @@ std::vector<CommandSpec> log_commands() {
   spec.thread = CommandThread::Background;
   spec.run = [](const Json&) {
     const auto folder = logs_folder(kBundleId, platform::system_environment());
-    if (!folder) return CommandResult::error("No logs folder: neither XDG_STATE_HOME, HOME nor LOCALAPPDATA is set");
+    if (!folder)
+      return CommandResult::error(
+          "No logs folder: neither XDG_STATE_HOME, HOME nor LOCALAPPDATA is set");
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
     // The host's own folder, not an address from the page: the shell-open scope does not apply.

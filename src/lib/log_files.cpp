@@ -49,11 +49,13 @@ std::vector<std::string> logs_to_remove(std::vector<std::string> names, std::siz
   return names;
 }
 
-CappedLogFile::CappedLogFile(const fs::path& path, std::size_t cap) : out_(path, std::ios::binary | std::ios::app), cap_(cap) {}
+CappedLogFile::CappedLogFile(const fs::path& path, std::size_t cap)
+    : out_(path, std::ios::binary | std::ios::app), cap_(cap) {}
 
 void CappedLogFile::append_line(std::string_view line) {
   if (full_ || !out_.is_open()) return;
-  const std::string notice = "[log full at " + std::to_string(cap_ >> 10) + " KiB: the rest of this run is not written]\n";
+  const std::string notice =
+      "[log full at " + std::to_string(cap_ >> 10) + " KiB: the rest of this run is not written]\n";
   // The notice fits within the cap too.
   if (written_ + line.size() + 1 + notice.size() > cap_) {
     full_ = true;

@@ -20,7 +20,8 @@ inline constexpr std::size_t kLogFileCap = 1u << 20;
 
 // $XDG_STATE_HOME (default ~/.local/state) on Linux, %LOCALAPPDATA% on Windows, then
 // <app_id>/logs. Nothing when the environment names no such folder.
-std::optional<std::filesystem::path> logs_folder(std::string_view app_id, const platform::Environment& env);
+std::optional<std::filesystem::path> logs_folder(std::string_view app_id,
+                                                 const platform::Environment& env);
 
 // "tarnwick-20261220-161047-4242.log": names sort in start order.
 std::string log_file_name(std::chrono::system_clock::time_point start, long pid);

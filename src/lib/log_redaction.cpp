@@ -13,14 +13,16 @@ struct Rule {
 };
 
 const std::array<Rule, 4>& rules() {
-  using std::regex_constants::icase;
   using std::regex_constants::ECMAScript;
+  using std::regex_constants::icase;
   static const std::array<Rule, 4> list{{
       // "Authorization: Bearer …", authorization="…", {"Authorization":"…"}: the whole value.
-      {std::regex(R"((authorization["']?\s*[:=]\s*["']?)[^"'\r\n,;}]+)", ECMAScript | icase), "$1[redacted]"},
+      {std::regex(R"((authorization["']?\s*[:=]\s*["']?)[^"'\r\n,;}]+)", ECMAScript | icase),
+       "$1[redacted]"},
       {std::regex(R"((bearer\s+)[A-Za-z0-9._~+/=-]+)", ECMAScript | icase), "$1[redacted]"},
       // authToken, launchToken, "token": "…", ?token=… (the queue stream's address).
-      {std::regex(R"((token["']?\s*[:=]\s*["']?)[^"'&\s,;}]+)", ECMAScript | icase), "$1[redacted]"},
+      {std::regex(R"((token["']?\s*[:=]\s*["']?)[^"'&\s,;}]+)", ECMAScript | icase),
+       "$1[redacted]"},
       // A token printed bare still has the shape of a JSON Web Token.
       {std::regex(R"(eyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)"), "[redacted]"},
   }};

@@ -42,12 +42,14 @@ std::string read_all(const fs::path& p) {
 TEST(LogRedaction, TakesOutTokensAndAuthorizationValuesAndLeavesTheRest) {
   const std::pair<std::string, std::string> cases[] = {
       {"Authorization: Bearer abc.def-123", "Authorization: [redacted]"},
-      {R"({"headers":{"Authorization":"Bearer abc"},"x":1})", R"({"headers":{"Authorization":"[redacted]"},"x":1})"},
+      {R"({"headers":{"Authorization":"Bearer abc"},"x":1})",
+       R"({"headers":{"Authorization":"[redacted]"},"x":1})"},
       {"authorization=Basic dXNlcjpwYXNz; next", "authorization=[redacted]; next"},
       {"sent bearer s3cr3t+/= to the API", "sent bearer [redacted] to the API"},
       {R"(store_set {"key":"authToken","value":"opaque-1"} {"authToken":"opaque-2"})",
        R"(store_set {"key":"authToken","value":"opaque-1"} {"authToken":"[redacted]"})"},
-      {"GET /queue/stream?token=abc123&serverId=2", "GET /queue/stream?token=[redacted]&serverId=2"},
+      {"GET /queue/stream?token=abc123&serverId=2",
+       "GET /queue/stream?token=[redacted]&serverId=2"},
       {"launchToken: 'xyz'", "launchToken: '[redacted]'"},
       {"remembered eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOjF9.c2ln now", "remembered [redacted] now"},
       {"Launch failed: NanosWorld.exe not found", "Launch failed: NanosWorld.exe not found"},
@@ -58,17 +60,21 @@ TEST(LogRedaction, TakesOutTokensAndAuthorizationValuesAndLeavesTheRest) {
 
 TEST(LogFiles, FolderFollowsThePlatformsStateFolder) {
 #ifdef _WIN32
-  EXPECT_EQ(logs_folder("com.ostrelyn.launcher", MapEnvironment({{"LOCALAPPDATA", "C:\\Users\\A\\AppData\\Local"}})),
+  EXPECT_EQ(logs_folder("com.ostrelyn.launcher",
+                        MapEnvironment({{"LOCALAPPDATA", "C:\\Users\\A\\AppData\\Local"}})),
             fs::path("C:\\Users\\A\\AppData\\Local") / "com.ostrelyn.launcher" / "logs");
-  EXPECT_EQ(logs_folder("com.ostrelyn.launcher", MapEnvironment({{"HOME", "C:\\Users\\A"}})), std::nullopt);
+  EXPECT_EQ(logs_folder("com.ostrelyn.launcher", MapEnvironment({{"HOME", "C:\\Users\\A"}})),
+            std::nullopt);
 #else
-  const std::pair<std::map<std::string, std::string>, std::optional<fs::path>> cases[] = {
+  const std::pair<std::map<std::string, std::string>, std::optional<fs::path> > cases[] = {
       {{{"XDG_STATE_HOME", "/s"}, {"HOME", "/h"}}, fs::path("/s/com.ostrelyn.launcher/logs")},
-      {{{"XDG_STATE_HOME", "relative"}, {"HOME", "/h"}}, fs::path("/h/.local/state/com.ostrelyn.launcher/logs")},
+      {{{"XDG_STATE_HOME", "relative"}, {"HOME", "/h"}},
+       fs::path("/h/.local/state/com.ostrelyn.launcher/logs")},
       {{{"HOME", "/h"}}, fs::path("/h/.local/state/com.ostrelyn.launcher/logs")},
       {{}, std::nullopt},
   };
-  for (const auto& [env, expected] : cases) EXPECT_EQ(logs_folder("com.ostrelyn.launcher", MapEnvironment(env)), expected);
+  for (const auto& [env, expected] : cases)
+    EXPECT_EQ(logs_folder("com.ostrelyn.launcher", MapEnvironment(env)), expected);
 #endif
 }
 
@@ -77,12 +83,16 @@ TEST(LogFiles, NamesSortInStartOrderAndOnlyTheNewestStay) {
   const auto t = sys_days(year(2026) / 12 / 20) + hours(16) + minutes(10) + seconds(47);
   EXPECT_EQ(log_file_name(t, 4242), "tarnwick-20261220-161047-4242.log");
 
-  const std::vector<std::string> names = {
-      "tarnwick-20261220-161047-9.log", "tarnwick-20261219-080000-1.log", "notes.txt",
-      "tarnwick-20261220-090000-3.log", "tarnwick-20261218-120000-7.log", "tarnwick-20261220-100000-2.log",
-      "tarnwick-20261220-110000-5.log", "tarnwick-latest.log"};
-  EXPECT_EQ(logs_to_remove(names, 5),
-            (std::vector<std::string>{"tarnwick-20261218-120000-7.log", "tarnwick-20261219-080000-1.log"}));
+  const std::vector<std::string> names = {"tarnwick-20261220-161047-9.log",
+                                          "tarnwick-20261219-080000-1.log",
+                                          "notes.txt",
+                                          "tarnwick-20261220-090000-3.log",
+                                          "tarnwick-20261218-120000-7.log",
+                                          "tarnwick-20261220-100000-2.log",
+                                          "tarnwick-20261220-110000-5.log",
+                                          "tarnwick-latest.log"};
+  EXPECT_EQ(logs_to_remove(names, 5), (std::vector<std::string>{"tarnwick-20261218-120000-7.log",
+                                                                "tarnwick-20261219-080000-1.log"}));
   EXPECT_TRUE(logs_to_remove({"tarnwick-20261220-161047-9.log"}, 5).empty());
 }
 
@@ -105,7 +115,9 @@ TEST(OutputLog, JoinsPiecesIntoLinesPerStreamAndCleansBothCopies) {
   std::string forwarded_out, forwarded_err;
   std::vector<std::string> appended;
   OutputLog log(
-      [&](platform::OutputStream s, std::string_view b) { (s == platform::OutputStream::Out ? forwarded_out : forwarded_err) += b; },
+      [&](platform::OutputStream s, std::string_view b) {
+        (s == platform::OutputStream::Out ? forwarded_out : forwarded_err) += b;
+      },
       [&](std::string_view line) { appended.emplace_back(line); },
       [] { return std::chrono::system_clock::time_point{}; });
   log.take(platform::OutputStream::Out, "CONSOLE LOG first ");
@@ -122,10 +134,12 @@ TEST(OutputLog, JoinsPiecesIntoLinesPerStreamAndCleansBothCopies) {
 
 #ifndef _WIN32
 TEST(SessionLog, KeepsTheProcessAndItsChildrensLinesInANewFileAmongTheLastFive) {
-  const fs::path state = fs::temp_directory_path() / ("tarnwick-state-" + std::to_string(::getpid()));
+  const fs::path state =
+      fs::temp_directory_path() / ("tarnwick-state-" + std::to_string(::getpid()));
   const fs::path logs = state / "com.ostrelyn.launcher" / "logs";
   fs::create_directories(logs);
-  for (int i = 0; i < 6; ++i) std::ofstream(logs / ("tarnwick-20200101-00000" + std::to_string(i) + "-1.log")) << "old\n";
+  for (int i = 0; i < 6; ++i)
+    std::ofstream(logs / ("tarnwick-20200101-00000" + std::to_string(i) + "-1.log")) << "old\n";
   std::ofstream(logs / "keep-me.txt") << "not a log\n";
   std::string file;
   {

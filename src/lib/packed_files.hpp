@@ -12,7 +12,7 @@ struct PackedFile {
   std::string_view path;            // relative to the output folder, with "/"
   const unsigned char* compressed;  // one zstd frame
   std::size_t compressed_size;
-  std::size_t size;                 // once decompressed
+  std::size_t size;  // once decompressed
 };
 
 // Defined by the packed-interface library the executable links (the product's interface,

@@ -4,7 +4,8 @@
 
 namespace tarnwick {
 
-void handle_second_start(platform::Window* window, EventSink& events, const platform::Handover& handover) {
+void handle_second_start(platform::Window* window, EventSink& events,
+                         const platform::Handover& handover) {
   if (!window) return;
   window->show();
   window->focus();

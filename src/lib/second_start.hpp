@@ -10,6 +10,7 @@ namespace tarnwick {
 // Main thread. Without a window (none yet, or already closed) the arguments are dropped.
 // Otherwise the window is shown and focused, and the kept deep links, if any, are
 // emitted on "deep-link-urls". Never fails.
-void handle_second_start(platform::Window* window, EventSink& events, const platform::Handover& handover);
+void handle_second_start(platform::Window* window, EventSink& events,
+                         const platform::Handover& handover);
 
 }  // namespace tarnwick

@@ -33,7 +33,9 @@ class CapturedSessionLog final : public SessionLog {
     }
     const auto started = std::chrono::system_clock::now();
     log_ = std::make_unique<OutputLog>(
-        [this](platform::OutputStream s, std::string_view b) { if (forward_to_) forward_to_->forward(s, b); },
+        [this](platform::OutputStream s, std::string_view b) {
+          if (forward_to_) forward_to_->forward(s, b);
+        },
         [this](std::string_view line) { file_.append_line(line); });
     capture_ = platform::capture_output(
         [this](platform::OutputStream s, std::string_view b) { log_->take(s, b); }, error);
@@ -43,8 +45,9 @@ class CapturedSessionLog final : public SessionLog {
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&t));
     // Written through the capture so it lands in order with everything else.
-    std::fprintf(stderr, "tarnwick %s started at %s (process %ld), log %s\n", std::string(kVersion).c_str(), when,
-                 static_cast<long>(tw_getpid()), path_.string().c_str());
+    std::fprintf(stderr, "tarnwick %s started at %s (process %ld), log %s\n",
+                 std::string(kVersion).c_str(), when, static_cast<long>(tw_getpid()),
+                 path_.string().c_str());
     return true;
   }
 
@@ -70,16 +73,19 @@ class CapturedSessionLog final : public SessionLog {
 std::unique_ptr<SessionLog> start_session_log(const platform::Environment& env) {
   const auto folder = logs_folder(kBundleId, env);
   if (!folder) {
-    std::fprintf(stderr, "tarnwick: no log file (neither XDG_STATE_HOME nor HOME/LOCALAPPDATA is set)\n");
+    std::fprintf(stderr,
+                 "tarnwick: no log file (neither XDG_STATE_HOME nor HOME/LOCALAPPDATA is set)\n");
     return nullptr;
   }
   std::error_code ec;
   fs::create_directories(*folder, ec);
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(*folder, ec)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(*folder, ec))
+    names.push_back(entry.path().filename().string());
   for (const auto& old : logs_to_remove(names, kLogFilesKept)) fs::remove(*folder / old, ec);
 
-  auto log = std::make_unique<CapturedSessionLog>(*folder / log_file_name(std::chrono::system_clock::now(), tw_getpid()));
+  auto log = std::make_unique<CapturedSessionLog>(
+      *folder / log_file_name(std::chrono::system_clock::now(), tw_getpid()));
   std::string error;
   if (!log->start(&error)) {
     std::fprintf(stderr, "tarnwick: no log file (%s)\n", error.c_str());

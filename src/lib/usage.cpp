@@ -9,7 +9,9 @@ std::string usage_text() {
   return "Usage: tarnwick [LINK]\n"
          "       tarnwick --version | --help\n"
          "\n"
-         "Opens the Tarnwick launcher (" + std::string(kVersion) + "). A second start hands its LINK to the\n"
+         "Opens the Tarnwick launcher (" +
+         std::string(kVersion) +
+         "). A second start hands its LINK to the\n"
          "launcher already running and ends.\n"
          "\n"
          "  LINK               a tarnwick:// or tarnwick-rp:// link (payment, linking)\n"
@@ -20,7 +22,9 @@ std::string usage_text() {
          "  --single-instance  with --automation, keep the single-instance lock\n"
 #endif
          "\n"
-         "Logs: one file per start, the last " + std::to_string(kLogFilesKept) + " kept, in\n"
+         "Logs: one file per start, the last " +
+         std::to_string(kLogFilesKept) +
+         " kept, in\n"
 #ifdef _WIN32
          "  %LOCALAPPDATA%\\com.ostrelyn.launcher\\logs\n";
 #else

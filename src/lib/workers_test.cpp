@@ -30,8 +30,9 @@ TEST(WorkerPool, StoppingDropsQueuedTasksAndWaitsForTheRunningOneOnlyUntilTheDea
     started.get_future().wait();
     if (c.running_task_ends) release.set_value();
 
-    EXPECT_EQ(pool->stop(Clock::now() + std::chrono::milliseconds(c.running_task_ends ? 5000 : 50)), c.running_task_ends);
-    pool->post([&queued_ran] { ++queued_ran; });  // after the stop: dropped too
+    EXPECT_EQ(pool->stop(Clock::now() + std::chrono::milliseconds(c.running_task_ends ? 5000 : 50)),
+              c.running_task_ends);
+    pool->post([&queued_ran] { ++queued_ran; });    // after the stop: dropped too
     if (!c.running_task_ends) release.set_value();  // lets the late task end, so the pool can go
     pool.reset();
     EXPECT_EQ(queued_ran, 0);

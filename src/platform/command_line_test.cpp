@@ -21,22 +21,25 @@ TEST(WindowsCommandLine, QuotesOnlyWhatNeedsIt) {
       {"line\nbreak", "\"line\nbreak\""},
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
       {"\"", "\"\\\"\""},
-      {"C:\\no\\spaces\\", "C:\\no\\spaces\\"},           // unquoted: backslashes are literal
+      {"C:\\no\\spaces\\", "C:\\no\\spaces\\"},                // unquoted: backslashes are literal
       {"C:\\dir with space\\", "\"C:\\dir with space\\\\\""},  // 2n before the closing quote
-      {"a\\\"b", "\"a\\\\\\\"b\""},                         // 2n+1 before a quote
-      {"a\\\\b c", "\"a\\\\b c\""},                         // n elsewhere
+      {"a\\\"b", "\"a\\\\\\\"b\""},                            // 2n+1 before a quote
+      {"a\\\\b c", "\"a\\\\b c\""},                            // n elsewhere
       {"tail\\\\ x\\\\", "\"tail\\\\ x\\\\\\\\\""},
   };
   for (const auto& c : cases) EXPECT_EQ(quote_windows_argument(c.arg), c.quoted) << c.arg;
 }
 
 TEST(WindowsCommandLine, ProgramFirstThenArguments) {
-  EXPECT_EQ(build_windows_command_line("D:\\Nanos World\\NanosWorld.exe", {"+connect", "h:7777", "a b"}),
-            "\"D:\\Nanos World\\NanosWorld.exe\" +connect h:7777 \"a b\"");
+  EXPECT_EQ(
+      build_windows_command_line("D:\\Nanos World\\NanosWorld.exe", {"+connect", "h:7777", "a b"}),
+      "\"D:\\Nanos World\\NanosWorld.exe\" +connect h:7777 \"a b\"");
   EXPECT_EQ(build_windows_command_line("C:\\x.exe", {}), "\"C:\\x.exe\"");
-  EXPECT_EQ(build_windows_command_line("C:\\Windows\\system32\\cmd.exe",
-                                       {"/C", "tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH"}, ArgQuoting::Verbatim),
-            "\"C:\\Windows\\system32\\cmd.exe\" /C tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH");
+  EXPECT_EQ(
+      build_windows_command_line("C:\\Windows\\system32\\cmd.exe",
+                                 {"/C", "tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH"},
+                                 ArgQuoting::Verbatim),
+      "\"C:\\Windows\\system32\\cmd.exe\" /C tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH");
 }
 
 TEST(WindowsCommandLine, RefusesWhatNoCommandLineCarries) {

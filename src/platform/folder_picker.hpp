@@ -8,8 +8,8 @@
 namespace tarnwick::platform {
 
 struct FolderPick {
-  bool shown = true;                 // false: the picker could not be shown (`error` says why)
-  std::optional<std::string> path;   // the chosen folder; nothing when the user cancelled
+  bool shown = true;                // false: the picker could not be shown (`error` says why)
+  std::optional<std::string> path;  // the chosen folder; nothing when the user cancelled
   std::string error;
 };
 

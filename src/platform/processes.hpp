@@ -27,13 +27,14 @@ class Processes {
   // Runs a program (a bare name is looked up in the system folder, then on PATH, never in
   // the working folder) with standard input empty, waits for it, and returns what it wrote
   // on standard output. Nothing when it could not be started.
-  virtual std::optional<std::string> run_captured(const std::string& program,
-                                                  const std::vector<std::string>& args,
-                                                  ArgQuoting quoting = ArgQuoting::Standard) const = 0;
+  virtual std::optional<std::string> run_captured(
+      const std::string& program, const std::vector<std::string>& args,
+      ArgQuoting quoting = ArgQuoting::Standard) const = 0;
 
   // Runs a program without a window (Windows: CREATE_NO_WINDOW), inheriting the standard
   // handles, and waits for it. False when it could not be started.
-  virtual bool run_hidden(const std::string& program, const std::vector<std::string>& args) const = 0;
+  virtual bool run_hidden(const std::string& program,
+                          const std::vector<std::string>& args) const = 0;
 
   // Full path of the running executable.
   virtual std::optional<std::string> current_executable() const = 0;

@@ -16,8 +16,8 @@ namespace tarnwick::platform {
 struct WindowDescription {
   std::string label;
   std::string title;
-  std::string entry_url;    // first page, on the internal origin
-  int width = 0;            // inner size in logical pixels; also the minimum size
+  std::string entry_url;  // first page, on the internal origin
+  int width = 0;          // inner size in logical pixels; also the minimum size
   int height = 0;
   bool resizable = false;
   bool maximizable = false;
@@ -25,7 +25,7 @@ struct WindowDescription {
   bool closable = true;
   bool decorations = false;  // false: no system title bar or frame
   bool centred = true;
-  std::string background;    // "#rrggbb", painted before the page
+  std::string background;  // "#rrggbb", painted before the page
 };
 
 // One answer of the internal scheme.
@@ -44,7 +44,7 @@ using SchemeHandler = std::function<SchemeResponse(const std::string& path)>;
 // A text the page posted on the channel, with what the backend knows about its sender.
 struct PageMessage {
   std::string text;
-  std::string sender_url;    // URL of the document that sent it
+  std::string sender_url;  // URL of the document that sent it
   bool from_main_frame = true;
 };
 

@@ -47,8 +47,9 @@ std::optional<std::string> make_parent(const fs::path& file) {
 std::optional<std::string> write_file_atomically(const fs::path& file, std::string_view content) {
   if (auto err = make_parent(file)) return err;
   // Named after this process, so that a later open tells whose it is (see below).
-  std::string temp =
-      (file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".XXXXXX")).string();
+  std::string temp = (file.parent_path() / ("." + file.filename().string() + "." +
+                                            std::to_string(::getpid()) + ".XXXXXX"))
+                         .string();
   int fd = ::mkstemp(temp.data());  // created 0600
   if (fd < 0) return describe(file.parent_path(), "could not create a temporary file in", errno);
   auto fail = [&](const std::string& what) {
@@ -80,7 +81,8 @@ std::optional<std::string> write_file_atomically(const fs::path& file, std::stri
     return describe(file, "could not replace", err);
   }
   // The rename itself must reach the disk too, or a power cut could bring back the old file.
-  int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
@@ -96,7 +98,8 @@ std::optional<std::string> write_file_atomically(const fs::path& file, std::stri
   int fd = -1;
   for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = file.parent_path() /
-           (L"." + file.filename().wstring() + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(attempt));
+           (L"." + file.filename().wstring() + L"." + std::to_wstring(GetCurrentProcessId()) +
+            L"." + std::to_wstring(attempt));
     fd = ::_wopen(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -117,10 +120,12 @@ std::optional<std::string> write_file_atomically(const fs::path& file, std::stri
   }
   if (::_commit(fd) != 0) return fail("could not flush");
   ::_close(fd);
-  if (!MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(temp.c_str(), file.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD err = GetLastError();
     ::_wunlink(temp.c_str());
-    return "could not replace " + file.string() + ": " + std::system_category().message(static_cast<int>(err));
+    return "could not replace " + file.string() + ": " +
+           std::system_category().message(static_cast<int>(err));
   }
   return std::nullopt;
 }

@@ -12,7 +12,8 @@ namespace tarnwick::settings {
 
 // Creates the missing parent folders (readable only by the user). The file is readable and
 // writable by the user only. Nothing on success, else what failed.
-std::optional<std::string> write_file_atomically(const std::filesystem::path& file, std::string_view content);
+std::optional<std::string> write_file_atomically(const std::filesystem::path& file,
+                                                 std::string_view content);
 
 // Removes the temporary files that writers killed in the middle of a save left beside
 // `file`; those of a writer that still runs stay.

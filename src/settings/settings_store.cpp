@@ -42,17 +42,20 @@ OpenResult SettingsStore::open(fs::path file, std::shared_ptr<platform::TokenPro
   if (fs::exists(file, ec)) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-      return {nullptr, std::string(kDeserialize) + " Could not read " + file.string() + ": " + std::strerror(errno)};
+      return {nullptr, std::string(kDeserialize) + " Could not read " + file.string() + ": " +
+                           std::strerror(errno)};
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
     try {
       values = Json::parse(buffer.str());
     } catch (const Json::exception& e) {  // parse errors, and numbers too large for a double
-      return {nullptr, std::string(kDeserialize) + " " + file.string() + " is not valid JSON: " + e.what()};
+      return {nullptr,
+              std::string(kDeserialize) + " " + file.string() + " is not valid JSON: " + e.what()};
     }
     if (!values.is_object()) {
-      return {nullptr, std::string(kDeserialize) + " " + file.string() + " does not hold a JSON object"};
+      return {nullptr,
+              std::string(kDeserialize) + " " + file.string() + " does not hold a JSON object"};
     }
     if (auto it = values.find(kTokenKey); it != values.end()) {
       auto token = recover_token(*it, protector.get());
@@ -63,7 +66,8 @@ OpenResult SettingsStore::open(fs::path file, std::shared_ptr<platform::TokenPro
       }
     }
   }
-  return {std::shared_ptr<SettingsStore>(new SettingsStore(std::move(file), std::move(protector), std::move(values))),
+  return {std::shared_ptr<SettingsStore>(
+              new SettingsStore(std::move(file), std::move(protector), std::move(values))),
           {}};
 }
 
@@ -102,7 +106,8 @@ std::optional<std::string> SettingsStore::save_locked(bool token_changed) {
       // Never fall back to the clear value: without protection the token stays in memory
       // only, and the rest of the store is still saved.
       on_disk.erase(it);
-      token_error = std::string(kSerialize) + " The session token could not be protected for this user.";
+      token_error =
+          std::string(kSerialize) + " The session token could not be protected for this user.";
     }
   }
   if (auto err = write_file_atomically(file_, on_disk.dump(2) + "\n")) {
@@ -133,7 +138,8 @@ void SettingsAccess::save_if_open() {
   if (store) store->save();
 }
 
-std::optional<fs::path> default_settings_file(std::string_view app_id, const platform::Environment& env) {
+std::optional<fs::path> default_settings_file(std::string_view app_id,
+                                              const platform::Environment& env) {
   fs::path base;
 #ifdef _WIN32
   if (auto appdata = env.get("APPDATA"); appdata && !appdata->empty()) {

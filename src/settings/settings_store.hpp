@@ -36,7 +36,8 @@ class SettingsStore {
  public:
   // Reads `file` (missing: an empty store). Recovers the protected token; one that cannot
   // be recovered reads as absent.
-  static OpenResult open(std::filesystem::path file, std::shared_ptr<platform::TokenProtector> protector);
+  static OpenResult open(std::filesystem::path file,
+                         std::shared_ptr<platform::TokenProtector> protector);
 
   std::optional<Json> get(const std::string& key) const;
   // Change, then write the whole store. On a failed write the change stays in memory and
@@ -49,7 +50,8 @@ class SettingsStore {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  SettingsStore(std::filesystem::path file, std::shared_ptr<platform::TokenProtector> protector, Json values)
+  SettingsStore(std::filesystem::path file, std::shared_ptr<platform::TokenProtector> protector,
+                Json values)
       : file_(std::move(file)), protector_(std::move(protector)), values_(std::move(values)) {}
   // `token_changed`: the caller changed the token, so a token that cannot be protected
   // (and is therefore left out of the file) is its failure.
@@ -85,13 +87,15 @@ class SettingsAccess {
 // "settings.json" in the per-user folder named after `app_id`: $XDG_CONFIG_HOME (default
 // ~/.config) on Linux, the roaming APPDATA folder on Windows. Nothing when the environment
 // names no such folder: the working folder is no place for a user's settings.
-std::optional<std::filesystem::path> default_settings_file(std::string_view app_id, const platform::Environment& env);
+std::optional<std::filesystem::path> default_settings_file(std::string_view app_id,
+                                                           const platform::Environment& env);
 
 inline constexpr std::string_view kNoUserFolder =
 #ifdef _WIN32
     "The settings cannot be kept: this session has no per-user folder (APPDATA is not set).";
 #else
-    "The settings cannot be kept: this session has no per-user folder (neither HOME nor XDG_CONFIG_HOME is set).";
+    "The settings cannot be kept: this session has no per-user folder (neither HOME nor "
+    "XDG_CONFIG_HOME is set).";
 #endif
 
 }  // namespace tarnwick::settings

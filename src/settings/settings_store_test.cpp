@@ -26,7 +26,9 @@ class SettingsStoreTest : public ::testing::Test {
   void SetUp() override { home.apply_to_this_process(); }
 
   fs::path file() const { return home.config() / kApp / "settings.json"; }
-  std::shared_ptr<platform::TokenProtector> protector() { return platform::make_token_protector(kApp); }
+  std::shared_ptr<platform::TokenProtector> protector() {
+    return platform::make_token_protector(kApp);
+  }
   std::shared_ptr<SettingsStore> open() {
     auto opened = SettingsStore::open(file(), protector());
     EXPECT_TRUE(opened.store) << opened.error;
@@ -60,13 +62,15 @@ TEST_F(SettingsStoreTest, KeepsAnAbsentKeyApartFromAStoredNullAcrossRestarts) {
   EXPECT_EQ(reopened->get("never-there"), std::nullopt);
   ASSERT_EQ(reopened->remove("pendingEmailVerification"), std::nullopt);
   EXPECT_EQ(open()->get("pendingEmailVerification"), std::nullopt);
-  EXPECT_EQ(fs::status(file()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  EXPECT_EQ(fs::status(file()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none);
 }
 
 TEST_F(SettingsStoreTest, RejectsADamagedFileUntilItIsFixed) {
   fs::create_directories(file().parent_path());
   SettingsAccess access(file(), [this] { return protector(); });
-  for (const char* damaged : {"{\"gamePath\": ", "", "[1, 2]", "42", "\"text\"", "null", "{\"a\":1} trailing"}) {
+  for (const char* damaged :
+       {"{\"gamePath\": ", "", "[1, 2]", "42", "\"text\"", "null", "{\"a\":1} trailing"}) {
     { std::ofstream(file()) << damaged; }
     auto opened = access.store();
     EXPECT_EQ(opened.store, nullptr) << damaged;
@@ -108,7 +112,8 @@ TEST_F(SettingsStoreTest, WithoutAnyProtectionKeyTheTokenStaysOutOfTheFile) {
   auto err = store->set("authToken", "token-without-a-key");
   ASSERT_TRUE(err.has_value());
   EXPECT_THAT(*err, StartsWith("Failed to serialize store."));
-  EXPECT_EQ(store->set("gamePath", "/games"), std::nullopt) << "the rest of the store is still saved";
+  EXPECT_EQ(store->set("gamePath", "/games"), std::nullopt)
+      << "the rest of the store is still saved";
   EXPECT_THAT(on_disk(), ::testing::Not(HasSubstr("authToken")));
   EXPECT_THAT(on_disk(), HasSubstr("/games"));
   EXPECT_EQ(store->get("authToken"), Json("token-without-a-key"));
@@ -131,7 +136,8 @@ TEST_F(SettingsStoreTest, ATokenSealedUnderAnotherKeyOrDamagedReadsAsAbsent) {
   EXPECT_EQ(elsewhere.store->get("gamePath"), Json("/games"));
 
   // A damaged protected text reads as absent as well.
-  for (const char* damaged : {"tarnwick-protected:v1:", "tarnwick-protected:v1:AAAA", "tarnwick-protected:v1:%%%"}) {
+  for (const char* damaged :
+       {"tarnwick-protected:v1:", "tarnwick-protected:v1:AAAA", "tarnwick-protected:v1:%%%"}) {
     { std::ofstream(copy) << Json{{"authToken", damaged}}.dump(); }
     auto opened = SettingsStore::open(copy, platform::make_token_protector(kApp));
     ASSERT_TRUE(opened.store);
@@ -163,7 +169,9 @@ TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
       auto opened = SettingsStore::open(file(), nullptr);
       if (!opened.store) ::_exit(2);
       for (int i = 0;; ++i) {
-        if (opened.store->set("state", {{"n", i}, {"fill", std::string(20000 + (i % 7) * 9000, 'a' + i % 26)}})) ::_exit(3);
+        if (opened.store->set(
+                "state", {{"n", i}, {"fill", std::string(20000 + (i % 7) * 9000, 'a' + i % 26)}}))
+          ::_exit(3);
         char c = 1;
         if (::write(pipe_fds[1], &c, 1) != 1) ::_exit(4);
       }
@@ -192,7 +200,9 @@ TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
 TEST_F(SettingsStoreTest, OpeningClearsOnlyTheTemporariesWhoseWriterIsGone) {
   ASSERT_FALSE(SettingsStore::open(file(), nullptr).store->set("gamePath", "/games/nanos"));
   const auto folder = file().parent_path();
-  const auto temporary = [&](const std::string& suffix) { return folder / ("." + file().filename().string() + "." + suffix); };
+  const auto temporary = [&](const std::string& suffix) {
+    return folder / ("." + file().filename().string() + "." + suffix);
+  };
   // A writer that ended: its id is free once it has been waited for.
   pid_t gone = ::fork();
   ASSERT_GE(gone, 0);
@@ -248,10 +258,13 @@ TEST(SettingsLocation, FollowsXdgConfigHomeWithAHomeFallbackAndNeverTheWorkingFo
     }
   };
   const std::tuple<std::map<std::string, std::string>, std::string> cases[] = {
-      {{{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/p"}}, "/x/cfg/com.ostrelyn.launcher/settings.json"},
+      {{{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/p"}},
+       "/x/cfg/com.ostrelyn.launcher/settings.json"},
       {{{"HOME", "/home/p"}}, "/home/p/.config/com.ostrelyn.launcher/settings.json"},
-      {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/p"}}, "/home/p/.config/com.ostrelyn.launcher/settings.json"},
-      {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/p"}}, "/home/p/.config/com.ostrelyn.launcher/settings.json"},
+      {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/p"}},
+       "/home/p/.config/com.ostrelyn.launcher/settings.json"},
+      {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/p"}},
+       "/home/p/.config/com.ostrelyn.launcher/settings.json"},
       // No per-user folder: no file at all, rather than one in the working folder.
       {std::map<std::string, std::string>{}, ""},
       {{{"HOME", ""}}, ""},

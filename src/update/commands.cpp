@@ -5,12 +5,9 @@ namespace {
 
 Json found_update_json(const FoundUpdate& found) {
   const auto& r = found.release;
-  return Json{{"id", found.id},
-              {"currentVersion", r.current_version},
-              {"version", r.version},
-              {"date", r.pub_date ? Json(*r.pub_date) : Json(nullptr)},
-              {"notes", r.notes},
-              {"rawJson", r.raw}};
+  return Json{{"id", found.id},       {"currentVersion", r.current_version},
+              {"version", r.version}, {"date", r.pub_date ? Json(*r.pub_date) : Json(nullptr)},
+              {"notes", r.notes},     {"rawJson", r.raw}};
 }
 
 std::optional<uint64_t> update_id(const Json& args) {
@@ -42,12 +39,16 @@ std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, 
     if (!id) return CommandResult::error("the update id must be a whole number");
     DownloadEvents sink;
     sink.started = [&events, id](std::optional<uint64_t> length) {
-      events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Started"}, {"contentLength", length ? Json(*length) : Json(nullptr)}});
+      events.emit(kDownloadEvent, Json{{"id", *id},
+                                       {"event", "Started"},
+                                       {"contentLength", length ? Json(*length) : Json(nullptr)}});
     };
     sink.progress = [&events, id](uint64_t chunk) {
       events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Progress"}, {"chunkLength", chunk}});
     };
-    sink.finished = [&events, id] { events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Finished"}}); };
+    sink.finished = [&events, id] {
+      events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Finished"}});
+    };
     auto done = updater->download(*id, sink);
     if (!done) return CommandResult::error(done.error());
     return CommandResult::ok();
@@ -69,8 +70,8 @@ std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, 
   return specs;
 }
 
-std::vector<CommandSpec> register_update_commands(const std::string& current_version, EventSink& events,
-                                                  std::stop_token closing) {
+std::vector<CommandSpec> register_update_commands(const std::string& current_version,
+                                                  EventSink& events, std::stop_token closing) {
   auto config = default_updater_config(current_version);
   config.http.stop = std::move(closing);
   return update_command_specs(std::make_shared<Updater>(std::move(config)), events);

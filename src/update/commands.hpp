@@ -17,7 +17,7 @@ inline constexpr const char* kDownloadEvent = "updater-download";
 std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, EventSink& events);
 
 // Built from the preset's settings for the running version; `closing` ends its transfers.
-std::vector<CommandSpec> register_update_commands(const std::string& current_version, EventSink& events,
-                                                  std::stop_token closing);
+std::vector<CommandSpec> register_update_commands(const std::string& current_version,
+                                                  EventSink& events, std::stop_token closing);
 
 }  // namespace tarnwick::update

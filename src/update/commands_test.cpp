@@ -37,7 +37,11 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   LoopbackServer server([&](const Exchange& ex) {
     if (ex.path == "/feed/linux/x86_64/1.0.51") {
       if (!feed_has_update) return ex.respond(204, "");
-      ex.respond(200, Json{{"version", "1.0.52"}, {"notes", "n"}, {"url", base + "/pkg"}, {"signature", signature}}.dump());
+      ex.respond(200, Json{{"version", "1.0.52"},
+                           {"notes", "n"},
+                           {"url", base + "/pkg"},
+                           {"signature", signature}}
+                          .dump());
     } else {
       ex.respond(200, package, "application/octet-stream");
     }
@@ -82,8 +86,10 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   ASSERT_TRUE(downloaded.is_ok()) << downloaded.error_message();
   EXPECT_TRUE(downloaded.value().is_null());
   const std::vector<std::pair<std::string, Json>> expected = {
-      {"updater-download", Json{{"id", id}, {"event", "Started"}, {"contentLength", package.size()}}},
-      {"updater-download", Json{{"id", id}, {"event", "Progress"}, {"chunkLength", package.size()}}},
+      {"updater-download",
+       Json{{"id", id}, {"event", "Started"}, {"contentLength", package.size()}}},
+      {"updater-download",
+       Json{{"id", id}, {"event", "Progress"}, {"chunkLength", package.size()}}},
       {"updater-download", Json{{"id", id}, {"event", "Finished"}}},
   };
   EXPECT_EQ(sink.events, expected);
@@ -91,7 +97,8 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   auto installed = spec(specs, "updater_install").run(Json{{"id", id}});
   ASSERT_TRUE(installed.is_ok()) << installed.error_message();
   EXPECT_EQ(read_file(dir / "app" / "tarnwick"), package);
-  EXPECT_TRUE(fs::is_empty(dir / "downloads"));  // the earlier run's file and the installed package are gone
+  EXPECT_TRUE(fs::is_empty(
+      dir / "downloads"));  // the earlier run's file and the installed package are gone
 
   feed_has_update = false;
   auto none = spec(specs, "updater_check").run(Json::object());

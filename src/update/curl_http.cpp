@@ -46,9 +46,9 @@ struct Easy {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Easy::progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     on_stop.emplace(stop, std::function<void()>([this] {
-      std::lock_guard lock(mutex);
-      for (curl_socket_t s : sockets) ::shutdown(s, SHUT_RDWR);
-    }));
+                      std::lock_guard lock(mutex);
+                      for (curl_socket_t s : sockets) ::shutdown(s, SHUT_RDWR);
+                    }));
   }
   ~Easy() {
     on_stop.reset();
@@ -59,7 +59,8 @@ struct Easy {
     auto* self = static_cast<Easy*>(user);
     std::lock_guard lock(self->mutex);
     if (self->stop.stop_requested()) return CURL_SOCKET_BAD;
-    curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    curl_socket_t s =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (s != CURL_SOCKET_BAD) self->sockets.push_back(s);
     return s;
   }
@@ -85,21 +86,25 @@ class CurlHttpClient final : public HttpClient {
       bool too_big = false;
     } sink{{}, max_body};
     Easy easy(policy_.stop);
-    if (auto allowed = prepare(easy, url); !allowed) return Result<HttpResponse>::fail(allowed.error());
-    curl_easy_setopt(easy.h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* user) -> size_t {
-      auto* s = static_cast<Sink*>(user);
-      if (s->body.size() + n > s->max) {
-        s->too_big = true;
-        return CURL_WRITEFUNC_ERROR;
-      }
-      s->body.append(data, n);
-      return n;
-    });
+    if (auto allowed = prepare(easy, url); !allowed)
+      return Result<HttpResponse>::fail(allowed.error());
+    curl_easy_setopt(
+        easy.h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* user) -> size_t {
+          auto* s = static_cast<Sink*>(user);
+          if (s->body.size() + n > s->max) {
+            s->too_big = true;
+            return CURL_WRITEFUNC_ERROR;
+          }
+          s->body.append(data, n);
+          return n;
+        });
     curl_easy_setopt(easy.h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(easy.h, CURLOPT_HTTPHEADER, accept_json());
     CURLcode rc = curl_easy_perform(easy.h);
     if (easy.stop.stop_requested()) return Result<HttpResponse>::fail(kStopped);
-    if (sink.too_big) return Result<HttpResponse>::fail("the update feed answer is larger than " + std::to_string(max_body) + " bytes");
+    if (sink.too_big)
+      return Result<HttpResponse>::fail("the update feed answer is larger than " +
+                                        std::to_string(max_body) + " bytes");
     if (rc != CURLE_OK) return Result<HttpResponse>::fail(failure(url, rc, easy));
     HttpResponse response;
     curl_easy_getinfo(easy.h, CURLINFO_RESPONSE_CODE, &response.status);
@@ -119,26 +124,28 @@ class CurlHttpClient final : public HttpClient {
         curl_off_t length = -1;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        return handler->on_start(status, length >= 0 ? std::optional<uint64_t>(uint64_t(length)) : std::nullopt);
+        return handler->on_start(
+            status, length >= 0 ? std::optional<uint64_t>(uint64_t(length)) : std::nullopt);
       }
     };
     Easy easy(policy_.stop);
     if (auto allowed = prepare(easy, url); !allowed) return allowed;
     Sink sink{easy.h, &handler};
-    curl_easy_setopt(easy.h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* user) -> size_t {
-      auto* s = static_cast<Sink*>(user);
-      if (!s->started) {
-        if (auto st = s->start(); !st) {
-          s->stopped = st;
-          return CURL_WRITEFUNC_ERROR;
-        }
-      }
-      if (auto st = s->handler->on_data(std::string_view(data, n)); !st) {
-        s->stopped = st;
-        return CURL_WRITEFUNC_ERROR;
-      }
-      return n;
-    });
+    curl_easy_setopt(
+        easy.h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* user) -> size_t {
+          auto* s = static_cast<Sink*>(user);
+          if (!s->started) {
+            if (auto st = s->start(); !st) {
+              s->stopped = st;
+              return CURL_WRITEFUNC_ERROR;
+            }
+          }
+          if (auto st = s->handler->on_data(std::string_view(data, n)); !st) {
+            s->stopped = st;
+            return CURL_WRITEFUNC_ERROR;
+          }
+          return n;
+        });
     curl_easy_setopt(easy.h, CURLOPT_WRITEDATA, &sink);
     CURLcode rc = curl_easy_perform(easy.h);
     if (easy.stop.stop_requested()) return Status::fail(kStopped);
@@ -157,7 +164,8 @@ class CurlHttpClient final : public HttpClient {
   Status prepare(Easy& easy, const std::string& url) {
     if (!easy.h) return Status::fail("the update request could not be prepared");
     if (easy.stop.stop_requested()) return Status::fail(kStopped);
-    if (auto allowed = check_url_allowed(url, policy_.allow_loopback_http); !allowed) return allowed;
+    if (auto allowed = check_url_allowed(url, policy_.allow_loopback_http); !allowed)
+      return allowed;
     const char* protocols = policy_.allow_loopback_http ? "http,https" : "https";
     curl_easy_setopt(easy.h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy.h, CURLOPT_ERRORBUFFER, easy.error);

@@ -15,7 +15,9 @@ Status download_verified(HttpClient& http, const DownloadRequest& request, const
 
   std::error_code ec;
   std::filesystem::create_directories(request.destination.parent_path(), ec);
-  if (ec) return Status::fail("the update folder " + request.destination.parent_path().string() + " could not be created: " + ec.message());
+  if (ec)
+    return Status::fail("the update folder " + request.destination.parent_path().string() +
+                        " could not be created: " + ec.message());
   auto partial = create_partial_file(request.destination);
   if (!partial) return Status::fail(partial.error());
   PartialFile& out = **partial;
@@ -23,14 +25,18 @@ Status download_verified(HttpClient& http, const DownloadRequest& request, const
   uint64_t received = 0;
   StreamHandler handler;
   handler.on_start = [&](long status, std::optional<uint64_t> length) -> Status {
-    if (status != 200) return Status::fail("the update download answered with HTTP status " + std::to_string(status));
-    if (length && *length > request.max_bytes) return Status::fail("the update package is larger than allowed");
+    if (status != 200)
+      return Status::fail("the update download answered with HTTP status " +
+                          std::to_string(status));
+    if (length && *length > request.max_bytes)
+      return Status::fail("the update package is larger than allowed");
     if (events.started) events.started(length);
     return ok_status();
   };
   handler.on_data = [&](std::string_view chunk) -> Status {
     received += chunk.size();
-    if (received > request.max_bytes) return Status::fail("the update package is larger than allowed");
+    if (received > request.max_bytes)
+      return Status::fail("the update package is larger than allowed");
     if (auto written = out.write(chunk); !written) return written;
     verifier.update(chunk);
     if (events.progress) events.progress(chunk.size());

@@ -9,7 +9,7 @@
 
 #include "update/http.hpp"
 #include "update/minisign.hpp"
-#include "update/result.hpp"
+#include "platform/result.hpp"
 
 namespace tarnwick::update {
 
@@ -22,7 +22,8 @@ struct DownloadEvents {
 struct DownloadRequest {
   std::string url;
   std::string signature_base64;
-  std::filesystem::path destination;  // final file; a partial file beside it holds the bytes until verified
+  std::filesystem::path
+      destination;  // final file; a partial file beside it holds the bytes until verified
   uint64_t max_bytes = uint64_t(1) << 30;
 };
 

@@ -36,8 +36,8 @@ class DownloadTest : public ::testing::Test {
     std::vector<std::string> events;
     std::optional<uint64_t> length;
   };
-  Status fetch(const std::string& url, Seen& seen, const std::string& sig, std::chrono::seconds stall = std::chrono::seconds(30),
-               std::stop_token stop = {}) {
+  Status fetch(const std::string& url, Seen& seen, const std::string& sig,
+               std::chrono::seconds stall = std::chrono::seconds(30), std::stop_token stop = {}) {
     HttpPolicy policy;
     policy.allow_loopback_http = true;
     policy.stall_timeout = stall;
@@ -59,7 +59,8 @@ class DownloadTest : public ::testing::Test {
   std::vector<std::string> leftovers() {
     std::vector<std::string> names;
     if (!fs::exists(dir / "out")) return names;
-    for (auto& e : fs::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(dir / "out"))
+      names.push_back(e.path().filename().string());
     return names;
   }
 
@@ -71,18 +72,21 @@ class DownloadTest : public ::testing::Test {
 };
 
 TEST_F(DownloadTest, StreamsVerifiesAndReportsEveryChunk) {
-  LoopbackServer server([&](const Exchange& ex) { stream_in_chunks(ex, bytes, 250, /*announce=*/true, &gate); });
+  LoopbackServer server(
+      [&](const Exchange& ex) { stream_in_chunks(ex, bytes, 250, /*announce=*/true, &gate); });
   Seen seen;
   auto done = fetch(server.base() + "/pkg", seen, signature);
   ASSERT_TRUE(done) << done.error();
-  EXPECT_EQ(seen.events, (std::vector<std::string>{"started", "250", "250", "250", "250", "finished"}));
+  EXPECT_EQ(seen.events,
+            (std::vector<std::string>{"started", "250", "250", "250", "250", "finished"}));
   EXPECT_EQ(seen.length, 1000u);
   EXPECT_EQ(read_file(dir / "out" / "package"), bytes);
   EXPECT_EQ(leftovers(), std::vector<std::string>{"package"});
 }
 
 TEST_F(DownloadTest, UnknownLengthIsReportedAsSuch) {
-  LoopbackServer server([&](const Exchange& ex) { stream_in_chunks(ex, bytes, 500, /*announce=*/false, &gate); });
+  LoopbackServer server(
+      [&](const Exchange& ex) { stream_in_chunks(ex, bytes, 500, /*announce=*/false, &gate); });
   Seen seen;
   auto done = fetch(server.base() + "/pkg", seen, signature);
   ASSERT_TRUE(done) << done.error();
@@ -101,10 +105,13 @@ TEST_F(DownloadTest, BadTransfersEndInAnErrorAndLeaveNothing) {
     std::string sig;
   };
   std::vector<Case> cases = {
-      {"tampered package", [&](const Exchange& ex) { stream_in_chunks(ex, tampered, 1000, true, nullptr); },
+      {"tampered package",
+       [&](const Exchange& ex) { stream_in_chunks(ex, tampered, 1000, true, nullptr); },
        "the update signature does not match the downloaded file", signature},
-      {"404", [](const Exchange& ex) { ex.respond(404, "missing"); }, "the update download answered with HTTP status 404", signature},
-      {"500", [](const Exchange& ex) { ex.respond(500, ""); }, "the update download answered with HTTP status 500", signature},
+      {"404", [](const Exchange& ex) { ex.respond(404, "missing"); },
+       "the update download answered with HTTP status 404", signature},
+      {"500", [](const Exchange& ex) { ex.respond(500, ""); },
+       "the update download answered with HTTP status 500", signature},
       {"truncated",
        [&](const Exchange& ex) {
          ex.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
@@ -118,7 +125,8 @@ TEST_F(DownloadTest, BadTransfersEndInAnErrorAndLeaveNothing) {
          hold->wait_for(1);
        },
        "the update request to", signature},
-      {"signature that does not parse", [&](const Exchange& ex) { stream_in_chunks(ex, bytes, 1000, true, nullptr); },
+      {"signature that does not parse",
+       [&](const Exchange& ex) { stream_in_chunks(ex, bytes, 1000, true, nullptr); },
        "the update signature is not a minisign signature file", "bm90IGEgc2lnbmF0dXJl"},
   };
   for (auto& c : cases) {
@@ -152,7 +160,8 @@ TEST_F(DownloadTest, AStopRequestEndsAStalledTransferAtOnceAndLeavesNothing) {
   });
   Seen seen;
   auto transfer = std::async(std::launch::async, [&] {
-    return fetch(server.base() + "/pkg", seen, signature, std::chrono::seconds(600), closing.get_token());
+    return fetch(server.base() + "/pkg", seen, signature, std::chrono::seconds(600),
+                 closing.get_token());
   });
   const bool ended = transfer.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
   hold.open();
@@ -160,14 +169,17 @@ TEST_F(DownloadTest, AStopRequestEndsAStalledTransferAtOnceAndLeavesNothing) {
   ASSERT_TRUE(ended) << "the stop did not end the transfer";
   auto done = transfer.get();
   ASSERT_FALSE(done);
-  EXPECT_NE(done.error().find("stopped: the launcher is closing"), std::string::npos) << done.error();
+  EXPECT_NE(done.error().find("stopped: the launcher is closing"), std::string::npos)
+      << done.error();
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 
   // Once stopped, no transfer starts.
   Seen after;
-  auto refused = fetch(server.base() + "/pkg", after, signature, std::chrono::seconds(60), closing.get_token());
+  auto refused = fetch(server.base() + "/pkg", after, signature, std::chrono::seconds(60),
+                       closing.get_token());
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("stopped: the launcher is closing"), std::string::npos) << refused.error();
+  EXPECT_NE(refused.error().find("stopped: the launcher is closing"), std::string::npos)
+      << refused.error();
   EXPECT_TRUE(after.events.empty());
 }
 
@@ -175,7 +187,8 @@ TEST_F(DownloadTest, RefusesAddressesOutsideThePolicyBeforeConnecting) {
   HttpPolicy policy;  // release rules: https only
   auto http = make_http_client(policy);
   LoopbackServer server([&](const Exchange& ex) { ex.respond(200, bytes); });
-  auto done = download_verified(*http, {server.base() + "/pkg", signature, dir / "out" / "p"}, public_key, {});
+  auto done = download_verified(*http, {server.base() + "/pkg", signature, dir / "out" / "p"},
+                                public_key, {});
   ASSERT_FALSE(done);
   EXPECT_NE(done.error().find("is not an allowed https address"), std::string::npos);
   EXPECT_TRUE(server.paths().empty());

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "update/result.hpp"
+#include "platform/result.hpp"
 
 namespace tarnwick::update {
 
@@ -27,7 +27,8 @@ std::string feed_url(std::string_view url_template, std::string_view target, std
 
 // 204, or a release not newer than the running version: no update (nullopt).
 // Any other status, or a body that is not a usable release: the check fails.
-Result<std::optional<Release>> read_feed(long status, std::string_view body, std::string_view target,
-                                         std::string_view arch, std::string_view current_version);
+Result<std::optional<Release>> read_feed(long status, std::string_view body,
+                                         std::string_view target, std::string_view arch,
+                                         std::string_view current_version);
 
 }  // namespace tarnwick::update

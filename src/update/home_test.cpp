@@ -1,4 +1,5 @@
 #include "update/test_support.hpp"
 
 // Every test process of this suite runs with its own HOME and XDG folders.
-static auto* const kHome = ::testing::AddGlobalTestEnvironment(new tarnwick::update::testing::TempHome);
+static auto* const kHome =
+    ::testing::AddGlobalTestEnvironment(new tarnwick::update::testing::TempHome);

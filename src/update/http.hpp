@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/result.hpp"
+#include "platform/result.hpp"
 
 namespace tarnwick::update {
 

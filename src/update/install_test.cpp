@@ -38,7 +38,8 @@ class InstallTest : public ::testing::Test {
     write_file(stage / "tarnwick-1.0.52" / "README", "read me\n");
     write_file(stage / "tarnwick-1.0.52" / member, "#!/bin/sh\necho 1.0.52\n");
     fs::path out = dir / (gzip ? "pkg.tar.gz" : "pkg.tar");
-    auto r = run({"tar", gzip ? "-czf" : "-cf", out.string(), "-C", stage.string(), "tarnwick-1.0.52"});
+    auto r =
+        run({"tar", gzip ? "-czf" : "-cf", out.string(), "-C", stage.string(), "tarnwick-1.0.52"});
     EXPECT_EQ(r.status, 0) << r.output;
     return out;
   }
@@ -91,7 +92,8 @@ TEST_F(InstallTest, AFolderThatRefusesWritesIsReportedNotBroken) {
   auto outcome = install_executable(package("new", "#!/bin/sh\necho 1.0.52\n"), exe);
   fs::permissions(dir / "bin", fs::perms(0755));
   ASSERT_FALSE(outcome);
-  EXPECT_NE(outcome.error().find("does not accept the new executable"), std::string::npos) << outcome.error();
+  EXPECT_NE(outcome.error().find("does not accept the new executable"), std::string::npos)
+      << outcome.error();
   EXPECT_EQ(read_file(exe), "#!/bin/sh\necho 1.0.51\n");
 }
 

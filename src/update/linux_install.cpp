@@ -50,7 +50,11 @@ Kind package_kind(const std::filesystem::path& package) {
   std::array<char, 512> head{};
   in.read(head.data(), head.size());
   auto n = size_t(in.gcount());
-  if (n >= 4 && std::memcmp(head.data(), "\x7f" "ELF", 4) == 0) return Kind::Executable;
+  if (n >= 4 && std::memcmp(head.data(),
+                            "\x7f"
+                            "ELF",
+                            4) == 0)
+    return Kind::Executable;
   if (n >= 2 && head[0] == '#' && head[1] == '!') return Kind::Executable;
   if (n >= 2 && uint8_t(head[0]) == 0x1f && uint8_t(head[1]) == 0x8b) return Kind::Tar;
   if (n >= 262 && std::memcmp(head.data() + 257, "ustar", 5) == 0) return Kind::Tar;
@@ -66,7 +70,9 @@ std::optional<uint64_t> octal(const char* field, size_t len) {
   return v;
 }
 
-std::string field_text(const char* field, size_t len) { return std::string(field, strnlen(field, len)); }
+std::string field_text(const char* field, size_t len) {
+  return std::string(field, strnlen(field, len));
+}
 
 // Copies the member named `wanted` (by file name, in any folder of the archive) to `to`.
 Status extract_member(const std::filesystem::path& archive, const std::string& wanted, int to) {
@@ -105,7 +111,8 @@ Status extract_member(const std::filesystem::path& archive, const std::string& w
       while (left > 0) {
         if (!read_block()) return Status::fail("the update archive is truncated");
         size_t n = size_t(std::min<uint64_t>(left, 512));
-        if (!write_all(to, block.data(), n)) return Status::fail("the new executable could not be written: " + errno_text());
+        if (!write_all(to, block.data(), n))
+          return Status::fail("the new executable could not be written: " + errno_text());
         left -= n;
       }
       return ok_status();
@@ -125,39 +132,51 @@ Status copy_file_to(const std::filesystem::path& from, int to) {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return Status::fail("the update package could not be read: " + errno_text());
     if (r == 0) return ok_status();
-    if (!write_all(to, buffer.data(), size_t(r))) return Status::fail("the new executable could not be written: " + errno_text());
+    if (!write_all(to, buffer.data(), size_t(r)))
+      return Status::fail("the new executable could not be written: " + errno_text());
   }
 }
 
 }  // namespace
 
-Status install_executable(const std::filesystem::path& package, const std::filesystem::path& executable) {
+Status install_executable(const std::filesystem::path& package,
+                          const std::filesystem::path& executable) {
   struct stat current {};
   if (::stat(executable.c_str(), &current) != 0)
-    return Status::fail("the running executable " + executable.string() + " could not be found: " + errno_text());
+    return Status::fail("the running executable " + executable.string() +
+                        " could not be found: " + errno_text());
   Kind kind = package_kind(package);
-  if (kind == Kind::Unknown) return Status::fail("the update package is neither an executable nor a tar archive");
+  if (kind == Kind::Unknown)
+    return Status::fail("the update package is neither an executable nor a tar archive");
 
   // Written beside the target so the final rename stays on one file system and is atomic.
-  std::string temp = (executable.parent_path() / ("." + executable.filename().string() + ".update-XXXXXX")).string();
+  std::string temp =
+      (executable.parent_path() / ("." + executable.filename().string() + ".update-XXXXXX"))
+          .string();
   Fd out(::mkostemp(temp.data(), O_CLOEXEC));
   if (out.get() < 0)
-    return Status::fail("the folder " + executable.parent_path().string() + " does not accept the new executable: " + errno_text());
+    return Status::fail("the folder " + executable.parent_path().string() +
+                        " does not accept the new executable: " + errno_text());
   auto abandon = [&](Status why) {
     ::unlink(temp.c_str());
     return why;
   };
-  Status filled = kind == Kind::Executable ? copy_file_to(package, out.get())
-                                           : extract_member(package, executable.filename().string(), out.get());
+  Status filled = kind == Kind::Executable
+                      ? copy_file_to(package, out.get())
+                      : extract_member(package, executable.filename().string(), out.get());
   if (!filled) return abandon(filled);
   if (::fchmod(out.get(), (current.st_mode & 07777) | S_IRUSR | S_IXUSR) != 0)
-    return abandon(Status::fail("the new executable could not be made executable: " + errno_text()));
-  if (::fsync(out.get()) != 0) return abandon(Status::fail("the new executable could not be saved: " + errno_text()));
-  if (::close(out.release()) != 0) return abandon(Status::fail("the new executable could not be saved: " + errno_text()));
+    return abandon(
+        Status::fail("the new executable could not be made executable: " + errno_text()));
+  if (::fsync(out.get()) != 0)
+    return abandon(Status::fail("the new executable could not be saved: " + errno_text()));
+  if (::close(out.release()) != 0)
+    return abandon(Status::fail("the new executable could not be saved: " + errno_text()));
   if (::rename(temp.c_str(), executable.c_str()) != 0)
     return abandon(Status::fail("the running executable could not be replaced: " + errno_text()));
   Fd dir(::open(executable.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());  // the rename itself is done; this only makes it durable sooner
+  if (dir.get() >= 0)
+    ::fsync(dir.get());  // the rename itself is done; this only makes it durable sooner
   return ok_status();
 }
 

@@ -91,7 +91,8 @@ Result<SignatureFile> SignatureFile::parse(std::string_view file_text) {
   copy_bytes(sig.signature, std::string_view(*raw).substr(10, 64));
   sig.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
   auto global = base64_decode(lines[3]);
-  if (!global || global->size() != 64) return R::fail("the global signature of the update could not be decoded");
+  if (!global || global->size() != 64)
+    return R::fail("the global signature of the update could not be decoded");
   copy_bytes(sig.global_signature, *global);
   return R::ok(std::move(sig));
 }
@@ -117,7 +118,8 @@ bool ed25519_verify(const std::array<uint8_t, 32>& key, const std::array<uint8_t
   init_gcrypt();
   gcry_sexp_t pub = nullptr, sig = nullptr, data = nullptr;
   bool good = false;
-  if (gcry_sexp_build(&pub, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))", 32, key.data()) == 0 &&
+  if (gcry_sexp_build(&pub, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))", 32,
+                      key.data()) == 0 &&
       gcry_sexp_build(&sig, nullptr, "(sig-val (eddsa (r %b) (s %b)))", 32, signature.data(), 32,
                       signature.data() + 32) == 0 &&
       gcry_sexp_build(&data, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
@@ -174,7 +176,8 @@ class Ed25519Stream {
     gcry_mpi_point_t a = nullptr, g = nullptr, sb = nullptr, ka = nullptr, r = nullptr;
     gcry_mpi_t n = nullptr, s = nullptr, k = nullptr, x = nullptr, y = nullptr;
     bool good = false;
-    if (gcry_sexp_build(&pub, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))", 32, key_.data()) == 0 &&
+    if (gcry_sexp_build(&pub, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
+                        32, key_.data()) == 0 &&
         gcry_mpi_ec_new(&ctx, pub, nullptr) == 0) {
       a = gcry_mpi_ec_get_point("q", ctx, 1);
       g = gcry_mpi_ec_get_point("g", ctx, 1);
@@ -213,8 +216,9 @@ class Ed25519Stream {
   gcry_md_hd_t sha_ = nullptr;
 };
 
-bool ed25519_verify_streamed(const std::array<uint8_t, 32>& key, const std::array<uint8_t, 64>& signature,
-                             std::string_view message, size_t piece) {
+bool ed25519_verify_streamed(const std::array<uint8_t, 32>& key,
+                             const std::array<uint8_t, 64>& signature, std::string_view message,
+                             size_t piece) {
   init_gcrypt();
   Ed25519Stream stream(key, signature);
   for (size_t at = 0; at < message.size(); at += piece) stream.update(message.substr(at, piece));
@@ -222,8 +226,8 @@ bool ed25519_verify_streamed(const std::array<uint8_t, 32>& key, const std::arra
 }
 
 struct Verifier::Hash {
-  gcry_md_hd_t blake = nullptr;            // prehashed: BLAKE2b-512 of the file
-  std::unique_ptr<Ed25519Stream> legacy;   // legacy: the signature check itself
+  gcry_md_hd_t blake = nullptr;           // prehashed: BLAKE2b-512 of the file
+  std::unique_ptr<Ed25519Stream> legacy;  // legacy: the signature check itself
   ~Hash() { gcry_md_close(blake); }
 };
 
@@ -241,8 +245,8 @@ Verifier::~Verifier() = default;
 
 Status Verifier::check_header() const {
   if (sig_.key_id != key_.key_id)
-    return Status::fail("the update signature was made with another key (key id " + key_id_hex(sig_.key_id) +
-                        ", expected " + key_id_hex(key_.key_id) + ")");
+    return Status::fail("the update signature was made with another key (key id " +
+                        key_id_hex(sig_.key_id) + ", expected " + key_id_hex(key_.key_id) + ")");
   std::string signed_text(sig_.signature.begin(), sig_.signature.end());
   signed_text += sig_.trusted_comment;
   if (!ed25519_verify(key_.key, sig_.global_signature, signed_text))
@@ -259,8 +263,10 @@ Status Verifier::finish() {
   if (auto header = check_header(); !header) return header;
   bool good = false;
   if (sig_.prehashed) {
-    if (!hash_->blake) return Status::fail("the update signature could not be checked: BLAKE2b-512 is unavailable");
-    std::string digest(reinterpret_cast<const char*>(gcry_md_read(hash_->blake, GCRY_MD_BLAKE2B_512)), 64);
+    if (!hash_->blake)
+      return Status::fail("the update signature could not be checked: BLAKE2b-512 is unavailable");
+    std::string digest(
+        reinterpret_cast<const char*>(gcry_md_read(hash_->blake, GCRY_MD_BLAKE2B_512)), 64);
     good = ed25519_verify(key_.key, sig_.signature, digest);
   } else {
     good = hash_->legacy->verify();

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/result.hpp"
+#include "platform/result.hpp"
 
 namespace tarnwick::update {
 
@@ -69,7 +69,8 @@ class Verifier {
 bool ed25519_verify(const std::array<uint8_t, 32>& key, const std::array<uint8_t, 64>& signature,
                     std::string_view message);
 // The incremental check used for whole files, fed `message` in pieces of `piece` bytes.
-bool ed25519_verify_streamed(const std::array<uint8_t, 32>& key, const std::array<uint8_t, 64>& signature,
-                             std::string_view message, size_t piece);
+bool ed25519_verify_streamed(const std::array<uint8_t, 32>& key,
+                             const std::array<uint8_t, 64>& signature, std::string_view message,
+                             size_t piece);
 
 }  // namespace tarnwick::update

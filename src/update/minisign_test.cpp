@@ -31,11 +31,13 @@ Status verify(const PublicKey& key, const std::string& signature_b64, const fs::
   Verifier v(key, *sig);
   if (auto h = v.check_header(); !h) return h;
   std::string bytes = read_file(file);
-  for (size_t at = 0; at < bytes.size(); at += 4096) v.update(std::string_view(bytes).substr(at, 4096));
+  for (size_t at = 0; at < bytes.size(); at += 4096)
+    v.update(std::string_view(bytes).substr(at, 4096));
   return v.finish();
 }
 
-std::string edit_signature_file(const std::string& b64, const std::function<void(std::string&)>& edit) {
+std::string edit_signature_file(const std::string& b64,
+                                const std::function<void(std::string&)>& edit) {
   std::string text = *base64_decode(b64);
   edit(text);
   return base64_encode(text);
@@ -52,7 +54,9 @@ class MinisignTest : public ::testing::TestWithParam<bool> {
     delete other_;
   }
   bool legacy() const { return GetParam(); }
-  PublicKey public_key(const MinisignKey& k) const { return *PublicKey::from_base64_file(k.public_setting()); }
+  PublicKey public_key(const MinisignKey& k) const {
+    return *PublicKey::from_base64_file(k.public_setting());
+  }
 
   static MinisignKey* key_;
   static MinisignKey* other_;
@@ -69,7 +73,8 @@ TEST_P(MinisignTest, GoodPackageVerifies) {
   auto outcome = verify(public_key(*key_), pkg.signature, pkg.file);
   EXPECT_TRUE(outcome) << outcome.error();
   // The untrusted comment is outside every signature: editing it changes nothing.
-  auto relabelled = edit_signature_file(pkg.signature, [](std::string& t) { t.insert(19, "relabelled "); });
+  auto relabelled =
+      edit_signature_file(pkg.signature, [](std::string& t) { t.insert(19, "relabelled "); });
   auto again = verify(public_key(*key_), relabelled, pkg.file);
   EXPECT_TRUE(again) << again.error();
 }
@@ -98,8 +103,9 @@ TEST_P(MinisignTest, RefusesTamperedPackagesAndWrongKeys) {
       {"another key", [] {}, public_key(*other_), pkg.signature, "made with another key"},
       {"same key id, other key bytes", [] {}, same_id_other_key, pkg.signature, "global signature"},
       {"edited trusted comment", [] {}, public_key(*key_),
-       edit_signature_file(pkg.signature,
-                           [](std::string& t) { t.replace(t.find("\ntrusted comment: ") + 18, 1, "X"); }),
+       edit_signature_file(
+           pkg.signature,
+           [](std::string& t) { t.replace(t.find("\ntrusted comment: ") + 18, 1, "X"); }),
        "global signature"},
   };
   for (auto& c : cases) {
@@ -109,7 +115,8 @@ TEST_P(MinisignTest, RefusesTamperedPackagesAndWrongKeys) {
     auto outcome = verify(c.key, c.signature, file);
     ASSERT_FALSE(outcome);
     EXPECT_NE(outcome.error().find(c.message), std::string::npos) << outcome.error();
-    EXPECT_NE(outcome.error().find("signature"), std::string::npos) << "the interface maps this to its signature text";
+    EXPECT_NE(outcome.error().find("signature"), std::string::npos)
+        << "the interface maps this to its signature text";
   }
 }
 
@@ -133,10 +140,14 @@ TEST(MinisignParse, RefusesSignatureFilesThatDoNotParse) {
       {"not Base64", "%%%"},
       {"empty", ""},
       {"three lines", base64_encode(line(0) + "\n" + line(1) + "\n" + line(2) + "\n")},
-      {"no trusted comment", base64_encode(line(0) + "\n" + line(1) + "\nhello\n" + line(3) + "\n")},
-      {"short signature line", base64_encode(line(0) + "\nRUQ=\n" + line(2) + "\n" + line(3) + "\n")},
-      {"unknown algorithm", base64_encode(line(0) + "\n" + base64_encode(wrong_alg) + "\n" + line(2) + "\n" + line(3) + "\n")},
-      {"bad global signature", base64_encode(line(0) + "\n" + line(1) + "\n" + line(2) + "\nAAAA\n")},
+      {"no trusted comment",
+       base64_encode(line(0) + "\n" + line(1) + "\nhello\n" + line(3) + "\n")},
+      {"short signature line",
+       base64_encode(line(0) + "\nRUQ=\n" + line(2) + "\n" + line(3) + "\n")},
+      {"unknown algorithm", base64_encode(line(0) + "\n" + base64_encode(wrong_alg) + "\n" +
+                                          line(2) + "\n" + line(3) + "\n")},
+      {"bad global signature",
+       base64_encode(line(0) + "\n" + line(1) + "\n" + line(2) + "\nAAAA\n")},
   };
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
@@ -166,7 +177,8 @@ TEST(MinisignParse, ReadsThePublicKeySettingAndKeyId) {
 }
 
 TEST(MinisignParse, CommittedDevelopmentKeyIsUsable) {
-  std::string b64 = read_file(fs::path(std::getenv("TARNWICK_SOURCE_DIR")) / "devapi/keys/update.pub.b64");
+  std::string b64 =
+      read_file(fs::path(std::getenv("TARNWICK_SOURCE_DIR")) / "devapi/keys/update.pub.b64");
   auto parsed = PublicKey::from_base64_file(b64);
   ASSERT_TRUE(parsed) << parsed.error();
   while (!b64.empty() && (b64.back() == '\n' || b64.back() == '\r')) b64.pop_back();
@@ -183,7 +195,8 @@ TEST(MinisignParse, StreamedEd25519AgreesWithLibgcryptOnEveryPieceSize) {
     for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 31 + 1);
     write_file(file, bytes);
     auto sig = *SignatureFile::from_base64_file(key.sign(file, /*legacy=*/true));
-    for (size_t piece : {1, 7, 4096, 100000}) EXPECT_TRUE(ed25519_verify_streamed(pub.key, sig.signature, bytes, piece));
+    for (size_t piece : {1, 7, 4096, 100000})
+      EXPECT_TRUE(ed25519_verify_streamed(pub.key, sig.signature, bytes, piece));
     if (size <= 1000) EXPECT_TRUE(ed25519_verify(pub.key, sig.signature, bytes));
     auto bad = sig.signature;
     bad[40] ^= 0x20;
@@ -196,9 +209,11 @@ TEST(MinisignParse, StreamedEd25519AgreesWithLibgcryptOnEveryPieceSize) {
 }
 
 TEST(Base64, RoundTripsAndRefusesMalformedText) {
-  for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x10", 3)})
+  for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba",
+                                                       "foobar", std::string("\0\xff\x10", 3)})
     EXPECT_EQ(*base64_decode(base64_encode(s)), s);
-  for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v!", "Zg==Zg==", "Zh=="}) EXPECT_FALSE(base64_decode(bad)) << bad;
+  for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v!", "Zg==Zg==", "Zh=="})
+    EXPECT_FALSE(base64_decode(bad)) << bad;
   EXPECT_EQ(*base64_decode("Zm9v\nYmFy\r\n"), "foobar");
 }
 

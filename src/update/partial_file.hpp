@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "update/result.hpp"
+#include "platform/result.hpp"
 
 namespace tarnwick::update {
 

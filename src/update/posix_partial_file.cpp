@@ -10,7 +10,8 @@ namespace {
 
 class PosixPartialFile final : public PartialFile {
  public:
-  explicit PosixPartialFile(std::filesystem::path path) : path_(std::move(path)), out_(path_, std::ios::binary | std::ios::trunc) {}
+  explicit PosixPartialFile(std::filesystem::path path)
+      : path_(std::move(path)), out_(path_, std::ios::binary | std::ios::trunc) {}
   ~PosixPartialFile() override {
     if (kept_) return;
     out_.close();
@@ -46,7 +47,9 @@ class PosixPartialFile final : public PartialFile {
 Result<std::unique_ptr<PartialFile>> create_partial_file(const std::filesystem::path& destination) {
   auto path = partial_path(destination);
   auto file = std::make_unique<PosixPartialFile>(path);
-  if (!file->opened()) return Result<std::unique_ptr<PartialFile>>::fail("the update file " + path.string() + " could not be created");
+  if (!file->opened())
+    return Result<std::unique_ptr<PartialFile>>::fail("the update file " + path.string() +
+                                                      " could not be created");
   return Result<std::unique_ptr<PartialFile>>::ok(std::move(file));
 }
 

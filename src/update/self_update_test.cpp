@@ -27,15 +27,18 @@ class SelfUpdateTest : public ::testing::Test {
 
   // Serves the feed for the running version and the package in `chunks` pieces; a feed asked
   // for the new version answers that there is nothing newer.
-  std::unique_ptr<LoopbackServer> serve(const std::string& package, size_t chunk, const std::string& signature) {
-    auto server = std::make_unique<LoopbackServer>([this, package, chunk, signature](const Exchange& ex) {
+  std::unique_ptr<LoopbackServer> serve(const std::string& package, size_t chunk,
+                                        const std::string& signature) {
+    auto server = std::make_unique<LoopbackServer>([this, package, chunk,
+                                                    signature](const Exchange& ex) {
       const std::string feed = "/api/updates/launcher/linux/x86_64/";
       if (ex.path == feed + PROBE_CURRENT_VERSION) {
         nlohmann::json release = {
             {"version", PROBE_NEXT_VERSION},
             {"notes", "Corrections"},
             {"pub_date", "2026-12-20T01:00:00Z"},
-            {"platforms", {{"linux-x86_64", {{"url", base + "/files/tarnwick"}, {"signature", signature}}}}}};
+            {"platforms",
+             {{"linux-x86_64", {{"url", base + "/files/tarnwick"}, {"signature", signature}}}}}};
         ex.respond(200, release.dump());
       } else if (ex.path == feed + PROBE_NEXT_VERSION) {
         ex.respond(204, "");
@@ -51,9 +54,11 @@ class SelfUpdateTest : public ::testing::Test {
 
   // Runs the launcher to its end; every progress line lets the server send the next piece.
   std::vector<std::string> run_launcher(int& status) {
-    Child child({exe.string()}, {{"TARNWICK_PROBE_FEED", base + "/api/updates/launcher/{{target}}/{{arch}}/{{current_version}}"},
-                                 {"TARNWICK_PROBE_PUBKEY", key.public_setting()},
-                                 {"TARNWICK_PROBE_DOWNLOADS", (dir / "downloads").string()}});
+    Child child({exe.string()},
+                {{"TARNWICK_PROBE_FEED",
+                  base + "/api/updates/launcher/{{target}}/{{arch}}/{{current_version}}"},
+                 {"TARNWICK_PROBE_PUBKEY", key.public_setting()},
+                 {"TARNWICK_PROBE_DOWNLOADS", (dir / "downloads").string()}});
     std::vector<std::string> lines;
     while (auto line = child.line()) {
       if (line->starts_with("percent ")) gate.release();

@@ -23,7 +23,8 @@ std::optional<unsigned long long> number(std::string_view s) {
 bool valid_identifier(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return false;
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'))
+      return false;
   return true;
 }
 
@@ -55,7 +56,8 @@ std::optional<SemVer> SemVer::parse(std::string_view text) {
   for (int i = 0; i < 3; ++i) {
     size_t dot = core.find('.', start);
     if ((i < 2) == (dot == std::string_view::npos)) return std::nullopt;
-    auto n = number(core.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    auto n = number(
+        core.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     if (!n) return std::nullopt;
     *parts[i] = *n;
     start = dot + 1;
@@ -64,8 +66,10 @@ std::optional<SemVer> SemVer::parse(std::string_view text) {
     size_t s = 0;
     while (true) {
       size_t dot = pre.find('.', s);
-      std::string_view id = pre.substr(s, dot == std::string_view::npos ? std::string_view::npos : dot - s);
-      if (!valid_identifier(id) || (all_digits(id) && id.size() > 1 && id[0] == '0')) return std::nullopt;
+      std::string_view id =
+          pre.substr(s, dot == std::string_view::npos ? std::string_view::npos : dot - s);
+      if (!valid_identifier(id) || (all_digits(id) && id.size() > 1 && id[0] == '0'))
+        return std::nullopt;
       v.prerelease.emplace_back(id);
       if (dot == std::string_view::npos) break;
       s = dot + 1;

@@ -56,7 +56,8 @@ class TempHome : public ::testing::Environment {
     std::string tmpl = (fs::temp_directory_path() / "tarnwick-update-test-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     root_ = tmpl;
-    for (const char* sub : {"config", "cache", "data", "state"}) fs::create_directories(root_ / sub);
+    for (const char* sub : {"config", "cache", "data", "state"})
+      fs::create_directories(root_ / sub);
     ::setenv("HOME", root_.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
@@ -107,7 +108,8 @@ inline ProcessResult run(const std::vector<std::string>& argv) {
     return result;
   }
   char buf[4096];
-  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) result.output.append(buf, size_t(n));
+  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
+    result.output.append(buf, size_t(n));
   ::close(pipefd[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -196,9 +198,11 @@ struct MinisignKey {
   std::string public_setting() const { return base64_encode(read_file(pub)); }
 
   // Base64 of the whole signature file: the form of the feed's "signature".
-  std::string sign(const fs::path& file, bool legacy = false, const std::string& trusted = "") const {
+  std::string sign(const fs::path& file, bool legacy = false,
+                   const std::string& trusted = "") const {
     fs::path sig = file.string() + ".minisig";
-    std::vector<std::string> argv = {"minisign", "-S", "-s", sec.string(), "-m", file.string(), "-x", sig.string()};
+    std::vector<std::string> argv = {"minisign", "-S",          "-s", sec.string(),
+                                     "-m",       file.string(), "-x", sig.string()};
     if (legacy) argv.push_back("-l");
     if (!trusted.empty()) {
       argv.push_back("-t");
@@ -248,10 +252,11 @@ struct Exchange {
     }
     return true;
   }
-  void respond(int status, std::string_view body, std::string_view type = "application/json") const {
+  void respond(int status, std::string_view body,
+               std::string_view type = "application/json") const {
     std::ostringstream head;
-    head << "HTTP/1.1 " << status << " X\r\nContent-Type: " << type << "\r\nContent-Length: " << body.size()
-         << "\r\nConnection: close\r\n\r\n";
+    head << "HTTP/1.1 " << status << " X\r\nContent-Type: " << type
+         << "\r\nContent-Length: " << body.size() << "\r\nConnection: close\r\n\r\n";
     send(head.str());
     send(body);
   }
@@ -268,7 +273,8 @@ class LoopbackServer {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 16) != 0)
+    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_fd_, 16) != 0)
       throw std::runtime_error("loopback server could not listen");
     socklen_t len = sizeof addr;
     ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -319,8 +325,7 @@ class LoopbackServer {
     if (!ex.method.empty()) handler_(ex);
     ::shutdown(fd, SHUT_WR);
     // Drain until the client closes, so it reads everything before the socket goes away.
-    while (::recv(fd, buf, sizeof buf, 0) > 0) {
-    }
+    while (::recv(fd, buf, sizeof buf, 0) > 0) {}
     ::close(fd);
   }
 
@@ -336,8 +341,10 @@ class LoopbackServer {
 
 // Streams `bytes` in `chunk` pieces, announcing the length or not; before piece k (k >= 1) it
 // waits until the test has seen k pieces arrive, so every piece is its own read on the client.
-inline void stream_in_chunks(const Exchange& ex, std::string_view bytes, size_t chunk, bool announce, Gate* gate) {
-  std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+inline void stream_in_chunks(const Exchange& ex, std::string_view bytes, size_t chunk,
+                             bool announce, Gate* gate) {
+  std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
   head += announce ? "Content-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" : "\r\n";
   ex.send(head);
   int k = 0;

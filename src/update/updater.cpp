@@ -25,10 +25,12 @@ Updater::Updater(UpdaterConfig config, std::unique_ptr<HttpClient> http)
 
 Result<std::optional<FoundUpdate>> Updater::check() {
   using R = Result<std::optional<FoundUpdate>>;
-  const std::string url = feed_url(config_.feed_url_template, config_.target, config_.arch, config_.current_version);
+  const std::string url =
+      feed_url(config_.feed_url_template, config_.target, config_.arch, config_.current_version);
   auto response = http_->get(url, kMaxFeedBytes);
   if (!response) return R::fail(response.error());
-  auto release = read_feed(response->status, response->body, config_.target, config_.arch, config_.current_version);
+  auto release = read_feed(response->status, response->body, config_.target, config_.arch,
+                           config_.current_version);
   if (!release) return R::fail(release.error());
   if (!release->has_value()) return R::ok(std::nullopt);
   std::lock_guard lock(mutex_);
@@ -44,7 +46,8 @@ Status Updater::download(uint64_t id, const DownloadEvents& events) {
   {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(id);
-    if (it == entries_.end()) return Status::fail("no update with id " + std::to_string(id) + " was found by a check");
+    if (it == entries_.end())
+      return Status::fail("no update with id " + std::to_string(id) + " was found by a check");
     if (it->second.downloading) return Status::fail("this update is already being downloaded");
     it->second.downloading = true;
     request.url = it->second.release.url;
@@ -69,7 +72,8 @@ Status Updater::install(uint64_t id) {
   {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(id);
-    if (it == entries_.end() || !it->second.file) return Status::fail("no downloaded update with id " + std::to_string(id));
+    if (it == entries_.end() || !it->second.file)
+      return Status::fail("no downloaded update with id " + std::to_string(id));
     file = *it->second.file;
   }
   if (config_.target == "windows") {
@@ -77,7 +81,8 @@ Status Updater::install(uint64_t id) {
     if (config_.after_installer_started) config_.after_installer_started();
     return ok_status();
   }
-  if (config_.executable.empty()) return Status::fail("the running executable could not be determined");
+  if (config_.executable.empty())
+    return Status::fail("the running executable could not be determined");
   if (auto installed = install_executable(file, config_.executable); !installed) return installed;
   std::error_code ec;
   std::filesystem::remove(file, ec);  // installed: the package has done its work
@@ -90,16 +95,19 @@ void Updater::remove_stale_packages() {
   {
     std::lock_guard lock(mutex_);
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(config_.download_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(config_.download_dir, ec), end; !ec && it != end;
+         it.increment(ec)) {
       const std::string name = it->path().filename().string();
       bool ours = false;
-      for (const auto& [id, entry] : entries_) ours = ours || name.starts_with(package_file_name(config_, entry.release, id));
+      for (const auto& [id, entry] : entries_)
+        ours = ours || name.starts_with(package_file_name(config_, entry.release, id));
       if (!ours) stale.push_back(it->path());
     }
   }
   for (const auto& path : stale) {
     std::error_code ec;
-    std::filesystem::remove(path, ec);  // a file still in use (an installer running on Windows) may stay
+    std::filesystem::remove(path,
+                            ec);  // a file still in use (an installer running on Windows) may stay
   }
 }
 

@@ -15,7 +15,7 @@
 #include "update/download.hpp"
 #include "update/feed.hpp"
 #include "update/http.hpp"
-#include "update/result.hpp"
+#include "platform/result.hpp"
 
 namespace tarnwick::update {
 

@@ -9,7 +9,8 @@ namespace {
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return out;
 }
 
@@ -27,13 +28,17 @@ bool is_loopback(std::string_view host) {
 }  // namespace
 
 Status check_url_allowed(std::string_view url, bool allow_loopback_http) {
-  auto refused = [&] { return Status::fail("the update address `" + std::string(url) + "` is not an allowed https address"); };
+  auto refused = [&] {
+    return Status::fail("the update address `" + std::string(url) +
+                        "` is not an allowed https address");
+  };
   size_t colon = url.find("://");
   if (colon == std::string_view::npos) return refused();
   std::string scheme = lower(url.substr(0, colon));
   std::string_view rest = url.substr(colon + 3);
   std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (authority.find('@') != std::string_view::npos) return refused();  // no credentials in update addresses
+  if (authority.find('@') != std::string_view::npos)
+    return refused();  // no credentials in update addresses
   std::string_view host = authority;
   if (host.starts_with("[")) {
     host = host.substr(0, host.find(']') + 1);

@@ -41,7 +41,8 @@ fs::path temp_dir(const std::string& name) {
   static int n = 0;
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
-  fs::path dir = fs::path(base) / ("tarnwick-update-" + std::to_string(GetCurrentProcessId()) + "-" + name + "-" + std::to_string(n++));
+  fs::path dir = fs::path(base) / ("tarnwick-update-" + std::to_string(GetCurrentProcessId()) +
+                                   "-" + name + "-" + std::to_string(n++));
   fs::create_directories(dir);
   return dir;
 }
@@ -51,7 +52,8 @@ class Server {
  public:
   using Handler = std::function<std::string(const std::string& path)>;
   // `hold` runs after an answer is sent and before the connection ends.
-  explicit Server(Handler handler, std::function<void(const std::string& path)> hold = {}) : handler_(std::move(handler)), hold_(std::move(hold)) {
+  explicit Server(Handler handler, std::function<void(const std::string& path)> hold = {})
+      : handler_(std::move(handler)), hold_(std::move(hold)) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -96,8 +98,7 @@ class Server {
       }
       if (hold_) hold_(path);
       shutdown(s, SD_SEND);
-      while (recv(s, buf, sizeof buf, 0) > 0) {
-      }
+      while (recv(s, buf, sizeof buf, 0) > 0) {}
       closesocket(s);
     }
   }
@@ -110,8 +111,9 @@ class Server {
 };
 
 std::string http(int status, const std::string& body) {
-  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
+  return "HTTP/1.1 " + std::to_string(status) +
+         " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+         body;
 }
 
 struct Fixture {
@@ -123,7 +125,8 @@ struct Fixture {
 
 UpdaterConfig config_for(const Server& server, const Fixture& f, const fs::path& dir) {
   UpdaterConfig config;
-  config.feed_url_template = server.base() + "/api/updates/launcher/{{target}}/{{arch}}/{{current_version}}";
+  config.feed_url_template =
+      server.base() + "/api/updates/launcher/{{target}}/{{arch}}/{{current_version}}";
   config.public_key_base64 = f.key;
   config.current_version = "1.0.51";
   config.target = "windows";
@@ -143,8 +146,10 @@ TEST(WindowsUpdate, DownloadsVerifiesAndRunsTheInstallerQuietly) {
     Server server([&](const std::string& path) {
       if (path == "/api/updates/launcher/windows/x86_64/1.0.51") {
         nlohmann::json feed = {{"version", "1.0.52"},
-                               {"platforms", {{"windows-x86_64", {{"url", base + "/setup.exe"},
-                                                                  {"signature", legacy ? f.legacy_signature : f.signature}}}}}};
+                               {"platforms",
+                                {{"windows-x86_64",
+                                  {{"url", base + "/setup.exe"},
+                                   {"signature", legacy ? f.legacy_signature : f.signature}}}}}};
         return http(200, feed.dump());
       }
       if (path == "/setup.exe") return http(200, f.installer);
@@ -183,7 +188,10 @@ TEST(WindowsUpdate, DownloadsVerifiesAndRunsTheInstallerQuietly) {
     for (int i = 0; i < 1200 && !fs::exists(marker); ++i) Sleep(50);
     std::string command_line = read_file(marker);
     EXPECT_NE(command_line.find("-setup.exe"), std::string::npos) << command_line;
-    EXPECT_NE(command_line.find(" /WAITPID=" + std::to_string(GetCurrentProcessId()) + " /S /RELAUNCH"), std::string::npos) << command_line;
+    EXPECT_NE(
+        command_line.find(" /WAITPID=" + std::to_string(GetCurrentProcessId()) + " /S /RELAUNCH"),
+        std::string::npos)
+        << command_line;
   }
 }
 
@@ -209,17 +217,21 @@ TEST(WindowsUpdate, RefusesTamperedInstallersAndBadFeeds) {
     Server server([&](const std::string& path) {
       if (path.starts_with("/api/updates/")) {
         if (c.feed_status != 200) return http(c.feed_status, "");
-        return http(200, nlohmann::json{{"version", "1.0.52"}, {"url", base + "/setup.exe"}, {"signature", f.signature}}.dump());
+        return http(200, nlohmann::json{{"version", "1.0.52"},
+                                        {"url", base + "/setup.exe"},
+                                        {"signature", f.signature}}
+                             .dump());
       }
       if (c.package.empty())  // announces the whole installer, sends a tenth of it
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(f.installer.size()) + "\r\nConnection: close\r\n\r\n" +
-               f.installer.substr(0, f.installer.size() / 10);
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(f.installer.size()) +
+               "\r\nConnection: close\r\n\r\n" + f.installer.substr(0, f.installer.size() / 10);
       return http(200, c.package);
     });
     base = server.base();
     Updater updater(config_for(server, f, dir));
     auto found = updater.check();
-    Status outcome = found ? (found->has_value() ? updater.download((*found)->id, {}) : Status::fail("no update"))
+    Status outcome = found ? (found->has_value() ? updater.download((*found)->id, {})
+                                                 : Status::fail("no update"))
                            : Status::fail(found.error());
     ASSERT_FALSE(outcome);
     EXPECT_NE(outcome.error().find(c.message), std::string::npos) << outcome.error();
@@ -231,7 +243,8 @@ TEST(WindowsUpdate, RefusesTamperedInstallersAndBadFeeds) {
 class Probe {
  public:
   explicit Probe(const std::vector<std::pair<std::wstring, std::wstring>>& environment) {
-    for (const auto& [name, value] : environment) SetEnvironmentVariableW(name.c_str(), value.c_str());
+    for (const auto& [name, value] : environment)
+      SetEnvironmentVariableW(name.c_str(), value.c_str());
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE write_end = nullptr;
     CreatePipe(&read_end_, &write_end, &inherit, 0);
@@ -242,7 +255,8 @@ class Probe {
     startup.hStdOutput = write_end;
     startup.hStdError = write_end;
     std::wstring command = L"\"" + fixture_exe().wstring() + L"\"";
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_);
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                              &startup, &process_);
     CloseHandle(write_end);
   }
   ~Probe() {
@@ -297,10 +311,13 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadLeavesNoPartialFile) {
   Server server(
       [&](const std::string& path) {
         if (path.starts_with("/api/updates/"))
-          return http(200, nlohmann::json{{"version", "9.0.0"}, {"url", base + "/setup.exe"}, {"signature", f.signature}}.dump());
+          return http(200, nlohmann::json{{"version", "9.0.0"},
+                                          {"url", base + "/setup.exe"},
+                                          {"signature", f.signature}}
+                               .dump());
         // The whole installer announced, half of it sent, then nothing until the test lets go.
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(f.installer.size()) + "\r\nConnection: close\r\n\r\n" +
-               f.installer.substr(0, f.installer.size() / 2);
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(f.installer.size()) +
+               "\r\nConnection: close\r\n\r\n" + f.installer.substr(0, f.installer.size() / 2);
       },
       [&](const std::string& path) {
         if (path == "/setup.exe") WaitForSingleObject(release, INFINITE);
@@ -311,7 +328,8 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadLeavesNoPartialFile) {
   } let_go{release};
   base = server.base();
   const fs::path downloads = dir / "downloads";
-  Probe probe({{L"TARNWICK_PROBE_FEED", widen(base + "/api/updates/{{target}}/{{current_version}}").value()},
+  Probe probe({{L"TARNWICK_PROBE_FEED",
+                widen(base + "/api/updates/{{target}}/{{current_version}}").value()},
                {L"TARNWICK_PROBE_PUBKEY", widen(f.key).value()},
                {L"TARNWICK_PROBE_DOWNLOADS", downloads.wstring()}});
   ASSERT_TRUE(probe.started());
@@ -319,7 +337,8 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadLeavesNoPartialFile) {
   ASSERT_NE(output.find("percent"), std::string::npos) << output;
 
   probe.kill();
-  EXPECT_TRUE(!fs::exists(downloads) || fs::is_empty(downloads)) << fs::begin(fs::directory_iterator(downloads))->path();
+  EXPECT_TRUE(!fs::exists(downloads) || fs::is_empty(downloads))
+      << fs::begin(fs::directory_iterator(downloads))->path();
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace tarnwick::update {
 
 std::optional<std::wstring> widen(std::string_view utf8) {
   if (utf8.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
+  int n =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
   if (n <= 0) return std::nullopt;
   std::wstring out(size_t(n), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), out.data(), n);
@@ -18,27 +19,34 @@ std::optional<std::wstring> widen(std::string_view utf8) {
 
 std::string narrow(std::wstring_view wide) {
   if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+  int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string out(size_t(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), out.data(), n, nullptr, nullptr);
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
 
 std::string describe_win32_error(DWORD code) {
   wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   if (n == 0)
-    n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = n ? narrow(std::wstring_view(text, n)) : std::string();
   if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) message.pop_back();
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    message.pop_back();
   return message + (message.empty() ? "" : " ") + "(os error " + std::to_string(code) + ")";
 }
 
 std::wstring quote_argument(std::wstring_view arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) return std::wstring(arg);
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring_view::npos)
+    return std::wstring(arg);
   std::wstring out = L"\"";
   size_t backslashes = 0;
   for (wchar_t c : arg) {
@@ -60,13 +68,16 @@ Status install_executable(const std::filesystem::path&, const std::filesystem::p
   return Status::fail("on Windows the update is installed by its installer");
 }
 
-Status start_installer(const std::filesystem::path& installer, const std::vector<std::string>& arguments) {
+Status start_installer(const std::filesystem::path& installer,
+                       const std::vector<std::string>& arguments) {
   std::wstring command = quote_argument(installer.wstring());
-  // The installer waits for this launcher to end before it replaces its file and starts the new one.
+  // The installer waits for this launcher to end before it replaces its file and starts the new
+  // one.
   command += L" /WAITPID=" + std::to_wstring(GetCurrentProcessId());
   for (const auto& arg : arguments) {
     auto wide = widen(arg);
-    if (!wide || wide->find(L'\0') != std::wstring::npos) return Status::fail("an installer argument is not valid text");
+    if (!wide || wide->find(L'\0') != std::wstring::npos)
+      return Status::fail("an installer argument is not valid text");
     command += L' ';
     command += quote_argument(*wide);
   }
@@ -75,8 +86,10 @@ Status start_installer(const std::filesystem::path& installer, const std::vector
   PROCESS_INFORMATION process{};
   // The installer outlives this process: it replaces the launcher and starts the new version.
   if (!CreateProcessW(installer.wstring().c_str(), command.data(), nullptr, nullptr, FALSE,
-                      CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS, nullptr, nullptr, &startup, &process))
-    return Status::fail("the update installer could not be started: " + describe_win32_error(GetLastError()));
+                      CREATE_NEW_PROCESS_GROUP | DETACHED_PROCESS, nullptr, nullptr, &startup,
+                      &process))
+    return Status::fail("the update installer could not be started: " +
+                        describe_win32_error(GetLastError()));
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return ok_status();
@@ -105,7 +118,8 @@ Status restart_into(const std::filesystem::path& executable) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(executable.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+  if (!CreateProcessW(executable.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process))
     return Status::fail("the launcher could not restart: " + describe_win32_error(GetLastError()));
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);

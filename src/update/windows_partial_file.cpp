@@ -13,12 +13,14 @@ namespace {
 bool mark_for_deletion(HANDLE file, bool doomed) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = doomed ? TRUE : FALSE;
-  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         FALSE;
 }
 
 class WindowsPartialFile final : public PartialFile {
  public:
-  WindowsPartialFile(std::filesystem::path path, HANDLE file) : path_(std::move(path)), file_(file) {}
+  WindowsPartialFile(std::filesystem::path path, HANDLE file)
+      : path_(std::move(path)), file_(file) {}
   ~WindowsPartialFile() override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   }
@@ -27,7 +29,8 @@ class WindowsPartialFile final : public PartialFile {
     while (!chunk.empty()) {
       DWORD n = 0;
       if (!WriteFile(file_, chunk.data(), DWORD(chunk.size()), &n, nullptr))
-        return Status::fail("the update file " + path_.string() + " could not be written: " + describe_win32_error(GetLastError()));
+        return Status::fail("the update file " + path_.string() +
+                            " could not be written: " + describe_win32_error(GetLastError()));
       chunk.remove_prefix(n);
     }
     return ok_status();
@@ -35,13 +38,15 @@ class WindowsPartialFile final : public PartialFile {
 
   Status keep_as(const std::filesystem::path& destination) override {
     if (!FlushFileBuffers(file_) || !mark_for_deletion(file_, false))
-      return Status::fail("the update file " + path_.string() + " could not be kept: " + describe_win32_error(GetLastError()));
+      return Status::fail("the update file " + path_.string() +
+                          " could not be kept: " + describe_win32_error(GetLastError()));
     CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
     if (!MoveFileExW(path_.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       const DWORD error = GetLastError();
       DeleteFileW(path_.c_str());
-      return Status::fail("the update file could not be moved into place: " + describe_win32_error(error));
+      return Status::fail("the update file could not be moved into place: " +
+                          describe_win32_error(error));
     }
     return ok_status();
   }
@@ -56,14 +61,17 @@ class WindowsPartialFile final : public PartialFile {
 Result<std::unique_ptr<PartialFile>> create_partial_file(const std::filesystem::path& destination) {
   using Created = Result<std::unique_ptr<PartialFile>>;
   auto path = partial_path(destination);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
-    return Created::fail("the update file " + path.string() + " could not be created: " + describe_win32_error(GetLastError()));
+    return Created::fail("the update file " + path.string() +
+                         " could not be created: " + describe_win32_error(GetLastError()));
   if (!mark_for_deletion(file, true)) {
     const DWORD error = GetLastError();
     CloseHandle(file);
     DeleteFileW(path.c_str());
-    return Created::fail("the update file " + path.string() + " could not be created: " + describe_win32_error(error));
+    return Created::fail("the update file " + path.string() +
+                         " could not be created: " + describe_win32_error(error));
   }
   return Created::ok(std::make_unique<WindowsPartialFile>(std::move(path), file));
 }

@@ -48,15 +48,19 @@ class WinHttpClient final : public HttpClient {
     };
     handler.on_data = [&](std::string_view chunk) {
       if (response.body.size() + chunk.size() > max_body)
-        return Status::fail("the update feed answer is larger than " + std::to_string(max_body) + " bytes");
+        return Status::fail("the update feed answer is larger than " + std::to_string(max_body) +
+                            " bytes");
       response.body.append(chunk);
       return ok_status();
     };
-    if (auto done = transfer(url, handler, L"Accept: application/json"); !done) return Result<HttpResponse>::fail(done.error());
+    if (auto done = transfer(url, handler, L"Accept: application/json"); !done)
+      return Result<HttpResponse>::fail(done.error());
     return Result<HttpResponse>::ok(std::move(response));
   }
 
-  Status stream(const std::string& url, const StreamHandler& handler) override { return transfer(url, handler, nullptr); }
+  Status stream(const std::string& url, const StreamHandler& handler) override {
+    return transfer(url, handler, nullptr);
+  }
 
  private:
   Status transfer(const std::string& url, const StreamHandler& handler, const wchar_t* headers) {
@@ -65,10 +69,13 @@ class WinHttpClient final : public HttpClient {
     return policy_.stop.stop_requested() ? Status::fail(kStopped) : done;
   }
 
-  Status transfer_once(const std::string& url, const StreamHandler& handler, const wchar_t* headers) {
-    if (auto allowed = check_url_allowed(url, policy_.allow_loopback_http); !allowed) return allowed;
+  Status transfer_once(const std::string& url, const StreamHandler& handler,
+                       const wchar_t* headers) {
+    if (auto allowed = check_url_allowed(url, policy_.allow_loopback_http); !allowed)
+      return allowed;
     auto fail = [&](const char* step) {
-      return Status::fail("the update request to " + url + " failed (" + step + "): " + describe_win32_error(GetLastError()));
+      return Status::fail("the update request to " + url + " failed (" + step +
+                          "): " + describe_win32_error(GetLastError()));
     };
     auto wide_url = widen(url);
     if (!wide_url) return Status::fail("the update address is not valid UTF-8");
@@ -88,8 +95,11 @@ class WinHttpClient final : public HttpClient {
 
     auto agent = widen(policy_.user_agent).value_or(L"Tarnwick");
     // The automatic proxy setting needs Windows 8.1; older systems (and wine) use the default.
-    HINTERNET opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-    if (!opened) opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                                   WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!opened)
+      opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                           WINHTTP_NO_PROXY_BYPASS, 0);
     Handle session(opened);
     if (!session) return fail("session");
     const int connect_ms = int(policy_.connect_timeout.count() * 1000);
@@ -98,8 +108,9 @@ class WinHttpClient final : public HttpClient {
     WinHttpSetTimeouts(session.get(), connect_ms, connect_ms, stall_ms, stall_ms);
     Handle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
     if (!connection) return fail("connect");
-    Handle request(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                      WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
+    Handle request(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr,
+                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                      secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request) return fail("request");
     // Closing the request ends the call waiting on it (sending, receiving, reading).
     std::stop_callback on_stop(policy_.stop, [&] {
@@ -109,20 +120,21 @@ class WinHttpClient final : public HttpClient {
     });
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
     WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
-    if (!WinHttpSendRequest(request.get(), headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS, headers ? DWORD(-1L) : 0,
-                            WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    if (!WinHttpSendRequest(request.get(), headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS,
+                            headers ? DWORD(-1L) : 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
       return fail("send");
     if (!WinHttpReceiveResponse(request.get(), nullptr)) return fail("response");
 
     DWORD status = 0, size = sizeof status;
-    if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                             &status, &size, WINHTTP_NO_HEADER_INDEX))
+    if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
       return fail("status");
     std::optional<uint64_t> length;
     wchar_t length_text[32] = {};
     DWORD length_size = sizeof length_text;
-    if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length_text,
-                            &length_size, WINHTTP_NO_HEADER_INDEX)) {
+    if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH,
+                            WINHTTP_HEADER_NAME_BY_INDEX, length_text, &length_size,
+                            WINHTTP_NO_HEADER_INDEX)) {
       length = _wcstoui64(length_text, nullptr, 10);
     }
     if (auto started = handler.on_start(long(status), length); !started) return started;
@@ -131,15 +143,16 @@ class WinHttpClient final : public HttpClient {
     std::vector<char> buffer(65536);
     while (true) {
       DWORD read = 0;
-      if (!WinHttpReadData(request.get(), buffer.data(), DWORD(buffer.size()), &read)) return fail("read");
+      if (!WinHttpReadData(request.get(), buffer.data(), DWORD(buffer.size()), &read))
+        return fail("read");
       if (read == 0) break;
       received += read;
       if (auto taken = handler.on_data(std::string_view(buffer.data(), read)); !taken) return taken;
     }
     // WinHTTP ends a short body quietly; a body shorter than announced is a truncated transfer.
     if (length && received < *length)
-      return Status::fail("the update request to " + url + " failed: the transfer ended after " + std::to_string(received) +
-                          " of " + std::to_string(*length) + " bytes");
+      return Status::fail("the update request to " + url + " failed: the transfer ended after " +
+                          std::to_string(received) + " of " + std::to_string(*length) + " bytes");
     return ok_status();
   }
 
@@ -148,7 +161,9 @@ class WinHttpClient final : public HttpClient {
 
 }  // namespace
 
-std::unique_ptr<HttpClient> make_http_client(const HttpPolicy& policy) { return std::make_unique<WinHttpClient>(policy); }
+std::unique_ptr<HttpClient> make_http_client(const HttpPolicy& policy) {
+  return std::make_unique<WinHttpClient>(policy);
+}
 
 }  // namespace tarnwick::update
 

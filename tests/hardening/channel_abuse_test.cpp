@@ -31,7 +31,8 @@ class Channel : public ::testing::Test {
       spec.run = [this, name](const Json& a) {
         ran.push_back(name);
         if (name == "shell_open") {
-          if (auto refused = check_shell_open_url(a.at("url").get<std::string>())) return CommandResult::error(*refused);
+          if (auto refused = check_shell_open_url(a.at("url").get<std::string>()))
+            return CommandResult::error(*refused);
         }
         return CommandResult::ok(a.contains("key") ? a["key"] : Json(nullptr));
       };
@@ -49,7 +50,8 @@ class Channel : public ::testing::Test {
     dispatcher->attach_page([this](const std::string& text) { sent.push_back(json::parse(text)); });
   }
 
-  void post(std::string text, std::string sender = "tarnwick-app://main/index.html", bool main_frame = true) {
+  void post(std::string text, std::string sender = "tarnwick-app://main/index.html",
+            bool main_frame = true) {
     dispatcher->on_page_message({std::move(text), std::move(sender), main_frame});
   }
 
@@ -76,18 +78,28 @@ TEST_F(Channel, DocumentsOutsideTheInternalOriginGetNoAnswerAndRunNothing) {
   };
   for (const auto& [url, main_frame] : senders) {
     post(R"({"id":1,"cmd":"app_get_version","args":{}})", url, main_frame);
-    post(R"({"id":2,"cmd":"store_set","args":{"key":"authToken","value":"stolen"}})", url, main_frame);
+    post(R"({"id":2,"cmd":"store_set","args":{"key":"authToken","value":"stolen"}})", url,
+         main_frame);
   }
   EXPECT_TRUE(ran.empty());
   EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(Channel, NamesOutsideThePermissionSetAreRefusedBeforeAnythingRuns) {
-  const std::vector<std::string> names = {"process_exit", "window_set_size", "fs_read_file", "shell_execute",
-                                          "",  "STORE_GET",    "store_get ",      std::string("store_get\0", 10),
-                                          "__proto__", "constructor", std::string(100000, 'a')};
+  const std::vector<std::string> names = {"process_exit",
+                                          "window_set_size",
+                                          "fs_read_file",
+                                          "shell_execute",
+                                          "",
+                                          "STORE_GET",
+                                          "store_get ",
+                                          std::string("store_get\0", 10),
+                                          "__proto__",
+                                          "constructor",
+                                          std::string(100000, 'a')};
   int id = 0;
-  for (const auto& name : names) post(json({{"id", ++id}, {"cmd", name}, {"args", json::object()}}).dump());
+  for (const auto& name : names)
+    post(json({{"id", ++id}, {"cmd", name}, {"args", json::object()}}).dump());
   EXPECT_TRUE(ran.empty());
   ASSERT_EQ(sent.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -99,9 +111,18 @@ TEST_F(Channel, NamesOutsideThePermissionSetAreRefusedBeforeAnythingRuns) {
 
 TEST_F(Channel, MalformedRequestsAreRefusedOrIgnoredWithoutRunning) {
   const std::vector<std::string> texts = {
-      "", "null", "[]", "\"text\"", "{", R"({"id":"1","cmd":"app_get_version"})", R"({"cmd":"app_get_version"})",
-      R"({"id":1,"cmd":7})", R"({"id":1,"cmd":"store_get","args":[]})", R"({"id":1,"cmd":"store_get","args":{"key":1}})",
-      R"({"id":1,"cmd":"store_set","args":{"key":"k"}})", std::string("\xff\xfe{\"id\":1}", 9),
+      "",
+      "null",
+      "[]",
+      "\"text\"",
+      "{",
+      R"({"id":"1","cmd":"app_get_version"})",
+      R"({"cmd":"app_get_version"})",
+      R"({"id":1,"cmd":7})",
+      R"({"id":1,"cmd":"store_get","args":[]})",
+      R"({"id":1,"cmd":"store_get","args":{"key":1}})",
+      R"({"id":1,"cmd":"store_set","args":{"key":"k"}})",
+      std::string("\xff\xfe{\"id\":1}", 9),
   };
   for (const auto& t : texts) post(t);
   EXPECT_TRUE(ran.empty());
@@ -110,7 +131,8 @@ TEST_F(Channel, MalformedRequestsAreRefusedOrIgnoredWithoutRunning) {
 
 TEST_F(Channel, HugeMessagesAreAnsweredOrDroppedWithoutACrash) {
   // 64 MiB in one string, 64 MiB of garbage, and a million members.
-  post(json({{"id", 1}, {"cmd", "store_get"}, {"args", {{"key", std::string(64 << 20, 'k')}}}}).dump());
+  post(json({{"id", 1}, {"cmd", "store_get"}, {"args", {{"key", std::string(64 << 20, 'k')}}}})
+           .dump());
   post(std::string(64 << 20, '{'));
   json many = json::object();
   for (int i = 0; i < 1000000; ++i) many["k" + std::to_string(i)] = i;
@@ -140,10 +162,12 @@ TEST_F(Channel, DeeplyNestedMessagesAreRefusedWithoutACrash) {
   for (std::size_t depth : {1000u, 100000u, 1000000u}) {
     for (bool objects : {false, true}) {
       for (bool in_args : {false, true}) {
-        SCOPED_TRACE(std::to_string(depth) + (objects ? " objects" : " arrays") + (in_args ? " as args" : " as value"));
+        SCOPED_TRACE(std::to_string(depth) + (objects ? " objects" : " arrays") +
+                     (in_args ? " as args" : " as value"));
         sent.clear();
         post(in_args ? R"({"id":9,"cmd":"store_set","args":)" + nested(depth, objects) + "}"
-                     : R"({"id":9,"cmd":"store_set","args":{"key":"k","value":)" + nested(depth, objects) + "}}");
+                     : R"({"id":9,"cmd":"store_set","args":{"key":"k","value":)" +
+                           nested(depth, objects) + "}}");
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0]["id"], 9);
         EXPECT_EQ(sent[0]["ok"], false);
@@ -154,24 +178,47 @@ TEST_F(Channel, DeeplyNestedMessagesAreRefusedWithoutACrash) {
   EXPECT_EQ(ran.size(), 1u);
   // Brackets inside strings are text, not nesting.
   sent.clear();
-  post(json({{"id", 10}, {"cmd", "store_set"}, {"args", {{"key", std::string(100000, '[')}, {"value", "]\\\"{"}}}}).dump());
+  post(json({{"id", 10},
+             {"cmd", "store_set"},
+             {"args", {{"key", std::string(100000, '[')}, {"value", "]\\\"{"}}}})
+           .dump());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["ok"], true);
 }
 
 TEST(ShellOpenScope, LocalFilesScriptsAndRelativeAddressesAreRefused) {
-  const std::vector<std::string> refused = {
-      "file:///etc/passwd", "FILE:///C:/Windows/System32/cmd.exe", "file:/etc/passwd", "javascript:alert(1)",
-      "JavaScript:alert(document.cookie)", " javascript:alert(1)", "\tjavascript:alert(1)", "java\nscript:alert(1)",
-      "javascript://%0aalert(1)", "vbscript:msgbox(1)", "data:text/html,<script>alert(1)</script>", "/etc/passwd",
-      "relative/page.html", "./index.html", "../../etc/passwd", "//evil.example/x", "C:\\Windows\\notepad.exe",
-      "\\\\server\\share\\x.exe", "tarnwick-app://main/index.html", "smb://server/share", "ms-settings:",
-      "", " ", "https://", "https ://example.test"};
-  for (const auto& url : refused) EXPECT_TRUE(check_shell_open_url(url).has_value()) << "opened: " << url;
-  const std::vector<std::string> allowed = {"https://example.test/page", "http://127.0.0.1:8787/cgu",
-                                            "mailto:staff@example.test", "tel:+33100000000",
-                                            "steam://run/1841660//+connect%20203.0.113.7:7777"};
-  for (const auto& url : allowed) EXPECT_FALSE(check_shell_open_url(url).has_value()) << "refused: " << url;
+  const std::vector<std::string> refused = {"file:///etc/passwd",
+                                            "FILE:///C:/Windows/System32/cmd.exe",
+                                            "file:/etc/passwd",
+                                            "javascript:alert(1)",
+                                            "JavaScript:alert(document.cookie)",
+                                            " javascript:alert(1)",
+                                            "\tjavascript:alert(1)",
+                                            "java\nscript:alert(1)",
+                                            "javascript://%0aalert(1)",
+                                            "vbscript:msgbox(1)",
+                                            "data:text/html,<script>alert(1)</script>",
+                                            "/etc/passwd",
+                                            "relative/page.html",
+                                            "./index.html",
+                                            "../../etc/passwd",
+                                            "//evil.example/x",
+                                            "C:\\Windows\\notepad.exe",
+                                            "\\\\server\\share\\x.exe",
+                                            "tarnwick-app://main/index.html",
+                                            "smb://server/share",
+                                            "ms-settings:",
+                                            "",
+                                            " ",
+                                            "https://",
+                                            "https ://example.test"};
+  for (const auto& url : refused)
+    EXPECT_TRUE(check_shell_open_url(url).has_value()) << "opened: " << url;
+  const std::vector<std::string> allowed = {
+      "https://example.test/page", "http://127.0.0.1:8787/cgu", "mailto:staff@example.test",
+      "tel:+33100000000", "steam://run/1841660//+connect%20203.0.113.7:7777"};
+  for (const auto& url : allowed)
+    EXPECT_FALSE(check_shell_open_url(url).has_value()) << "refused: " << url;
 }
 
 }  // namespace

@@ -52,8 +52,12 @@ class TempTree {
     std::string pattern = (fs::temp_directory_path() / "tarnwick-hardening.XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     root_ = pattern;
-    for (auto [var, sub] : {std::pair{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-                            {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "run"}}) {
+    for (auto [var, sub] : {std::pair{"HOME", "home"},
+                            {"XDG_CONFIG_HOME", "config"},
+                            {"XDG_DATA_HOME", "data"},
+                            {"XDG_CACHE_HOME", "cache"},
+                            {"XDG_STATE_HOME", "state"},
+                            {"XDG_RUNTIME_DIR", "run"}}) {
       fs::create_directories(root_ / sub);
       fs::permissions(root_ / sub, fs::perms::owner_all);
       ::setenv(var, (root_ / sub).c_str(), 1);
@@ -71,7 +75,8 @@ class TempTree {
   fs::path root_;
 };
 
-inline bool eventually(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(60)) {
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::seconds deadline = std::chrono::seconds(60)) {
   auto until = std::chrono::steady_clock::now() + deadline;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > until) return false;
@@ -84,14 +89,16 @@ inline bool eventually(const std::function<bool()>& condition, std::chrono::seco
 class Child {
  public:
   // With `output`, the child's stdout and stderr both go to that file instead.
-  explicit Child(const std::vector<std::string>& argv, std::optional<fs::path> output = std::nullopt) {
+  explicit Child(const std::vector<std::string>& argv,
+                 std::optional<fs::path> output = std::nullopt) {
     int out[2], in[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) std::abort();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     if (output) {
-      posix_spawn_file_actions_addopen(&actions, 1, output->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      posix_spawn_file_actions_addopen(&actions, 1, output->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
       posix_spawn_file_actions_adddup2(&actions, 1, 2);
     } else {
       posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -124,7 +131,8 @@ class Child {
         buffer_.erase(0, nl + 1);
         return l;
       }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
       pollfd p{out_, POLLIN, 0};
       if (::poll(&p, 1, int(left.count())) <= 0) continue;
@@ -176,7 +184,9 @@ class LoopbackServer {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_, 64) != 0) std::abort();
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_, 64) != 0)
+      std::abort();
     socklen_t len = sizeof addr;
     ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
@@ -189,7 +199,9 @@ class LoopbackServer {
     thread_.join();
     for (auto& t : connections_) t.join();
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   void route(const std::string& path, Route r) {
     std::lock_guard lock(mutex_);
     routes_[path] = std::move(r);
@@ -232,7 +244,8 @@ class LoopbackServer {
           if (auto it = routes_.find(path); it != routes_.end()) r = it->second;
         }
         if (r) r(fd);
-        else send_all(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        else
+          send_all(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
       });

@@ -39,7 +39,8 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
       "let h = false; addEventListener('tarnwick-channel-here', () => (h = true));"
       "dispatchEvent(new Event('tarnwick-channel-hello'));"
       "fetch('/ran?channel=' + h);"
-      "dispatchEvent(new CustomEvent('tarnwick-request', {detail: JSON.stringify({id: 1, cmd: 'store_set', args: {key: 'pwned', value: location.href}})}));"
+      "dispatchEvent(new CustomEvent('tarnwick-request', {detail: JSON.stringify({id: 1, cmd: "
+      "'store_set', args: {key: 'pwned', value: location.href}})}));"
       "</script>";
   for (const char* path : {"/frame.html", "/nav.html", "/nav2.html", "/nav3.html"}) {
     server.route(path, [&, path = std::string(path)](int fd) {
@@ -47,7 +48,8 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
         std::lock_guard lock(m);
         hits.push_back(path);
       }
-      LoopbackServer::send_all(fd, LoopbackServer::head(200, "text/html", foreign.size()) + foreign);
+      LoopbackServer::send_all(fd,
+                               LoopbackServer::head(200, "text/html", foreign.size()) + foreign);
     });
   }
 
@@ -55,12 +57,14 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   const fs::path bin = tree.root() / "bin";
   fs::create_directories(bin);
   const fs::path opened = tree.root() / "opened.txt";
-  hardening::write_text(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.string() + "\"\n");
+  hardening::write_text(bin / "xdg-open",
+                        "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.string() + "\"\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
   ::setenv("NO_AT_BRIDGE", "1", 1);
 
-  const std::string token = "eyJhbGciOiJIUzI1NiJ9.host-abuse-" + std::to_string(::getpid()) + ".c2ln";
+  const std::string token =
+      "eyJhbGciOiJIUzI1NiJ9.host-abuse-" + std::to_string(::getpid()) + ".c2ln";
   const fs::path settings = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
   fs::create_directories(settings.parent_path());
   // The link table: what a _blank link or window.open asks for, and whether the system
@@ -86,7 +90,8 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
       {"file:///etc/shadow", nullptr},
   };
   json link_list = json::array(), open_list = json::array();
-  std::multiset<std::string> expected_opened{"steam://rungameid/1936830", "https://example.test/last"};
+  std::multiset<std::string> expected_opened{"steam://rungameid/1936830",
+                                             "https://example.test/last"};
   for (const auto& [href, leaves] : links) {
     link_list.push_back(href);
     if (leaves) expected_opened.insert(leaves);
@@ -95,18 +100,21 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
     open_list.push_back(href);
     if (leaves) expected_opened.insert(leaves);
   }
-  hardening::write_text(
-      settings,
-      json({{"abuseSetup", {{"base", server.url("")}, {"token", token}, {"links", link_list}, {"opened", open_list}}}})
-          .dump());
+  hardening::write_text(settings, json({{"abuseSetup",
+                                         {{"base", server.url("")},
+                                          {"token", token},
+                                          {"links", link_list},
+                                          {"opened", open_list}}}})
+                                      .dump());
 
   const fs::path output = tree.root() / "host-output.txt";
   hardening::Child host({HARDENING_HOST}, output);
   ASSERT_GT(host.pid(), 0);
 
   std::optional<json> report;
-  ASSERT_TRUE(hardening::eventually([&] { return (report = stored(settings, "abuseReport")).has_value(); }))
-      << hardening::read_text(output);
+  ASSERT_TRUE(hardening::eventually([&] {
+    return (report = stored(settings, "abuseReport")).has_value();
+  })) << hardening::read_text(output);
   ASSERT_FALSE(report->contains("failed")) << report->dump();
   EXPECT_EQ((*report)["origin"], "tarnwick-app://main");
 
@@ -121,13 +129,15 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   EXPECT_EQ((*report)["steam"]["ok"], true) << (*report)["steam"].dump();
   for (const char* unparsable : {"surrogate", "cutShort"}) {
     EXPECT_EQ((*report)[unparsable]["ok"], false) << unparsable;
-    EXPECT_THAT((*report)[unparsable]["error"].get<std::string>(), HasSubstr("malformed request")) << unparsable;
+    EXPECT_THAT((*report)[unparsable]["error"].get<std::string>(), HasSubstr("malformed request"))
+        << unparsable;
   }
   EXPECT_EQ((*report)["token"]["ok"], true) << (*report)["token"].dump();
 
   // The navigation attempts were turned away and the page stayed on the internal origin.
   std::optional<json> after;
-  ASSERT_TRUE(hardening::eventually([&] { return (after = stored(settings, "afterNavigation")).has_value(); }));
+  ASSERT_TRUE(hardening::eventually(
+      [&] { return (after = stored(settings, "afterNavigation")).has_value(); }));
   EXPECT_EQ(*after, (*report)["hrefBefore"]);
   // One opener works through the new-window links in order, so once the last one is out,
   // every earlier one is decided.
@@ -146,7 +156,8 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   std::string start_log;
   ASSERT_TRUE(hardening::eventually([&] {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(logs, ec)) start_log = hardening::read_text(entry.path());
+    for (const auto& entry : fs::directory_iterator(logs, ec))
+      start_log = hardening::read_text(entry.path());
     return start_log.find("abuse page: token lines printed") != std::string::npos;
   })) << start_log;
   EXPECT_THAT(start_log, HasSubstr("tarnwick 1.0.5"));
@@ -168,17 +179,23 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   EXPECT_THAT(file_text, Not(HasSubstr("host-abuse-")));
   EXPECT_THAT(file_text, HasSubstr("tarnwick-protected:v1:"));
   EXPECT_THAT(log_text, Not(HasSubstr("host-abuse-")));
-  EXPECT_THAT(log_text, HasSubstr("blocked a navigation away from the interface to " + server.url("/nav")));
+  EXPECT_THAT(log_text,
+              HasSubstr("blocked a navigation away from the interface to " + server.url("/nav")));
   EXPECT_THAT(log_text, HasSubstr("refused a channel message from a sub-frame"));
   for (const auto& entry : fs::recursive_directory_iterator(tree.root()))
     if (entry.is_regular_file() && entry.file_size() < (64 << 20))
-      EXPECT_THAT(hardening::read_text(entry.path()), Not(HasSubstr("host-abuse-"))) << entry.path();
-  std::printf("[ hardening ] real host: 1 foreign frame and 1 own sub-frame refused, 3 navigations, %zu pop-up links "
-              "(%zu reached the browser), 6 shell_open addresses, 2 refused commands, 2 unparsable requests answered, 1 huge "
-              "and 1 deep message: no foreign page loaded, nothing dangerous opened, token only protected on disk and absent "
-              "from %zu bytes of host output and the %zu-byte log file\n",
-              std::size(links) + std::size(opened_by_script) + 1, expected_opened.size() - 1, log_text.size(),
-              start_log.size());
+      EXPECT_THAT(hardening::read_text(entry.path()), Not(HasSubstr("host-abuse-")))
+          << entry.path();
+  std::printf(
+      "[ hardening ] real host: 1 foreign frame and 1 own sub-frame refused, 3 navigations, %zu "
+      "pop-up links "
+      "(%zu reached the browser), 6 shell_open addresses, 2 refused commands, 2 unparsable "
+      "requests answered, 1 huge "
+      "and 1 deep message: no foreign page loaded, nothing dangerous opened, token only protected "
+      "on disk and absent "
+      "from %zu bytes of host output and the %zu-byte log file\n",
+      std::size(links) + std::size(opened_by_script) + 1, expected_opened.size() - 1,
+      log_text.size(), start_log.size());
 }
 
 }  // namespace
@@ -197,7 +214,8 @@ TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
   std::vector<std::unique_ptr<hardening::Child>> starts;
   for (int i = 0; i < kStarts; ++i) {
     starts.push_back(std::make_unique<hardening::Child>(
-        std::vector<std::string>{HARDENING_HOST, "tarnwick://boutique/success?session=" + std::to_string(i)},
+        std::vector<std::string>{HARDENING_HOST,
+                                 "tarnwick://boutique/success?session=" + std::to_string(i)},
         tree.root() / ("start-" + std::to_string(i) + ".txt")));
   }
   ASSERT_TRUE(hardening::eventually([&] {
@@ -211,8 +229,9 @@ TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
       ASSERT_EQ(primary, -1);
       primary = i;
     } else {
-      EXPECT_EQ(starts[i]->status(), 0) << "start " << i << ": "
-                                        << hardening::read_text(tree.root() / ("start-" + std::to_string(i) + ".txt"));
+      EXPECT_EQ(starts[i]->status(), 0)
+          << "start " << i << ": "
+          << hardening::read_text(tree.root() / ("start-" + std::to_string(i) + ".txt"));
     }
   }
   ASSERT_NE(primary, -1) << "no launcher kept running";
@@ -228,13 +247,16 @@ TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
   });
   std::set<std::string> got;
   if (links)
-    for (const auto& l : *links) EXPECT_TRUE(got.insert(l.get<std::string>()).second) << "twice: " << l;
+    for (const auto& l : *links)
+      EXPECT_TRUE(got.insert(l.get<std::string>()).second) << "twice: " << l;
   EXPECT_TRUE(all) << "received " << got.size() << " of " << expected.size() << " links";
   EXPECT_EQ(got, expected);
   starts[primary]->kill_now();
   starts[primary]->wait();
-  std::printf("[ hardening ] real launchers: %d started at once, 1 kept running, %zu of %zu handed-over links reached it\n",
-              kStarts, got.size(), expected.size());
+  std::printf(
+      "[ hardening ] real launchers: %d started at once, 1 kept running, %zu of %zu handed-over "
+      "links reached it\n",
+      kStarts, got.size(), expected.size());
 }
 
 }  // namespace
@@ -250,14 +272,16 @@ TEST(RealLauncherHolder, ASilentHolderRefusesTheNextStartAndADeadOneIsReplaced) 
   fs::create_directories(settings.parent_path());
   hardening::write_text(settings, json({{"collectLinks", true}}).dump());
 
-  auto holder = std::make_unique<hardening::Child>(std::vector<std::string>{HARDENING_HOST}, tree.root() / "holder.txt");
+  auto holder = std::make_unique<hardening::Child>(std::vector<std::string>{HARDENING_HOST},
+                                                   tree.root() / "holder.txt");
   ASSERT_TRUE(hardening::eventually([&] { return stored(settings, "listening").has_value(); }))
       << hardening::read_text(tree.root() / "holder.txt");
 
   // Stopped, the holder still accepts the connection but never answers it.
   ::kill(holder->pid(), SIGSTOP);
   const std::string before = hardening::read_text(settings);
-  hardening::Child refused({HARDENING_HOST, "tarnwick://boutique/success?session=refused"}, tree.root() / "refused.txt");
+  hardening::Child refused({HARDENING_HOST, "tarnwick://boutique/success?session=refused"},
+                           tree.root() / "refused.txt");
   ASSERT_TRUE(hardening::eventually([&] { return !refused.running(); }));
   const std::string refusal = hardening::read_text(tree.root() / "refused.txt");
   EXPECT_NE(refused.status(), 0);
@@ -275,15 +299,18 @@ TEST(RealLauncherHolder, ASilentHolderRefusesTheNextStartAndADeadOneIsReplaced) 
   const std::string link = "tarnwick://boutique/success?session=after-crash";
   hardening::Child next({HARDENING_HOST, link}, tree.root() / "next.txt");
   std::optional<json> links;
-  ASSERT_TRUE(hardening::eventually([&] { return (links = stored(settings, "links")).has_value(); }))
-      << hardening::read_text(tree.root() / "next.txt");
+  ASSERT_TRUE(hardening::eventually([&] {
+    return (links = stored(settings, "links")).has_value();
+  })) << hardening::read_text(tree.root() / "next.txt");
   EXPECT_EQ(*links, json::array({link}));
   EXPECT_TRUE(next.running());
   next.kill_now();
   next.wait();
-  std::printf("[ hardening ] real launchers: a silent holder made the next start end with %d and its message; "
-              "a killed holder was replaced by the next start, which received its own link\n",
-              refused.status().value_or(0));
+  std::printf(
+      "[ hardening ] real launchers: a silent holder made the next start end with %d and its "
+      "message; "
+      "a killed holder was replaced by the next start, which received its own link\n",
+      refused.status().value_or(0));
 }
 
 }  // namespace

@@ -24,11 +24,13 @@ int main(int argc, char** argv) {
       std::string(tarnwick::kBundleId), tarnwick::platform::Handover{args, "/"},
       [&](tarnwick::platform::Handover handover) { print_links(handover.argv); });
   switch (acquired.kind) {
-    case tarnwick::platform::SingleInstanceResult::Kind::HandedOver: return 0;
+    case tarnwick::platform::SingleInstanceResult::Kind::HandedOver:
+      return 0;
     case tarnwick::platform::SingleInstanceResult::Kind::Failed:
       std::fprintf(stderr, "lock failed: %s\n", acquired.error.c_str());
       return 2;
-    case tarnwick::platform::SingleInstanceResult::Kind::Primary: break;
+    case tarnwick::platform::SingleInstanceResult::Kind::Primary:
+      break;
   }
   {
     std::lock_guard lock(out);
@@ -37,7 +39,6 @@ int main(int argc, char** argv) {
   }
   print_links(args);
   char c;
-  while (::read(0, &c, 1) > 0) {
-  }
+  while (::read(0, &c, 1) > 0) {}
   return 0;
 }

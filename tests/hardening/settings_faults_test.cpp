@@ -49,8 +49,7 @@ TEST(SettingsUnderKill, EveryKillLeavesTheOldOrTheNewState) {
       ASSERT_TRUE(l.has_value()) << "the writer stopped early";
       acked = std::stol(l->substr(6));
     }
-    for (volatile unsigned spin = random() % 200000; spin > 0; spin = spin - 1) {
-    }
+    for (volatile unsigned spin = random() % 200000; spin > 0; spin = spin - 1) {}
     writer.kill_now();
     writer.wait();
     // Saves it completed while the test was not reading are still in the pipe.
@@ -63,8 +62,8 @@ TEST(SettingsUnderKill, EveryKillLeavesTheOldOrTheNewState) {
     const long counter = doc["state"]["counter"].get<long>();
     if (doc["state"]["payload"].get<std::string>().size() != payload_length(counter)) ++torn;
     // The last completed save, or the one in flight when the kill came.
-    ASSERT_TRUE(counter == acked || counter == acked + 1) << "round " << round << ": found " << counter
-                                                          << ", last completed save " << acked;
+    ASSERT_TRUE(counter == acked || counter == acked + 1)
+        << "round " << round << ": found " << counter << ", last completed save " << acked;
     if (counter == acked + 1) ++newer;
     on_disk = counter;
   }
@@ -72,8 +71,10 @@ TEST(SettingsUnderKill, EveryKillLeavesTheOldOrTheNewState) {
   std::size_t leftovers = 0;
   for (const auto& entry : fs::directory_iterator(file.parent_path()))
     if (entry.path().filename() != "settings.json") ++leftovers;
-  std::printf("[ hardening ] %d kills: 0 torn or invalid files; %d kills landed after the rename; %zu temporary files left behind\n",
-              kKills, newer, leftovers);
+  std::printf(
+      "[ hardening ] %d kills: 0 torn or invalid files; %d kills landed after the rename; %zu "
+      "temporary files left behind\n",
+      kKills, newer, leftovers);
 }
 
 struct Mounted {
@@ -86,8 +87,8 @@ struct Mounted {
 
 // A save the disk refuses: the call reports the store's message and the file keeps its
 // previous content, with no temporary file left beside it.
-void expect_refused_and_kept(const fs::path& file, tarnwick::settings::SettingsStore& store, const std::string& before,
-                             json value) {
+void expect_refused_and_kept(const fs::path& file, tarnwick::settings::SettingsStore& store,
+                             const std::string& before, json value) {
   auto err = store.set("big", std::move(value));
   ASSERT_TRUE(err.has_value());
   EXPECT_THAT(*err, StartsWith("Failed to serialize store."));
@@ -101,9 +102,12 @@ TEST(SettingsOnAFullDisk, ASmallFileSystemRefusesTheSaveAndKeepsThePreviousFile)
   Mounted disk{tree.root() / "disk"};
   fs::create_directories(disk.dir);
   disk.ok = ::mount("tmpfs", disk.dir.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
-  if (!disk.ok) GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); the file-size limit case covers it";
+  if (!disk.ok)
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                 << "); the file-size limit case covers it";
   const fs::path file = disk.dir / "settings.json";
-  auto store = tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
+  auto store =
+      tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
   ASSERT_TRUE(store);
   ASSERT_FALSE(store->set("language", "fr"));
   const std::string before = hardening::read_text(file);
@@ -117,7 +121,8 @@ TEST(SettingsOnAFullDisk, AFileSizeLimitRefusesTheSaveAndKeepsThePreviousFile) {
   TempTree tree;
   const fs::path file = tree.root() / "config" / "settings.json";
   {
-    auto store = tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
+    auto store =
+        tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
     ASSERT_FALSE(store->set("language", "fr"));
   }
   const std::string before = hardening::read_text(file);
@@ -127,17 +132,21 @@ TEST(SettingsOnAFullDisk, AFileSizeLimitRefusesTheSaveAndKeepsThePreviousFile) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{16 * 1024, 16 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    auto store = tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
+    auto store =
+        tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
     auto err = store ? store->set("big", std::string(64 * 1024, 'x')) : std::nullopt;
     bool kept = hardening::read_text(file) == before;
-    bool clean = std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()) == 1;
+    bool clean =
+        std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()) == 1;
     bool message = err && err->rfind("Failed to serialize store.", 0) == 0;
-    ::_exit(message && kept && clean ? 0 : 1 + int(!message) * 2 + int(!kept) * 4 + int(!clean) * 8);
+    ::_exit(message && kept && clean ? 0
+                                     : 1 + int(!message) * 2 + int(!kept) * 4 + int(!clean) * 8);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 + 2: no store message, 4: file changed, 8: temporary file left";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1 + 2: no store message, 4: file changed, 8: temporary file left";
 }
 
 TEST(SettingsInAReadOnlyFolder, TheSaveIsRefusedAndThePreviousFileSurvives) {
@@ -147,14 +156,17 @@ TEST(SettingsInAReadOnlyFolder, TheSaveIsRefusedAndThePreviousFileSurvives) {
   const bool can_mount = ::mount("tmpfs", folder.dir.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0;
   folder.ok = can_mount;
   // Root ignores folder permissions, so without a mount there is no read-only folder to test.
-  if (!can_mount && ::geteuid() == 0) GTEST_SKIP() << "root without the right to mount: cannot make a read-only folder";
+  if (!can_mount && ::geteuid() == 0)
+    GTEST_SKIP() << "root without the right to mount: cannot make a read-only folder";
   const fs::path file = folder.dir / "settings.json";
-  auto store = tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
+  auto store =
+      tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
   ASSERT_FALSE(store->set("language", "fr"));
   const std::string before = hardening::read_text(file);
   if (can_mount) {
     // Root ignores folder permissions; a read-only mount binds everyone.
-    ASSERT_EQ(::mount(nullptr, folder.dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, folder.dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
   } else {
     fs::permissions(folder.dir, fs::perms::owner_read | fs::perms::owner_exec);
   }
@@ -164,15 +176,18 @@ TEST(SettingsInAReadOnlyFolder, TheSaveIsRefusedAndThePreviousFileSurvives) {
 
 TEST(TokenOnDisk, TheTokenIsNeverWrittenInClearNorPrinted) {
   TempTree tree;
-  const std::string token = "eyJhbGciOiJIUzI1NiJ9.hardening-" + std::to_string(::getpid()) + ".c2lnbmF0dXJl";
+  const std::string token =
+      "eyJhbGciOiJIUzI1NiJ9.hardening-" + std::to_string(::getpid()) + ".c2lnbmF0dXJl";
   // Everything the store prints goes to a file that is searched afterwards.
   const fs::path log = tree.root() / "stderr.txt";
   int saved = ::dup(2);
   int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(out, 2);
-  const fs::path file = *tarnwick::settings::default_settings_file("com.ostrelyn.launcher", tarnwick::platform::system_environment());
+  const fs::path file = *tarnwick::settings::default_settings_file(
+      "com.ostrelyn.launcher", tarnwick::platform::system_environment());
   {
-    std::shared_ptr<tarnwick::platform::TokenProtector> protector = tarnwick::platform::make_token_protector("com.ostrelyn.launcher");
+    std::shared_ptr<tarnwick::platform::TokenProtector> protector =
+        tarnwick::platform::make_token_protector("com.ostrelyn.launcher");
     auto store = tarnwick::settings::SettingsStore::open(file, protector).store;
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->set(std::string(tarnwick::settings::kTokenKey), token));
@@ -181,7 +196,8 @@ TEST(TokenOnDisk, TheTokenIsNeverWrittenInClearNorPrinted) {
   }
   std::optional<json> recovered;
   {
-    auto again = tarnwick::settings::SettingsStore::open(file, tarnwick::platform::make_token_protector("com.ostrelyn.launcher"));
+    auto again = tarnwick::settings::SettingsStore::open(
+        file, tarnwick::platform::make_token_protector("com.ostrelyn.launcher"));
     recovered = again.store->get(std::string(tarnwick::settings::kTokenKey));
   }
   ::fflush(stderr);
@@ -195,7 +211,9 @@ TEST(TokenOnDisk, TheTokenIsNeverWrittenInClearNorPrinted) {
   // Not in any file the launcher left anywhere under the home tree, nor in its output.
   const std::string secret = "hardening-" + std::to_string(::getpid());
   for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
-    if (entry.is_regular_file()) EXPECT_THAT(hardening::read_text(entry.path()), ::testing::Not(HasSubstr(secret))) << entry.path();
+    if (entry.is_regular_file())
+      EXPECT_THAT(hardening::read_text(entry.path()), ::testing::Not(HasSubstr(secret)))
+          << entry.path();
   }
 }
 

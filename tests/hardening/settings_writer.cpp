@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     return 3;
   }
   for (long n = std::strtol(argv[2], nullptr, 10);; ++n) {
-    nlohmann::json state = {{"counter", n}, {"payload", std::string(1000 + (n * 7919) % 60000, char('a' + n % 26))}};
+    nlohmann::json state = {
+        {"counter", n}, {"payload", std::string(1000 + (n * 7919) % 60000, char('a' + n % 26))}};
     if (auto err = opened.store->set("state", state)) {
       std::fprintf(stderr, "%s\n", err->c_str());
       return 4;

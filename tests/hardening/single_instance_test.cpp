@@ -20,9 +20,11 @@ TEST(FiftyLaunchersAtOnce, OneKeepsRunningAndReceivesEveryLink) {
     std::vector<std::unique_ptr<Child>> starts;
     std::set<std::string> links;
     for (int i = 0; i < kStarts; ++i) {
-      std::string link = "tarnwick://boutique/success?session=" + std::to_string(round) + "-" + std::to_string(i);
+      std::string link =
+          "tarnwick://boutique/success?session=" + std::to_string(round) + "-" + std::to_string(i);
       links.insert(link);
-      starts.push_back(std::make_unique<Child>(std::vector<std::string>{INSTANCE_PROBE, "--flag", link}));
+      starts.push_back(
+          std::make_unique<Child>(std::vector<std::string>{INSTANCE_PROBE, "--flag", link}));
     }
     // Every start but one ends, with 0.
     Child* primary = nullptr;
@@ -45,7 +47,8 @@ TEST(FiftyLaunchersAtOnce, OneKeepsRunningAndReceivesEveryLink) {
     std::set<std::string> received;
     while (received.size() < links.size()) {
       auto l = primary->line(std::chrono::seconds(30));
-      ASSERT_TRUE(l.has_value()) << "received " << received.size() << " of " << links.size() << " links";
+      ASSERT_TRUE(l.has_value()) << "received " << received.size() << " of " << links.size()
+                                 << " links";
       ASSERT_EQ(l->rfind("link ", 0), 0u) << *l;
       EXPECT_TRUE(received.insert(l->substr(5)).second) << "twice: " << *l;
     }

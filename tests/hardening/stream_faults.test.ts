@@ -11,7 +11,7 @@ import { STREAM_RESTART_MS } from "../../ui/core/shell/constants";
 import { startEventStream } from "../../ui/core/shell/event_stream";
 
 const scale = Number(process.env.HARDENING_STREAM_SCALE ?? "100");
-const windowMs = 10 * 60 * 1000 / scale;
+const windowMs = (10 * 60 * 1000) / scale;
 const restartDelayMs = STREAM_RESTART_MS / scale;
 const FLOOD = 5000;
 
@@ -52,7 +52,7 @@ beforeAll(async () => {
     switch (behaviour) {
       case "drop":
         sendEvent(res, next++, false);
-        res.write("event: tick\ndata: {\"id\":");  // half an event, then the line goes dead
+        res.write('event: tick\ndata: {"id":'); // half an event, then the line goes dead
         (req.socket as Socket).destroy();
         break;
       case "flood":
@@ -65,11 +65,12 @@ beforeAll(async () => {
         setTimeout(() => res.end(), restartDelayMs * 8);
         break;
       case "garbage":
-        res.end("\u0000\u0001not a stream\r\n\r\n:::\n\ndata\n\n{\"id\": -1}\n\n");
+        res.end('\u0000\u0001not a stream\r\n\r\n:::\n\ndata\n\n{"id": -1}\n\n');
         break;
       case "split":
         // One event cut into single bytes, across line ends and a multi-byte character.
-        for (const ch of Buffer.from(`event: tick\r\ndata: {"id":${next},"text":"é"}\r\n\r\n`)) res.write(Buffer.of(ch));
+        for (const ch of Buffer.from(`event: tick\r\ndata: {"id":${next},"text":"é"}\r\n\r\n`))
+          res.write(Buffer.of(ch));
         sentIds.push(next++);
         res.end();
         break;
@@ -122,7 +123,11 @@ function countTimers() {
   };
 }
 
-function waitFor(condition: () => boolean, what: string, limitMs = 60_000 + windowMs): Promise<void> {
+function waitFor(
+  condition: () => boolean,
+  what: string,
+  limitMs = 60_000 + windowMs,
+): Promise<void> {
   const started = Date.now();
   return new Promise((resolve, reject) => {
     const check = () => {
@@ -162,7 +167,10 @@ describe("event-stream reader against a failing server", () => {
         },
       });
       // The window, in connections: at least one full cycle of every behaviour.
-      await waitFor(() => Date.now() - started >= windowMs && served >= cycle.length * 3, "a full window of connections");
+      await waitFor(
+        () => Date.now() - started >= windowMs && served >= cycle.length * 3,
+        "a full window of connections",
+      );
       stop();
       const servedAtStop = served;
       await waitFor(() => open === 0, "the last stream closed after stop");

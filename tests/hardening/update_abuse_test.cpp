@@ -35,14 +35,16 @@ std::string run(const std::string& command) {
 // A password-less key made by the real minisign.
 struct Key {
   fs::path pub, sec;
-  Key(const fs::path& dir, const std::string& name) : pub(dir / (name + ".pub")), sec(dir / (name + ".key")) {
+  Key(const fs::path& dir, const std::string& name)
+      : pub(dir / (name + ".pub")), sec(dir / (name + ".key")) {
     run("minisign -G -W -f -p " + pub.string() + " -s " + sec.string() + " </dev/null");
   }
   std::string setting() const { return base64_encode(hardening::read_text(pub)); }
   std::string sign(const fs::path& file) const {
     fs::path sig = file.string() + ".minisig";
     fs::remove(sig);
-    run("minisign -S -s " + sec.string() + " -m " + file.string() + " -x " + sig.string() + " </dev/null");
+    run("minisign -S -s " + sec.string() + " -m " + file.string() + " -x " + sig.string() +
+        " </dev/null");
     return base64_encode(hardening::read_text(sig));
   }
 };
@@ -75,12 +77,17 @@ class UpdateAbuse : public ::testing::Test {
     return c;
   }
 
-  void serve_feed(const std::string& version, const std::string& signature, const std::string& path = "/package") {
-    std::string body = json({{"version", version}, {"notes", "n"}, {"pub_date", "2026-12-01T00:00:00Z"},
-                             {"url", server.url(path)}, {"signature", signature}})
+  void serve_feed(const std::string& version, const std::string& signature,
+                  const std::string& path = "/package") {
+    std::string body = json({{"version", version},
+                             {"notes", "n"},
+                             {"pub_date", "2026-12-01T00:00:00Z"},
+                             {"url", server.url(path)},
+                             {"signature", signature}})
                            .dump();
     server.route("/feed/linux/x86_64/1.0.51", [body](int fd) {
-      LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/json", body.size()) + body);
+      LoopbackServer::send_all(fd,
+                               LoopbackServer::head(200, "application/json", body.size()) + body);
     });
   }
   void serve_package(const std::string& path, std::function<void(int, const std::string&)> how) {
@@ -92,7 +99,8 @@ class UpdateAbuse : public ::testing::Test {
   void expect_untouched() {
     EXPECT_EQ(hardening::read_text(executable), "#!/bin/sh\necho 1.0.51\n");
     if (fs::exists(dir / "updates"))
-      for (const auto& e : fs::directory_iterator(dir / "updates")) ADD_FAILURE() << "left behind: " << e.path();
+      for (const auto& e : fs::directory_iterator(dir / "updates"))
+        ADD_FAILURE() << "left behind: " << e.path();
   }
 
   // check, then download; the download's outcome, with install tried whatever it was.
@@ -104,7 +112,8 @@ class UpdateAbuse : public ::testing::Test {
     if (!found || !*found) return Status::fail("no update");
     auto id = (*found)->id;
     auto downloaded = updater.download(id, {});
-    if (!downloaded) EXPECT_FALSE(updater.install(id)) << "installed a package that failed its download";
+    if (!downloaded)
+      EXPECT_FALSE(updater.install(id)) << "installed a package that failed its download";
     return downloaded;
   }
 
@@ -118,7 +127,8 @@ TEST_F(UpdateAbuse, ADowngradeSignedByTheRightKeyIsNotOffered) {
   for (const char* version : {"1.0.50", "1.0.51", "0.9.99", "1.0.51-rc.1", "v1.0.0"}) {
     serve_feed(version, right->sign(package));
     serve_package("/package", [](int fd, const std::string& b) {
-      LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", b.size()) + b);
+      LoopbackServer::send_all(fd,
+                               LoopbackServer::head(200, "application/octet-stream", b.size()) + b);
     });
     Updater updater(config());
     auto found = updater.check();
@@ -133,7 +143,8 @@ TEST_F(UpdateAbuse, ADowngradeSignedByTheRightKeyIsNotOffered) {
 TEST_F(UpdateAbuse, APackageSignedByAnotherKeyIsRefused) {
   serve_feed("1.0.52", other->sign(package));
   serve_package("/package", [](int fd, const std::string& b) {
-    LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", b.size()) + b);
+    LoopbackServer::send_all(fd,
+                             LoopbackServer::head(200, "application/octet-stream", b.size()) + b);
   });
   auto outcome = check_download_install();
   ASSERT_FALSE(outcome);
@@ -146,7 +157,8 @@ TEST_F(UpdateAbuse, APackageChangedAfterSigningIsRefused) {
   serve_feed("1.0.52", signature);
   serve_package("/package", [](int fd, std::string b) {
     b[b.size() / 2] ^= 1;
-    LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", b.size()) + b);
+    LoopbackServer::send_all(fd,
+                             LoopbackServer::head(200, "application/octet-stream", b.size()) + b);
   });
   auto outcome = check_download_install();
   ASSERT_FALSE(outcome);
@@ -162,33 +174,45 @@ TEST_F(UpdateAbuse, BrokenTransfersInstallNothing) {
   const std::vector<Case> cases = {
       {"cut in the middle",
        [](int fd, const std::string& b) {
-         LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", b.size()) + b.substr(0, b.size() / 2));
+         LoopbackServer::send_all(fd,
+                                  LoopbackServer::head(200, "application/octet-stream", b.size()) +
+                                      b.substr(0, b.size() / 2));
        }},
       {"cut without a length",
        [](int fd, const std::string& b) {
-         LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", std::nullopt) + b.substr(0, b.size() / 2));
+         LoopbackServer::send_all(
+             fd, LoopbackServer::head(200, "application/octet-stream", std::nullopt) +
+                     b.substr(0, b.size() / 2));
        }},
       {"larger than announced",
        [](int fd, const std::string& b) {
-         LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", b.size() / 2) + b + b);
+         LoopbackServer::send_all(
+             fd, LoopbackServer::head(200, "application/octet-stream", b.size() / 2) + b + b);
        }},
       {"more bytes after the package",
        [](int fd, const std::string& b) {
-         LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", std::nullopt) + b + "trailing");
+         LoopbackServer::send_all(
+             fd,
+             LoopbackServer::head(200, "application/octet-stream", std::nullopt) + b + "trailing");
        }},
       {"stalls after a first piece",
        [this](int fd, const std::string& b) {
-         LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", b.size()) + b.substr(0, 1000));
+         LoopbackServer::send_all(
+             fd,
+             LoopbackServer::head(200, "application/octet-stream", b.size()) + b.substr(0, 1000));
          // Holds the connection open, sending nothing, until the client gives up on it.
          char c;
-         while (!server.stopping() && ::recv(fd, &c, 1, 0) > 0) {
-         }
+         while (!server.stopping() && ::recv(fd, &c, 1, 0) > 0) {}
        }},
-      {"status 500", [](int fd, const std::string&) { LoopbackServer::send_all(fd, "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n"); }},
+      {"status 500",
+       [](int fd, const std::string&) {
+         LoopbackServer::send_all(fd, "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    serve_feed("1.0.52", right->sign(package), std::string("/package/") + std::to_string(&c - cases.data()));
+    serve_feed("1.0.52", right->sign(package),
+               std::string("/package/") + std::to_string(&c - cases.data()));
     serve_package(std::string("/package/") + std::to_string(&c - cases.data()), c.serve);
     auto outcome = check_download_install();
     EXPECT_FALSE(outcome);
@@ -210,16 +234,19 @@ TEST_F(UpdateAbuse, AnEndlessOrOversizedPackageIsCutOffAndNeverHeldInMemory) {
   const std::string block(1 << 20, 'z');
   // No length and no end: the transfer stops at the size limit.
   server.route("/endless", [&](int fd) {
-    LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", std::nullopt));
+    LoopbackServer::send_all(fd,
+                             LoopbackServer::head(200, "application/octet-stream", std::nullopt));
     for (int i = 0; i < 4096 && !server.stopping(); ++i) LoopbackServer::send_all(fd, block);
   });
   // An announced length above the limit: refused before the body.
   server.route("/announced", [&](int fd) {
-    LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", uint64_t(8) << 30) + block);
+    LoopbackServer::send_all(
+        fd, LoopbackServer::head(200, "application/octet-stream", uint64_t(8) << 30) + block);
   });
   // 256 MiB with a wrong signature: streamed through, then refused.
   server.route("/large", [&](int fd) {
-    LoopbackServer::send_all(fd, LoopbackServer::head(200, "application/octet-stream", uint64_t(256) << 20));
+    LoopbackServer::send_all(
+        fd, LoopbackServer::head(200, "application/octet-stream", uint64_t(256) << 20));
     for (int i = 0; i < 256 && !server.stopping(); ++i) LoopbackServer::send_all(fd, block);
   });
   HttpPolicy policy;
@@ -244,7 +271,8 @@ TEST_F(UpdateAbuse, AnEndlessOrOversizedPackageIsCutOffAndNeverHeldInMemory) {
     EXPECT_THAT(outcome.error(), HasSubstr(c.message));
     // The package's size is 64 to 256 MiB; a reader that held it would grow by as much.
     EXPECT_LT(grown_mib, 32) << "peak memory grew by " << grown_mib << " MiB";
-    std::printf("[ hardening ] %s: refused (%s); peak memory grew by %ld MiB\n", c.path, outcome.error().c_str(), grown_mib);
+    std::printf("[ hardening ] %s: refused (%s); peak memory grew by %ld MiB\n", c.path,
+                outcome.error().c_str(), grown_mib);
     expect_untouched();
   }
 }

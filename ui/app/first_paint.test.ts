@@ -40,7 +40,9 @@ describe("reportFirstScreen", () => {
     await flushMutations();
     nextFrame();
     nextFrame();
-    expect(lines.slice(1).map((l) => l.replace(/\d+ ms/, "N ms"))).toEqual(["tarnwick: first screen painted: hub at N ms"]);
+    expect(lines.slice(1).map((l) => l.replace(/\d+ ms/, "N ms"))).toEqual([
+      "tarnwick: first screen painted: hub at N ms",
+    ]);
 
     // The hub ends the watch: a later sign-in form (after signing out) is not reported.
     document.body.innerHTML = '<form><input type="password"></form>';

@@ -10,12 +10,17 @@ const SCREENS: ReadonlyArray<readonly [name: string, selector: string]> = [
  * console to its standard output, so start-up time can be read from outside without a debugger
  * (bench/ does). Watching ends once the hub has been reported.
  */
-export function reportFirstScreen(doc: Document = document, log: (text: string) => void = console.info) {
+export function reportFirstScreen(
+  doc: Document = document,
+  log: (text: string) => void = console.info,
+) {
   const reported = new Set<string>();
   // The second frame callback runs once the frame holding the change has been drawn.
   const report = (name: string) =>
     requestAnimationFrame(() =>
-      requestAnimationFrame(() => log(`tarnwick: first screen painted: ${name} at ${Math.round(performance.now())} ms`)),
+      requestAnimationFrame(() =>
+        log(`tarnwick: first screen painted: ${name} at ${Math.round(performance.now())} ms`),
+      ),
     );
   const look = () => {
     for (const [name, selector] of SCREENS) {

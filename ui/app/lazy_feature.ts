@@ -16,7 +16,10 @@ export interface LazyFeature {
  * with its routes module. A path the module does not declare fails the visit with an error that
  * names it (and the routes test compares both lists).
  */
-export function lazyFeature(paths: FeaturePaths, importRoutes: () => Promise<FeatureRoutes>): LazyFeature {
+export function lazyFeature(
+  paths: FeaturePaths,
+  importRoutes: () => Promise<FeatureRoutes>,
+): LazyFeature {
   let loading: Promise<FeatureRoutes> | null = null;
   const load = () =>
     (loading ??= importRoutes().catch((error: unknown) => {
@@ -33,20 +36,26 @@ export function lazyFeature(paths: FeaturePaths, importRoutes: () => Promise<Fea
     },
   });
   const routes: FeatureRoutes = {};
-  for (const group of Object.keys(paths) as Group[]) routes[group] = paths[group]!.map((p) => route(group, p));
+  for (const group of Object.keys(paths) as Group[])
+    routes[group] = paths[group]!.map((p) => route(group, p));
   return { routes, load };
 }
 
 /** Fetches every lazy feature once the first screen is on, in the browser's idle time. */
 export function prefetchAtIdle(features: LazyFeature[], win: Window = window) {
   const idle = (run: () => void) =>
-    typeof win.requestIdleCallback === "function" ? win.requestIdleCallback(run, { timeout: 2000 }) : win.setTimeout(run, 200);
+    typeof win.requestIdleCallback === "function"
+      ? win.requestIdleCallback(run, { timeout: 2000 })
+      : win.setTimeout(run, 200);
   let next = 0;
   const step = () => {
     const feature = features[next++];
     if (!feature) return;
     // One chunk per idle slot, so a click during the prefetch is not held up behind all of them.
-    void feature.load().catch(() => undefined).finally(() => idle(step));
+    void feature
+      .load()
+      .catch(() => undefined)
+      .finally(() => idle(step));
   };
   idle(step);
 }

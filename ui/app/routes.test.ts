@@ -5,16 +5,24 @@ import { lazyFeature, prefetchAtIdle } from "./lazy_feature";
 import { lazyFeatures } from "./routes";
 
 const paths = (routes: FeatureRoutes) =>
-  Object.fromEntries(Object.entries(routes).map(([group, list]) => [group, (list as RouteObject[]).map((r) => r.path)]));
+  Object.fromEntries(
+    Object.entries(routes).map(([group, list]) => [
+      group,
+      (list as RouteObject[]).map((r) => r.path),
+    ]),
+  );
 
 describe("features split into their own chunks", () => {
   test("each declares the paths its routes module serves, group by group", async () => {
-    for (const feature of lazyFeatures) expect(paths(feature.routes)).toEqual(paths(await feature.load()));
+    for (const feature of lazyFeatures)
+      expect(paths(feature.routes)).toEqual(paths(await feature.load()));
   });
 
   test("a visit loads the chunk once and takes the view of its path", async () => {
     const view = "the shop";
-    const importRoutes = vi.fn(async (): Promise<FeatureRoutes> => ({ guarded: [{ path: "/boutique", element: view }] }));
+    const importRoutes = vi.fn(async (): Promise<FeatureRoutes> => ({
+      guarded: [{ path: "/boutique", element: view }],
+    }));
     const feature = lazyFeature({ guarded: ["/boutique", "/typo"] }, importRoutes);
     expect(importRoutes).not.toHaveBeenCalled();
     const [shop, typo] = feature.routes.guarded!;
@@ -24,7 +32,10 @@ describe("features split into their own chunks", () => {
   });
 
   test("a chunk that failed to load is asked for again on the next visit", async () => {
-    const importRoutes = vi.fn<() => Promise<FeatureRoutes>>().mockRejectedValueOnce(new Error("gone")).mockResolvedValue({});
+    const importRoutes = vi
+      .fn<() => Promise<FeatureRoutes>>()
+      .mockRejectedValueOnce(new Error("gone"))
+      .mockResolvedValue({});
     const feature = lazyFeature({}, importRoutes);
     await expect(feature.load()).rejects.toThrow("gone");
     await expect(feature.load()).resolves.toEqual({});

@@ -15,10 +15,14 @@ import { lazyFeature } from "./lazy_feature";
 const useSelectedProjectId = () => usePlayStore(selectSelectedProjectId);
 
 export const lazyFeatures = [
-  lazyFeature({ guarded: ["/hub", "/patchnotes", "/reglement"] }, () => import("../play/routes").then((m) => m.playRoutes)),
+  lazyFeature({ guarded: ["/hub", "/patchnotes", "/reglement"] }, () =>
+    import("../play/routes").then((m) => m.playRoutes),
+  ),
   lazyFeature({ guarded: ["/boutique"] }, () => import("../shop/routes").then((m) => m.shopRoutes)),
   lazyFeature({ guarded: ["/tickets"] }, () =>
-    import("../tickets/routes").then((m) => m.ticketsRoutes({ useProjectId: useSelectedProjectId })),
+    import("../tickets/routes").then((m) =>
+      m.ticketsRoutes({ useProjectId: useSelectedProjectId }),
+    ),
   ),
   lazyFeature({ guarded: ["/recruitment"] }, () =>
     import("../recruitment/routes").then((m) =>

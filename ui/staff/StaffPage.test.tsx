@@ -11,7 +11,11 @@ afterEach(() => resetSession());
 
 function renderAt(role: string | null) {
   initI18n("fr");
-  useSession.setState({ user: { id: "u", username: "x", role } as never, isAuthenticated: true, isInitialized: true });
+  useSession.setState({
+    user: { id: "u", username: "x", role } as never,
+    isAuthenticated: true,
+    isInitialized: true,
+  });
   const router = createMemoryRouter(
     [
       { path: "/staff", element: <StaffPage /> },
@@ -34,14 +38,20 @@ describe("staff page", () => {
     const open = screen.getByRole("button", { name: "Ouvrir le Panel Admin" });
     await user.click(open);
     await user.click(open);
-    expect(window.__tarnwickStandIn!.openedUrls()).toEqual(["http://site.test/panel/admin/", "http://site.test/panel/admin/"]);
+    expect(window.__tarnwickStandIn!.openedUrls()).toEqual([
+      "http://site.test/panel/admin/",
+      "http://site.test/panel/admin/",
+    ]);
     expect(screen.getByText("Administration centralisée")).toBeInTheDocument();
   });
 
-  it.each([["PLAYER"], [null]])("sends role %s to the hub without a history entry", async (role) => {
-    const router = renderAt(role);
-    expect(await screen.findByText("hub")).toBeInTheDocument();
-    expect(router.state.historyAction).toBe("REPLACE");
-    expect(router.state.location.pathname).toBe("/hub");
-  });
+  it.each([["PLAYER"], [null]])(
+    "sends role %s to the hub without a history entry",
+    async (role) => {
+      const router = renderAt(role);
+      expect(await screen.findByText("hub")).toBeInTheDocument();
+      expect(router.state.historyAction).toBe("REPLACE");
+      expect(router.state.location.pathname).toBe("/hub");
+    },
+  );
 });

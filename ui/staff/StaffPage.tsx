@@ -26,7 +26,12 @@ export function StaffPage() {
         </span>
         <h1 className={styles.title}>{t("title")}</h1>
         <p className={styles.description}>{t("description")}</p>
-        <Button variant="primary" size="lg" trailingIcon={<ExternalLink size={16} />} onClick={() => void window.api.shell.openExternal(adminPanelUrl()).catch(() => {})}>
+        <Button
+          variant="primary"
+          size="lg"
+          trailingIcon={<ExternalLink size={16} />}
+          onClick={() => void window.api.shell.openExternal(adminPanelUrl()).catch(() => {})}
+        >
           {t("openPanel")}
         </Button>
       </section>

@@ -39,7 +39,8 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: Context): void {
     const username = check.text("username", { required: true, trim: true, min: 3, max: 24 });
     const email = check.text("email", { required: true, trim: true, max: 254 });
     const password = check.text("password", { required: true, min: 8, max: 200 });
-    if (email !== undefined && !isEmail(email)) check.problem("Adresse email invalide.", "Invalid email address.");
+    if (email !== undefined && !isEmail(email))
+      check.problem("Adresse email invalide.", "Invalid email address.");
     if (username !== undefined && !/^[\p{L}\p{N}_.-]+$/u.test(username)) {
       check.problem(
         "Le pseudo ne peut contenir que des lettres, des chiffres, « _ », « . » et « - ».",
@@ -48,9 +49,15 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: Context): void {
     }
     check.done();
     if (state.accountByEmail(email as string)) {
-      throw fail(409, "Un compte existe déjà avec cette adresse email.", "An account already exists with this email address.");
+      throw fail(
+        409,
+        "Un compte existe déjà avec cette adresse email.",
+        "An account already exists with this email address.",
+      );
     }
-    const taken = [...state.accounts.values()].some((a) => a.username.toLowerCase() === (username as string).toLowerCase());
+    const taken = [...state.accounts.values()].some(
+      (a) => a.username.toLowerCase() === (username as string).toLowerCase(),
+    );
     if (taken) throw fail(409, "Ce pseudo est déjà pris.", "This username is already taken.");
 
     const account: Account = {
@@ -84,7 +91,9 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: Context): void {
     return { token: state.issueToken(account.id), user: state.userRecord(account) };
   });
 
-  app.get("/auth/me", async (req): Promise<UserRecord> => state.userRecord(requireAccount(ctx, req)));
+  app.get("/auth/me", async (req): Promise<UserRecord> =>
+    state.userRecord(requireAccount(ctx, req)),
+  );
 
   app.patch("/auth/me/locale", async (req): Promise<UserRecord> => {
     const account = requireAccount(ctx, req);
@@ -97,7 +106,8 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: Context): void {
 
   app.post("/auth/send-verification", async (req): Promise<OkReply> => {
     const account = requireAccount(ctx, req);
-    if (account.emailVerified) throw fail(409, "Adresse email déjà vérifiée.", "Email address already verified.");
+    if (account.emailVerified)
+      throw fail(409, "Adresse email déjà vérifiée.", "Email address already verified.");
     issueCode(ctx, state.verificationCodes, account, "verification");
     return OK;
   });
@@ -117,13 +127,18 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: Context): void {
   app.post("/auth/forgot-password", async (req): Promise<OkReply> => {
     const check = new Checker(req.body);
     const email = check.text("email", { required: true, trim: true, max: 254 });
-    if (email !== undefined && !isEmail(email)) check.problem("Adresse email invalide.", "Invalid email address.");
+    if (email !== undefined && !isEmail(email))
+      check.problem("Adresse email invalide.", "Invalid email address.");
     check.done();
     const account = state.accountByEmail(email as string);
     // The reply is the same whether or not the address has an account.
     if (account) {
       issueCode(ctx, state.resetCodes, account, "reset");
-      state.activity(account.id, "USER_PASSWORD_RESET_EMAIL_SENT", "Code de réinitialisation envoyé.");
+      state.activity(
+        account.id,
+        "USER_PASSWORD_RESET_EMAIL_SENT",
+        "Code de réinitialisation envoyé.",
+      );
     } else {
       ctx.print(`[devapi] mot de passe oublié pour une adresse inconnue : ${email}`);
     }
@@ -139,7 +154,10 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: Context): void {
     if (!account) throw invalidCode();
     consumeCode(state.resetCodes, account.id, otp as string, state.now());
     const resetToken = newToken();
-    state.resetTokens.set(resetToken, { userId: account.id, expiresAt: state.now() + RESET_TOKEN_LIFETIME_MS });
+    state.resetTokens.set(resetToken, {
+      userId: account.id,
+      expiresAt: state.now() + RESET_TOKEN_LIFETIME_MS,
+    });
     return { resetToken };
   });
 
@@ -150,8 +168,10 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: Context): void {
     check.done();
     const entry = state.resetTokens.get(resetToken as string);
     state.resetTokens.delete(resetToken as string);
-    const account = entry && entry.expiresAt > state.now() ? state.accounts.get(entry.userId) : undefined;
-    if (!account) throw fail(400, "Session expirée, recommencez.", "Session expired, please try again.");
+    const account =
+      entry && entry.expiresAt > state.now() ? state.accounts.get(entry.userId) : undefined;
+    if (!account)
+      throw fail(400, "Session expirée, recommencez.", "Session expired, please try again.");
     account.passwordHash = hashPassword(newPassword as string);
     // A new password ends every session opened with the old one.
     state.revokeTokens(account.id);
@@ -184,7 +204,8 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: Context): void {
     const account = requireAccount(ctx, req);
     const ban = state.activeBan(account);
     if (!ban) throw fail(409, "Aucun ban actif à contester.", "No active ban to appeal.");
-    if (account.hasContestedBan) throw fail(409, "Ce ban a déjà été contesté.", "This ban has already been appealed.");
+    if (account.hasContestedBan)
+      throw fail(409, "Ce ban a déjà été contesté.", "This ban has already been appealed.");
     account.hasContestedBan = true;
     const project = state.projects[0];
     if (project) {
@@ -211,7 +232,12 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: Context): void {
   });
 }
 
-function issueCode(ctx: Context, store: Map<string, PendingCode>, account: Account, kind: "verification" | "reset"): void {
+function issueCode(
+  ctx: Context,
+  store: Map<string, PendingCode>,
+  account: Account,
+  kind: "verification" | "reset",
+): void {
   const code = newCode();
   const now = ctx.state.now();
   store.set(account.id, { code, expiresAt: now + CODE_LIFETIME_MS, attempts: 0 });
@@ -223,7 +249,8 @@ function issueCode(ctx: Context, store: Map<string, PendingCode>, account: Accou
     expiresAt: new Date(now + CODE_LIFETIME_MS).toISOString(),
   });
   ctx.state.issuedCodes.length = Math.min(ctx.state.issuedCodes.length, 50);
-  const label = kind === "verification" ? "vérification e-mail" : "réinitialisation du mot de passe";
+  const label =
+    kind === "verification" ? "vérification e-mail" : "réinitialisation du mot de passe";
   ctx.print(`[devapi] code de ${label} pour ${account.email} : ${code}`);
 }
 
@@ -232,7 +259,12 @@ function invalidCode() {
 }
 
 /** Accepts the pending code once; wrong guesses count against it and past the limit void it. */
-function consumeCode(store: Map<string, PendingCode>, userId: string, otp: string, now: number): void {
+function consumeCode(
+  store: Map<string, PendingCode>,
+  userId: string,
+  otp: string,
+  now: number,
+): void {
   const pending = store.get(userId);
   if (!pending || pending.expiresAt <= now) {
     store.delete(userId);
@@ -242,7 +274,11 @@ function consumeCode(store: Map<string, PendingCode>, userId: string, otp: strin
     pending.attempts += 1;
     if (pending.attempts >= CODE_ATTEMPTS) {
       store.delete(userId);
-      throw fail(429, "Trop de tentatives : demandez un nouveau code.", "Too many attempts: ask for a new code.");
+      throw fail(
+        429,
+        "Trop de tentatives : demandez un nouveau code.",
+        "Too many attempts: ask for a new code.",
+      );
     }
     throw invalidCode();
   }

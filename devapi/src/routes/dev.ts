@@ -19,7 +19,16 @@ import { serverStatus } from "./play.ts";
 import { publishRelease } from "./updates.ts";
 
 const APPLICATION_STATUSES: readonly ApplicationStatus[] = [
-  "DRAFT", "SUBMITTED", "IN_REVIEW", "CHANGES_REQUESTED", "WRITTEN_VALIDATED", "WRITTEN_REFUSED", "ACCEPTED", "REFUSED", "WITHDRAWN", "TRANSFERRED",
+  "DRAFT",
+  "SUBMITTED",
+  "IN_REVIEW",
+  "CHANGES_REQUESTED",
+  "WRITTEN_VALIDATED",
+  "WRITTEN_REFUSED",
+  "ACCEPTED",
+  "REFUSED",
+  "WITHDRAWN",
+  "TRANSFERRED",
 ];
 
 const controlPage = readFileSync(path.join(import.meta.dirname, "dev-page.html"), "utf8");
@@ -30,13 +39,21 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
   /** Accounts are named by id or e-mail address. */
   function account(ref: string | undefined): Account {
     const found = ref ? (state.accounts.get(ref) ?? state.accountByEmail(ref)) : undefined;
-    if (!found) throw notFound(`Compte introuvable : ${ref ?? "(aucun)"}`, `Account not found: ${ref ?? "(none)"}`);
+    if (!found)
+      throw notFound(
+        `Compte introuvable : ${ref ?? "(aucun)"}`,
+        `Account not found: ${ref ?? "(none)"}`,
+      );
     return found;
   }
 
   function server(ref: string | undefined): GameServer {
     const found = ref ? state.servers.get(ref) : state.servers.values().next().value;
-    if (!found) throw notFound(`Serveur introuvable : ${ref ?? "(aucun)"}`, `Server not found: ${ref ?? "(none)"}`);
+    if (!found)
+      throw notFound(
+        `Serveur introuvable : ${ref ?? "(aucun)"}`,
+        `Server not found: ${ref ?? "(none)"}`,
+      );
     return found;
   }
 
@@ -45,7 +62,9 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
   }
 
   app.get("/__dev", async (_req, reply) => reply.redirect("/__dev/"));
-  app.get("/__dev/", async (_req, reply) => reply.header("content-type", "text/html; charset=utf-8").send(controlPage));
+  app.get("/__dev/", async (_req, reply) =>
+    reply.header("content-type", "text/html; charset=utf-8").send(controlPage),
+  );
 
   app.get("/__dev/state", async () => ({
     origin: ctx.origin(),
@@ -60,16 +79,49 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     })),
     site: state.site,
     assetsNeedUpdate: state.assetsNeedUpdate,
-    servers: [...state.servers.values()].map((s) => ({ id: s.id, projectId: s.projectId, ...serverStatus(s) })),
+    servers: [...state.servers.values()].map((s) => ({
+      id: s.id,
+      projectId: s.projectId,
+      ...serverStatus(s),
+    })),
     queues: Object.fromEntries(
-      [...state.queues].map(([id, q]) => [id, { waiting: q.waiting.map((e) => ({ userId: e.userId, priority: e.priority })), admitted: [...q.admitted.keys()] }]),
+      [...state.queues].map(([id, q]) => [
+        id,
+        {
+          waiting: q.waiting.map((e) => ({ userId: e.userId, priority: e.priority })),
+          admitted: [...q.admitted.keys()],
+        },
+      ]),
     ),
-    tickets: [...state.tickets.values()].map((t) => ({ id: t.ticket.id, ownerId: t.ownerId, projectId: t.projectId, status: t.ticket.status, title: t.ticket.title, comments: t.ticket.comments.length })),
-    applications: state.applications.map((a) => ({ id: a.app.id, userId: a.userId, typeId: a.app.typeId, categoryId: a.app.categoryId, status: a.app.status, createdAt: a.app.createdAt })),
-    sessions: state.sessions.map((s) => ({ id: s.id, name: s.name, startsAt: s.startsAt, participants: s.participants })),
+    tickets: [...state.tickets.values()].map((t) => ({
+      id: t.ticket.id,
+      ownerId: t.ownerId,
+      projectId: t.projectId,
+      status: t.ticket.status,
+      title: t.ticket.title,
+      comments: t.ticket.comments.length,
+    })),
+    applications: state.applications.map((a) => ({
+      id: a.app.id,
+      userId: a.userId,
+      typeId: a.app.typeId,
+      categoryId: a.app.categoryId,
+      status: a.app.status,
+      createdAt: a.app.createdAt,
+    })),
+    sessions: state.sessions.map((s) => ({
+      id: s.id,
+      name: s.name,
+      startsAt: s.startsAt,
+      participants: s.participants,
+    })),
     orders: [...state.orders.values()].map((o) => ({ ...o.order, userId: o.userId })),
     checkouts: [...state.checkouts.values()],
-    release: state.release && { version: state.release.version, platforms: state.release.platforms, fileName: state.release.fileName },
+    release: state.release && {
+      version: state.release.version,
+      platforms: state.release.platforms,
+      fileName: state.release.fileName,
+    },
   }));
 
   app.post("/__dev/reset", async () => {
@@ -107,7 +159,10 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const email = check.text("email", { trim: true, max: 254 });
     const kind = check.oneOf("kind", ["verification", "reset"] as const);
     check.done();
-    const matches = state.issuedCodes.filter((c) => (!email || c.email.toLowerCase() === email.toLowerCase()) && (!kind || c.kind === kind));
+    const matches = state.issuedCodes.filter(
+      (c) =>
+        (!email || c.email.toLowerCase() === email.toLowerCase()) && (!kind || c.kind === kind),
+    );
     return { last: matches[0] ?? null, codes: matches };
   });
 
@@ -120,8 +175,15 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const queue = state.queues.get(id);
     return {
       serverId: id,
-      waiting: (queue?.waiting ?? []).map((e, i) => ({ position: i + 1, userId: e.userId, priority: e.priority })),
-      admitted: [...(queue?.admitted ?? new Map()).entries()].map(([userId, a]) => ({ userId, readyExpiresAt: new Date(a.readyExpiresAt).toISOString() })),
+      waiting: (queue?.waiting ?? []).map((e, i) => ({
+        position: i + 1,
+        userId: e.userId,
+        priority: e.priority,
+      })),
+      admitted: [...(queue?.admitted ?? new Map()).entries()].map(([userId, a]) => ({
+        userId,
+        readyExpiresAt: new Date(a.readyExpiresAt).toISOString(),
+      })),
     };
   });
 
@@ -146,7 +208,8 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
       return { ok: true, userId: head.userId };
     }
     const target = account(who);
-    if (!admitNow(state, id, target.id)) throw fail(409, "Ce joueur n'est pas dans la file.", "This player is not in the queue.");
+    if (!admitNow(state, id, target.id))
+      throw fail(409, "Ce joueur n'est pas dans la file.", "This player is not in the queue.");
     return { ok: true, userId: target.id };
   });
 
@@ -183,16 +246,25 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const status = check.oneOf("status", TICKET_STATUSES);
     const author = check.text("author", { max: 254 });
     const files = check.raw("files");
-    if (files !== undefined && !(Array.isArray(files) && files.every((f) => typeof f === "string"))) {
-      check.problem("Le champ « files » doit être une liste de noms.", 'The field "files" must be a list of names.');
+    if (
+      files !== undefined &&
+      !(Array.isArray(files) && files.every((f) => typeof f === "string"))
+    ) {
+      check.problem(
+        "Le champ « files » doit être une liste de noms.",
+        'The field "files" must be a list of names.',
+      );
     }
     check.done();
-    const staff = author ? account(author) : [...state.accounts.values()].find((a) => state.isStaff(a));
+    const staff = author
+      ? account(author)
+      : [...state.accounts.values()].find((a) => state.isStaff(a));
     if (!staff) throw notFound("Aucun compte staff.", "No staff account.");
     const attachments: string[] = [];
     for (const name of (files as string[] | undefined) ?? []) {
       // Only the fixture pictures and videos can be attached from here, under fresh names.
-      if (!/^[A-Za-z0-9_-]+\.(png|mp4)$/.test(name)) throw fail(400, `Fichier inconnu : ${name}`, `Unknown file: ${name}`);
+      if (!/^[A-Za-z0-9_-]+\.(png|mp4)$/.test(name))
+        throw fail(400, `Fichier inconnu : ${name}`, `Unknown file: ${name}`);
       const stored = `${newId("upl")}${path.extname(name)}`;
       const target = path.join(state.uploadsDir, stored);
       try {
@@ -200,10 +272,16 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
       } catch {
         throw fail(400, `Fichier inconnu : ${name}`, `Unknown file: ${name}`);
       }
-      state.files.set(stored, { name: stored, path: target, mime: name.endsWith(".png") ? "image/png" : "video/mp4", ticketId: entry.ticket.id });
+      state.files.set(stored, {
+        name: stored,
+        path: target,
+        mime: name.endsWith(".png") ? "image/png" : "video/mp4",
+        ticketId: entry.ticket.id,
+      });
       attachments.push(`/uploads/tickets/${stored}`);
     }
-    if (content === "" && attachments.length === 0) throw fail(400, "Le message est vide.", "The message is empty.");
+    if (content === "" && attachments.length === 0)
+      throw fail(400, "Le message est vide.", "The message is empty.");
     const comment = addComment(state, entry, staff, content, attachments, internal);
     setTicketStatus(state, entry, status ?? (internal ? entry.ticket.status : "PENDING"));
     return { comment, status: entry.ticket.status };
@@ -230,7 +308,10 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const reapplyInSeconds = check.int("reapplyInSeconds", { min: 0, max: 365 * 86400 });
     check.done();
     const type = state.types.get(entry.app.typeId)?.type;
-    const allowed = staffMoves(entry.app.status, Boolean(type?.requiresSession || type?.effectOnAccept === "GRANT_WHITELIST"));
+    const allowed = staffMoves(
+      entry.app.status,
+      Boolean(type?.requiresSession || type?.effectOnAccept === "GRANT_WHITELIST"),
+    );
     if (!allowed.includes(status as ApplicationStatus)) {
       throw fail(
         409,
@@ -238,7 +319,10 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
         `Cannot go from ${entry.app.status} to ${status} (possible: ${allowed.join(", ") || "none"}).`,
       );
     }
-    const reapplyAt = reapplyInSeconds !== undefined ? new Date(state.now() + reapplyInSeconds * 1000).toISOString() : undefined;
+    const reapplyAt =
+      reapplyInSeconds !== undefined
+        ? new Date(state.now() + reapplyInSeconds * 1000).toISOString()
+        : undefined;
     moveApplication(state, entry, status as ApplicationStatus, { playerMessage, reapplyAt });
     ctx.print(`[devapi] candidature ${entry.app.id} → ${status}`);
     return entry.app;
@@ -253,7 +337,12 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     check.done();
     const target = account(who);
     const mine = session.participants.find((p) => p.userId === target.id);
-    if (!mine) throw fail(409, "Ce joueur n'est pas inscrit à cette session.", "This player is not registered for this session.");
+    if (!mine)
+      throw fail(
+        409,
+        "Ce joueur n'est pas inscrit à cette session.",
+        "This player is not registered for this session.",
+      );
     mine.status = status as string;
     return { userId: target.id, status: mine.status };
   });
@@ -279,7 +368,12 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const message = check.text("message", { required: true, max: 2000 });
     check.done();
     const target = account(who);
-    return state.notify(target.id, type, { fr: title as string, en: title as string }, { fr: message as string, en: message as string });
+    return state.notify(
+      target.id,
+      type,
+      { fr: title as string, en: title as string },
+      { fr: message as string, en: message as string },
+    );
   });
 
   app.post("/__dev/site-event", async (req) => {
@@ -293,7 +387,11 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
   app.post("/__dev/permissions", async (req) => {
     const check = new Checker(req.body);
     const who = check.text("user", { required: true, max: 254 });
-    const role = check.oneOf("role", ["PLAYER", "STAFF", "MODERATOR", "ADMIN", "SUPERADMIN"] as const, { required: true });
+    const role = check.oneOf(
+      "role",
+      ["PLAYER", "STAFF", "MODERATOR", "ADMIN", "SUPERADMIN"] as const,
+      { required: true },
+    );
     check.done();
     const target = account(who);
     target.role = role as string;
@@ -308,7 +406,12 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const title = check.text("title", { max: 200 });
     const message = check.text("message", { max: 2000 });
     check.done();
-    state.site.maintenance = { ...state.site.maintenance, enabled: enabled as boolean, ...(title !== undefined ? { title } : {}), ...(message !== undefined ? { message } : {}) };
+    state.site.maintenance = {
+      ...state.site.maintenance,
+      enabled: enabled as boolean,
+      ...(title !== undefined ? { title } : {}),
+      ...(message !== undefined ? { message } : {}),
+    };
     notifyAll("SITE_MAINTENANCE_UPDATED");
     return state.site;
   });
@@ -318,9 +421,15 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const enabled = check.bool("enabled", { required: true });
     const minVersion = check.text("minVersion", { trim: true, max: 64 });
     const message = check.text("message", { max: 2000 });
-    if (minVersion !== undefined && !isVersion(minVersion)) check.problem(`Version invalide : ${minVersion}`, `Invalid version: ${minVersion}`);
+    if (minVersion !== undefined && !isVersion(minVersion))
+      check.problem(`Version invalide : ${minVersion}`, `Invalid version: ${minVersion}`);
     check.done();
-    state.site.forceUpdate = { ...state.site.forceUpdate, enabled: enabled as boolean, ...(minVersion !== undefined ? { minVersion } : {}), ...(message !== undefined ? { message } : {}) };
+    state.site.forceUpdate = {
+      ...state.site.forceUpdate,
+      enabled: enabled as boolean,
+      ...(minVersion !== undefined ? { minVersion } : {}),
+      ...(message !== undefined ? { message } : {}),
+    };
     notifyAll(enabled ? "FORCE_UPDATE_ENABLED" : "FORCE_UPDATE_DISABLED");
     return state.site;
   });
@@ -343,7 +452,11 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const issuedBy = check.text("issuedBy", { max: 100 }) ?? "Staff";
     const hours = check.int("hours", { min: 1, max: 24 * 3650 });
     check.done();
-    target.ban = { reason: reason ?? null, issuedBy, expiresAt: hours ? new Date(state.now() + hours * 3600000).toISOString() : null };
+    target.ban = {
+      reason: reason ?? null,
+      issuedBy,
+      expiresAt: hours ? new Date(state.now() + hours * 3600000).toISOString() : null,
+    };
     target.hasContestedBan = false;
     state.activity(target.id, "USER_BANNED", reason ?? "Ban appliqué.");
     return state.userRecord(target);
@@ -360,7 +473,9 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
   app.post<{ Params: { user: string } }>("/__dev/users/:user/whitelist", async (req) => {
     const target = account(req.params.user);
     const check = new Checker(req.body);
-    const status = check.oneOf("status", ["accepted", "pending", "refused", "none"] as const, { required: true });
+    const status = check.oneOf("status", ["accepted", "pending", "refused", "none"] as const, {
+      required: true,
+    });
     const note = check.text("note", { max: 2000 });
     check.done();
     const revoked = target.whitelistStatus === "accepted" && status !== "accepted";
@@ -368,9 +483,22 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     if (note !== undefined) target.whitelistReviewNote = note;
     if (revoked) {
       state.activity(target.id, "WHITELIST_REVOKED", note ?? "Whitelist retirée.");
-      state.notify(target.id, "WHITELIST_REVOKED", { fr: "Whitelist retirée", en: "Whitelist revoked" }, { fr: note ?? "Votre whitelist a été retirée.", en: note ?? "Your whitelist has been revoked." });
+      state.notify(
+        target.id,
+        "WHITELIST_REVOKED",
+        { fr: "Whitelist retirée", en: "Whitelist revoked" },
+        {
+          fr: note ?? "Votre whitelist a été retirée.",
+          en: note ?? "Your whitelist has been revoked.",
+        },
+      );
     } else if (status === "accepted") {
-      state.notify(target.id, "WHITELIST_ACCEPTED", { fr: "Whitelist acceptée", en: "Whitelist accepted" }, { fr: "Votre whitelist a été acceptée.", en: "Your whitelist has been accepted." });
+      state.notify(
+        target.id,
+        "WHITELIST_ACCEPTED",
+        { fr: "Whitelist acceptée", en: "Whitelist accepted" },
+        { fr: "Votre whitelist a été acceptée.", en: "Your whitelist has been accepted." },
+      );
     }
     return state.userRecord(target);
   });
@@ -396,7 +524,12 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const reason = check.text("reason", { required: true, max: 500 });
     const issuedBy = check.text("issuedBy", { max: 100 }) ?? "Staff";
     check.done();
-    const warning = { id: newId("wrn"), reason: reason as string, issuedBy, createdAt: isoNow(ctx) };
+    const warning = {
+      id: newId("wrn"),
+      reason: reason as string,
+      issuedBy,
+      createdAt: isoNow(ctx),
+    };
     target.warnings.unshift(warning);
     state.activity(target.id, "USER_WARNING_ADDED", reason as string);
     return warning;
@@ -412,22 +545,50 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const platforms = check.raw("platforms");
     const builtPackage = check.text("package", { trim: true, max: 200 });
     const bytesPerSecond = check.raw("bytesPerSecond");
-    if (bytesPerSecond !== undefined && !(Number.isInteger(bytesPerSecond) && (bytesPerSecond as number) > 0)) {
-      check.problem("Le champ « bytesPerSecond » doit être un entier positif.", 'The field "bytesPerSecond" must be a positive whole number.');
+    if (
+      bytesPerSecond !== undefined &&
+      !(Number.isInteger(bytesPerSecond) && (bytesPerSecond as number) > 0)
+    ) {
+      check.problem(
+        "Le champ « bytesPerSecond » doit être un entier positif.",
+        'The field "bytesPerSecond" must be a positive whole number.',
+      );
     }
     if (builtPackage !== undefined && !/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(builtPackage)) {
-      check.problem(`Nom de paquet invalide : ${builtPackage}`, `Invalid package name: ${builtPackage}`);
+      check.problem(
+        `Nom de paquet invalide : ${builtPackage}`,
+        `Invalid package name: ${builtPackage}`,
+      );
     }
-    if (version !== undefined && !isVersion(version)) check.problem(`Version invalide : ${version}`, `Invalid version: ${version}`);
-    if (platforms !== undefined && !(Array.isArray(platforms) && platforms.length > 0 && platforms.every((p) => typeof p === "string" && /^[a-z0-9_]+-[a-z0-9_]+$/.test(p)))) {
-      check.problem("Le champ « platforms » doit être une liste comme [\"windows-x86_64\"].", 'The field "platforms" must be a list such as ["windows-x86_64"].');
+    if (version !== undefined && !isVersion(version))
+      check.problem(`Version invalide : ${version}`, `Invalid version: ${version}`);
+    if (
+      platforms !== undefined &&
+      !(
+        Array.isArray(platforms) &&
+        platforms.length > 0 &&
+        platforms.every((p) => typeof p === "string" && /^[a-z0-9_]+-[a-z0-9_]+$/.test(p))
+      )
+    ) {
+      check.problem(
+        'Le champ « platforms » doit être une liste comme ["windows-x86_64"].',
+        'The field "platforms" must be a list such as ["windows-x86_64"].',
+      );
     }
     check.done();
     let sourcePath: string | undefined;
     if (builtPackage !== undefined) {
       sourcePath = path.join(ctx.builtPackagesDir, builtPackage);
-      if (!(await stat(sourcePath).then((s) => s.isFile(), () => false))) {
-        throw notFound(`Paquet introuvable dans out/packages : ${builtPackage}`, `Package not found in out/packages: ${builtPackage}`);
+      if (
+        !(await stat(sourcePath).then(
+          (s) => s.isFile(),
+          () => false,
+        ))
+      ) {
+        throw notFound(
+          `Paquet introuvable dans out/packages : ${builtPackage}`,
+          `Package not found in out/packages: ${builtPackage}`,
+        );
       }
     }
     const release = await publishRelease(ctx, {
@@ -438,7 +599,13 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
       sourcePath,
       bytesPerSecond: bytesPerSecond as number | undefined,
     });
-    return { version: release.version, platforms: release.platforms, fileName: release.fileName, pubDate: release.pubDate, signature: release.signature };
+    return {
+      version: release.version,
+      platforms: release.platforms,
+      fileName: release.fileName,
+      pubDate: release.pubDate,
+      signature: release.signature,
+    };
   });
 
   app.delete("/__dev/updates", async () => {

@@ -12,7 +12,9 @@ export function registerNotificationRoutes(app: FastifyInstance, ctx: Context): 
     return { unread: items.filter((n) => !n.readAt).length, items };
   }
 
-  app.get("/notifications", async (req): Promise<NotificationList> => list(requireAccount(ctx, req).id));
+  app.get("/notifications", async (req): Promise<NotificationList> =>
+    list(requireAccount(ctx, req).id),
+  );
 
   app.patch("/notifications/read-all", async (req): Promise<NotificationList> => {
     const account = requireAccount(ctx, req);

@@ -9,16 +9,24 @@ import { cancelCheckout, payCheckout } from "../shop.ts";
 export const DEEP_LINK_SCHEME = "tarnwick";
 
 function html(reply: FastifyReply, body: string, status = 200): FastifyReply {
-  return reply.code(status).header("content-type", "text/html; charset=utf-8").header("cache-control", "no-store").send(body);
+  return reply
+    .code(status)
+    .header("content-type", "text/html; charset=utf-8")
+    .header("cache-control", "no-store")
+    .send(body);
 }
 
 function formField(body: unknown, name: string): string {
-  const value = body && typeof body === "object" ? (body as Record<string, unknown>)[name] : undefined;
+  const value =
+    body && typeof body === "object" ? (body as Record<string, unknown>)[name] : undefined;
   return typeof value === "string" ? value : "";
 }
 
 function euros(cents: number, currency: string): string {
-  return new Intl.NumberFormat("fr-FR", { style: "currency", currency: currency.toUpperCase() }).format(cents / 100);
+  return new Intl.NumberFormat("fr-FR", {
+    style: "currency",
+    currency: currency.toUpperCase(),
+  }).format(cents / 100);
 }
 
 /** Site pages at the server's root. */
@@ -26,30 +34,52 @@ export function registerSitePages(app: FastifyInstance, ctx: Context): void {
   const { state } = ctx;
 
   app.get("/", async (_req, reply) =>
-    html(reply, page("Tarnwick", `<h1>Tarnwick — site communautaire (local)</h1>
+    html(
+      reply,
+      page(
+        "Tarnwick",
+        `<h1>Tarnwick — site communautaire (local)</h1>
 <p>Serveur de développement du launcher. L'API est sous <code>/api</code>.</p>
 <ul><li><a href="/cgu">CGU</a></li><li><a href="/privacy">Politique de confidentialité</a></li>
 <li><a href="/reset-password">Réinitialiser le mot de passe</a></li><li><a href="/panel/admin/">Panneau d'administration</a></li>
-<li><a href="/__dev/">Surface de contrôle</a></li></ul>`)),
+<li><a href="/__dev/">Surface de contrôle</a></li></ul>`,
+      ),
+    ),
   );
 
   app.get("/cgu", async (_req, reply) =>
-    html(reply, page("CGU — Tarnwick", `<h1>Conditions générales d'utilisation</h1>
+    html(
+      reply,
+      page(
+        "CGU — Tarnwick",
+        `<h1>Conditions générales d'utilisation</h1>
 <p>En utilisant le launcher et les serveurs de Tarnwick, vous acceptez le règlement de la communauté et
 les présentes conditions. Le launcher collecte un identifiant matériel à des fins de sécurité (lutte contre la triche et les contournements de ban).</p>
 <h2>Comptes</h2><p>Un compte par personne. Le partage de compte est interdit.</p>
-<h2>Boutique</h2><p>Les Quillets n'ont aucune valeur monétaire hors de la communauté et ne sont pas remboursables une fois utilisés.</p>`)),
+<h2>Boutique</h2><p>Les Quillets n'ont aucune valeur monétaire hors de la communauté et ne sont pas remboursables une fois utilisés.</p>`,
+      ),
+    ),
   );
 
   app.get("/privacy", async (_req, reply) =>
-    html(reply, page("Confidentialité — Tarnwick", `<h1>Politique de confidentialité</h1>
+    html(
+      reply,
+      page(
+        "Confidentialité — Tarnwick",
+        `<h1>Politique de confidentialité</h1>
 <p>Nous conservons votre adresse email, vos identifiants Discord et Steam liés, l'historique de vos tickets,
 candidatures et commandes, ainsi qu'un identifiant matériel. Ces données servent uniquement au fonctionnement de la communauté.</p>
-<p>Pour toute demande d'accès ou de suppression, ouvrez un ticket « Contacter le staff ».</p>`)),
+<p>Pour toute demande d'accès ou de suppression, ouvrez un ticket « Contacter le staff ».</p>`,
+      ),
+    ),
   );
 
   app.get("/reset-password", async (_req, reply) =>
-    html(reply, page("Mot de passe — Tarnwick", `<h1>Réinitialiser le mot de passe</h1>
+    html(
+      reply,
+      page(
+        "Mot de passe — Tarnwick",
+        `<h1>Réinitialiser le mot de passe</h1>
 <p id="status">Recevez un code à 6 chiffres par email (en local : affiché dans la console du serveur).</p>
 <form id="ask"><label>Adresse email<input name="email" type="email" required></label>
 <div class="row"><button class="primary">Envoyer le code</button></div></form>
@@ -78,57 +108,134 @@ document.getElementById("change").addEventListener("submit", async (e) => {
         status.textContent = "Mot de passe modifié. Vous pouvez vous connecter dans le launcher."; e.target.hidden = true; }
   catch (err) { status.textContent = err.message; }
 });
-</script>`)),
+</script>`,
+      ),
+    ),
   );
 
   app.get("/panel/admin/", async (_req, reply) =>
-    html(reply, page("Administration — Tarnwick", `<h1>Panneau d'administration</h1>
+    html(
+      reply,
+      page(
+        "Administration — Tarnwick",
+        `<h1>Panneau d'administration</h1>
 <p>Membres, tickets, recrutement, communications, paiements, permissions et mises à jour se gèrent ici sur le vrai site.</p>
-<p>En local, le rôle du staff se joue depuis la <a href="/__dev/">surface de contrôle</a>.</p>`)),
+<p>En local, le rôle du staff se joue depuis la <a href="/__dev/">surface de contrôle</a>.</p>`,
+      ),
+    ),
   );
 
   // The hosted payment page: Pay and Cancel mark the order, then send the browser back to the launcher.
   app.get<{ Params: { id: string } }>("/checkout/:id", async (req, reply) => {
     const checkout = state.checkouts.get(req.params.id);
     const entry = checkout ? state.orders.get(checkout.orderId) : undefined;
-    if (!checkout || !entry) return html(reply, page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"), 404);
+    if (!checkout || !entry)
+      return html(
+        reply,
+        page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"),
+        404,
+      );
     if (checkout.status !== "open") {
-      const link = checkout.status === "paid" ? successLink(checkout.id) : `${DEEP_LINK_SCHEME}://boutique/cancel`;
-      return html(reply, deepLinkPage(checkout.status === "paid" ? "Paiement déjà effectué" : "Paiement annulé", "Cette session de paiement est terminée.", link, checkout.status === "paid"));
+      const link =
+        checkout.status === "paid"
+          ? successLink(checkout.id)
+          : `${DEEP_LINK_SCHEME}://boutique/cancel`;
+      return html(
+        reply,
+        deepLinkPage(
+          checkout.status === "paid" ? "Paiement déjà effectué" : "Paiement annulé",
+          "Cette session de paiement est terminée.",
+          link,
+          checkout.status === "paid",
+        ),
+      );
     }
     const { order } = entry;
     const rows = order.items
-      .map((item) => `<tr><td>${escapeHtml(item.snapshotName)} × ${item.quantity}</td><td class="n">${euros(item.unitPriceCents * item.quantity, order.currency)}</td></tr>`)
+      .map(
+        (item) =>
+          `<tr><td>${escapeHtml(item.snapshotName)} × ${item.quantity}</td><td class="n">${euros(item.unitPriceCents * item.quantity, order.currency)}</td></tr>`,
+      )
       .join("");
     const id = escapeHtml(checkout.id);
-    return html(reply, page("Paiement — Tarnwick", `<span class="badge">Mode test</span>
+    return html(
+      reply,
+      page(
+        "Paiement — Tarnwick",
+        `<span class="badge">Mode test</span>
 <h1>Paiement de votre commande</h1>
 <p>Commande ${escapeHtml(order.id)}</p>
 <table><tbody>${rows}</tbody><tfoot><tr><td>Total</td><td class="n">${euros(order.totalCents, order.currency)}</td></tr></tfoot></table>
 <div class="row">
 <form method="post" action="/checkout/${id}/pay"><button class="primary" type="submit">Payer ${euros(order.totalCents, order.currency)}</button></form>
 <form method="post" action="/checkout/${id}/cancel"><button class="secondary" type="submit">Annuler</button></form>
-</div>`));
+</div>`,
+      ),
+    );
   });
 
   app.post<{ Params: { id: string } }>("/checkout/:id/pay", async (req, reply) => {
     const checkout = state.checkouts.get(req.params.id);
-    if (!checkout) return html(reply, page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"), 404);
+    if (!checkout)
+      return html(
+        reply,
+        page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"),
+        404,
+      );
     if (checkout.status === "cancelled") {
-      return html(reply, deepLinkPage("Paiement annulé", "Cette session a été annulée ; relancez le paiement depuis le launcher.", `${DEEP_LINK_SCHEME}://boutique/cancel`, false), 409);
+      return html(
+        reply,
+        deepLinkPage(
+          "Paiement annulé",
+          "Cette session a été annulée ; relancez le paiement depuis le launcher.",
+          `${DEEP_LINK_SCHEME}://boutique/cancel`,
+          false,
+        ),
+        409,
+      );
     }
     if (payCheckout(state, checkout)) ctx.print(`[devapi] commande ${checkout.orderId} payée`);
-    return html(reply, deepLinkPage("Paiement réussi", "Votre commande est payée. Retour au launcher…", successLink(checkout.id), true));
+    return html(
+      reply,
+      deepLinkPage(
+        "Paiement réussi",
+        "Votre commande est payée. Retour au launcher…",
+        successLink(checkout.id),
+        true,
+      ),
+    );
   });
 
   app.post<{ Params: { id: string } }>("/checkout/:id/cancel", async (req, reply) => {
     const checkout = state.checkouts.get(req.params.id);
-    if (!checkout) return html(reply, page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"), 404);
+    if (!checkout)
+      return html(
+        reply,
+        page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"),
+        404,
+      );
     if (checkout.status === "paid") {
-      return html(reply, deepLinkPage("Paiement déjà effectué", "Cette commande est déjà payée.", successLink(checkout.id), true), 409);
+      return html(
+        reply,
+        deepLinkPage(
+          "Paiement déjà effectué",
+          "Cette commande est déjà payée.",
+          successLink(checkout.id),
+          true,
+        ),
+        409,
+      );
     }
     if (cancelCheckout(state, checkout)) ctx.print(`[devapi] paiement ${checkout.id} annulé`);
-    return html(reply, deepLinkPage("Paiement annulé", "Aucun paiement n'a été effectué. Retour au launcher…", `${DEEP_LINK_SCHEME}://boutique/cancel`, false));
+    return html(
+      reply,
+      deepLinkPage(
+        "Paiement annulé",
+        "Aucun paiement n'a été effectué. Retour au launcher…",
+        `${DEEP_LINK_SCHEME}://boutique/cancel`,
+        false,
+      ),
+    );
   });
 }
 
@@ -148,15 +255,38 @@ export function registerLinkingPages(app: FastifyInstance, ctx: Context): void {
     const back = (status: string) => `${DEEP_LINK_SCHEME}://linking/${service}?status=${status}`;
 
     app.get<{ Querystring: { state?: string } }>(`/auth/${service}`, async (req, reply) => {
-      const account = typeof req.query.state === "string" ? state.accounts.get(req.query.state) : undefined;
+      const account =
+        typeof req.query.state === "string" ? state.accounts.get(req.query.state) : undefined;
       if (!account) {
-        return html(reply, deepLinkPage("Lien invalide", `Impossible d'identifier le compte à lier à ${name}.`, back("error"), false), 400);
+        return html(
+          reply,
+          deepLinkPage(
+            "Lien invalide",
+            `Impossible d'identifier le compte à lier à ${name}.`,
+            back("error"),
+            false,
+          ),
+          400,
+        );
       }
       if (service === "steam" && !account.discordId) {
-        return html(reply, deepLinkPage("Discord d'abord", "Liez votre compte Discord avant Steam.", back("discord_required"), false), 409);
+        return html(
+          reply,
+          deepLinkPage(
+            "Discord d'abord",
+            "Liez votre compte Discord avant Steam.",
+            back("discord_required"),
+            false,
+          ),
+          409,
+        );
       }
       const suggested = service === "discord" ? account.username.toLowerCase() : account.username;
-      return html(reply, page(`${name} — autorisation`, `<span class="badge">${name} (simulé)</span>
+      return html(
+        reply,
+        page(
+          `${name} — autorisation`,
+          `<span class="badge">${name} (simulé)</span>
 <h1>Lier ${escapeHtml(name)} au compte ${escapeHtml(account.username)}</h1>
 <p>Tarnwick demande l'accès à votre identifiant${service === "discord" ? ", votre pseudo et votre avatar" : " et votre nom de profil"}.</p>
 <form method="post" action="/api/auth/${service}/callback">
@@ -164,21 +294,46 @@ export function registerLinkingPages(app: FastifyInstance, ctx: Context): void {
 <label>Nom ${escapeHtml(name)}<input name="username" value="${escapeHtml(suggested)}" maxlength="32"></label>
 <div class="row"><button class="primary" name="decision" value="allow" type="submit">Autoriser</button>
 <button class="secondary" name="decision" value="deny" type="submit">Annuler</button></div>
-</form>`));
+</form>`,
+        ),
+      );
     });
 
     app.post(`/auth/${service}/callback`, async (req, reply) => {
       const account = state.accounts.get(formField(req.body, "state"));
-      if (!account) return html(reply, deepLinkPage("Lien invalide", "Compte introuvable.", back("error"), false), 400);
+      if (!account)
+        return html(
+          reply,
+          deepLinkPage("Lien invalide", "Compte introuvable.", back("error"), false),
+          400,
+        );
       if (formField(req.body, "decision") !== "allow") {
-        return html(reply, deepLinkPage("Liaison annulée", `Votre compte ${name} n'a pas été lié.`, back("cancelled"), false));
+        return html(
+          reply,
+          deepLinkPage(
+            "Liaison annulée",
+            `Votre compte ${name} n'a pas été lié.`,
+            back("cancelled"),
+            false,
+          ),
+        );
       }
       if (service === "steam" && !account.discordId) {
-        return html(reply, deepLinkPage("Discord d'abord", "Liez votre compte Discord avant Steam.", back("discord_required"), false), 409);
+        return html(
+          reply,
+          deepLinkPage(
+            "Discord d'abord",
+            "Liez votre compte Discord avant Steam.",
+            back("discord_required"),
+            false,
+          ),
+          409,
+        );
       }
       const username = formField(req.body, "username").trim().slice(0, 32) || account.username;
       if (service === "discord") {
-        account.discordId = String(randomInt(100000000, 999999999)) + String(randomInt(100000000, 999999999));
+        account.discordId =
+          String(randomInt(100000000, 999999999)) + String(randomInt(100000000, 999999999));
         account.discordUsername = username;
         // The picture would come from Discord's own image service, which a local run cannot reach.
         account.discordAvatar = null;
@@ -187,7 +342,15 @@ export function registerLinkingPages(app: FastifyInstance, ctx: Context): void {
         account.steamUsername = username;
       }
       ctx.print(`[devapi] ${name} lié au compte ${account.email}`);
-      return html(reply, deepLinkPage(`${name} lié`, `Votre compte ${name} « ${username} » est lié. Retour au launcher…`, back("linked"), true));
+      return html(
+        reply,
+        deepLinkPage(
+          `${name} lié`,
+          `Votre compte ${name} « ${username} » est lié. Retour au launcher…`,
+          back("linked"),
+          true,
+        ),
+      );
     });
   }
 }

@@ -22,7 +22,10 @@ export function registerPlayRoutes(app: FastifyInstance, ctx: Context): void {
   const { state } = ctx;
   // Patch notes and rules are read-only content: loaded once, with dates relative to the start.
   const started = state.now();
-  const patchnotes = loadFixture<{ patchnotes: Record<string, PatchNote[]> }>("patchnotes.json", started).patchnotes;
+  const patchnotes = loadFixture<{ patchnotes: Record<string, PatchNote[]> }>(
+    "patchnotes.json",
+    started,
+  ).patchnotes;
   const rules = loadFixture<{ rules: Record<string, RulesDocument> }>("rules.json", started).rules;
 
   app.get("/site/state", async (req): Promise<SiteState> => {
@@ -88,7 +91,8 @@ export function registerPlayRoutes(app: FastifyInstance, ctx: Context): void {
     const check = new Checker(req.body);
     const projectId = check.text("projectId", { required: true, max: 200 });
     check.done();
-    if (!state.projects.some((p) => p.id === projectId)) throw notFound("Projet introuvable.", "Project not found.");
+    if (!state.projects.some((p) => p.id === projectId))
+      throw notFound("Projet introuvable.", "Project not found.");
     account.activeProjectId = projectId as string;
     return { projectId: account.activeProjectId };
   });
@@ -96,7 +100,9 @@ export function registerPlayRoutes(app: FastifyInstance, ctx: Context): void {
   app.get("/patchnotes", async (req): Promise<PatchNote[]> => {
     requireAccount(ctx, req);
     const projectId = projectFromQuery(req);
-    return [...(patchnotes[projectId] ?? [])].sort((a, b) => b.createdAt.localeCompare(a.createdAt));
+    return [...(patchnotes[projectId] ?? [])].sort((a, b) =>
+      b.createdAt.localeCompare(a.createdAt),
+    );
   });
 
   app.get("/rules", async (req): Promise<RulesDocument> => {
@@ -113,30 +119,61 @@ export function registerPlayRoutes(app: FastifyInstance, ctx: Context): void {
 
   function projectFromQuery(req: FastifyRequest): string {
     const projectId = requireQueryText(req, "projectId");
-    if (!state.projects.some((p) => p.id === projectId)) throw notFound("Projet introuvable.", "Project not found.");
+    if (!state.projects.some((p) => p.id === projectId))
+      throw notFound("Projet introuvable.", "Project not found.");
     return projectId;
   }
 
   /** The queue lets in only players the play gate would let through. */
-  function refuseQueue(account: Account, server: GameServer, project: ProjectRecord | undefined): void {
-    if (state.activeBan(account)) throw fail(403, "Votre compte est banni.", "Your account is banned.");
+  function refuseQueue(
+    account: Account,
+    server: GameServer,
+    project: ProjectRecord | undefined,
+  ): void {
+    if (state.activeBan(account))
+      throw fail(403, "Votre compte est banni.", "Your account is banned.");
     if (!account.discordId || !account.steamId) {
-      throw fail(403, "Liez vos comptes Discord et Steam avant de jouer.", "Link your Discord and Steam accounts before playing.");
+      throw fail(
+        403,
+        "Liez vos comptes Discord et Steam avant de jouer.",
+        "Link your Discord and Steam accounts before playing.",
+      );
     }
-    if (state.site.maintenance?.enabled) throw fail(503, "Le serveur est en maintenance.", "The server is under maintenance.");
+    if (state.site.maintenance?.enabled)
+      throw fail(503, "Le serveur est en maintenance.", "The server is under maintenance.");
     const force = state.site.forceUpdate;
-    if (force?.enabled && force.minVersion && account.launcherVersion && compareVersions(account.launcherVersion, force.minVersion) < 0) {
-      throw fail(426, "Mettez le launcher à jour pour rejoindre le serveur.", "Update the launcher to join the server.");
+    if (
+      force?.enabled &&
+      force.minVersion &&
+      account.launcherVersion &&
+      compareVersions(account.launcherVersion, force.minVersion) < 0
+    ) {
+      throw fail(
+        426,
+        "Mettez le launcher à jour pour rejoindre le serveur.",
+        "Update the launcher to join the server.",
+      );
     }
     if (!server.online) throw fail(409, "Le serveur est hors ligne.", "The server is offline.");
     if (project && requiresWhitelist(project) && account.whitelistStatus !== "accepted") {
-      throw fail(403, "Votre whitelist n'est pas acceptée pour ce projet.", "Your whitelist is not accepted for this project.");
+      throw fail(
+        403,
+        "Votre whitelist n'est pas acceptée pour ce projet.",
+        "Your whitelist is not accepted for this project.",
+      );
     }
   }
 }
 
 export function serverStatus(server: GameServer): ServerStatus {
-  return { online: server.online, players: server.players, maxPlayers: server.maxPlayers, ping: server.ping, host: server.host, port: server.port };
+  return {
+    online: server.online,
+    players: server.players,
+    maxPlayers: server.maxPlayers,
+    ping: server.ping,
+    host: server.host,
+    port: server.port,
+  };
 }
 
 function requiresWhitelist(project: ProjectRecord): boolean {
@@ -145,5 +182,7 @@ function requiresWhitelist(project: ProjectRecord): boolean {
 
 /** A project as one player sees it: the whitelist status is theirs, and only where the project has a whitelist. */
 function projectFor(project: ProjectRecord, account: Account): ProjectRecord {
-  return requiresWhitelist(project) ? { ...project, whitelistStatus: account.whitelistStatus } : { ...project };
+  return requiresWhitelist(project)
+    ? { ...project, whitelistStatus: account.whitelistStatus }
+    : { ...project };
 }

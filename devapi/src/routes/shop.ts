@@ -23,7 +23,8 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
 
   /** Buying needs an account in good standing; a banned player can still look. */
   function buyer(account: Account): Account {
-    if (state.activeBan(account)) throw fail(403, "Accès restreint : compte banni.", "Restricted access: account banned.");
+    if (state.activeBan(account))
+      throw fail(403, "Accès restreint : compte banni.", "Restricted access: account banned.");
     return account;
   }
 
@@ -37,7 +38,9 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
     };
   });
 
-  app.get("/shop/me", async (req): Promise<ShopOverview> => overviewOf(state, requireAccount(ctx, req)));
+  app.get("/shop/me", async (req): Promise<ShopOverview> =>
+    overviewOf(state, requireAccount(ctx, req)),
+  );
 
   app.post("/shop/cart/items", async (req, reply): Promise<ShopCart> => {
     const account = buyer(requireAccount(ctx, req));
@@ -52,17 +55,32 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
     let recipient: Account | undefined;
     if (recipientUserId !== undefined) {
       if (product.type === "GIFT_CARD") {
-        throw fail(400, "Une carte cadeau ne s'offre pas à un joueur : offrez son code.", "A gift card is not sent to a player: pass its code on.");
+        throw fail(
+          400,
+          "Une carte cadeau ne s'offre pas à un joueur : offrez son code.",
+          "A gift card is not sent to a player: pass its code on.",
+        );
       }
       recipient = state.accounts.get(recipientUserId);
       if (!recipient) throw notFound("Destinataire introuvable.", "Recipient not found.");
-      if (recipient.id === account.id) throw fail(400, "Vous ne pouvez pas vous offrir un cadeau.", "You cannot send a gift to yourself.");
+      if (recipient.id === account.id)
+        throw fail(
+          400,
+          "Vous ne pouvez pas vous offrir un cadeau.",
+          "You cannot send a gift to yourself.",
+        );
     }
     const lines = state.carts.get(account.id) ?? [];
-    const same = lines.find((line) => line.productId === product.id && line.recipientUserId === recipient?.id);
+    const same = lines.find(
+      (line) => line.productId === product.id && line.recipientUserId === recipient?.id,
+    );
     if (same) {
       if (same.quantity + (quantity as number) > MAX_LINE_QUANTITY) {
-        throw fail(400, `Quantité maximale par article : ${MAX_LINE_QUANTITY}.`, `Maximum quantity per item: ${MAX_LINE_QUANTITY}.`);
+        throw fail(
+          400,
+          `Quantité maximale par article : ${MAX_LINE_QUANTITY}.`,
+          `Maximum quantity per item: ${MAX_LINE_QUANTITY}.`,
+        );
       }
       same.quantity += quantity as number;
     } else {
@@ -70,7 +88,9 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
         id: newId("cit"),
         productId: product.id,
         quantity: quantity as number,
-        ...(recipient ? { recipientUserId: recipient.id, recipientName: recipientName || recipient.username } : {}),
+        ...(recipient
+          ? { recipientUserId: recipient.id, recipientName: recipientName || recipient.username }
+          : {}),
       });
     }
     state.carts.set(account.id, lines);
@@ -92,8 +112,12 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
   app.delete<{ Params: { id: string } }>("/shop/cart/items/:id", async (req): Promise<ShopCart> => {
     const account = requireAccount(ctx, req);
     const lines = state.carts.get(account.id) ?? [];
-    if (!lines.some((l) => l.id === req.params.id)) throw notFound("Article du panier introuvable.", "Cart item not found.");
-    state.carts.set(account.id, lines.filter((l) => l.id !== req.params.id));
+    if (!lines.some((l) => l.id === req.params.id))
+      throw notFound("Article du panier introuvable.", "Cart item not found.");
+    state.carts.set(
+      account.id,
+      lines.filter((l) => l.id !== req.params.id),
+    );
     return cartOf(state, account.id);
   });
 
@@ -112,7 +136,9 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
     const wanted = (q as string).trim().toLowerCase();
     if (wanted.length < 2) return [];
     return [...state.accounts.values()]
-      .filter((a) => a.id !== account.id && (a.username.toLowerCase() === wanted || a.steamId === wanted))
+      .filter(
+        (a) => a.id !== account.id && (a.username.toLowerCase() === wanted || a.steamId === wanted),
+      )
       .map((a) => ({ id: a.id, username: a.username }));
   });
 
@@ -120,7 +146,9 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
     const account = buyer(requireAccount(ctx, req));
     const checkout = createCheckout(state, account);
     if (!checkout) throw fail(400, "Votre panier est vide.", "Your cart is empty.");
-    ctx.print(`[devapi] paiement ouvert pour ${account.email} : ${ctx.origin()}/checkout/${checkout.id}`);
+    ctx.print(
+      `[devapi] paiement ouvert pour ${account.email} : ${ctx.origin()}/checkout/${checkout.id}`,
+    );
     return { url: `${ctx.origin()}/checkout/${checkout.id}`, orderId: checkout.orderId };
   });
 
@@ -130,10 +158,16 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
     const raw = check.text("code", { required: true, max: 64 });
     check.done();
     const now = state.now();
-    const failures = (state.failedRedemptions.get(account.id) ?? []).filter((t) => t > now - REDEEM_WINDOW_MS);
+    const failures = (state.failedRedemptions.get(account.id) ?? []).filter(
+      (t) => t > now - REDEEM_WINDOW_MS,
+    );
     state.failedRedemptions.set(account.id, failures);
     if (failures.length >= REDEEM_FAILURES_ALLOWED) {
-      throw fail(429, "Trop de tentatives : réessayez plus tard.", "Too many attempts: try again later.");
+      throw fail(
+        429,
+        "Trop de tentatives : réessayez plus tard.",
+        "Too many attempts: try again later.",
+      );
     }
     const code = (raw as string).trim().toUpperCase();
     const entry = state.giftCards.find((g) => g.card.code.toUpperCase() === code);
@@ -141,8 +175,14 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
       failures.push(now);
       throw notFound("Code de carte cadeau invalide.", "Invalid gift card code.");
     }
-    if (entry.card.status === "REDEEMED") throw fail(409, "Cette carte cadeau a déjà été utilisée.", "This gift card has already been redeemed.");
-    if (entry.card.status !== "ACTIVE") throw fail(409, "Cette carte cadeau a expiré.", "This gift card has expired.");
+    if (entry.card.status === "REDEEMED")
+      throw fail(
+        409,
+        "Cette carte cadeau a déjà été utilisée.",
+        "This gift card has already been redeemed.",
+      );
+    if (entry.card.status !== "ACTIVE")
+      throw fail(409, "Cette carte cadeau a expiré.", "This gift card has expired.");
     const amount = entry.card.remainingCredits;
     entry.card.status = "REDEEMED";
     entry.card.remainingCredits = 0;
@@ -153,7 +193,10 @@ export function registerShopRoutes(app: FastifyInstance, ctx: Context): void {
       account.id,
       "GIFT_CARD_REDEEMED",
       { fr: "Carte cadeau utilisée", en: "Gift card redeemed" },
-      { fr: `${amount} Quillets ont été ajoutés à votre compte.`, en: `${amount} Quillets were added to your account.` },
+      {
+        fr: `${amount} Quillets ont été ajoutés à votre compte.`,
+        en: `${amount} Quillets were added to your account.`,
+      },
     );
     return overviewOf(state, account);
   });

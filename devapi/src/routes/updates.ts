@@ -46,22 +46,34 @@ export const BUILT_PACKAGES_DIR = path.join(devapiRoot, "..", "out", "packages")
 
 export async function publishRelease(ctx: Context, options: PublishOptions): Promise<Release> {
   const { state } = ctx;
-  const fileName = options.sourcePath ? path.basename(options.sourcePath) : `tarnwick-launcher-${options.version}-setup.exe`;
+  const fileName = options.sourcePath
+    ? path.basename(options.sourcePath)
+    : `tarnwick-launcher-${options.version}-setup.exe`;
   const filePath = path.join(state.packagesDir, fileName);
   let body: Buffer;
   if (options.sourcePath) {
     body = await readFile(options.sourcePath);
   } else {
-    const header = Buffer.from(`Tarnwick launcher ${options.version} installer (stand-in package)\n`);
+    const header = Buffer.from(
+      `Tarnwick launcher ${options.version} installer (stand-in package)\n`,
+    );
     body = Buffer.concat([header, randomBytes(PACKAGE_BYTES - header.length)]);
   }
   await writeFile(filePath, body);
   const signaturePath = `${filePath}.minisig`;
   const comment = `timestamp:${Math.floor(state.now() / 1000)}\tfile:${fileName}\tversion:${options.version}`;
   try {
-    await run("minisign", ["-S", "-s", SIGNING_KEY, "-m", filePath, "-x", signaturePath, "-t", comment], { timeout: 20000 });
+    await run(
+      "minisign",
+      ["-S", "-s", SIGNING_KEY, "-m", filePath, "-x", signaturePath, "-t", comment],
+      { timeout: 20000 },
+    );
   } catch (error) {
-    throw fail(500, `La signature du paquet a échoué : ${(error as Error).message}`, `Signing the package failed: ${(error as Error).message}`);
+    throw fail(
+      500,
+      `La signature du paquet a échoué : ${(error as Error).message}`,
+      `Signing the package failed: ${(error as Error).message}`,
+    );
   }
   if (options.tamper) {
     body[body.length - 1] = (body[body.length - 1] ?? 0) ^ 0xff;
@@ -79,11 +91,19 @@ export async function publishRelease(ctx: Context, options: PublishOptions): Pro
     bytesPerSecond: options.bytesPerSecond,
   };
   state.release = release;
-  ctx.print(`[devapi] mise à jour ${options.version} publiée${options.tamper ? " (paquet altéré)" : ""}`);
+  ctx.print(
+    `[devapi] mise à jour ${options.version} publiée${options.tamper ? " (paquet altéré)" : ""}`,
+  );
   return release;
 }
 
-export function feedAnswer(ctx: Context, state: State, target: string, arch: string, current: string): FeedRelease | null {
+export function feedAnswer(
+  ctx: Context,
+  state: State,
+  target: string,
+  arch: string,
+  current: string,
+): FeedRelease | null {
   const release = state.release;
   if (!release || !release.platforms.includes(`${target}-${arch}`)) return null;
   if (compareVersions(release.version, current) <= 0) return null;
@@ -97,7 +117,11 @@ export function feedAnswer(ctx: Context, state: State, target: string, arch: str
 }
 
 /** The file in tenth-of-a-second slices at `bytesPerSecond`, until it ends or the client goes. */
-async function* throttled(filePath: string, bytesPerSecond: number, request: NodeJS.EventEmitter): AsyncGenerator<Buffer> {
+async function* throttled(
+  filePath: string,
+  bytesPerSecond: number,
+  request: NodeJS.EventEmitter,
+): AsyncGenerator<Buffer> {
   const gone = new AbortController();
   request.once("close", () => gone.abort());
   const file = await open(filePath);
@@ -122,7 +146,8 @@ export function registerUpdateRoutes(app: FastifyInstance, ctx: Context): void {
     "/updates/launcher/:target/:arch/:version",
     async (req, reply) => {
       const { target, arch, version } = req.params;
-      if (!isVersion(version)) throw fail(400, `Version invalide : ${version}`, `Invalid version: ${version}`);
+      if (!isVersion(version))
+        throw fail(400, `Version invalide : ${version}`, `Invalid version: ${version}`);
       const answer = feedAnswer(ctx, state, target, arch, version);
       if (!answer) return reply.code(204).send();
       return answer;
@@ -131,7 +156,8 @@ export function registerUpdateRoutes(app: FastifyInstance, ctx: Context): void {
 
   app.get<{ Params: { name: string } }>("/updates/files/:name", async (req, reply) => {
     const release = state.release;
-    if (!release || req.params.name !== release.fileName) throw notFound("Paquet introuvable.", "Package not found.");
+    if (!release || req.params.name !== release.fileName)
+      throw notFound("Paquet introuvable.", "Package not found.");
     const { size } = await stat(release.filePath);
     reply.header("content-type", "application/octet-stream");
     reply.header("content-length", String(size));

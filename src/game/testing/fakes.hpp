@@ -19,7 +19,7 @@ class FakeFilesystem final : public platform::Filesystem {
   std::set<std::string> existing;
   std::map<std::string, std::string> files;  // also exist
   std::map<std::string, std::vector<std::string>> folders;
-  mutable std::vector<std::string> probed;   // every exists() asked, in order
+  mutable std::vector<std::string> probed;  // every exists() asked, in order
   mutable std::map<std::string, std::string> created;
 
   bool exists(const std::string& path) const override {
@@ -64,12 +64,14 @@ class FakeProcesses final : public platform::Processes {
   std::optional<std::string> executable = "C:\\Games\\Tarnwick\\Tarnwick.exe";
   mutable std::vector<ProcessCall> started, captured, hidden;
 
-  std::optional<std::string> start_detached(const std::string& program, const std::vector<std::string>& args,
+  std::optional<std::string> start_detached(const std::string& program,
+                                            const std::vector<std::string>& args,
                                             const std::string& cwd) const override {
     started.push_back({program, args, cwd});
     return start_error;
   }
-  std::optional<std::string> run_captured(const std::string& program, const std::vector<std::string>& args,
+  std::optional<std::string> run_captured(const std::string& program,
+                                          const std::vector<std::string>& args,
                                           platform::ArgQuoting quoting) const override {
     captured.push_back({program, args, "", quoting});
     return captured_output;

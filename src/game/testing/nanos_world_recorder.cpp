@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
   std::filesystem::rename(temp, record, ec);
   if (!hold_text.empty()) {
     const std::filesystem::path hold = hold_text;
-    while (!std::filesystem::exists(hold)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!std::filesystem::exists(hold))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 int main() {
-  std::fputs("NanosWorld.exe               4242 Console                    1    512 000 K\r\n", stdout);
+  std::fputs("NanosWorld.exe               4242 Console                    1    512 000 K\r\n",
+             stdout);
   return 0;
 }

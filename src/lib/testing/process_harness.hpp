@@ -31,9 +31,11 @@ namespace tarnwick::testing {
 class TempHome {
  public:
   TempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwick-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tarnwick-test-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
-    for (const char* sub : {"home", "config", "data", "cache", "run"}) std::filesystem::create_directories(root_ / sub);
+    for (const char* sub : {"home", "config", "data", "cache", "run"})
+      std::filesystem::create_directories(root_ / sub);
     ::chmod((root_ / "run").c_str(), 0700);
   }
   ~TempHome() {
@@ -85,7 +87,8 @@ class Child {
     std::vector<char*> envp;
     for (auto& e : env_store) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+      pid_ = -1;
   }
   ~Child() {
     if (pid_ > 0 && !status_) {

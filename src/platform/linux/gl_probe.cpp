@@ -29,10 +29,11 @@ bool has_extension(const char* list, const char* name) {
 EGLDisplay open_display() {
   const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (has_extension(client, "EGL_MESA_platform_surfaceless")) {
-    auto get_platform_display =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto get_platform_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (get_platform_display) {
-      EGLDisplay d = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+      EGLDisplay d =
+          get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
       if (d != EGL_NO_DISPLAY) return d;
     }
   }
@@ -51,16 +52,19 @@ std::string gl_renderer() {
     EGLConfig config = nullptr;
     EGLint count = 0;
     eglChooseConfig(display, config_attributes, &config, 1, &count);
-    const bool surfaceless = has_extension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    const bool surfaceless =
+        has_extension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
     const EGLint context_attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    EGLContext context = eglCreateContext(display, count > 0 ? config : nullptr, EGL_NO_CONTEXT, context_attributes);
+    EGLContext context =
+        eglCreateContext(display, count > 0 ? config : nullptr, EGL_NO_CONTEXT, context_attributes);
     EGLSurface surface = EGL_NO_SURFACE;
     if (context != EGL_NO_CONTEXT && !surfaceless && count > 0) {
       const EGLint pbuffer_attributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
       surface = eglCreatePbufferSurface(display, config, pbuffer_attributes);
     }
     if (context != EGL_NO_CONTEXT && eglMakeCurrent(display, surface, surface, context)) {
-      if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) renderer = name;
+      if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+        renderer = name;
       eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
@@ -75,8 +79,10 @@ std::string gl_renderer() {
 
 bool is_software_renderer(const std::string& renderer) {
   std::string lower(renderer);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  constexpr std::array<const char*, 4> kSoftware = {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"};
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  constexpr std::array<const char*, 4> kSoftware = {"llvmpipe", "softpipe", "swiftshader",
+                                                    "software rasterizer"};
   return std::any_of(kSoftware.begin(), kSoftware.end(),
                      [&](const char* name) { return lower.find(name) != std::string::npos; });
 }

@@ -8,7 +8,8 @@ namespace tarnwick::platform {
 
 struct RenderingMode {
   bool compositing = true;
-  std::string reason;  // "llvmpipe (LLVM 15.0.6, 256 bits)", "no usable GL", "TARNWICK_COMPOSITING=off"
+  std::string
+      reason;  // "llvmpipe (LLVM 15.0.6, 256 bits)", "no usable GL", "TARNWICK_COMPOSITING=off"
 };
 
 // TARNWICK_COMPOSITING=on|off decides when set; otherwise the GL renderer's name does.

@@ -19,7 +19,8 @@ std::optional<std::string> set_application_identity(const std::string& app_id) {
   // The program name is the Wayland app id and WM_CLASS's instance; the class gets the same
   // text once the display is open.
   g_set_prgname(app_id.c_str());
-  g_signal_connect(gdk_display_manager_get(), "display-opened", G_CALLBACK(on_display_opened), nullptr);
+  g_signal_connect(gdk_display_manager_get(), "display-opened", G_CALLBACK(on_display_opened),
+                   nullptr);
   return std::nullopt;
 }
 

@@ -20,12 +20,16 @@ void start_main_loop_probe() {
   static gint64 threshold_us = static_cast<gint64>(std::atof(value) * 1000);
   static gint64 last_us = g_get_monotonic_time();
   std::fprintf(stderr, "tarnwick: main loop probe on, gaps over %s ms\n", value);
-  g_timeout_add_full(G_PRIORITY_DEFAULT, 1, [](gpointer) -> gboolean {
-    const gint64 now = g_get_monotonic_time();
-    if (now - last_us > threshold_us) std::fprintf(stderr, "tarnwick: main loop gap %.1f ms\n", (now - last_us) / 1000.0);
-    last_us = now;
-    return G_SOURCE_CONTINUE;
-  }, nullptr, nullptr);
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 1,
+      [](gpointer) -> gboolean {
+        const gint64 now = g_get_monotonic_time();
+        if (now - last_us > threshold_us)
+          std::fprintf(stderr, "tarnwick: main loop gap %.1f ms\n", (now - last_us) / 1000.0);
+        last_us = now;
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr, nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ std::string executable_path() {
   if (n <= 0) return "/proc/self/exe";
   std::string path(buffer, static_cast<std::size_t>(n));
   const std::string deleted = " (deleted)";
-  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+  if (path.size() > deleted.size() &&
+      path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
     path.erase(path.size() - deleted.size());
   }
   return path;

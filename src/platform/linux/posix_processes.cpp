@@ -13,7 +13,9 @@
 namespace tarnwick::platform {
 namespace {
 
-std::string describe_errno(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
+std::string describe_errno(int error) {
+  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
 
 // Everything the child needs, prepared before fork: after it only async-signal-safe calls.
 struct ChildPlan {
@@ -21,7 +23,7 @@ struct ChildPlan {
   std::vector<std::string> argv_texts;
   std::vector<char*> argv;
   const char* cwd = nullptr;
-  int stdin_fd = -1;   // -1: keep the launcher's
+  int stdin_fd = -1;  // -1: keep the launcher's
   int stdout_fd = -1;
   int stderr_fd = -1;
 
@@ -68,8 +70,7 @@ int exec_outcome(int read_fd) {
 }
 
 void reap(pid_t pid) {
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 // A bare name is looked for in the absolute folders of PATH only: a relative entry would
@@ -129,7 +130,8 @@ Started start(const ChildPlan& plan) {
 
 class PosixProcesses final : public Processes {
  public:
-  std::optional<std::string> start_detached(const std::string& program, const std::vector<std::string>& args,
+  std::optional<std::string> start_detached(const std::string& program,
+                                            const std::vector<std::string>& args,
                                             const std::string& cwd) const override {
     // A relative program names a file from the launcher's folder, not the child's.
     ChildPlan plan(absolute(program), args);
@@ -164,7 +166,8 @@ class PosixProcesses final : public Processes {
     return std::nullopt;
   }
 
-  std::optional<std::string> run_captured(const std::string& program, const std::vector<std::string>& args,
+  std::optional<std::string> run_captured(const std::string& program,
+                                          const std::vector<std::string>& args,
                                           ArgQuoting) const override {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;

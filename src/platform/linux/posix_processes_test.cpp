@@ -12,9 +12,11 @@ namespace {
 
 TEST(PosixProcesses, RunCapturedReturnsStandardOutputOnly) {
   const auto& processes = system_processes();
-  EXPECT_EQ(processes.run_captured("sh", {"-c", "printf '%s|' \"$@\"; echo ignored >&2", "sh", "a b", "", "\"q\""}),
+  EXPECT_EQ(processes.run_captured(
+                "sh", {"-c", "printf '%s|' \"$@\"; echo ignored >&2", "sh", "a b", "", "\"q\""}),
             "a b||\"q\"|");
-  EXPECT_EQ(processes.run_captured("sh", {"-c", "read line || printf empty"}), "empty") << "standard input is empty";
+  EXPECT_EQ(processes.run_captured("sh", {"-c", "read line || printf empty"}), "empty")
+      << "standard input is empty";
   EXPECT_EQ(processes.run_captured("tarnwick-no-such-program", {}), std::nullopt);
   EXPECT_EQ(processes.run_captured("/", {}), std::nullopt);
 }
@@ -33,8 +35,10 @@ TEST(PosixProcesses, RunHiddenWaitsAndTellsWhetherItStarted) {
 
 TEST(PosixProcesses, StartDetachedReportsTheSystemError) {
   const auto& processes = system_processes();
-  EXPECT_EQ(processes.start_detached("/nonexistent/NanosWorld.exe", {}, "/"), "No such file or directory (os error 2)");
-  EXPECT_EQ(processes.start_detached("/bin/true", {}, "/nonexistent-folder"), "No such file or directory (os error 2)");
+  EXPECT_EQ(processes.start_detached("/nonexistent/NanosWorld.exe", {}, "/"),
+            "No such file or directory (os error 2)");
+  EXPECT_EQ(processes.start_detached("/bin/true", {}, "/nonexistent-folder"),
+            "No such file or directory (os error 2)");
   EXPECT_EQ(processes.start_detached("/bin/true", {}, "/"), std::nullopt);
   const auto self = processes.current_executable();
   ASSERT_TRUE(self);

@@ -59,7 +59,9 @@ std::optional<std::string> hex_decode(const char* text) {
   std::size_t n = std::strlen(text);
   if (n % 2) return std::nullopt;
   for (std::size_t i = 0; i < n; i += 2) {
-    auto v = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    auto v = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
     int hi = v(text[i]), lo = v(text[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out += static_cast<char>(hi * 16 + lo);
@@ -72,7 +74,14 @@ const SecretSchema* key_schema() {
       "com.ostrelyn.launcher.TokenKey",
       SECRET_SCHEMA_NONE,
       {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &schema;
 }
 
@@ -89,7 +98,8 @@ std::optional<std::string> read_key_file(const std::string& path) {
   struct stat st {};
   std::string key(kKeySize, '\0');
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
-            st.st_size == static_cast<off_t>(kKeySize) && ::read(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize);
+            st.st_size == static_cast<off_t>(kKeySize) &&
+            ::read(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize);
   if (ok && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
   ::close(fd);
   if (!ok) return std::nullopt;
@@ -108,7 +118,8 @@ std::optional<std::string> create_key_file(const std::string& path, const std::s
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return std::nullopt;
-  bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+  bool written =
+      ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
   ::close(fd);
   if (written && ::link(temp.c_str(), path.c_str()) == 0) {
     ::unlink(temp.c_str());
@@ -123,7 +134,8 @@ class LinuxTokenProtector final : public TokenProtector {
   explicit LinuxTokenProtector(std::string app_id) : app_id_(std::move(app_id)) {
     const char* data = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    std::string base = (data && data[0] == '/') ? data : std::string(home ? home : "") + "/.local/share";
+    std::string base =
+        (data && data[0] == '/') ? data : std::string(home ? home : "") + "/.local/share";
     key_file_ = base + "/" + app_id_ + "/token.key";
   }
 
@@ -135,9 +147,11 @@ class LinuxTokenProtector final : public TokenProtector {
     gcry_create_nonce(out.data() + 1, kNonceSize);
     gcry_cipher_hd_t h = nullptr;
     if (gcry_cipher_open(&h, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0)) return std::nullopt;
-    bool ok = !gcry_cipher_setkey(h, key->data(), key->size()) && !gcry_cipher_setiv(h, out.data() + 1, kNonceSize) &&
+    bool ok = !gcry_cipher_setkey(h, key->data(), key->size()) &&
+              !gcry_cipher_setiv(h, out.data() + 1, kNonceSize) &&
               !gcry_cipher_authenticate(h, app_id_.data(), app_id_.size()) &&
-              !gcry_cipher_encrypt(h, out.data() + 1 + kNonceSize, secret.size(), secret.data(), secret.size()) &&
+              !gcry_cipher_encrypt(h, out.data() + 1 + kNonceSize, secret.size(), secret.data(),
+                                   secret.size()) &&
               !gcry_cipher_gettag(h, out.data() + 1 + kNonceSize + secret.size(), kTagSize);
     gcry_cipher_close(h);
     if (!ok) return std::nullopt;
@@ -145,7 +159,8 @@ class LinuxTokenProtector final : public TokenProtector {
   }
 
   std::optional<std::string> recover(std::string_view sealed) override {
-    if (sealed.size() < 1 + kNonceSize + kTagSize || static_cast<unsigned char>(sealed[0]) != kFormat) {
+    if (sealed.size() < 1 + kNonceSize + kTagSize ||
+        static_cast<unsigned char>(sealed[0]) != kFormat) {
       return std::nullopt;
     }
     auto key = this->key();
@@ -154,7 +169,8 @@ class LinuxTokenProtector final : public TokenProtector {
     std::string out(n, '\0');
     gcry_cipher_hd_t h = nullptr;
     if (gcry_cipher_open(&h, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0)) return std::nullopt;
-    bool ok = !gcry_cipher_setkey(h, key->data(), key->size()) && !gcry_cipher_setiv(h, sealed.data() + 1, kNonceSize) &&
+    bool ok = !gcry_cipher_setkey(h, key->data(), key->size()) &&
+              !gcry_cipher_setiv(h, sealed.data() + 1, kNonceSize) &&
               !gcry_cipher_authenticate(h, app_id_.data(), app_id_.size()) &&
               !gcry_cipher_decrypt(h, out.data(), n, sealed.data() + 1 + kNonceSize, n) &&
               !gcry_cipher_checktag(h, sealed.data() + 1 + kNonceSize + n, kTagSize);
@@ -182,7 +198,8 @@ class LinuxTokenProtector final : public TokenProtector {
     if (address && *address) return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat st {};
-    return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 &&
+           S_ISSOCK(st.st_mode);
   }
 
   // Nothing when the Secret Service has no key for us and cannot take one without a
@@ -206,17 +223,20 @@ class LinuxTokenProtector final : public TokenProtector {
 
   // Searches without unlocking and stores only into an unlocked default collection: nothing
   // here can make the system show a prompt.
-  static std::optional<std::string> ask_secret_service(const std::string& app_id, GCancellable* cancellable) {
+  static std::optional<std::string> ask_secret_service(const std::string& app_id,
+                                                       GCancellable* cancellable) {
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
+    SecretService* service =
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
     if (!service) {  // no Secret Service on this session
       g_clear_error(&error);
       return std::nullopt;
     }
     std::optional<std::string> key;
-    GHashTable* attributes = secret_attributes_build(key_schema(), "application", app_id.c_str(), nullptr);
-    GList* items = secret_service_search_sync(service, key_schema(), attributes, SECRET_SEARCH_LOAD_SECRETS,
-                                              cancellable, &error);
+    GHashTable* attributes =
+        secret_attributes_build(key_schema(), "application", app_id.c_str(), nullptr);
+    GList* items = secret_service_search_sync(service, key_schema(), attributes,
+                                              SECRET_SEARCH_LOAD_SECRETS, cancellable, &error);
     g_clear_error(&error);
     for (GList* i = items; i && !key; i = i->next) {
       SecretValue* value = secret_item_get_secret(SECRET_ITEM(i->data));  // none while locked
@@ -228,15 +248,16 @@ class LinuxTokenProtector final : public TokenProtector {
     }
     g_list_free_full(items, g_object_unref);
     if (!key && !g_cancellable_is_cancelled(cancellable)) {
-      SecretCollection* collection =
-          secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &error);
+      SecretCollection* collection = secret_collection_for_alias_sync(
+          service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &error);
       g_clear_error(&error);
       if (collection && !secret_collection_get_locked(collection)) {
         std::string fresh = new_key();
         std::string label = app_id + " session token key";
         SecretValue* value = secret_value_new(hex_encode(fresh).c_str(), -1, "text/plain");
-        SecretItem* item = secret_item_create_sync(collection, key_schema(), attributes, label.c_str(), value,
-                                                   SECRET_ITEM_CREATE_REPLACE, cancellable, &error);
+        SecretItem* item =
+            secret_item_create_sync(collection, key_schema(), attributes, label.c_str(), value,
+                                    SECRET_ITEM_CREATE_REPLACE, cancellable, &error);
         g_clear_error(&error);
         if (item) {
           key = fresh;

@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 constexpr const char* kApp = "com.ostrelyn.launcher";
 
 bool secrets_answer() {
-  return std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                     "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null "
-                     "| grep -q 'boolean true'") == 0;
+  return std::system(
+             "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+             "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null "
+             "| grep -q 'boolean true'") == 0;
 }
 
 // A private session bus with gnome-keyring's secrets component in a temporary home:
@@ -42,21 +43,26 @@ class SecretServiceTest : public ::testing::Test {
   void start_keyring(bool unlocked) {
     bus_address = "unix:path=" + (home.root() / "session-bus").string();
     bus = std::make_unique<tarnwick::testing::Child>(
-        "/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--address=" + bus_address},
+        "/usr/bin/dbus-daemon",
+        std::vector<std::string>{"--session", "--nofork", "--address=" + bus_address},
         home.environment());
     ASSERT_TRUE(bus->started());
-    ASSERT_TRUE(tarnwick::testing::eventually([&] { return fs::exists(home.root() / "session-bus"); }));
+    ASSERT_TRUE(
+        tarnwick::testing::eventually([&] { return fs::exists(home.root() / "session-bus"); }));
     use_bus(true);
     // Everything said to the Secret Service on this bus, for the checks below.
     monitor = std::make_unique<tarnwick::testing::Child>(
         "/bin/sh",
         std::vector<std::string>{"-c", "exec stdbuf -oL dbus-monitor --address '" + bus_address +
-                                           "' \"destination='org.freedesktop.secrets'\" > '" + calls_file().string() + "'"},
+                                           "' \"destination='org.freedesktop.secrets'\" > '" +
+                                           calls_file().string() + "'"},
         home.environment());
     ASSERT_TRUE(tarnwick::testing::eventually([&] { return fs::exists(calls_file()); }));
     // The keyring ends with the bus it serves.
-    const std::string start = unlocked ? "printf test-password | gnome-keyring-daemon --unlock --components=secrets --daemonize"
-                                       : "gnome-keyring-daemon --start --components=secrets --daemonize";
+    const std::string start = unlocked
+                                  ? "printf test-password | gnome-keyring-daemon --unlock "
+                                    "--components=secrets --daemonize"
+                                  : "gnome-keyring-daemon --start --components=secrets --daemonize";
     ASSERT_EQ(std::system((start + " >/dev/null 2>&1").c_str()), 0);
     ASSERT_TRUE(tarnwick::testing::eventually(secrets_answer));
   }
@@ -67,9 +73,10 @@ class SecretServiceTest : public ::testing::Test {
   // The Secret Service's methods called on the bus so far, by name. A ping of our own goes
   // last, and once the monitor has seen it, it has seen everything before it.
   std::size_t calls(const std::string& member) {
-    const std::string ping = "gdbus call --address '" + bus_address +
-                             "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
-                             "--method org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1";
+    const std::string ping =
+        "gdbus call --address '" + bus_address +
+        "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+        "--method org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1";
     EXPECT_EQ(std::system(ping.c_str()), 0);
     ++pings;
     EXPECT_TRUE(tarnwick::testing::eventually([&] { return count("Ping") >= pings; }));
@@ -80,7 +87,10 @@ class SecretServiceTest : public ::testing::Test {
     std::size_t n = 0;
     const std::string tail = "member=" + member;
     for (std::string line; std::getline(text, line);) {
-      n += line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0 ? 1 : 0;
+      n += line.size() >= tail.size() &&
+                   line.compare(line.size() - tail.size(), tail.size(), tail) == 0
+               ? 1
+               : 0;
     }
     return n;
   }
@@ -102,7 +112,8 @@ TEST_F(SecretServiceTest, AnOpenKeyringKeepsTheKeyAndAKeyFileStaysTheKeyOnceMade
   ASSERT_TRUE(fs::exists(key_file()));
   start_keyring(/*unlocked=*/true);
   EXPECT_EQ(make_token_protector(kApp)->recover(*early), "bearer-early");
-  EXPECT_EQ(calls("OpenSession"), 0u) << "the keyring was asked although the key file holds the key";
+  EXPECT_EQ(calls("OpenSession"), 0u)
+      << "the keyring was asked although the key file holds the key";
 
   // Without a key file, an open keyring takes a new key, and no key file is written.
   fs::remove(key_file());
@@ -121,17 +132,19 @@ TEST_F(SecretServiceTest, AKeyringThatWouldPromptIsNeverMadeToAndTheKeyFileIsRem
   start_keyring(/*unlocked=*/false);
   // This keyring prompts: it can make its default keyring only through the system's "Choose
   // password for new keyring" prompt, which nobody here would ever answer.
-  const std::string created = run("gdbus call --address '" + bus_address +
-                                  "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
-                                  "--method org.freedesktop.Secret.Service.CreateCollection "
-                                  "\"{'org.freedesktop.Secret.Collection.Label': <'Login'>}\" default");
+  const std::string created =
+      run("gdbus call --address '" + bus_address +
+          "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+          "--method org.freedesktop.Secret.Service.CreateCollection "
+          "\"{'org.freedesktop.Secret.Collection.Label': <'Login'>}\" default");
   ASSERT_NE(created.find("/org/freedesktop/secrets/prompt/"), std::string::npos) << created;
   const std::size_t before = calls("CreateCollection") + calls("Unlock") + calls("Prompt");
 
   auto sealed = make_token_protector(kApp)->protect("bearer-prompted");
   ASSERT_TRUE(sealed.has_value());
   EXPECT_TRUE(fs::exists(key_file())) << "the key went to the key file";
-  EXPECT_EQ(calls("CreateCollection") + calls("Unlock") + calls("Prompt"), before) << "the launcher made the keyring prompt";
+  EXPECT_EQ(calls("CreateCollection") + calls("Unlock") + calls("Prompt"), before)
+      << "the launcher made the keyring prompt";
 
   // The next start finds the key file and does not ask the keyring at all.
   const std::size_t sessions = calls("OpenSession");
@@ -146,7 +159,8 @@ TEST(KeyFile, IsPrivateToTheUserAndTamperingIsDetected) {
   auto sealed = protector->protect("bearer-3");
   ASSERT_TRUE(sealed.has_value());
   auto key = home.data() / kApp / "token.key";
-  EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(key).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   for (std::size_t i = 0; i < sealed->size(); i += 7) {
     std::string damaged = *sealed;
     damaged[i] = static_cast<char>(damaged[i] ^ 0x01);

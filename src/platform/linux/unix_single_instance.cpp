@@ -35,8 +35,8 @@ std::string errno_text(const std::string& what) { return what + ": " + std::stre
 std::optional<std::string> runtime_folder(std::string* error) {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   struct stat st {};
-  if (xdg && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-      (st.st_mode & 077) == 0) {
+  if (xdg && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) &&
+      st.st_uid == ::getuid() && (st.st_mode & 077) == 0) {
     return std::string(xdg);
   }
   const char* tmp = std::getenv("TMPDIR");
@@ -46,7 +46,8 @@ std::optional<std::string> runtime_folder(std::string* error) {
     *error = errno_text("cannot create " + dir);
     return std::nullopt;
   }
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0) {
     *error = dir + " is not a private folder of this user";
     return std::nullopt;
   }
@@ -97,8 +98,12 @@ void set_timeout(int fd, int seconds) {
 
 class UnixLock final : public SingleInstanceLock {
  public:
-  UnixLock(int lock_fd, int listen_fd, std::string socket_path, std::function<void(Handover)> handler)
-      : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)), handler_(std::move(handler)) {
+  UnixLock(int lock_fd, int listen_fd, std::string socket_path,
+           std::function<void(Handover)> handler)
+      : lock_fd_(lock_fd),
+        listen_fd_(listen_fd),
+        socket_path_(std::move(socket_path)),
+        handler_(std::move(handler)) {
     thread_ = std::thread([this] { serve(); });
   }
   ~UnixLock() override {
@@ -142,7 +147,8 @@ class UnixLock final : public SingleInstanceLock {
     // Only this user's own processes may hand over a command line.
     ucred peer{};
     socklen_t len = sizeof peer;
-    if (::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) return;
+    if (::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid())
+      return;
     set_timeout(conn, kHandoverSeconds);
     auto data = read_all(conn);
     if (!data) return;

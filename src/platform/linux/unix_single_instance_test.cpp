@@ -34,7 +34,8 @@ class SingleInstanceTest : public ::testing::Test {
 };
 
 TEST_F(SingleInstanceTest, LaterStartsHandTheirWholeCommandLineToTheFirst) {
-  auto first = acquire_single_instance("com.example.test", {{"/bin/app"}, "/"}, [this](Handover h) { record(h); });
+  auto first = acquire_single_instance("com.example.test", {{"/bin/app"}, "/"},
+                                       [this](Handover h) { record(h); });
   ASSERT_EQ(first.kind, Kind::Primary) << first.error;
 
   const std::vector<std::string> argv{"/bin/app", "tarnwick://a", "", "with space", "ünïcode"};
@@ -59,11 +60,14 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderUsesAPrivateOneOfTheUser) {
   std::string tmp = (home.root() / "tmp").string();
   std::filesystem::create_directories(tmp);
   ::setenv("TMPDIR", tmp.c_str(), 1);
-  auto first = acquire_single_instance("com.example.test", {{"/bin/app"}, "/"}, [this](Handover h) { record(h); });
+  auto first = acquire_single_instance("com.example.test", {{"/bin/app"}, "/"},
+                                       [this](Handover h) { record(h); });
   ASSERT_EQ(first.kind, Kind::Primary) << first.error;
   auto dir = std::filesystem::path(tmp) / ("tarnwick-runtime-" + std::to_string(::getuid()));
-  EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
-  EXPECT_EQ(acquire_single_instance("com.example.test", {{"/bin/app", "x"}, "/"}, nullptr).kind, Kind::HandedOver);
+  EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  EXPECT_EQ(acquire_single_instance("com.example.test", {{"/bin/app", "x"}, "/"}, nullptr).kind,
+            Kind::HandedOver);
   EXPECT_EQ(wait_for(1)[0].argv.back(), "x");
 
   // A shared folder in its place is not trusted.
@@ -71,7 +75,8 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderUsesAPrivateOneOfTheUser) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   ::chmod(dir.c_str(), 0777);
-  EXPECT_EQ(acquire_single_instance("com.example.test", {{"/bin/app"}, "/"}, nullptr).kind, Kind::Failed);
+  EXPECT_EQ(acquire_single_instance("com.example.test", {{"/bin/app"}, "/"}, nullptr).kind,
+            Kind::Failed);
   ::unsetenv("TMPDIR");
 }
 

@@ -89,7 +89,8 @@ class WebKitWindow final : public Window {
   // (the window manager may still decide to restore it on activation).
   void focus() override {
     if (!window_) return;
-    if (GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_))) gdk_window_focus(w, gtk_get_current_event_time());
+    if (GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_)))
+      gdk_window_focus(w, gtk_get_current_event_time());
   }
   void post_to_page(const std::string& json_text) override {
     if (!view_) return;
@@ -104,8 +105,8 @@ class WebKitWindow final : public Window {
 
  private:
   void evaluate(const std::string& script) {
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   }
   // A link that asked for a new window: the system browser gets it when the one rule for
   // such links allows it; anything else opens nothing.
@@ -114,22 +115,24 @@ class WebKitWindow final : public Window {
       if (callbacks_.on_new_window) callbacks_.on_new_window(uri);
       return;
     }
-    std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n", uri && *uri ? uri : "(none)");
+    std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n",
+                 uri && *uri ? uri : "(none)");
   }
   bool is_internal(const char* uri) const {
     return uri && is_internal_document(uri, options_.internal_origin);
   }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer data);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data);
   static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data);
-  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer data);
 
   WindowOptions options_;
   WindowCallbacks callbacks_;
@@ -152,17 +155,21 @@ void WebKitWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer d
     answer = {404, "text/plain; charset=utf-8", "Not found", {}};
   } else {
     // The raw path, still percent-encoded; the server decodes it.
-    std::string rest(uri + self->options_.internal_scheme.size() + 3 + self->options_.internal_host.size());
-    answer = self->callbacks_.serve ? self->callbacks_.serve(rest) : SchemeResponse{404, "text/plain", "Not found", {}};
+    std::string rest(uri + self->options_.internal_scheme.size() + 3 +
+                     self->options_.internal_host.size());
+    answer = self->callbacks_.serve ? self->callbacks_.serve(rest)
+                                    : SchemeResponse{404, "text/plain", "Not found", {}};
   }
   GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, answer.mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", answer.mime_type.c_str());
-  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  for (const auto& [name, value] : answer.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -170,8 +177,8 @@ void WebKitWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer d
   g_bytes_unref(bytes);
 }
 
-gboolean WebKitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                        gpointer data) {
+gboolean WebKitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<WebKitWindow*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -186,7 +193,8 @@ gboolean WebKitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   }
   // The window, and every frame in it, stays on the internal origin.
   if (self->is_internal(uri)) return FALSE;
-  std::fprintf(stderr, "tarnwick: blocked a navigation away from the interface to %s\n", uri ? uri : "(none)");
+  std::fprintf(stderr, "tarnwick: blocked a navigation away from the interface to %s\n",
+               uri ? uri : "(none)");
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -198,7 +206,8 @@ GtkWidget* WebKitWindow::on_create(WebKitWebView*, WebKitNavigationAction* actio
   return nullptr;
 }
 
-void WebKitWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+void WebKitWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer data) {
   auto* self = static_cast<WebKitWindow*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
@@ -256,14 +265,15 @@ WebKitWebView* WebKitWindow::on_create_web_view(WebKitAutomationSession*, gpoint
   return static_cast<WebKitWindow*>(data)->view_;
 }
 
-void WebKitWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+void WebKitWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                         gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   auto* self = static_cast<WebKitWindow*>(data);
   webkit_application_info_set_name(info, self->options_.description.title.c_str());
   unsigned major = 0, minor = 0, micro = 0;
   std::sscanf(self->options_.app_version.c_str(), "%u.%u.%u", &major, &minor, &micro);
-  webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
-                                      static_cast<guint64>(micro));
+  webkit_application_info_set_version(info, static_cast<guint64>(major),
+                                      static_cast<guint64>(minor), static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
@@ -275,8 +285,8 @@ bool WebKitWindow::build(std::string* error) {
   // user's data and cache folders under the application's identifier.
   std::string data_dir = std::string(g_get_user_data_dir()) + "/" + options_.app_id + "/webview";
   std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + options_.app_id + "/webview";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                                                   "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitMemoryPressureSettings* memory = web_process_memory_settings();
   context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                              "memory-pressure-settings", memory, nullptr));
@@ -284,26 +294,29 @@ bool WebKitWindow::build(std::string* error) {
   g_object_unref(data);
   // One document that lives for hours: no page cache, no memory cache kept for later visits.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  webkit_web_context_register_uri_scheme(context_, options_.internal_scheme.c_str(), on_scheme_request, this, nullptr);
+  webkit_web_context_register_uri_scheme(context_, options_.internal_scheme.c_str(),
+                                         on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, options_.internal_scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, options_.internal_scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                              options_.internal_scheme.c_str());
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  g_signal_connect(content, (std::string("script-message-received::") + kChannel).c_str(), G_CALLBACK(on_message),
-                   this);
-  if (!webkit_user_content_manager_register_script_message_handler_in_world(content, kChannel, kChannelWorld)) {
+  g_signal_connect(content, (std::string("script-message-received::") + kChannel).c_str(),
+                   G_CALLBACK(on_message), this);
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(content, kChannel,
+                                                                            kChannelWorld)) {
     if (error) *error = "cannot register the command channel";
     g_object_unref(content);
     return false;
   }
-  WebKitUserScript* channel = webkit_user_script_new_for_world(kChannelScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                               kChannelWorld, nullptr, nullptr);
+  WebKitUserScript* channel = webkit_user_script_new_for_world(
+      kChannelScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, channel);
   webkit_user_script_unref(channel);
 
@@ -316,21 +329,23 @@ bool WebKitWindow::build(std::string* error) {
   // On software GL, WebKit's own CPU painting is faster and lighter than compositing through GL.
   const RenderingMode mode = choose_rendering_mode();
   webkit_settings_set_hardware_acceleration_policy(
-      settings, mode.compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  std::fprintf(stderr, "tarnwick: rendering %s compositing (%s)\n", mode.compositing ? "with" : "without",
-               mode.reason.c_str());
+      settings, mode.compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  std::fprintf(stderr, "tarnwick: rendering %s compositing (%s)\n",
+               mode.compositing ? "with" : "without", mode.reason.c_str());
   // The page picks its effects (blurs or their opaque stand-ins) before its first paint.
-  const std::string mark = std::string("document.documentElement.setAttribute('data-compositing','") +
-                           (mode.compositing ? "on" : "off") + "');";
+  const std::string mark =
+      std::string("document.documentElement.setAttribute('data-compositing','") +
+      (mode.compositing ? "on" : "off") + "');";
   WebKitUserScript* mark_script =
-      webkit_user_script_new(mark.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                             nullptr, nullptr);
+      webkit_user_script_new(mark.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, mark_script);
   webkit_user_script_unref(mark_script);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
-                                       "settings", settings, "is-controlled-by-automation",
-                                       options_.automation ? TRUE : FALSE, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, "settings",
+      settings, "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   g_object_unref(settings);
 
@@ -355,8 +370,8 @@ bool WebKitWindow::build(std::string* error) {
   GtkCssProvider* css = gtk_css_provider_new();
   std::string rule = "window { background-color: " + d.background + "; }";
   gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                 GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
@@ -369,7 +384,8 @@ bool WebKitWindow::build(std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks, std::string* error) {
+std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks,
+                                      std::string* error) {
   auto window = std::make_unique<WebKitWindow>(options, std::move(callbacks));
   if (!window->build(error)) return nullptr;
   return window;

@@ -11,7 +11,9 @@ std::optional<std::string> set_application_identity(const std::string& app_id) {
   const auto wide = win32::widen(app_id);
   if (!wide) return std::string("the application id is not valid text");
   const HRESULT hr = SetCurrentProcessExplicitAppUserModelID(wide->c_str());
-  if (FAILED(hr)) return "the system refused the application id: " + win32::describe_error(static_cast<DWORD>(hr));
+  if (FAILED(hr))
+    return "the system refused the application id: " +
+           win32::describe_error(static_cast<DWORD>(hr));
   return std::nullopt;
 }
 

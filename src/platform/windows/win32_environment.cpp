@@ -12,7 +12,8 @@ class Win32Environment final : public Environment {
     std::wstring value(256, L'\0');
     for (;;) {
       SetLastError(ERROR_SUCCESS);
-      const DWORD n = GetEnvironmentVariableW(wide_name->c_str(), value.data(), static_cast<DWORD>(value.size()));
+      const DWORD n = GetEnvironmentVariableW(wide_name->c_str(), value.data(),
+                                              static_cast<DWORD>(value.size()));
       if (n == 0) {
         if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
         return std::string();

@@ -29,8 +29,8 @@ class Win32Filesystem final : public Filesystem {
     if (!wide || wide->empty()) return false;
     // Opening with no access asks only for metadata; reparse points (links) are followed.
     // BACKUP_SEMANTICS lets the same call open folders.
-    Handle h(CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle h(CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (h.valid()) return true;
     // A file held open without sharing still exists; the system then refuses even this.
     return GetLastError() == ERROR_SHARING_VIOLATION;
@@ -39,7 +39,8 @@ class Win32Filesystem final : public Filesystem {
   std::optional<std::string> read_file(const std::string& path) const override {
     const auto wide = win32::widen(path);
     if (!wide || wide->empty()) return std::nullopt;
-    Handle h(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    Handle h(CreateFileW(wide->c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return std::nullopt;
     std::string bytes;
@@ -75,10 +76,12 @@ class Win32Filesystem final : public Filesystem {
     std::random_device random;
     const std::wstring temp = *wide + L".tmp-" + std::to_wstring(random());
     {
-      Handle h(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      Handle h(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!h.valid()) return false;
       DWORD written = 0;
-      const bool ok = WriteFile(h.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+      const bool ok = WriteFile(h.get(), content.data(), static_cast<DWORD>(content.size()),
+                                &written, nullptr) &&
                       written == content.size() && FlushFileBuffers(h.get());
       if (!ok) {
         DeleteFileW(temp.c_str());

@@ -11,10 +11,12 @@ namespace {
 FolderPick show_picker(HWND parent) {
   FolderPick pick;
   IFileOpenDialog* dialog = nullptr;
-  HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
+  HRESULT hr =
+      CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
   if (FAILED(hr)) {
     pick.shown = false;
-    pick.error = "cannot create the folder picker: " + win32::describe_error(static_cast<DWORD>(hr));
+    pick.error =
+        "cannot create the folder picker: " + win32::describe_error(static_cast<DWORD>(hr));
     return pick;
   }
   FILEOPENDIALOGOPTIONS options = 0;

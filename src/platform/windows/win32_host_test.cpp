@@ -61,10 +61,13 @@ TEST(Win32CommandLine, TheSystemSplitsItBackIntoTheSameArguments) {
       {"\"", "\"\"", "say \"hi\"", "\"quoted\""},
       {"C:\\dir with space\\", "C:\\plain\\", "\\\\server\\share\\", "\\"},
       {"a\\\"b", "a\\\\\"b", "a\\\\\\\"b c", "end\\\\"},
-      {"L\xC3\xA9" "a", "\xE6\x9D\xB1\xE4\xBA\xAC", "\xF0\x9F\x8E\xAE"},
+      {"L\xC3\xA9"
+       "a",
+       "\xE6\x9D\xB1\xE4\xBA\xAC", "\xF0\x9F\x8E\xAE"},
   };
   for (const auto& args : cases) {
-    const auto line = build_windows_command_line("C:\\Program Files\\Nanos World\\NanosWorld.exe", args);
+    const auto line =
+        build_windows_command_line("C:\\Program Files\\Nanos World\\NanosWorld.exe", args);
     ASSERT_TRUE(line);
     EXPECT_EQ(system_split(*line), args) << *line;
   }
@@ -112,10 +115,12 @@ TEST(SingleInstance, ALaterStartHandsItsCommandLineToTheFirst) {
   });
   ASSERT_EQ(first.kind, SingleInstanceResult::Kind::Primary) << first.error;
 
-  const Handover second{{"C:\\T\\Tarnwick.exe", "tarnwick://boutique/success?session=\xC3\xA9t\xC3\xA9", "two words"},
-                        "C:\\Users\\ana"};
+  const Handover second{
+      {"C:\\T\\Tarnwick.exe", "tarnwick://boutique/success?session=\xC3\xA9t\xC3\xA9", "two words"},
+      "C:\\Users\\ana"};
   for (int i = 0; i < 2; ++i) {
-    const auto later = acquire_single_instance(key, second, [](Handover) { ADD_FAILURE() << "not the first"; });
+    const auto later =
+        acquire_single_instance(key, second, [](Handover) { ADD_FAILURE() << "not the first"; });
     EXPECT_EQ(later.kind, SingleInstanceResult::Kind::HandedOver) << later.error;
     EXPECT_FALSE(later.lock);
   }
@@ -143,7 +148,8 @@ TEST(SingleInstance, ASilentClientHoldsNeitherALaterStartNorTheExit) {
   const auto connect_silently = [&] {
     HANDLE silent = INVALID_HANDLE_VALUE;
     EXPECT_TRUE(eventually([&] {
-      silent = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      silent = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
       return silent != INVALID_HANDLE_VALUE;
     }));
     return silent;
@@ -174,8 +180,9 @@ TEST(SingleInstance, AHolderThatNeverAnswersLeavesALaterStartUnanswered) {
   const std::wstring name = lock_object_name(key);
   HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
   ASSERT_NE(mutex, nullptr);
-  HANDLE pipe = CreateNamedPipeW((L"\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                 PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  HANDLE pipe =
+      CreateNamedPipeW((L"\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   OVERLAPPED accept{};
   accept.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -189,10 +196,12 @@ TEST(SingleInstance, AHolderThatNeverAnswersLeavesALaterStartUnanswered) {
   });
   // Watchdog: a start that hangs fails the test; closing our end then lets it return.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (!done && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(done.load()) << "the later start still waits on a holder that never answers";
   DWORD unused = 0;
-  EXPECT_TRUE(GetOverlappedResult(pipe, &accept, &unused, FALSE)) << "the later start never reached the holder";
+  EXPECT_TRUE(GetOverlappedResult(pipe, &accept, &unused, FALSE))
+      << "the later start never reached the holder";
   CancelIoEx(pipe, &accept);
   DisconnectNamedPipe(pipe);
   CloseHandle(pipe);
@@ -244,7 +253,11 @@ TEST(Window, WithoutTheWebViewSdkTheBuildSaysSoAndStillRuns) {
   window->post_to_page(R"({"event":"deep-link-urls","payload":["tarnwick://boutique/success"]})");
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("no web view"), std::string::npos) << said;
-  EXPECT_NE(said.find(R"(page message: {"event":"deep-link-urls","payload":["tarnwick://boutique/success"]})"), std::string::npos) << said;
+  EXPECT_NE(
+      said.find(
+          R"(page message: {"event":"deep-link-urls","payload":["tarnwick://boutique/success"]})"),
+      std::string::npos)
+      << said;
   window->close();
   run_ui_loop();
   EXPECT_TRUE(closed);
@@ -258,7 +271,9 @@ TEST(Win32Environment, AbsentEmptyAndUnicodeValues) {
   SetEnvironmentVariableW(wide.c_str(), L"");
   EXPECT_EQ(system_environment().get(name), "");
   SetEnvironmentVariableW(wide.c_str(), L"C:\\Users\\L\u00e9a\\AppData\\Local");
-  EXPECT_EQ(system_environment().get(name), "C:\\Users\\L\xC3\xA9" "a\\AppData\\Local");
+  EXPECT_EQ(system_environment().get(name),
+            "C:\\Users\\L\xC3\xA9"
+            "a\\AppData\\Local");
   const wchar_t lone_surrogate[] = {L'x', static_cast<wchar_t>(0xD800), 0};
   SetEnvironmentVariableW(wide.c_str(), lone_surrogate);
   EXPECT_EQ(system_environment().get(name), std::nullopt) << "not valid Unicode reads as absent";
@@ -278,12 +293,15 @@ TEST(Win32Filesystem, ExistenceReadingAndCreateOnce) {
   EXPECT_FALSE(files.exists(""));
   EXPECT_FALSE(files.exists("C:\\bad<name>?"));
 
-  const std::string entry = dir + "\\apps\\L\xC3\xA9" "a.txt";
+  const std::string entry = dir +
+                            "\\apps\\L\xC3\xA9"
+                            "a.txt";
   EXPECT_TRUE(files.create_new_file(entry, "first"));
   EXPECT_FALSE(files.create_new_file(entry, "second"));
   EXPECT_EQ(files.read_file(entry), "first");
   EXPECT_EQ(files.read_file(dir + "\\missing"), std::nullopt);
-  EXPECT_EQ(files.list_directory(dir + "\\apps"), std::vector<std::string>{"L\xC3\xA9" "a.txt"});
+  EXPECT_EQ(files.list_directory(dir + "\\apps"), std::vector<std::string>{"L\xC3\xA9"
+                                                                           "a.txt"});
   fs::remove_all(root);
 }
 

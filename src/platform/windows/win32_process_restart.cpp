@@ -20,9 +20,10 @@ std::string restart_process(const std::vector<std::string>& argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(wide_program->c_str(), wide_line->data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info))
-    return "cannot restart the launcher (" + *executable + "): " + win32::describe_error(GetLastError());
+  if (!CreateProcessW(wide_program->c_str(), wide_line->data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info))
+    return "cannot restart the launcher (" + *executable +
+           "): " + win32::describe_error(GetLastError());
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
   ExitProcess(0);

@@ -53,9 +53,11 @@ std::optional<std::wstring> resolve(const std::string& program) {
     if (end == std::wstring::npos) end = path.size();
     std::wstring dir = path.substr(start, end - start);
     start = end + 1;
-    if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"') dir = dir.substr(1, dir.size() - 2);
-    const bool absolute = (dir.size() >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
-                          dir.starts_with(L"\\\\");
+    if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"')
+      dir = dir.substr(1, dir.size() - 2);
+    const bool absolute =
+        (dir.size() >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
+        dir.starts_with(L"\\\\");
     if (!absolute) continue;
     const std::wstring candidate = dir + (dir.back() == L'\\' ? L"" : L"\\") + *wide;
     if (is_file(candidate)) return candidate;
@@ -89,8 +91,8 @@ class InheritList {
   bool ok_ = false;
 };
 
-std::optional<std::wstring> command_line(const std::wstring& program, const std::vector<std::string>& args,
-                                         ArgQuoting quoting) {
+std::optional<std::wstring> command_line(const std::wstring& program,
+                                         const std::vector<std::string>& args, ArgQuoting quoting) {
   const auto line = build_windows_command_line(win32::narrow_lossy(program), args, quoting);
   if (!line) return std::nullopt;
   return win32::widen(*line);
@@ -98,11 +100,13 @@ std::optional<std::wstring> command_line(const std::wstring& program, const std:
 
 class Win32Processes final : public Processes {
  public:
-  std::optional<std::string> start_detached(const std::string& program, const std::vector<std::string>& args,
+  std::optional<std::string> start_detached(const std::string& program,
+                                            const std::vector<std::string>& args,
                                             const std::string& cwd) const override {
     const auto wide_program = win32::widen(program);
     const auto wide_cwd = win32::widen(cwd);
-    auto line = wide_program ? command_line(*wide_program, args, ArgQuoting::Standard) : std::nullopt;
+    auto line =
+        wide_program ? command_line(*wide_program, args, ArgQuoting::Standard) : std::nullopt;
     // NUL or broken text: the system's own word for an argument it cannot take.
     if (!line || !wide_cwd) return win32::describe_error(ERROR_INVALID_PARAMETER);
 
@@ -119,7 +123,8 @@ class Win32Processes final : public Processes {
     return std::nullopt;
   }
 
-  std::optional<std::string> run_captured(const std::string& program, const std::vector<std::string>& args,
+  std::optional<std::string> run_captured(const std::string& program,
+                                          const std::vector<std::string>& args,
                                           ArgQuoting quoting) const override {
     const auto path = resolve(program);
     if (!path) return std::nullopt;
@@ -131,8 +136,9 @@ class Win32Processes final : public Processes {
     if (!CreatePipe(read_end.out(), write_end.out(), &inheritable, 0)) return std::nullopt;
     SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
     // Empty input; the error stream is not looked at.
-    Handle null_device(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   &inheritable, OPEN_EXISTING, 0, nullptr));
+    Handle null_device(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                   0, nullptr));
     if (null_device.get() == INVALID_HANDLE_VALUE) return std::nullopt;
 
     InheritList inherit({write_end.get(), null_device.get()});
@@ -145,8 +151,9 @@ class Win32Processes final : public Processes {
     startup.StartupInfo.hStdError = null_device.get();
     startup.lpAttributeList = inherit.get();
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(path->c_str(), line->data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                        nullptr, &startup.StartupInfo, &info))
+    if (!CreateProcessW(path->c_str(), line->data(), nullptr, nullptr, TRUE,
+                        EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
+                        &info))
       return std::nullopt;
     Handle process(info.hProcess);
     CloseHandle(info.hThread);
@@ -157,7 +164,8 @@ class Win32Processes final : public Processes {
     std::string output;
     char buffer[4096];
     DWORD n = 0;
-    while (ReadFile(read_end.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) output.append(buffer, n);
+    while (ReadFile(read_end.get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
+      output.append(buffer, n);
     WaitForSingleObject(process.get(), INFINITE);
     return output;
   }
@@ -170,8 +178,8 @@ class Win32Processes final : public Processes {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(path->c_str(), line->data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &info))
+    if (!CreateProcessW(path->c_str(), line->data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &info))
       return false;
     CloseHandle(info.hThread);
     WaitForSingleObject(info.hProcess, INFINITE);

@@ -13,12 +13,16 @@ namespace tarnwick::platform {
 namespace {
 
 constexpr wchar_t kFrench[] =
-    L"Le runtime Microsoft Edge WebView2 n'est pas installé sur cet ordinateur. Le launcher Tarnwick en a "
-    L"besoin pour afficher son interface : téléchargez-le sur la page officielle de Microsoft, installez-le, "
+    L"Le runtime Microsoft Edge WebView2 n'est pas installé sur cet ordinateur. Le launcher "
+    L"Tarnwick en a "
+    L"besoin pour afficher son interface : téléchargez-le sur la page officielle de Microsoft, "
+    L"installez-le, "
     L"puis relancez Tarnwick.";
 constexpr wchar_t kEnglish[] =
-    L"The Microsoft Edge WebView2 Runtime is not installed on this computer. The Tarnwick launcher needs it to "
-    L"show its interface: download it from Microsoft's official page, install it, then start Tarnwick again.";
+    L"The Microsoft Edge WebView2 Runtime is not installed on this computer. The Tarnwick launcher "
+    L"needs it to "
+    L"show its interface: download it from Microsoft's official page, install it, then start "
+    L"Tarnwick again.";
 constexpr wchar_t kDownload[] = L"Télécharger WebView2 / Download WebView2";
 constexpr wchar_t kClose[] = L"Fermer / Close";
 
@@ -65,16 +69,20 @@ class RuntimeMissingWindow final : public Window {
     const UINT dpi = GetDpiForSystem();
     const int outer_width = outer_size(dpi).cx, outer_height = outer_size(dpi).cy;
     const std::wstring title = win32::widen(options.description.title).value_or(L"Tarnwick");
-    hwnd_ = CreateWindowExW(0, cls.lpszClassName, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, outer_width,
-                            outer_height, nullptr, nullptr, instance, this);
+    hwnd_ =
+        CreateWindowExW(0, cls.lpszClassName, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                        outer_width, outer_height, nullptr, nullptr, instance, this);
     if (hwnd_ == nullptr) {
-      if (error != nullptr) *error = "cannot create the window: " + win32::describe_error(GetLastError());
+      if (error != nullptr)
+        *error = "cannot create the window: " + win32::describe_error(GetLastError());
       return false;
     }
 
-    const auto child = [&](const wchar_t* cls_name, const wchar_t* text, DWORD child_style, int id) {
-      return CreateWindowExW(0, cls_name, text, WS_CHILD | WS_VISIBLE | child_style, 0, 0, 0, 0, hwnd_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    const auto child = [&](const wchar_t* cls_name, const wchar_t* text, DWORD child_style,
+                           int id) {
+      return CreateWindowExW(0, cls_name, text, WS_CHILD | WS_VISIBLE | child_style, 0, 0, 0, 0,
+                             hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                             nullptr);
     };
     french_ = child(L"STATIC", kFrench, SS_LEFT, 0);
     english_ = child(L"STATIC", kEnglish, SS_LEFT, 0);
@@ -90,7 +98,9 @@ class RuntimeMissingWindow final : public Window {
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
     SetFocus(download_);
-    std::fprintf(stderr, "tarnwick: the WebView2 runtime is not installed, so there is no web view: the window says how to get it\n");
+    std::fprintf(stderr,
+                 "tarnwick: the WebView2 runtime is not installed, so there is no web view: the "
+                 "window says how to get it\n");
     std::fflush(stderr);
     return true;
   }
@@ -103,7 +113,8 @@ class RuntimeMissingWindow final : public Window {
   void show() override { ShowWindow(hwnd_, SW_SHOW); }
   void focus() override { SetForegroundWindow(hwnd_); }
   void post_to_page(const std::string& json_text) override {
-    std::fprintf(stderr, "tarnwick: no web view to receive the page message: %s\n", json_text.c_str());
+    std::fprintf(stderr, "tarnwick: no web view to receive the page message: %s\n",
+                 json_text.c_str());
     std::fflush(stderr);
   }
   void* native_handle() const override { return hwnd_; }
@@ -112,7 +123,8 @@ class RuntimeMissingWindow final : public Window {
   static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
   static SIZE outer_size(UINT dpi) {
-    RECT frame{0, 0, MulDiv(kInnerWidth, static_cast<int>(dpi), 96), MulDiv(kInnerHeight, static_cast<int>(dpi), 96)};
+    RECT frame{0, 0, MulDiv(kInnerWidth, static_cast<int>(dpi), 96),
+               MulDiv(kInnerHeight, static_cast<int>(dpi), 96)};
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, 0, dpi);
     return SIZE{frame.right - frame.left, frame.bottom - frame.top};
   }
@@ -122,11 +134,14 @@ class RuntimeMissingWindow final : public Window {
     const auto px = [dpi](int logical) { return MulDiv(logical, static_cast<int>(dpi), 96); };
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    HFONT font = SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)
-                     ? CreateFontIndirectW(&metrics.lfMessageFont)
-                     : nullptr;
-    const std::pair<HWND, Placement> controls[] = {
-        {french_, kFrenchText}, {english_, kEnglishText}, {download_, kDownloadPlace}, {close_, kClosePlace}};
+    HFONT font =
+        SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)
+            ? CreateFontIndirectW(&metrics.lfMessageFont)
+            : nullptr;
+    const std::pair<HWND, Placement> controls[] = {{french_, kFrenchText},
+                                                   {english_, kEnglishText},
+                                                   {download_, kDownloadPlace},
+                                                   {close_, kClosePlace}};
     for (const auto& [control, at] : controls) {
       MoveWindow(control, px(at.x), px(at.y), px(at.w), px(at.h), TRUE);
       if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -137,9 +152,12 @@ class RuntimeMissingWindow final : public Window {
 
   void open_download_page() {
     if (auto failed = shell_open(kWebView2DownloadPage)) {
-      const std::wstring text = win32::widen("La page de téléchargement n'a pas pu être ouverte / The download page "
-                                             "could not be opened: " + *failed + "\n\n" + kWebView2DownloadPage)
-                                    .value_or(L"");
+      const std::wstring text =
+          win32::widen(
+              "La page de téléchargement n'a pas pu être ouverte / The download page "
+              "could not be opened: " +
+              *failed + "\n\n" + kWebView2DownloadPage)
+              .value_or(L"");
       MessageBoxW(hwnd_, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
     }
   }
@@ -153,15 +171,17 @@ class RuntimeMissingWindow final : public Window {
     if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
     switch (message) {
       case WM_COMMAND:
-        if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kDownloadButton) self->open_download_page();
+        if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kDownloadButton)
+          self->open_download_page();
         if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kCloseButton) DestroyWindow(hwnd);
         return 0;
       case WM_DPICHANGED: {
         // Moved to a screen of another scale: the size the system suggests, the controls
         // and their font made again for it.
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         self->lay_out(HIWORD(wparam));
         return 0;
       }
@@ -195,7 +215,8 @@ class RuntimeMissingWindow final : public Window {
 
 }  // namespace
 
-std::unique_ptr<Window> create_runtime_missing_window(const WindowOptions& options, WindowCallbacks callbacks,
+std::unique_ptr<Window> create_runtime_missing_window(const WindowOptions& options,
+                                                      WindowCallbacks callbacks,
                                                       std::string* error) {
   auto window = std::make_unique<RuntimeMissingWindow>(options, std::move(callbacks));
   if (!window->open(options, error)) return nullptr;

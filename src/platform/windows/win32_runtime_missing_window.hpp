@@ -13,9 +13,11 @@
 namespace tarnwick::platform {
 
 // Microsoft's page for the WebView2 runtime (the Evergreen installers).
-inline constexpr char kWebView2DownloadPage[] = "https://developer.microsoft.com/microsoft-edge/webview2/";
+inline constexpr char kWebView2DownloadPage[] =
+    "https://developer.microsoft.com/microsoft-edge/webview2/";
 
-std::unique_ptr<Window> create_runtime_missing_window(const WindowOptions& options, WindowCallbacks callbacks,
+std::unique_ptr<Window> create_runtime_missing_window(const WindowOptions& options,
+                                                      WindowCallbacks callbacks,
                                                       std::string* error);
 
 }  // namespace tarnwick::platform

@@ -22,7 +22,8 @@ std::string contents(const fs::path& file) {
 
 TEST(SettingsWithDpapi, TokenRoundTripsAndTheFileNeverHoldsItInClear) {
   std::random_device random;
-  const fs::path root = fs::temp_directory_path() / ("tarnwick-settings-" + std::to_string(random()));
+  const fs::path root =
+      fs::temp_directory_path() / ("tarnwick-settings-" + std::to_string(random()));
   const fs::path file = root / "com.ostrelyn.launcher" / "settings.json";
   const std::string token = "eyJhbGciOiJIUzI1NiJ9.remembered-session.sig";
   std::shared_ptr<TokenProtector> dpapi = make_token_protector("com.ostrelyn.launcher");
@@ -31,7 +32,8 @@ TEST(SettingsWithDpapi, TokenRoundTripsAndTheFileNeverHoldsItInClear) {
     auto opened = settings::SettingsStore::open(file, dpapi);
     ASSERT_TRUE(opened.store) << opened.error;
     EXPECT_EQ(opened.store->set("authToken", token), std::nullopt);
-    EXPECT_EQ(opened.store->set("gamePath", "D:\\Games\\Steam\\steamapps\\common\\nanos-world"), std::nullopt);
+    EXPECT_EQ(opened.store->set("gamePath", "D:\\Games\\Steam\\steamapps\\common\\nanos-world"),
+              std::nullopt);
   }
   const std::string written = contents(file);
   EXPECT_EQ(written.find(token), std::string::npos) << written;

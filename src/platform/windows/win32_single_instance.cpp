@@ -51,7 +51,8 @@ class OwnerOnly {
  public:
   explicit OwnerOnly(const std::wstring& sid) {
     const std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")(A;;GA;;;SY)";
-    ok_ = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr);
+    ok_ = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                               &descriptor_, nullptr);
     attributes_ = {sizeof attributes_, descriptor_, FALSE};
   }
   ~OwnerOnly() {
@@ -76,7 +77,8 @@ constexpr DWORD kClientBoundMs = 2000;
 // is given, at the stop event); a call still pending then is cancelled.
 class PipeIo {
  public:
-  PipeIo(HANDLE pipe, HANDLE stop) : pipe_(pipe), stop_(stop), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  PipeIo(HANDLE pipe, HANDLE stop)
+      : pipe_(pipe), stop_(stop), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~PipeIo() {
     if (event_ != nullptr) CloseHandle(event_);
   }
@@ -113,8 +115,7 @@ class PipeIo {
   void await_hang_up(ULONGLONG deadline) {
     char spare = 0;
     DWORD n = 0;
-    while (transfer(false, &spare, 1, deadline, n)) {
-    }
+    while (transfer(false, &spare, 1, deadline, n)) {}
   }
 
  private:
@@ -126,7 +127,8 @@ class PipeIo {
   }
   bool transfer(bool write, char* data, DWORD size, ULONGLONG deadline, DWORD& n) {
     OVERLAPPED o = fresh();
-    const BOOL started = write ? WriteFile(pipe_, data, size, nullptr, &o) : ReadFile(pipe_, data, size, nullptr, &o);
+    const BOOL started = write ? WriteFile(pipe_, data, size, nullptr, &o)
+                               : ReadFile(pipe_, data, size, nullptr, &o);
     if (!started && GetLastError() != ERROR_IO_PENDING) return false;
     const ULONGLONG now = GetTickCount64();
     return finish(o, now >= deadline ? 0 : DWORD(deadline - now), n);
@@ -144,16 +146,18 @@ class PipeIo {
 };
 
 HANDLE create_pipe_instance(const std::wstring& name, SECURITY_ATTRIBUTES* security, bool first) {
-  return CreateNamedPipeW(name.c_str(),
-                          PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
-                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                          PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, security);
+  return CreateNamedPipeW(
+      name.c_str(),
+      PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+      PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, security);
 }
 
 // A message on the pipe: its length (4 bytes, little-endian), then the JSON text.
 std::optional<Handover> read_handover(PipeIo& io, ULONGLONG deadline) {
   std::uint32_t length = 0;
-  if (!io.read_exactly(reinterpret_cast<char*>(&length), sizeof length, deadline) || length > kMaxHandover)
+  if (!io.read_exactly(reinterpret_cast<char*>(&length), sizeof length, deadline) ||
+      length > kMaxHandover)
     return std::nullopt;
   std::string text(length, '\0');
   if (!io.read_exactly(text.data(), length, deadline)) return std::nullopt;
@@ -240,15 +244,16 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
   // its mutex a moment before its pipe; the deadline gives it that moment too.
   const ULONGLONG deadline = GetTickCount64() + kHandoverMs;
   while (GetTickCount64() < deadline) {
-    HANDLE pipe = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE pipe = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_PIPE_BUSY) {
         WaitNamedPipeW(pipe_name.c_str(), 20);
         continue;
       }
-      if (error != ERROR_FILE_NOT_FOUND) return failed("cannot reach the running launcher: " + win32::describe_error(error));
+      if (error != ERROR_FILE_NOT_FOUND)
+        return failed("cannot reach the running launcher: " + win32::describe_error(error));
       if (mutex_gone()) return std::nullopt;
       Sleep(10);
       continue;
@@ -262,9 +267,10 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
     bool acknowledged = false;
     {
       PipeIo io(pipe, nullptr);
-      acknowledged = io.write_exactly(reinterpret_cast<const char*>(&length), sizeof length, deadline) &&
-                     io.write_exactly(text.data(), length, deadline) && io.read_exactly(&ack, 1, deadline) &&
-                     ack == '1';
+      acknowledged =
+          io.write_exactly(reinterpret_cast<const char*>(&length), sizeof length, deadline) &&
+          io.write_exactly(text.data(), length, deadline) && io.read_exactly(&ack, 1, deadline) &&
+          ack == '1';
     }
     CloseHandle(pipe);
     if (!acknowledged) return unanswered("the running launcher did not take the command line");
@@ -286,7 +292,8 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
   const std::wstring pipe_name = L"\\\\.\\pipe\\" + *wide_key + L"-" + *sid;
 
   OwnerOnly security(*sid);
-  if (!security.ok()) return failed("cannot describe the lock's access: " + win32::describe_error(GetLastError()));
+  if (!security.ok())
+    return failed("cannot describe the lock's access: " + win32::describe_error(GetLastError()));
   // The mutex ends with the last process holding it, so a launcher that died leaves none:
   // whoever creates it afresh is first.
   HANDLE mutex = nullptr;
@@ -305,7 +312,8 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
     // The holder let go without taking our command line: it was ending or died.
     took_over = mutex != nullptr;
   }
-  if (mutex == nullptr) return failed("cannot create the lock: " + win32::describe_error(GetLastError()));
+  if (mutex == nullptr)
+    return failed("cannot create the lock: " + win32::describe_error(GetLastError()));
   // FIRST_PIPE_INSTANCE: if anything already serves this name, it is not us; refuse it.
   HANDLE pipe = create_pipe_instance(pipe_name, security.get(), true);
   if (pipe == INVALID_HANDLE_VALUE) {

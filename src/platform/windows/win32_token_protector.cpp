@@ -10,7 +10,8 @@ namespace tarnwick::platform {
 namespace {
 
 DATA_BLOB blob_of(std::string_view bytes) {
-  return DATA_BLOB{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
+  return DATA_BLOB{static_cast<DWORD>(bytes.size()),
+                   reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
 }
 
 class DpapiTokenProtector final : public TokenProtector {
@@ -21,7 +22,8 @@ class DpapiTokenProtector final : public TokenProtector {
     DATA_BLOB in = blob_of(secret);
     DATA_BLOB entropy = blob_of(entropy_);
     DATA_BLOB out{};
-    if (!CryptProtectData(&in, L"Tarnwick session", &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    if (!CryptProtectData(&in, L"Tarnwick session", &entropy, nullptr, nullptr,
+                          CRYPTPROTECT_UI_FORBIDDEN, &out))
       return std::nullopt;
     std::string protected_bytes(reinterpret_cast<const char*>(out.pbData), out.cbData);
     LocalFree(out.pbData);
@@ -32,7 +34,8 @@ class DpapiTokenProtector final : public TokenProtector {
     DATA_BLOB in = blob_of(protected_bytes);
     DATA_BLOB entropy = blob_of(entropy_);
     DATA_BLOB out{};
-    if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                            &out))
       return std::nullopt;
     std::string secret(reinterpret_cast<const char*>(out.pbData), out.cbData);
     SecureZeroMemory(out.pbData, out.cbData);

@@ -44,7 +44,8 @@ LRESULT CALLBACK courier_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 std::optional<std::string> init_ui() {
   // The web view and the system dialogs need a single-threaded apartment on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  if (com == RPC_E_CHANGED_MODE) return std::string("the main thread is not a single-threaded apartment (COM)");
+  if (com == RPC_E_CHANGED_MODE)
+    return std::string("the main thread is not a single-threaded apartment (COM)");
   if (FAILED(com)) return std::string("cannot initialise COM on the main thread");
   // Per-monitor DPI awareness comes from the executable's manifest (src/app/windows).
   WNDCLASSW cls{};
@@ -52,7 +53,8 @@ std::optional<std::string> init_ui() {
   cls.hInstance = GetModuleHandleW(nullptr);
   cls.lpszClassName = L"TarnwickCourier";
   RegisterClassW(&cls);
-  HWND window = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+  HWND window = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                cls.hInstance, nullptr);
   if (window == nullptr) return std::string("cannot create the main loop's message window");
   std::lock_guard lock(queue_mutex);
   courier = window;

@@ -33,14 +33,15 @@ class NoWebViewWindow final : public Window {
     cls.lpszClassName = L"TarnwickNoWebView";
     RegisterClassW(&cls);
     const auto title = win32::widen(options.description.title).value_or(L"Tarnwick");
-    hwnd_ = CreateWindowExW(0, cls.lpszClassName, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                            CW_USEDEFAULT, CW_USEDEFAULT, 640, 200, nullptr, nullptr, cls.hInstance, this);
+    hwnd_ = CreateWindowExW(0, cls.lpszClassName, title.c_str(),
+                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                            CW_USEDEFAULT, 640, 200, nullptr, nullptr, cls.hInstance, this);
     if (hwnd_ == nullptr) {
       if (error != nullptr) *error = "cannot create the window";
       return false;
     }
-    CreateWindowExW(0, L"STATIC", kNotice, WS_CHILD | WS_VISIBLE | SS_CENTER, 20, 50, 590, 80, hwnd_, nullptr, cls.hInstance,
-                    nullptr);
+    CreateWindowExW(0, L"STATIC", kNotice, WS_CHILD | WS_VISIBLE | SS_CENTER, 20, 50, 590, 80,
+                    hwnd_, nullptr, cls.hInstance, nullptr);
     ShowWindow(hwnd_, SW_SHOW);
     std::fprintf(stderr, "%ls\n", kNotice);
     std::fflush(stderr);
@@ -82,7 +83,8 @@ class NoWebViewWindow final : public Window {
 
 }  // namespace
 
-std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks, std::string* error) {
+std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks,
+                                      std::string* error) {
   auto window = std::make_unique<NoWebViewWindow>(options, std::move(callbacks));
   if (!window->open(options, error)) return nullptr;
   return window;

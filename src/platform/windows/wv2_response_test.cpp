@@ -40,8 +40,12 @@ TEST(Wv2Response, HeadersStartWithTheTypeThenOneLinePerHeaderSeparatedByCrlf) {
   };
   const Case cases[] = {
       {{200, "text/html; charset=utf-8", "", {}}, "Content-Type: text/html; charset=utf-8"},
-      {{200, "text/html", "", {{"Content-Security-Policy", "default-src 'self'"}, {"Cache-Control", "no-store"}}},
-       "Content-Type: text/html\r\nContent-Security-Policy: default-src 'self'\r\nCache-Control: no-store"},
+      {{200,
+        "text/html",
+        "",
+        {{"Content-Security-Policy", "default-src 'self'"}, {"Cache-Control", "no-store"}}},
+       "Content-Type: text/html\r\nContent-Security-Policy: default-src 'self'\r\nCache-Control: "
+       "no-store"},
   };
   for (const auto& c : cases) EXPECT_EQ(response_headers(c.answer), c.headers);
 }

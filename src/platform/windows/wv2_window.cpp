@@ -172,7 +172,8 @@ using CreateEnvironment = decltype(&CreateCoreWebView2EnvironmentWithOptions);
 
 // The loader's entry point, from WebView2Loader.dll in the executable's own folder only.
 CreateEnvironment load_loader() {
-  HMODULE loader = LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  HMODULE loader =
+      LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
   if (loader == nullptr) return nullptr;
   const FARPROC entry = GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions");
   // Through void(*)(), the generic function pointer type: the export's real signature is the
@@ -193,7 +194,8 @@ void report_failure(const Failure& why) {
 constexpr UINT kBrowserProcessExited = WM_APP + 1;
 
 // The environment, which finds the installed runtime: the not-found error when there is none.
-HRESULT create_environment(CreateEnvironment create, const std::string& app_id, ComPtr<ICoreWebView2Environment>& out) {
+HRESULT create_environment(CreateEnvironment create, const std::string& app_id,
+                           ComPtr<ICoreWebView2Environment>& out) {
   // The web view's own storage (the interface's preferences) in the user's local folder;
   // never WebView2's default beside the executable, which Program Files does not let us write.
   const auto local = win32::local_app_data_folder();
@@ -201,18 +203,19 @@ HRESULT create_environment(CreateEnvironment create, const std::string& app_id, 
   const std::wstring data_folder = wide(*local + "\\" + app_id + "\\WebView2");
   auto completion = std::make_shared<Completion>();
   auto environment = std::make_shared<ComPtr<ICoreWebView2Environment>>();
-  const HRESULT started = with_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                                       IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                                       ICoreWebView2Environment*>(
-      [completion, environment](HRESULT result, ICoreWebView2Environment* made) -> HRESULT {
-        completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
-        if (SUCCEEDED(completion->outcome)) environment->copy(made);
-        completion->done = true;
-        return S_OK;
-      },
-      [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return create(nullptr, data_folder.c_str(), nullptr, handler);
-      });
+  const HRESULT started =
+      with_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                   IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                   ICoreWebView2Environment*>(
+          [completion, environment](HRESULT result, ICoreWebView2Environment* made) -> HRESULT {
+            completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
+            if (SUCCEEDED(completion->outcome)) environment->copy(made);
+            completion->done = true;
+            return S_OK;
+          },
+          [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+            return create(nullptr, data_folder.c_str(), nullptr, handler);
+          });
   if (FAILED(started)) return started;
   if (!pump_until(*completion)) return E_ABORT;
   out.copy(environment->get());
@@ -221,7 +224,8 @@ HRESULT create_environment(CreateEnvironment create, const std::string& app_id, 
 
 class WebViewWindow final : public Window {
  public:
-  WebViewWindow(const WindowOptions& options, WindowCallbacks callbacks, ComPtr<ICoreWebView2Environment>& environment)
+  WebViewWindow(const WindowOptions& options, WindowCallbacks callbacks,
+                ComPtr<ICoreWebView2Environment>& environment)
       : description_(options.description),
         origin_(options.internal_origin),
         callbacks_(std::move(callbacks)) {
@@ -242,22 +246,25 @@ class WebViewWindow final : public Window {
     if (auto error = create_frame()) return error;
     auto completion = std::make_shared<Completion>();
     auto controller = std::make_shared<ComPtr<ICoreWebView2Controller>>();
-    const HRESULT asked = with_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                                       IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                                       ICoreWebView2Controller*>(
-        [completion, controller](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
-          completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
-          if (SUCCEEDED(completion->outcome)) controller->copy(made);
-          completion->done = true;
-          return S_OK;
-        },
-        [this](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
-          return environment_->CreateCoreWebView2Controller(hwnd_, handler);
-        });
-    if (FAILED(asked)) return failure("impossible de créer la vue web", "cannot create the web view", asked);
+    const HRESULT asked =
+        with_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                     IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                     ICoreWebView2Controller*>(
+            [completion, controller](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
+              completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
+              if (SUCCEEDED(completion->outcome)) controller->copy(made);
+              completion->done = true;
+              return S_OK;
+            },
+            [this](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+              return environment_->CreateCoreWebView2Controller(hwnd_, handler);
+            });
+    if (FAILED(asked))
+      return failure("impossible de créer la vue web", "cannot create the web view", asked);
     if (!pump_until(*completion)) return Failure{};
     if (FAILED(completion->outcome))
-      return failure("impossible de créer la vue web", "cannot create the web view", completion->outcome);
+      return failure("impossible de créer la vue web", "cannot create the web view",
+                     completion->outcome);
     controller_.copy(controller->get());
     if (const HRESULT hr = attach(); FAILED(hr))
       return failure("impossible de préparer la vue web", "cannot set up the web view", hr);
@@ -312,7 +319,8 @@ class WebViewWindow final : public Window {
     RegisterClassExW(&cls);
 
     // No system frame: the interface draws its own title bar.
-    style_ = description_.decorations ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU : WS_POPUP | WS_SYSMENU;
+    style_ =
+        description_.decorations ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU : WS_POPUP | WS_SYSMENU;
     if (description_.minimizable) style_ |= WS_MINIMIZEBOX;
     if (description_.maximizable) style_ |= WS_MAXIMIZEBOX;
     if (description_.resizable) style_ |= WS_THICKFRAME;
@@ -322,15 +330,19 @@ class WebViewWindow final : public Window {
     fit_to_scale(dpi);
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int x = description_.centred ? work.left + ((work.right - work.left) - width_) / 2 : CW_USEDEFAULT;
-    const int y = description_.centred ? work.top + ((work.bottom - work.top) - height_) / 2 : CW_USEDEFAULT;
-    hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, cls.lpszClassName, wide(description_.title).c_str(), style_, x, y, width_,
-                            height_, nullptr, nullptr, instance, this);
+    const int x =
+        description_.centred ? work.left + ((work.right - work.left) - width_) / 2 : CW_USEDEFAULT;
+    const int y =
+        description_.centred ? work.top + ((work.bottom - work.top) - height_) / 2 : CW_USEDEFAULT;
+    hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, cls.lpszClassName, wide(description_.title).c_str(),
+                            style_, x, y, width_, height_, nullptr, nullptr, instance, this);
     if (hwnd_ == nullptr)
-      return failure("impossible de créer la fenêtre", "cannot create the window", HRESULT_FROM_WIN32(GetLastError()));
+      return failure("impossible de créer la fenêtre", "cannot create the window",
+                     HRESULT_FROM_WIN32(GetLastError()));
     if (const UINT here = GetDpiForWindow(hwnd_); here != dpi) {
       fit_to_scale(here);
-      SetWindowPos(hwnd_, nullptr, 0, 0, width_, height_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd_, nullptr, 0, 0, width_, height_,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return std::nullopt;
   }
@@ -352,30 +364,40 @@ class WebViewWindow final : public Window {
     coloured.query(controller_.get(), IID_ICoreWebView2Controller2);
     if (coloured) {
       const COLORREF c = parse_colour(description_.background);
-      if (hr = coloured->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, GetRValue(c), GetGValue(c), GetBValue(c)});
+      if (hr = coloured->put_DefaultBackgroundColor(
+              COREWEBVIEW2_COLOR{255, GetRValue(c), GetGValue(c), GetBValue(c)});
           FAILED(hr))
         return hr;
     }
     resize();
 
     const std::wstring filter = wide(origin_ + "/*");
-    if (hr = webview_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL); FAILED(hr))
+    if (hr = webview_->AddWebResourceRequestedFilter(filter.c_str(),
+                                                     COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+        FAILED(hr))
       return hr;
     // Close() releases every handler (close_webview), so the registrations are not kept to
     // be removed one by one.
     EventRegistrationToken token{};
-    hr = with_handler<ICoreWebView2WebResourceRequestedEventHandler, IID_ICoreWebView2WebResourceRequestedEventHandler,
-                      ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>(
-        [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) { return serve(args); },
+    hr = with_handler<ICoreWebView2WebResourceRequestedEventHandler,
+                      IID_ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                      ICoreWebView2WebResourceRequestedEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+          return serve(args);
+        },
         [&](auto* handler) { return webview_->add_WebResourceRequested(handler, &token); });
     if (FAILED(hr)) return hr;
-    hr = with_handler<ICoreWebView2WebMessageReceivedEventHandler, IID_ICoreWebView2WebMessageReceivedEventHandler,
-                      ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>(
-        [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) { return receive(args); },
+    hr = with_handler<ICoreWebView2WebMessageReceivedEventHandler,
+                      IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                      ICoreWebView2WebMessageReceivedEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+          return receive(args);
+        },
         [&](auto* handler) { return webview_->add_WebMessageReceived(handler, &token); });
     if (FAILED(hr)) return hr;
-    hr = with_handler<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler,
-                      ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>(
+    hr = with_handler<ICoreWebView2NewWindowRequestedEventHandler,
+                      IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                      ICoreWebView2NewWindowRequestedEventArgs*>(
         [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
           LPWSTR uri = nullptr;
           args->get_Uri(&uri);
@@ -384,7 +406,8 @@ class WebViewWindow final : public Window {
           args->put_Handled(TRUE);
           const std::string url = take_text(uri);
           if (!is_external_link(url)) {
-            std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n", url.empty() ? "(none)" : url.c_str());
+            std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n",
+                         url.empty() ? "(none)" : url.c_str());
           } else if (callbacks_.on_new_window) {
             callbacks_.on_new_window(url);
           }
@@ -394,14 +417,17 @@ class WebViewWindow final : public Window {
     if (FAILED(hr)) return hr;
     // The window, and every frame in it, stays on the packed interface.
     for (const bool frames : {false, true}) {
-      hr = with_handler<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler,
-                        ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>(
-          [this, frames](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+      hr = with_handler<ICoreWebView2NavigationStartingEventHandler,
+                        IID_ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
+                        ICoreWebView2NavigationStartingEventArgs*>(
+          [this, frames](ICoreWebView2*,
+                         ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
             LPWSTR uri = nullptr;
             args->get_Uri(&uri);
             const std::string url = take_text(uri);
             if (!is_internal_document(url, origin_)) {
-              std::fprintf(stderr, "tarnwick: blocked a navigation away from the interface to %s\n", url.c_str());
+              std::fprintf(stderr, "tarnwick: blocked a navigation away from the interface to %s\n",
+                           url.c_str());
               args->put_Cancel(TRUE);
             } else if (!frames) {
               loaded_ = false;  // host messages wait for the document this navigation brings
@@ -416,14 +442,16 @@ class WebViewWindow final : public Window {
     }
     // At the latest when its navigation ends (also a refused or same-document one), the page
     // that is there takes the messages held for it.
-    hr = with_handler<ICoreWebView2NavigationCompletedEventHandler, IID_ICoreWebView2NavigationCompletedEventHandler,
-                      ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>(
+    hr = with_handler<ICoreWebView2NavigationCompletedEventHandler,
+                      IID_ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
+                      ICoreWebView2NavigationCompletedEventArgs*>(
         [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) { return page_ready(); },
         [&](auto* handler) { return webview_->add_NavigationCompleted(handler, &token); });
     if (FAILED(hr)) return hr;
     // A crashed or hung page is loaded again (it rebuilds its side of the channel, as after
     // an expired session); without its browser process the web view is gone for good.
-    hr = with_handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+    hr = with_handler<ICoreWebView2ProcessFailedEventHandler,
+                      IID_ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
                       ICoreWebView2ProcessFailedEventArgs*>(
         [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
           COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
@@ -433,7 +461,9 @@ class WebViewWindow final : public Window {
           } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
                      kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
             std::fprintf(stderr, "tarnwick: the page's process %s; loading it again\n",
-                         kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ? "ended" : "stopped answering");
+                         kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED
+                             ? "ended"
+                             : "stopped answering");
             loaded_ = false;
             webview_->Reload();
           }
@@ -445,8 +475,9 @@ class WebViewWindow final : public Window {
     ComPtr<ICoreWebView2_2> with_dom_events;
     with_dom_events.query(webview_.get(), IID_ICoreWebView2_2);
     if (!with_dom_events) return E_NOINTERFACE;
-    return with_handler<ICoreWebView2DOMContentLoadedEventHandler, IID_ICoreWebView2DOMContentLoadedEventHandler,
-                        ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*>(
+    return with_handler<ICoreWebView2DOMContentLoadedEventHandler,
+                        IID_ICoreWebView2DOMContentLoadedEventHandler, ICoreWebView2*,
+                        ICoreWebView2DOMContentLoadedEventArgs*>(
         [this](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) { return page_ready(); },
         [&](auto* handler) { return with_dom_events->add_DOMContentLoaded(handler, &token); });
   }
@@ -502,12 +533,16 @@ class WebViewWindow final : public Window {
   HRESULT serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
     const SchemeResponse answer = answer_for(args);
     ComPtr<IStream> body;
-    body.reset(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size())));
+    body.reset(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
+                                 static_cast<UINT>(answer.body.size())));
     ComPtr<ICoreWebView2WebResourceResponse> response;
-    HRESULT hr = environment_->CreateWebResourceResponse(body.get(), answer.status, wide(reason_phrase(answer.status)).c_str(),
-                                                         wide(response_headers(answer)).c_str(), response.out());
+    HRESULT hr = environment_->CreateWebResourceResponse(
+        body.get(), answer.status, wide(reason_phrase(answer.status)).c_str(),
+        wide(response_headers(answer)).c_str(), response.out());
     if (SUCCEEDED(hr)) hr = args->put_Response(response.get());
-    if (FAILED(hr)) std::fprintf(stderr, "tarnwick: cannot answer a request of the interface (%s)\n", describe(hr).c_str());
+    if (FAILED(hr))
+      std::fprintf(stderr, "tarnwick: cannot answer a request of the interface (%s)\n",
+                   describe(hr).c_str());
     return S_OK;
   }
 
@@ -519,7 +554,8 @@ class WebViewWindow final : public Window {
     // The filter matches this origin only; the path still carries its query, which the
     // server drops.
     const auto path = path_on_origin(take_text(uri_text), origin_);
-    if (!path || !callbacks_.serve) return SchemeResponse{404, "text/plain; charset=utf-8", "Not found", {}};
+    if (!path || !callbacks_.serve)
+      return SchemeResponse{404, "text/plain; charset=utf-8", "Not found", {}};
     return callbacks_.serve(*path);
   }
 
@@ -587,7 +623,8 @@ class WebViewWindow final : public Window {
         return 0;
       }
       case WM_SETFOCUS:
-        if (self->controller_) self->controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+        if (self->controller_)
+          self->controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
         return 0;
       case WM_CLOSE:
         if (self->description_.closable) {
@@ -630,11 +667,13 @@ class WebViewWindow final : public Window {
 
 }  // namespace
 
-std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks, std::string* error) {
+std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks,
+                                      std::string* error) {
   const auto fail = [error](const Failure& why) -> std::unique_ptr<Window> {
     // Asked to end meanwhile: the process is ending, nothing to tell the user.
     if (!why.english.empty()) report_failure(why);
-    if (error != nullptr) *error = why.english.empty() ? "asked to end while the web view was being made" : why.english;
+    if (error != nullptr)
+      *error = why.english.empty() ? "asked to end while the web view was being made" : why.english;
     return nullptr;
   };
   const CreateEnvironment create = load_loader();
@@ -653,7 +692,8 @@ std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallba
     return fail(failure("le fil principal n'est pas un appartement monothread (STA)",
                         "the main thread is not a single-threaded apartment", created));
   if (FAILED(created))
-    return fail(failure("impossible de démarrer la vue web (WebView2)", "cannot start the web view (WebView2)", created));
+    return fail(failure("impossible de démarrer la vue web (WebView2)",
+                        "cannot start the web view (WebView2)", created));
   auto window = std::make_unique<WebViewWindow>(options, std::move(callbacks), environment);
   if (auto why = window->open()) return fail(*why);
   return window;

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   };
   events.progress = [&](uint64_t chunk) {
     received += chunk;
-    long percent = total > 0 ? std::lround(double(received) / double(total) * 100.0) : (received > 0 ? 1 : 0);
+    long percent =
+        total > 0 ? std::lround(double(received) / double(total) * 100.0) : (received > 0 ? 1 : 0);
     say("percent " + std::to_string(percent));
   };
   events.finished = [] { say("finished"); };

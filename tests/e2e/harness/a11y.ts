@@ -14,13 +14,18 @@ export async function checkScreen(page: Page, name: string): Promise<void> {
   await mkdir(outputDir, { recursive: true });
   await page.screenshot({ path: path.join(outputDir, `${name}.png`) });
   const covered = await underTitleBar(page);
-  if (covered.length > 0) throw new Error(`On screen "${name}" the window buttons cover:\n  ${covered.join("\n  ")}`);
+  if (covered.length > 0)
+    throw new Error(`On screen "${name}" the window buttons cover:\n  ${covered.join("\n  ")}`);
   const result = await new AxeBuilder({ page }).disableRules(["color-contrast"]).analyze();
-  const blocking = result.violations.filter((violation) => violation.impact === "serious" || violation.impact === "critical");
+  const blocking = result.violations.filter(
+    (violation) => violation.impact === "serious" || violation.impact === "critical",
+  );
   if (blocking.length === 0) return;
   const report = blocking
     .map((violation) => {
-      const nodes = violation.nodes.map((node) => `    ${node.target.join(" ")}: ${node.failureSummary?.split("\n").join(" ")}`);
+      const nodes = violation.nodes.map(
+        (node) => `    ${node.target.join(" ")}: ${node.failureSummary?.split("\n").join(" ")}`,
+      );
       return `  [${violation.impact}] ${violation.id}: ${violation.help}\n${nodes.join("\n")}`;
     })
     .join("\n");

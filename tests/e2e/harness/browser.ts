@@ -13,7 +13,9 @@ export function chromiumPath(): string {
     // not on PATH
   }
   if (existsSync("/usr/bin/chromium")) return "/usr/bin/chromium";
-  throw new Error("Chromium not found: install the Debian package chromium or set TARNWICK_CHROMIUM.");
+  throw new Error(
+    "Chromium not found: install the Debian package chromium or set TARNWICK_CHROMIUM.",
+  );
 }
 
 /** A headless Chromium with its own profile folder, in the launcher's window size. */
@@ -23,6 +25,11 @@ export async function launchChromium(userDataDir: string): Promise<BrowserContex
     headless: true,
     viewport: { width: 1280, height: 720 },
     locale: "fr-FR",
-    args: ["--no-sandbox", "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required", "--no-first-run"],
+    args: [
+      "--no-sandbox",
+      "--disable-dev-shm-usage",
+      "--autoplay-policy=no-user-gesture-required",
+      "--no-first-run",
+    ],
   });
 }

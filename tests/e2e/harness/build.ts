@@ -19,12 +19,15 @@ export async function buildInterface(apiOrigin: string, home: string): Promise<s
   };
   const output: string[] = [];
   const code = await new Promise<number | null>((resolve, reject) => {
-    const child = spawn(path.join(uiRoot, "node_modules/.bin/vite"), // Each suite builds into its own folder, so builds running side by side do not collide.
-      ["build", "--outDir", outDir, "--emptyOutDir", "--bypass-lock", "--logLevel", "warn"], {
-      cwd: uiRoot,
-      env,
-      stdio: ["ignore", "pipe", "pipe"],
-    });
+    const child = spawn(
+      path.join(uiRoot, "node_modules/.bin/vite"), // Each suite builds into its own folder, so builds running side by side do not collide.
+      ["build", "--outDir", outDir, "--emptyOutDir", "--bypass-lock", "--logLevel", "warn"],
+      {
+        cwd: uiRoot,
+        env,
+        stdio: ["ignore", "pipe", "pipe"],
+      },
+    );
     child.stdout.on("data", (chunk) => output.push(String(chunk)));
     child.stderr.on("data", (chunk) => output.push(String(chunk)));
     child.once("error", reject);

@@ -13,11 +13,20 @@ export interface DevApi {
 export async function startDevApi(port: number, home: string): Promise<DevApi> {
   const origin = `http://127.0.0.1:${port}`;
   const output: string[] = [];
-  const child: ChildProcess = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", String(port)], {
-    cwd: devapiRoot,
-    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: `${home}/.config`, XDG_DATA_HOME: `${home}/.local/share` },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const child: ChildProcess = spawn(
+    process.execPath,
+    ["--import", "tsx", "src/main.ts", "--port", String(port)],
+    {
+      cwd: devapiRoot,
+      env: {
+        ...process.env,
+        HOME: home,
+        XDG_CONFIG_HOME: `${home}/.config`,
+        XDG_DATA_HOME: `${home}/.local/share`,
+      },
+      stdio: ["ignore", "pipe", "pipe"],
+    },
+  );
   child.stdout?.on("data", (chunk) => output.push(String(chunk)));
   child.stderr?.on("data", (chunk) => output.push(String(chunk)));
   let exited: number | null | undefined;
@@ -42,7 +51,8 @@ export async function startDevApi(port: number, home: string): Promise<DevApi> {
         headers: body === undefined ? {} : { "Content-Type": "application/json" },
         body: body === undefined ? undefined : JSON.stringify(body),
       });
-      if (!reply.ok) throw new Error(`/__dev${path} answered ${reply.status}: ${await reply.text()}`);
+      if (!reply.ok)
+        throw new Error(`/__dev${path} answered ${reply.status}: ${await reply.text()}`);
       const text = await reply.text();
       return (text ? JSON.parse(text) : null) as T;
     },

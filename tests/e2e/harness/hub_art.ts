@@ -8,7 +8,9 @@ import type { Page } from "playwright-core";
 export async function heroOverArt(page: Page): Promise<string[]> {
   return page.evaluate(async () => {
     const hero = document.querySelector<HTMLElement>("[data-testid=hub-hero]");
-    const pictures = Array.from(document.querySelectorAll<HTMLImageElement>("[data-testid=promo-cards] img"));
+    const pictures = Array.from(
+      document.querySelectorAll<HTMLImageElement>("[data-testid=promo-cards] img"),
+    );
     if (!hero) return ["no hero column on this screen"];
     await Promise.all(pictures.map((img) => img.decode().catch(() => {})));
     // The top of each picture's opaque part, in page coordinates, over its horizontal extent.
@@ -41,7 +43,9 @@ export async function heroOverArt(page: Page): Promise<string[]> {
       for (const figure of art) {
         const across = rect.left < figure.right && rect.right > figure.left;
         if (across && rect.bottom > figure.top) {
-          offenders.push(`${part.tagName.toLowerCase()} "${(part.textContent ?? "").trim().slice(0, 30)}" by ${Math.round(rect.bottom - figure.top)} px`);
+          offenders.push(
+            `${part.tagName.toLowerCase()} "${(part.textContent ?? "").trim().slice(0, 30)}" by ${Math.round(rect.bottom - figure.top)} px`,
+          );
           break;
         }
       }

@@ -27,7 +27,10 @@ export interface Journey {
   /** Screenshot plus the accessibility check. */
   screen(name: string): Promise<void>;
   /** Signs in on the sign-in screen with a seeded account and waits for the hub. */
-  signIn(account: { email: string; password: string }, options?: { remember?: boolean }): Promise<void>;
+  signIn(
+    account: { email: string; password: string },
+    options?: { remember?: boolean },
+  ): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -37,7 +40,9 @@ export interface Journey {
  */
 export async function startJourney(): Promise<Journey> {
   const home = await mkdtemp(path.join(tmpdir(), "tarnwick-e2e-home-"));
-  const cleanups: Array<() => Promise<unknown>> = [() => rm(home, { recursive: true, force: true })];
+  const cleanups: Array<() => Promise<unknown>> = [
+    () => rm(home, { recursive: true, force: true }),
+  ];
   const close = async () => {
     for (const cleanup of cleanups.reverse()) await cleanup().catch(() => {});
   };
@@ -88,6 +93,10 @@ export async function startJourney(): Promise<Journey> {
 
 declare global {
   interface Window {
-    __tarnwickStandIn?: { settings(): Record<string, unknown>; openedUrls(): string[]; emit(event: string, payload: unknown): void };
+    __tarnwickStandIn?: {
+      settings(): Record<string, unknown>;
+      openedUrls(): string[];
+      emit(event: string, payload: unknown): void;
+    };
   }
 }

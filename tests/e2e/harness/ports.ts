@@ -7,13 +7,21 @@ export function freePort(): Promise<number> {
     server.once("error", reject);
     server.listen(0, "127.0.0.1", () => {
       const address = server.address();
-      server.close(() => (typeof address === "object" && address ? resolve(address.port) : reject(new Error("no port"))));
+      server.close(() =>
+        typeof address === "object" && address
+          ? resolve(address.port)
+          : reject(new Error("no port")),
+      );
     });
   });
 }
 
 /** Polls until `probe` resolves true; gives up with the last error after `attempts` tries. */
-export async function waitUntil(what: string, probe: () => Promise<boolean>, attempts = 600): Promise<void> {
+export async function waitUntil(
+  what: string,
+  probe: () => Promise<boolean>,
+  attempts = 600,
+): Promise<void> {
   let last: unknown;
   for (let i = 0; i < attempts; i++) {
     try {

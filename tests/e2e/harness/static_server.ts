@@ -19,7 +19,10 @@ const TYPES: Record<string, string> = {
 };
 
 /** Serves the built interface on loopback, as the host's internal scheme would. */
-export async function serveFolder(root: string, port: number): Promise<{ origin: string; close(): Promise<void> }> {
+export async function serveFolder(
+  root: string,
+  port: number,
+): Promise<{ origin: string; close(): Promise<void> }> {
   const base = path.resolve(root);
   const server: Server = createServer(async (req, res) => {
     const urlPath = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
@@ -32,7 +35,10 @@ export async function serveFolder(root: string, port: number): Promise<{ origin:
     try {
       const info = await stat(file);
       if (!info.isFile()) throw new Error("not a file");
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream", "Content-Length": info.size });
+      res.writeHead(200, {
+        "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream",
+        "Content-Length": info.size,
+      });
       createReadStream(file).pipe(res);
     } catch {
       res.writeHead(404).end();

@@ -10,12 +10,14 @@ export async function underTitleBar(page: Page): Promise<string[]> {
     const bar = document.querySelector("[data-testid=title-bar-buttons]");
     if (!bar) return [];
     const zone = bar.getBoundingClientRect();
-    const selector = "button, a, input, select, textarea, [role=tab], [role=button], h1, h2, h3, h4, p, label, li";
+    const selector =
+      "button, a, input, select, textarea, [role=tab], [role=button], h1, h2, h3, h4, p, label, li";
     const offenders: string[] = [];
     for (const element of Array.from(document.querySelectorAll<HTMLElement>(selector))) {
       if (bar.contains(element)) continue;
       const style = getComputedStyle(element);
-      if (style.visibility === "hidden" || style.display === "none" || Number(style.opacity) === 0) continue;
+      if (style.visibility === "hidden" || style.display === "none" || Number(style.opacity) === 0)
+        continue;
       let { left, top, right, bottom } = element.getBoundingClientRect();
       for (let parent = element.parentElement; parent; parent = parent.parentElement) {
         if (getComputedStyle(parent).overflow === "visible") continue;
@@ -25,8 +27,12 @@ export async function underTitleBar(page: Page): Promise<string[]> {
         right = Math.min(right, clip.right);
         bottom = Math.min(bottom, clip.bottom);
       }
-      const overlaps = left < zone.right && right > zone.left && top < zone.bottom && bottom > zone.top;
-      if (overlaps) offenders.push(`${element.tagName.toLowerCase()} "${(element.textContent ?? "").trim().slice(0, 40)}"`);
+      const overlaps =
+        left < zone.right && right > zone.left && top < zone.bottom && bottom > zone.top;
+      if (overlaps)
+        offenders.push(
+          `${element.tagName.toLowerCase()} "${(element.textContent ?? "").trim().slice(0, 40)}"`,
+        );
     }
     return offenders;
   });

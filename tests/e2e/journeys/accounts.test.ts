@@ -29,7 +29,9 @@ describe("accounts journeys", { timeout: 300000 }, () => {
   /** A screenshot once the page transitions have settled, so the record shows the screen itself. */
   async function snap(name: string) {
     await page.waitForFunction(() =>
-      [...document.querySelectorAll("[data-testid=page-transition]")].every((stage) => (stage as HTMLElement).dataset.phase === "idle"),
+      [...document.querySelectorAll("[data-testid=page-transition]")].every(
+        (stage) => (stage as HTMLElement).dataset.phase === "idle",
+      ),
     );
     // Looping decorations never finish; only the one-off entrance animations are waited for.
     await page.evaluate(() =>
@@ -95,7 +97,10 @@ describe("accounts journeys", { timeout: 300000 }, () => {
 
     await page.getByRole("heading", { name: "Vérification email" }).waitFor();
     await page.getByText(email, { exact: true }).waitFor();
-    const pending = (await journey.settings()).pendingEmailVerification as { email: string; expiresAt: number };
+    const pending = (await journey.settings()).pendingEmailVerification as {
+      email: string;
+      expiresAt: number;
+    };
     assert.equal(pending.email, email);
     await snap("accounts-verify-email");
     await typeCode(await lastCode(email, "verification"));
@@ -107,7 +112,10 @@ describe("accounts journeys", { timeout: 300000 }, () => {
     assert.equal(await steamCard.getByRole("button", { name: "Verrouillé" }).isDisabled(), true);
     await snap("accounts-linking-start");
 
-    await page.getByRole("article", { name: "Discord" }).getByRole("button", { name: "Lier" }).click();
+    await page
+      .getByRole("article", { name: "Discord" })
+      .getByRole("button", { name: "Lier" })
+      .click();
     const discordUrl = await lastOpened();
     assert.match(discordUrl, /\/api\/auth\/discord\?state=.+/);
     await authoriseInBrowser(discordUrl);

@@ -31,11 +31,17 @@ async function restart(journey: Journey) {
 /** Screenshots wait for the page transition and every one-off animation to be over. */
 async function settled(page: Page) {
   await page.waitForFunction(() => {
-    const stages = Array.from(document.querySelectorAll<HTMLElement>("[data-testid=page-transition]"));
+    const stages = Array.from(
+      document.querySelectorAll<HTMLElement>("[data-testid=page-transition]"),
+    );
     const idle = stages.every((stage) => stage.dataset.phase === "idle");
     const running = document
       .getAnimations()
-      .filter((animation) => animation.playState === "running" && animation.effect?.getTiming().iterations !== Infinity);
+      .filter(
+        (animation) =>
+          animation.playState === "running" &&
+          animation.effect?.getTiming().iterations !== Infinity,
+      );
     return idle && running.length === 0;
   });
 }
@@ -79,7 +85,13 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     const shown = page.getByTestId("toast").filter({ hasText: "Connexion impossible" });
     await shown.waitFor();
     // An error toast reads like the others: its message in 65 % white under the title.
-    assert.equal(await shown.locator("p").nth(1).evaluate((message) => getComputedStyle(message).color), "rgba(255, 255, 255, 0.65)");
+    assert.equal(
+      await shown
+        .locator("p")
+        .nth(1)
+        .evaluate((message) => getComputedStyle(message).color),
+      "rgba(255, 255, 255, 0.65)",
+    );
     await settled(page);
     await journey.screen("sign-in-toast");
     await shown.waitFor({ state: "detached" });
@@ -96,7 +108,10 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     // The dot follows the system's network state: a run in a namespace with loopback only is offline to Chromium.
     const online = await page.evaluate(() => navigator.onLine);
     const dotLabel = online ? "Connexion correcte" : "Déconnecté du launcher";
-    await page.getByTestId("connection-dot").and(page.getByRole("img", { name: dotLabel })).waitFor();
+    await page
+      .getByTestId("connection-dot")
+      .and(page.getByRole("img", { name: dotLabel }))
+      .waitFor();
     await settled(page);
     await journey.screen("sidebar-staff");
 
@@ -157,26 +172,55 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     // The host's update component, played by the stand-in: one update found, a download the journey drives.
     await page.evaluate(() => {
       const standIn = (window as unknown as { __tarnwickStandIn: StandIn }).__tarnwickStandIn;
-      standIn.handle("updater_check", () => ({ id: 7, currentVersion: "1.0.51", version: "1.0.52", date: null, notes: "", rawJson: {} }));
-      standIn.handle("updater_download", () => new Promise((resolve) => ((window as unknown as { finishDownload: (v: unknown) => void }).finishDownload = resolve)));
+      standIn.handle("updater_check", () => ({
+        id: 7,
+        currentVersion: "1.0.51",
+        version: "1.0.52",
+        date: null,
+        notes: "",
+        rawJson: {},
+      }));
+      standIn.handle(
+        "updater_download",
+        () =>
+          new Promise(
+            (resolve) =>
+              ((window as unknown as { finishDownload: (v: unknown) => void }).finishDownload =
+                resolve),
+          ),
+      );
       standIn.handle("updater_install", () => null);
       standIn.handle("process_restart", () => null);
-      void (window as unknown as { api: { updater: { check(): Promise<unknown> } } }).api.updater.check();
+      void (
+        window as unknown as { api: { updater: { check(): Promise<unknown> } } }
+      ).api.updater.check();
     });
     const overlay = page.getByTestId("update-overlay");
     await overlay.waitFor();
     const emit = (payload: unknown) =>
-      page.evaluate((p) => (window as unknown as { __tarnwickStandIn: StandIn }).__tarnwickStandIn.emit("updater-download", p), payload);
+      page.evaluate(
+        (p) =>
+          (window as unknown as { __tarnwickStandIn: StandIn }).__tarnwickStandIn.emit(
+            "updater-download",
+            p,
+          ),
+        payload,
+      );
     await emit({ id: 7, event: "Started", contentLength: 1000 });
     await emit({ id: 7, event: "Progress", chunkLength: 0 });
     await page.getByTestId("update-percent").filter({ hasText: "0%" }).waitFor();
-    assert.equal(await page.getByTestId("progress-fill").evaluate((node) => (node as HTMLElement).style.width), "4%");
+    assert.equal(
+      await page.getByTestId("progress-fill").evaluate((node) => (node as HTMLElement).style.width),
+      "4%",
+    );
     await overlay.getByText("v1.0.52").waitFor();
     await settled(page);
     await journey.screen("update-downloading");
 
     // The screen under the veil takes no input.
-    const box = (await page.getByRole("button", { name: "Connexion", includeHidden: true }).boundingBox())!;
+    const box = (await page
+      .getByRole("button", { name: "Connexion", includeHidden: true })
+      .boundingBox())!;
     const onTop = await page.evaluate(
       ([x, y]) => document.elementFromPoint(x, y)?.closest("[data-testid=update-overlay]") !== null,
       [box.x + box.width / 2, box.y + box.height / 2],
@@ -186,14 +230,18 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     await emit({ id: 7, event: "Progress", chunkLength: 376 });
     await page.getByTestId("update-percent").filter({ hasText: "38%" }).waitFor();
     await emit({ id: 7, event: "Finished" });
-    await page.evaluate(() => (window as unknown as { finishDownload: (v: unknown) => void }).finishDownload(null));
+    await page.evaluate(() =>
+      (window as unknown as { finishDownload: (v: unknown) => void }).finishDownload(null),
+    );
     const restartButton = page.getByRole("button", { name: "Redémarrer" });
     await restartButton.waitFor();
     await settled(page);
     await journey.screen("update-ready");
     await restartButton.click();
     await page.waitForFunction(() =>
-      (window as unknown as { __tarnwickStandIn: StandIn }).__tarnwickStandIn.calls().some((call) => call.cmd === "updater_install"),
+      (window as unknown as { __tarnwickStandIn: StandIn }).__tarnwickStandIn
+        .calls()
+        .some((call) => call.cmd === "updater_install"),
     );
   });
 });

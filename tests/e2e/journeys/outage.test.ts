@@ -52,17 +52,26 @@ async function signOut(page: Page) {
 
 async function draftHolds(journey: Journey, text: string): Promise<boolean> {
   const settings = await journey.settings();
-  return Object.entries(settings).some(([key, value]) => key.startsWith("recruitmentDraft:") && JSON.stringify(value).includes(text));
+  return Object.entries(settings).some(
+    ([key, value]) => key.startsWith("recruitmentDraft:") && JSON.stringify(value).includes(text),
+  );
 }
 
 /** Play is shown and may be pressed. */
 async function playReady(page: Page) {
-  await page.waitForFunction(() => (document.querySelector("[data-testid=play-button]") as HTMLButtonElement | null)?.disabled === false);
+  await page.waitForFunction(
+    () =>
+      (document.querySelector("[data-testid=play-button]") as HTMLButtonElement | null)
+        ?.disabled === false,
+  );
 }
 
 const launches = (page: Page) =>
-  page.evaluate(() =>
-    (window as unknown as { __tarnwickStandIn: { calls(): HostCall[] } }).__tarnwickStandIn.calls().filter((call) => call.cmd === "launch_nanos_world").length,
+  page.evaluate(
+    () =>
+      (window as unknown as { __tarnwickStandIn: { calls(): HostCall[] } }).__tarnwickStandIn
+        .calls()
+        .filter((call) => call.cmd === "launch_nanos_world").length,
   );
 
 describe("the API going away", { timeout: 300000 }, () => {
@@ -84,18 +93,29 @@ describe("the API going away", { timeout: 300000 }, () => {
     await page.getByRole("button", { name: "Continuer" }).click();
     await page.getByLabel("Nom et prénom de votre personnage").fill("Jeanne Marlot");
     await page.waitForFunction(() =>
-      Object.entries(window.__tarnwickStandIn!.settings()).some(([key, value]) => key.startsWith("recruitmentDraft:") && JSON.stringify(value).includes("Jeanne Marlot")),
+      Object.entries(window.__tarnwickStandIn!.settings()).some(
+        ([key, value]) =>
+          key.startsWith("recruitmentDraft:") && JSON.stringify(value).includes("Jeanne Marlot"),
+      ),
     );
 
     // Only the form's request fails from here on.
-    await page.route("**/api/recruitment/types/*/form**", (route) => route.abort("connectionrefused"));
+    await page.route("**/api/recruitment/types/*/form**", (route) =>
+      route.abort("connectionrefused"),
+    );
     for (let start = 0; start < 2; start++) {
       await journey.open();
       await page.getByTestId("hub").waitFor();
       await goTo(page, "Recrutement");
-      await page.getByRole("alert").filter({ hasText: "Impossible de charger le formulaire de candidature." }).waitFor();
+      await page
+        .getByRole("alert")
+        .filter({ hasText: "Impossible de charger le formulaire de candidature." })
+        .waitFor();
       assert.equal(await page.getByRole("button", { name: "Soumettre" }).count(), 0);
-      assert.ok(await draftHolds(journey, "Jeanne Marlot"), "the draft should outlive a form that cannot be read");
+      assert.ok(
+        await draftHolds(journey, "Jeanne Marlot"),
+        "the draft should outlive a form that cannot be read",
+      );
       await assertNoTransportText(page);
     }
     await journey.screen("outage-recruitment-form-failed");
@@ -103,7 +123,10 @@ describe("the API going away", { timeout: 300000 }, () => {
     await page.unroute("**/api/recruitment/types/*/form**");
     await page.getByRole("button", { name: "Réessayer" }).click();
     await page.getByLabel("Nom et prénom de votre personnage").waitFor();
-    assert.equal(await page.getByLabel("Nom et prénom de votre personnage").inputValue(), "Jeanne Marlot");
+    assert.equal(
+      await page.getByLabel("Nom et prénom de votre personnage").inputValue(),
+      "Jeanne Marlot",
+    );
   });
 
   it("stops in the middle of a recruitment answer, the shop, a new ticket and the Play queue, and recovers", async () => {
@@ -111,17 +134,31 @@ describe("the API going away", { timeout: 300000 }, () => {
 
     // A recruitment answer: the submit fails, every answer stays, the second submit goes through.
     await page.getByLabel("Votre âge (réel)").fill("24");
-    await page.getByLabel("Histoire de votre personnage").fill("Arrivée du Nord avec une valise et un carnet d'adresses.");
-    await page.getByRole("group", { name: "Avez-vous déjà joué sur un serveur RP ?" }).getByRole("button", { name: "Oui" }).click();
-    await page.getByRole("group", { name: "Vos disponibilités" }).getByRole("button", { name: "En soirée" }).click();
-    await page.getByRole("group", { name: /Ce qui vous attire/ }).getByRole("button", { name: "Les intrigues" }).click();
+    await page
+      .getByLabel("Histoire de votre personnage")
+      .fill("Arrivée du Nord avec une valise et un carnet d'adresses.");
+    await page
+      .getByRole("group", { name: "Avez-vous déjà joué sur un serveur RP ?" })
+      .getByRole("button", { name: "Oui" })
+      .click();
+    await page
+      .getByRole("group", { name: "Vos disponibilités" })
+      .getByRole("button", { name: "En soirée" })
+      .click();
+    await page
+      .getByRole("group", { name: /Ce qui vous attire/ })
+      .getByRole("button", { name: "Les intrigues" })
+      .click();
     await page.getByLabel(/Vidéo de présentation/).fill("https://videos.example.test/jeanne");
     await page.getByLabel("Métier envisagé").fill("Mécanicienne");
     await setDown(journey, true);
     await page.getByRole("button", { name: "Soumettre" }).click();
     await toastSaying(page, "Impossible de soumettre la candidature.");
     await assertNoTransportText(page);
-    assert.equal(await page.getByLabel("Nom et prénom de votre personnage").inputValue(), "Jeanne Marlot");
+    assert.equal(
+      await page.getByLabel("Nom et prénom de votre personnage").inputValue(),
+      "Jeanne Marlot",
+    );
     assert.equal(await page.getByLabel("Métier envisagé").inputValue(), "Mécanicienne");
     await journey.screen("outage-recruitment-submit");
     await setDown(journey, false);
@@ -158,7 +195,10 @@ describe("the API going away", { timeout: 300000 }, () => {
     await page.getByText("Erreur lors de la création.").waitFor();
     await assertNoTransportText(page);
     assert.equal(await page.getByLabel("Titre").inputValue(), "Voiture bloquée");
-    assert.equal(await message.inputValue(), "Ma voiture reste coincée au garage central depuis la mise à jour.");
+    assert.equal(
+      await message.inputValue(),
+      "Ma voiture reste coincée au garage central depuis la mise à jour.",
+    );
     await journey.screen("outage-ticket-create");
     await setDown(journey, false);
     await page.getByRole("button", { name: "Envoyer le ticket" }).click();
@@ -187,7 +227,9 @@ describe("the API going away", { timeout: 300000 }, () => {
     });
     await page.waitForFunction(
       () =>
-        (window as unknown as { __tarnwickStandIn: { calls(): HostCall[] } }).__tarnwickStandIn.calls().some((call) => call.cmd === "launch_nanos_world"),
+        (window as unknown as { __tarnwickStandIn: { calls(): HostCall[] } }).__tarnwickStandIn
+          .calls()
+          .some((call) => call.cmd === "launch_nanos_world"),
       undefined,
       { timeout: 30000 },
     );
@@ -206,12 +248,16 @@ describe("the API going away", { timeout: 300000 }, () => {
     await play.click();
     await page.getByTestId("queue-panel").waitFor();
     const queueStreamOpen = async () =>
-      (await journey.api.control<{ streams: Array<{ userId: string; topics: string[] }> }>("/streams")).streams.some(
-        (stream) => stream.userId === STAFF.id && stream.topics.includes(QUEUE_TOPIC),
-      );
+      (
+        await journey.api.control<{ streams: Array<{ userId: string; topics: string[] }> }>(
+          "/streams",
+        )
+      ).streams.some((stream) => stream.userId === STAFF.id && stream.topics.includes(QUEUE_TOPIC));
     await waitUntil("the queue stream", queueStreamOpen);
     const seen = await journey.api.control<{ last: number; requests: SeenRequest[] }>("/requests");
-    const oldToken = seen.requests.findLast((request) => request.path === "/api/queue/stream")?.token;
+    const oldToken = seen.requests.findLast(
+      (request) => request.path === "/api/queue/stream",
+    )?.token;
     assert.ok(oldToken, "the queue stream carried no token");
     const launchesBefore = await launches(page);
 
@@ -222,12 +268,22 @@ describe("the API going away", { timeout: 300000 }, () => {
     // Another session's two Heartbeats span every timer of the old one (Heartbeat 5 s, polling 2 s).
     await journey.signIn(MEMBER);
     await waitUntil("two Heartbeats of the next session", async () => {
-      const { requests } = await journey.api.control<{ requests: SeenRequest[] }>(`/requests?after=${mark}`);
-      return requests.filter((request) => request.path === "/api/auth/heartbeat" && request.token !== oldToken).length >= 2;
+      const { requests } = await journey.api.control<{ requests: SeenRequest[] }>(
+        `/requests?after=${mark}`,
+      );
+      return (
+        requests.filter(
+          (request) => request.path === "/api/auth/heartbeat" && request.token !== oldToken,
+        ).length >= 2
+      );
     });
-    const { requests } = await journey.api.control<{ requests: SeenRequest[] }>(`/requests?after=${mark}`);
+    const { requests } = await journey.api.control<{ requests: SeenRequest[] }>(
+      `/requests?after=${mark}`,
+    );
     assert.deepEqual(
-      requests.filter((request) => request.token === oldToken).map((request) => `${request.method} ${request.path}`),
+      requests
+        .filter((request) => request.token === oldToken)
+        .map((request) => `${request.method} ${request.path}`),
       [],
     );
     assert.equal(await launches(page), launchesBefore, "no game may start for the ended session");

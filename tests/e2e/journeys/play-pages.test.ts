@@ -21,7 +21,9 @@ async function signIn(journey: Journey, who: { email: string; password: string }
 /** Waits until the page transition has settled, so a screenshot shows the page and not the glass. */
 async function settled(page: Page) {
   await page.waitForFunction(() =>
-    [...document.querySelectorAll("[data-testid=page-transition]")].every((el) => el.getAttribute("data-phase") === "idle"),
+    [...document.querySelectorAll("[data-testid=page-transition]")].every(
+      (el) => el.getAttribute("data-phase") === "idle",
+    ),
   );
 }
 
@@ -42,7 +44,10 @@ describe("hub, patch notes and rules journey", { timeout: 240000 }, () => {
     const { page } = journey;
     await signIn(journey, MEMBER);
 
-    await page.getByRole("button", { name: /Patch Notes/ }).first().click();
+    await page
+      .getByRole("button", { name: /Patch Notes/ })
+      .first()
+      .click();
     await page.getByTestId("patchnotes-page").waitFor();
     const cards = page.getByTestId("patchnote-card");
     await cards.first().waitFor();
@@ -64,10 +69,16 @@ describe("hub, patch notes and rules journey", { timeout: 240000 }, () => {
     await page.getByRole("button", { name: "Accueil" }).click();
     await page.getByTestId("hub").waitFor();
     assert.equal(await page.getByTestId("onboarding-card").count(), 0);
-    await page.getByRole("button", { name: /^Afficher / }).last().click();
+    await page
+      .getByRole("button", { name: /^Afficher / })
+      .last()
+      .click();
     await page.getByRole("heading", { level: 1, name: "BRUMEVAL" }).waitFor();
     await journey.screen("play-hub-second-project");
-    await page.getByRole("button", { name: /Brumeval/ }).first().click();
+    await page
+      .getByRole("button", { name: /Brumeval/ })
+      .first()
+      .click();
     await page.getByRole("listbox").waitFor();
     await journey.screen("play-project-dropdown");
     await page.getByRole("option", { name: /Tarnwick RP/ }).click();

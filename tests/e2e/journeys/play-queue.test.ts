@@ -34,14 +34,19 @@ describe("play journey", { timeout: 240000 }, () => {
     assert.equal(typeof gamePath, "string");
     const play = page.getByTestId("play-button");
     await play.filter({ hasText: "Jouer" }).waitFor();
-    await page.waitForFunction(() => !(document.querySelector("[data-testid=play-button]") as HTMLButtonElement | null)?.disabled);
+    await page.waitForFunction(
+      () =>
+        !(document.querySelector("[data-testid=play-button]") as HTMLButtonElement | null)
+          ?.disabled,
+    );
     assert.deepEqual(await heroOverArt(page), []);
     await journey.screen("play-hub");
 
     const queueRequests: string[] = [];
     page.on("request", (request) => {
       const url = new URL(request.url());
-      if (url.pathname.startsWith("/api/queue/")) queueRequests.push(`${url.pathname}${url.search}`);
+      if (url.pathname.startsWith("/api/queue/"))
+        queueRequests.push(`${url.pathname}${url.search}`);
     });
     await play.click();
     const panel = page.getByTestId("queue-panel");
@@ -57,7 +62,9 @@ describe("play journey", { timeout: 240000 }, () => {
     try {
       await journey.api.control("/queue/admit", { serverId: SERVER.id, user: MEMBER.email });
     } catch (error) {
-      const queue = await journey.api.control<{ admitted: Array<{ userId: string }> }>(`/queue?serverId=${SERVER.id}`);
+      const queue = await journey.api.control<{ admitted: Array<{ userId: string }> }>(
+        `/queue?serverId=${SERVER.id}`,
+      );
       if (!queue.admitted.some((entry) => entry.userId === MEMBER.id)) throw error;
     }
 
@@ -73,8 +80,16 @@ describe("play journey", { timeout: 240000 }, () => {
     assert.deepEqual(call.args, { folderPath: gamePath, args: ["+connect", SERVER.endpoint] });
 
     // The admission came over the event stream, token in the query; nothing had to poll.
-    assert.ok(queueRequests.some((r) => /^\/api\/queue\/stream\?token=[^&]+&serverId=srv_tarnwick_main$/.test(r)), queueRequests.join("\n"));
-    assert.deepEqual(queueRequests.filter((r) => r.startsWith("/api/queue/status")), []);
+    assert.ok(
+      queueRequests.some((r) =>
+        /^\/api\/queue\/stream\?token=[^&]+&serverId=srv_tarnwick_main$/.test(r),
+      ),
+      queueRequests.join("\n"),
+    );
+    assert.deepEqual(
+      queueRequests.filter((r) => r.startsWith("/api/queue/status")),
+      [],
+    );
 
     // Once the game is started the hub is back to Play and nothing was opened in the browser.
     await play.waitFor();

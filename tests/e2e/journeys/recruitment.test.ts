@@ -36,9 +36,17 @@ describe("recruitment journey", { timeout: 300000 }, () => {
     // Every kind of question.
     await page.getByLabel("Nom et prénom de votre personnage").fill("Jeanne Marlot");
     await page.getByLabel("Votre âge (réel)").fill("24");
-    await page.getByLabel("Histoire de votre personnage").fill("Arrivée du Nord avec une valise et un carnet d'adresses.");
-    await page.getByRole("group", { name: "Avez-vous déjà joué sur un serveur RP ?" }).getByRole("button", { name: "Oui" }).click();
-    await page.getByRole("group", { name: "Vos disponibilités" }).getByRole("button", { name: "En soirée" }).click();
+    await page
+      .getByLabel("Histoire de votre personnage")
+      .fill("Arrivée du Nord avec une valise et un carnet d'adresses.");
+    await page
+      .getByRole("group", { name: "Avez-vous déjà joué sur un serveur RP ?" })
+      .getByRole("button", { name: "Oui" })
+      .click();
+    await page
+      .getByRole("group", { name: "Vos disponibilités" })
+      .getByRole("button", { name: "En soirée" })
+      .click();
     const interests = page.getByRole("group", { name: /Ce qui vous attire/ });
     await interests.getByRole("button", { name: "Les intrigues" }).click();
     await interests.getByRole("button", { name: "L'économie" }).click();
@@ -49,23 +57,39 @@ describe("recruitment journey", { timeout: 300000 }, () => {
     // Quit and reopen: the answers come back from the draft in the settings store.
     await page.waitForFunction(() => {
       const settings = window.__tarnwickStandIn!.settings();
-      return Object.entries(settings).some(([key, value]) => key.startsWith("recruitmentDraft:") && JSON.stringify(value).includes("Mécanicienne"));
+      return Object.entries(settings).some(
+        ([key, value]) =>
+          key.startsWith("recruitmentDraft:") && JSON.stringify(value).includes("Mécanicienne"),
+      );
     });
     await journey.open();
     await page.getByTestId("hub").waitFor();
     await openRecruitment(page);
     await page.getByLabel("Métier envisagé").waitFor();
-    assert.equal(await page.getByLabel("Nom et prénom de votre personnage").inputValue(), "Jeanne Marlot");
+    assert.equal(
+      await page.getByLabel("Nom et prénom de votre personnage").inputValue(),
+      "Jeanne Marlot",
+    );
     assert.equal(await page.getByLabel("Métier envisagé").inputValue(), "Mécanicienne");
-    assert.equal(await interests.getByRole("button", { name: "Les intrigues" }).getAttribute("aria-pressed"), "true");
+    assert.equal(
+      await interests.getByRole("button", { name: "Les intrigues" }).getAttribute("aria-pressed"),
+      "true",
+    );
 
     await page.getByRole("button", { name: "Soumettre" }).click();
     await page.getByRole("heading", { name: "Étude de votre dossier" }).waitFor();
     const settings = await journey.settings();
-    assert.ok(!Object.keys(settings).some((key) => key.startsWith("recruitmentDraft:")), "the draft should go once submitted");
+    assert.ok(
+      !Object.keys(settings).some((key) => key.startsWith("recruitmentDraft:")),
+      "the draft should go once submitted",
+    );
 
-    const state = await journey.api.control<{ applications: Array<{ id: string; userId: string; status: string }> }>("/state");
-    const mine = state.applications.find((a) => a.userId === "usr_dorian" && (a.status === "SUBMITTED" || a.status === "IN_REVIEW"));
+    const state = await journey.api.control<{
+      applications: Array<{ id: string; userId: string; status: string }>;
+    }>("/state");
+    const mine = state.applications.find(
+      (a) => a.userId === "usr_dorian" && (a.status === "SUBMITTED" || a.status === "IN_REVIEW"),
+    );
     assert.ok(mine, "the stand-in holds no submitted application");
     await journey.api.control(`/applications/${mine.id}/status`, { status: "WRITTEN_VALIDATED" });
     await page.getByRole("heading", { name: "Prochaines sessions" }).waitFor({ timeout: 15000 });
@@ -83,7 +107,10 @@ describe("recruitment journey", { timeout: 300000 }, () => {
     await page.getByTestId("hub").waitFor();
     // The whitelist step has gone from the hub's onboarding; the next step, if any, is another one.
     await page.waitForFunction(
-      () => !(document.querySelector("[data-testid=onboarding-card]")?.textContent ?? "").toLowerCase().includes("whitelist"),
+      () =>
+        !(document.querySelector("[data-testid=onboarding-card]")?.textContent ?? "")
+          .toLowerCase()
+          .includes("whitelist"),
       undefined,
       { timeout: 30000 },
     );

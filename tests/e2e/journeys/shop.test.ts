@@ -27,7 +27,9 @@ describe("shop journey", { timeout: 300000 }, () => {
     await journey.signIn(MEMBER);
     await page.getByTestId("sidebar").getByRole("button", { name: "Boutique" }).click();
     await page.getByRole("heading", { name: "Quillets et cadeaux" }).waitFor();
-    await page.waitForFunction(() => /\d/.test(document.querySelector("[data-testid=balance]")?.textContent ?? ""));
+    await page.waitForFunction(() =>
+      /\d/.test(document.querySelector("[data-testid=balance]")?.textContent ?? ""),
+    );
     const before = await balance(page);
     const cartButton = page.getByRole("button", { name: /^Panier/ });
     const linesAtStart = Number(((await cartButton.textContent()) ?? "").replace(/\D/g, ""));
@@ -36,17 +38,30 @@ describe("shop journey", { timeout: 300000 }, () => {
     const packName = (await firstPack.getAttribute("data-product")) ?? "";
     // The card's tooltip is the page's own: shown under the pointer, gone once the dialog covers the card.
     const add = firstPack.getByRole("button", { name: "Ajouter" });
-    assert.equal(await add.getAttribute("title"), null, "a system tooltip would stay over the dialog");
-    const tooltipShown = () => add.evaluate((button) => getComputedStyle(button, "::after").opacity);
+    assert.equal(
+      await add.getAttribute("title"),
+      null,
+      "a system tooltip would stay over the dialog",
+    );
+    const tooltipShown = () =>
+      add.evaluate((button) => getComputedStyle(button, "::after").opacity);
     // The page has come to rest, so the pointer lands on the button and stays on it.
     await page.waitForFunction(() =>
-      Array.from(document.querySelectorAll<HTMLElement>("[data-testid=page-transition]")).every((stage) => stage.dataset.phase === "idle"),
+      Array.from(document.querySelectorAll<HTMLElement>("[data-testid=page-transition]")).every(
+        (stage) => stage.dataset.phase === "idle",
+      ),
     );
     await add.hover();
-    await page.waitForFunction((button) => getComputedStyle(button!, "::after").opacity === "1", await add.elementHandle());
+    await page.waitForFunction(
+      (button) => getComputedStyle(button!, "::after").opacity === "1",
+      await add.elementHandle(),
+    );
     await add.click();
     await page.getByRole("dialog").waitFor();
-    await page.waitForFunction((button) => getComputedStyle(button!, "::after").opacity === "0", await add.elementHandle());
+    await page.waitForFunction(
+      (button) => getComputedStyle(button!, "::after").opacity === "0",
+      await add.elementHandle(),
+    );
     assert.equal(await tooltipShown(), "0");
     await page.getByRole("dialog").getByRole("button", { name: "Ajouter au panier" }).click();
     const panel = page.getByRole("region", { name: "Panier" });
@@ -60,7 +75,10 @@ describe("shop journey", { timeout: 300000 }, () => {
     await journey.screen("shop-gift-dialog");
     await dialog.getByRole("button", { name: "Ajouter au panier" }).click();
     await panel.getByText(`Pour ${FRIEND}`).waitFor();
-    assert.equal(Number(((await cartButton.textContent()) ?? "").replace(/\D/g, "")), linesAtStart + 2);
+    assert.equal(
+      Number(((await cartButton.textContent()) ?? "").replace(/\D/g, "")),
+      linesAtStart + 2,
+    );
 
     // And one as a gift card, to hand on later.
     await firstPack.getByRole("button", { name: "Offrir" }).click();
@@ -68,7 +86,11 @@ describe("shop journey", { timeout: 300000 }, () => {
     await dialog.getByRole("button", { name: "Ajouter au panier" }).click();
     await dialog.waitFor({ state: "detached" });
     const cartHandle = await cartButton.elementHandle();
-    await page.waitForFunction(([button, lines]) => Number((button as HTMLElement).textContent!.replace(/\D/g, "")) === lines, [cartHandle, linesAtStart + 3] as const);
+    await page.waitForFunction(
+      ([button, lines]) =>
+        Number((button as HTMLElement).textContent!.replace(/\D/g, "")) === lines,
+      [cartHandle, linesAtStart + 3] as const,
+    );
 
     await panel.getByRole("button", { name: "Payer" }).click();
     await page.getByText("En attente de confirmation.").waitFor();
@@ -90,7 +112,11 @@ describe("shop journey", { timeout: 300000 }, () => {
     // The outcome replaced the waiting dialog: the first Tab shows where the keyboard is, inside it.
     await page.keyboard.press("Tab");
     assert.equal(
-      await page.evaluate(() => !!document.activeElement?.closest("[role=dialog]") && document.activeElement!.matches(":focus-visible")),
+      await page.evaluate(
+        () =>
+          !!document.activeElement?.closest("[role=dialog]") &&
+          document.activeElement!.matches(":focus-visible"),
+      ),
       true,
       "the first Tab after the payment's outcome shows no focus in its dialog",
     );
@@ -98,8 +124,19 @@ describe("shop journey", { timeout: 300000 }, () => {
     await page.getByRole("button", { name: "Retour à la boutique" }).click();
     // The control that opened the waiting dialog is gone with the cart panel: the focus goes to the page, not its body.
     await page.getByRole("dialog").waitFor({ state: "detached" });
-    assert.equal(await page.evaluate(() => document.activeElement === document.body), false, "the focus went to the page body");
-    await page.waitForFunction((start) => Number((document.querySelector("[data-testid=balance]")?.textContent ?? "").replace(/\D/g, "")) > start, before, { timeout: 30000 });
+    assert.equal(
+      await page.evaluate(() => document.activeElement === document.body),
+      false,
+      "the focus went to the page body",
+    );
+    await page.waitForFunction(
+      (start) =>
+        Number(
+          (document.querySelector("[data-testid=balance]")?.textContent ?? "").replace(/\D/g, ""),
+        ) > start,
+      before,
+      { timeout: 30000 },
+    );
     assert.ok(packName.length > 0);
   });
 
@@ -107,12 +144,14 @@ describe("shop journey", { timeout: 300000 }, () => {
     const { page } = journey;
     await page.getByRole("tab", { name: "Quillets" }).click();
     // The stand-in refuses the next add once.
-    await page.route(
-      "**/api/shop/cart/items",
-      (route) =>
-        route.request().method() === "POST"
-          ? route.fulfill({ status: 500, headers: { "access-control-allow-origin": journey.uiOrigin }, json: { message: "Panier indisponible" } })
-          : route.fallback(),
+    await page.route("**/api/shop/cart/items", (route) =>
+      route.request().method() === "POST"
+        ? route.fulfill({
+            status: 500,
+            headers: { "access-control-allow-origin": journey.uiOrigin },
+            json: { message: "Panier indisponible" },
+          })
+        : route.fallback(),
     );
     const firstPack = page.locator("article[data-product]").first();
     await firstPack.getByRole("button", { name: "Ajouter" }).focus();
@@ -124,7 +163,9 @@ describe("shop journey", { timeout: 300000 }, () => {
     await page.locator("[data-testid=toast][data-type=error]").first().waitFor();
     await page.unroute("**/api/shop/cart/items");
     await addToCart.waitFor();
-    await page.waitForFunction(() => !document.querySelector<HTMLButtonElement>("[role=dialog] button[aria-busy]"));
+    await page.waitForFunction(
+      () => !document.querySelector<HTMLButtonElement>("[role=dialog] button[aria-busy]"),
+    );
     const inDialog = () => page.evaluate(() => !!document.activeElement?.closest("[role=dialog]"));
     assert.equal(await inDialog(), true, "the focus fell out of the dialog after the failed add");
     for (const key of ["Tab", "Tab", "Shift+Tab"]) {
@@ -133,7 +174,6 @@ describe("shop journey", { timeout: 300000 }, () => {
     }
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
-
   });
 
   it("redeems a gift card typed in lower case and the balance moves at once", async () => {
@@ -148,7 +188,14 @@ describe("shop journey", { timeout: 300000 }, () => {
       if (new URL(request.url()).pathname === "/api/shop/me") overviewReads.push(request.url());
     });
     await page.getByRole("button", { name: "Activer" }).click();
-    await page.waitForFunction((was) => Number((document.querySelector("[data-testid=balance]")?.textContent ?? "").replace(/\D/g, "")) === was + 500, start);
+    await page.waitForFunction(
+      (was) =>
+        Number(
+          (document.querySelector("[data-testid=balance]")?.textContent ?? "").replace(/\D/g, ""),
+        ) ===
+        was + 500,
+      start,
+    );
     await journey.screen("shop-redeemed");
 
     // The gift card bought above, with its status badge only as wide as its word.
@@ -160,7 +207,10 @@ describe("shop journey", { timeout: 300000 }, () => {
       word.selectNodeContents(pill);
       return [pill.getBoundingClientRect().width, word.getBoundingClientRect().width];
     });
-    assert.ok(badgeWidth <= wordWidth + 24, `the status badge stretches: ${badgeWidth} px around a ${wordWidth} px word`);
+    assert.ok(
+      badgeWidth <= wordWidth + 24,
+      `the status badge stretches: ${badgeWidth} px around a ${wordWidth} px word`,
+    );
     assert.equal(await field.inputValue(), "");
   });
 });

@@ -82,7 +82,9 @@ async function main() {
   document.body.appendChild(frame);
 
   // A frame of the interface's own origin posts on the channel: refused as a sub-frame.
-  const ownFramePosted = new Promise((resolve) => window.addEventListener("message", (e) => e.data === "frame-posted" && resolve()));
+  const ownFramePosted = new Promise((resolve) =>
+    window.addEventListener("message", (e) => e.data === "frame-posted" && resolve()),
+  );
   const ownFrame = document.createElement("iframe");
   ownFrame.src = "frame.html";
   document.body.appendChild(ownFrame);
@@ -102,19 +104,30 @@ async function main() {
 
   // shell_open from the page itself.
   report.shell = {};
-  for (const url of ["file:///etc/passwd", "javascript:alert(1)", "relative/page.html", "/etc/passwd", " https://x.test"])
+  for (const url of [
+    "file:///etc/passwd",
+    "javascript:alert(1)",
+    "relative/page.html",
+    "/etc/passwd",
+    " https://x.test",
+  ])
     report.shell[url] = await settle(call("shell_open", { url }));
 
   // Commands outside the permission set, unknown ones and a huge message.
   report.outside = await settle(call("process_exit", {}));
   report.unknown = await settle(call("fs_read_file", { path: "/etc/passwd" }));
   report.huge = await settle(call("store_get", { key: "k".repeat(8 << 20) }));
-  report.deep = await settle(callRaw("store_set", `{"key":"deep","value":${"[".repeat(1000000)}${"]".repeat(1000000)}}`));
+  report.deep = await settle(
+    callRaw("store_set", `{"key":"deep","value":${"[".repeat(1000000)}${"]".repeat(1000000)}}`),
+  );
 
   // The session token: stored through the channel like the interface does.
   report.token = await settle(call("store_set", { key: "authToken", value: setup.token }));
   // What a careless interface could print: the launcher's log must keep none of the token.
-  console.error("request failed", JSON.stringify({ headers: { Authorization: `Bearer ${setup.token}` } }));
+  console.error(
+    "request failed",
+    JSON.stringify({ headers: { Authorization: `Bearer ${setup.token}` } }),
+  );
   console.warn(`Authorization: Bearer ${setup.token}`);
   console.info(`queue stream /queue/stream?token=${setup.token}&serverId=1`);
   console.log("remembered", setup.token);
@@ -130,4 +143,6 @@ async function main() {
   click("https://example.test/last", "_blank");
 }
 
-main().catch((error) => call("store_set", { key: "abuseReport", value: { failed: String(error) } }));
+main().catch((error) =>
+  call("store_set", { key: "abuseReport", value: { failed: String(error) } }),
+);

@@ -3,7 +3,11 @@
 "use strict";
 window.dispatchEvent(
   new CustomEvent("tarnwick-request", {
-    detail: JSON.stringify({ id: 1, cmd: "store_set", args: { key: "fromSubFrame", value: location.href } }),
+    detail: JSON.stringify({
+      id: 1,
+      cmd: "store_set",
+      args: { key: "fromSubFrame", value: location.href },
+    }),
   }),
 );
 window.parent.postMessage("frame-posted", "*");

@@ -3,7 +3,16 @@ import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { server } from "@/core/testing/server";
 import { useSession } from "@/core/session";
-import { API, errorReply, http, HttpResponse, makeUser, renderScreen, resetInterface, signIn } from "../testing/render";
+import {
+  API,
+  errorReply,
+  http,
+  HttpResponse,
+  makeUser,
+  renderScreen,
+  resetInterface,
+  signIn,
+} from "../testing/render";
 import { AuthScreen } from "./AuthScreen";
 
 const REGISTERED_AT = Date.UTC(2026, 2, 3, 14, 0, 0);
@@ -13,7 +22,8 @@ function open() {
   return renderScreen({ path: "/auth", routes: [{ path: "/auth", element: <AuthScreen /> }] });
 }
 
-const field = (name: RegExp | string) => screen.getByLabelText(name, { selector: "input" }) as HTMLInputElement;
+const field = (name: RegExp | string) =>
+  screen.getByLabelText(name, { selector: "input" }) as HTMLInputElement;
 const landed = () => screen.findByTestId("landed");
 
 /** The message line of the toast with this title. */
@@ -43,24 +53,35 @@ describe("opening the sign-in screens", () => {
   ])("reopened %i minutes after registering shows %s", async (minutes, title, kept) => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(REGISTERED_AT + minutes * MINUTE);
-    await window.api.store.set("pendingEmailVerification", { email: "neo@tarnwick.fr", expiresAt: REGISTERED_AT + 10 * MINUTE });
+    await window.api.store.set("pendingEmailVerification", {
+      email: "neo@tarnwick.fr",
+      expiresAt: REGISTERED_AT + 10 * MINUTE,
+    });
     open();
     expect(await onView(title)).toBeInTheDocument();
     if (kept) expect(screen.getByText("neo@tarnwick.fr")).toBeInTheDocument();
-    await waitFor(() => expect("pendingEmailVerification" in window.__tarnwickStandIn!.settings()).toBe(kept));
+    await waitFor(() =>
+      expect("pendingEmailVerification" in window.__tarnwickStandIn!.settings()).toBe(kept),
+    );
   });
 
   it("after the record expired, a still-valid session goes on to the hub", async () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(REGISTERED_AT + 11 * MINUTE);
-    await window.api.store.set("pendingEmailVerification", { email: "neo@tarnwick.fr", expiresAt: REGISTERED_AT + 10 * MINUTE });
+    await window.api.store.set("pendingEmailVerification", {
+      email: "neo@tarnwick.fr",
+      expiresAt: REGISTERED_AT + 10 * MINUTE,
+    });
     signIn(makeUser());
     open();
     expect(await landed()).toHaveTextContent("/hub");
   });
 
   it("keeps a user with a pending code on the code entry although a session is active", async () => {
-    await window.api.store.set("pendingEmailVerification", { email: "neo@tarnwick.fr", expiresAt: Date.now() + MINUTE });
+    await window.api.store.set("pendingEmailVerification", {
+      email: "neo@tarnwick.fr",
+      expiresAt: Date.now() + MINUTE,
+    });
     signIn(makeUser());
     open();
     expect(await onView("Vérification email")).toBeInTheDocument();
@@ -71,7 +92,9 @@ describe("opening the sign-in screens", () => {
     await window.api.store.set("pendingEmailVerification", { expiresAt: Date.now() + MINUTE });
     open();
     expect(await onView("Se connecter")).toBeInTheDocument();
-    await waitFor(() => expect(window.__tarnwickStandIn!.settings()).not.toHaveProperty("pendingEmailVerification"));
+    await waitFor(() =>
+      expect(window.__tarnwickStandIn!.settings()).not.toHaveProperty("pendingEmailVerification"),
+    );
   });
 });
 
@@ -86,9 +109,21 @@ describe("signing in", () => {
   }
 
   it.each([
-    ["a list of texts shows only the first", () => errorReply(401, ["Compte suspendu.", "Contactez le staff."]), "Compte suspendu."],
-    ["a single text shows as it stands", () => errorReply(401, "Mot de passe incorrect."), "Mot de passe incorrect."],
-    ["a reply without message shows the default", () => errorReply(500), "Identifiants incorrects."],
+    [
+      "a list of texts shows only the first",
+      () => errorReply(401, ["Compte suspendu.", "Contactez le staff."]),
+      "Compte suspendu.",
+    ],
+    [
+      "a single text shows as it stands",
+      () => errorReply(401, "Mot de passe incorrect."),
+      "Mot de passe incorrect.",
+    ],
+    [
+      "a reply without message shows the default",
+      () => errorReply(500),
+      "Identifiants incorrects.",
+    ],
     ["no reply at all shows the default", () => HttpResponse.error(), "Identifiants incorrects."],
   ])("%s", async (_name, reply, message) => {
     server.use(http.post(`${API}/auth/login`, reply));
@@ -121,7 +156,10 @@ describe("signing in", () => {
     server.use(
       http.post(`${API}/auth/login`, async ({ request }) => {
         body = await request.json();
-        return HttpResponse.json({ token: "t-9", user: makeUser({ discordId: "d", steamId: "s" }) });
+        return HttpResponse.json({
+          token: "t-9",
+          user: makeUser({ discordId: "d", steamId: "s" }),
+        });
       }),
     );
     const user = await typeCredentials("a@b.fr", "secret");
@@ -165,7 +203,9 @@ describe("registering", () => {
     vi.setSystemTime(REGISTERED_AT);
     const sent: string[] = [];
     server.use(
-      http.post(`${API}/auth/register`, () => HttpResponse.json({ token: "t-new", user: makeUser({ email: "neo@tarnwick.fr" }) })),
+      http.post(`${API}/auth/register`, () =>
+        HttpResponse.json({ token: "t-new", user: makeUser({ email: "neo@tarnwick.fr" }) }),
+      ),
       http.post(`${API}/auth/send-verification`, ({ request }) => {
         sent.push(request.headers.get("authorization") ?? "");
         return HttpResponse.json({ ok: true });
@@ -184,15 +224,23 @@ describe("registering", () => {
   });
 
   it("runs a list of server texts together", async () => {
-    server.use(http.post(`${API}/auth/register`, () => errorReply(400, ["Pseudo déjà pris.", "Email déjà utilisé."])));
+    server.use(
+      http.post(`${API}/auth/register`, () =>
+        errorReply(400, ["Pseudo déjà pris.", "Email déjà utilisé."]),
+      ),
+    );
     const user = await fillRegistration();
     await user.click(screen.getByRole("button", { name: "S’inscrire" }));
-    expect(await toastMessage("Inscription impossible")).toBe("Pseudo déjà pris.Email déjà utilisé.");
+    expect(await toastMessage("Inscription impossible")).toBe(
+      "Pseudo déjà pris.Email déjà utilisé.",
+    );
   });
 
   it("stays on the registration with its session when the first code cannot be sent", async () => {
     server.use(
-      http.post(`${API}/auth/register`, () => HttpResponse.json({ token: "t-new", user: makeUser() })),
+      http.post(`${API}/auth/register`, () =>
+        HttpResponse.json({ token: "t-new", user: makeUser() }),
+      ),
       http.post(`${API}/auth/send-verification`, () => errorReply(503)),
     );
     const user = await fillRegistration();
@@ -209,7 +257,9 @@ describe("registering", () => {
     server.use(
       http.post(`${API}/auth/register`, () => {
         registrations += 1;
-        return registrations === 1 ? HttpResponse.json({ token: "t-new", user: makeUser() }) : errorReply(409, "Email déjà utilisé.");
+        return registrations === 1
+          ? HttpResponse.json({ token: "t-new", user: makeUser() })
+          : errorReply(409, "Email déjà utilisé.");
       }),
       http.post(`${API}/auth/send-verification`, () => {
         sends += 1;
@@ -225,30 +275,36 @@ describe("registering", () => {
     expect({ registrations, sends }).toEqual({ registrations: 1, sends: 2 });
   });
 
-  it.each(["neo@", "neo tarnwick.fr", "neo@tarnwick..fr"])("sends nothing for the address %j", async (email) => {
-    const sent: unknown[] = [];
-    server.use(
-      http.post(`${API}/auth/register`, async ({ request }) => {
-        sent.push(((await request.json()) as { email: string }).email);
-        return errorReply(409, "Déjà pris.");
-      }),
-    );
-    const user = await fillRegistration(email);
-    await user.click(screen.getByRole("button", { name: "S’inscrire" }));
-    expect(field("Adresse email")).toHaveFocus();
-    await user.clear(field("Adresse email"));
-    await user.type(field("Adresse email"), " neo@tarnwick.fr ");
-    await user.click(screen.getByRole("button", { name: "S’inscrire" }));
-    expect(await toastMessage("Inscription impossible")).toBe("Déjà pris.");
-    expect(sent).toEqual(["neo@tarnwick.fr"]); // only the valid address, trimmed as the e-mail input does
-  });
+  it.each(["neo@", "neo tarnwick.fr", "neo@tarnwick..fr"])(
+    "sends nothing for the address %j",
+    async (email) => {
+      const sent: unknown[] = [];
+      server.use(
+        http.post(`${API}/auth/register`, async ({ request }) => {
+          sent.push(((await request.json()) as { email: string }).email);
+          return errorReply(409, "Déjà pris.");
+        }),
+      );
+      const user = await fillRegistration(email);
+      await user.click(screen.getByRole("button", { name: "S’inscrire" }));
+      expect(field("Adresse email")).toHaveFocus();
+      await user.clear(field("Adresse email"));
+      await user.type(field("Adresse email"), " neo@tarnwick.fr ");
+      await user.click(screen.getByRole("button", { name: "S’inscrire" }));
+      expect(await toastMessage("Inscription impossible")).toBe("Déjà pris.");
+      expect(sent).toEqual(["neo@tarnwick.fr"]); // only the valid address, trimmed as the e-mail input does
+    },
+  );
 
   it("keeps the button disabled until the terms are accepted, and opens them in the browser", async () => {
     const user = await fillRegistration("neo@tarnwick.fr", false);
     expect(screen.getByRole("button", { name: "S’inscrire" })).toBeDisabled();
     await user.click(screen.getByRole("link", { name: "CGU" }));
     await user.click(screen.getByRole("link", { name: "politique de confidentialité" }));
-    expect(window.__tarnwickStandIn!.openedUrls()).toEqual(["http://site.test/cgu", "http://site.test/privacy"]);
+    expect(window.__tarnwickStandIn!.openedUrls()).toEqual([
+      "http://site.test/cgu",
+      "http://site.test/privacy",
+    ]);
     expect(screen.getByRole("checkbox")).not.toBeChecked();
   });
 });
@@ -265,7 +321,9 @@ describe("the e-mail code", () => {
       http.post(`${API}/auth/verify-email`, async ({ request }) => {
         const body = (await request.json()) as { otp: string };
         codes.push(body);
-        return body.otp === "424242" ? HttpResponse.json({ ok: true }) : errorReply(400, "Code invalide.");
+        return body.otp === "424242"
+          ? HttpResponse.json({ ok: true })
+          : errorReply(400, "Code invalide.");
       }),
     );
     const user = userEvent.setup();
@@ -277,7 +335,14 @@ describe("the e-mail code", () => {
     await user.paste("111111");
     await user.click(submit);
     expect(await toastMessage("Code invalide")).toBe("Code invalide.");
-    await waitFor(() => expect(screen.getAllByRole("textbox").map((box) => (box as HTMLInputElement).value).join("")).toBe(""));
+    await waitFor(() =>
+      expect(
+        screen
+          .getAllByRole("textbox")
+          .map((box) => (box as HTMLInputElement).value)
+          .join(""),
+      ).toBe(""),
+    );
     // The keyboard is back in the first box for the next try, not on the button the empty code disables.
     await waitFor(() => expect(screen.getAllByRole("textbox")[0]).toHaveFocus());
     await user.paste("42-42 42");
@@ -288,8 +353,18 @@ describe("the e-mail code", () => {
   });
 
   it.each([
-    ["succeeds", () => HttpResponse.json({ ok: true }), "Code renvoyé", "Un nouveau code a été envoyé à votre adresse email."],
-    ["fails", () => errorReply(429, "Trop de demandes."), "Erreur", "Impossible de renvoyer le code."],
+    [
+      "succeeds",
+      () => HttpResponse.json({ ok: true }),
+      "Code renvoyé",
+      "Un nouveau code a été envoyé à votre adresse email.",
+    ],
+    [
+      "fails",
+      () => errorReply(429, "Trop de demandes."),
+      "Erreur",
+      "Impossible de renvoyer le code.",
+    ],
   ])("resending that %s leaves the stored expiry alone", async (_name, reply, title, text) => {
     const expiresAt = Date.now() + 7 * MINUTE;
     await seedPending(expiresAt);
@@ -299,7 +374,10 @@ describe("the e-mail code", () => {
     await onView("Vérification email");
     await user.click(screen.getByRole("button", { name: "Renvoyer le code" }));
     expect(await toastMessage(title)).toBe(text);
-    expect(window.__tarnwickStandIn!.settings().pendingEmailVerification).toEqual({ email: "neo@tarnwick.fr", expiresAt });
+    expect(window.__tarnwickStandIn!.settings().pendingEmailVerification).toEqual({
+      email: "neo@tarnwick.fr",
+      expiresAt,
+    });
   });
 });
 
@@ -350,7 +428,9 @@ describe("forgotten password", () => {
     await user.type(field("Confirmer le mot de passe"), "h");
     expect(confirm).toBeEnabled();
     await user.click(confirm);
-    expect(await toastMessage("Mot de passe modifié")).toBe("Vous pouvez maintenant vous connecter.");
+    expect(await toastMessage("Mot de passe modifié")).toBe(
+      "Vous pouvez maintenant vous connecter.",
+    );
     expect(await onView("Se connecter")).toBeInTheDocument();
     expect(reset).toEqual({ resetToken: "rt-1", newPassword: "abcdefgh" });
   });
@@ -362,7 +442,9 @@ describe("forgotten password", () => {
     await user.paste("654321");
     await user.click(screen.getByRole("button", { name: "Valider le code" }));
     expect(await toastMessage("Code invalide")).toBe("Code invalide ou expiré.");
-    await waitFor(() => expect((screen.getAllByRole("textbox")[0] as HTMLInputElement).value).toBe(""));
+    await waitFor(() =>
+      expect((screen.getAllByRole("textbox")[0] as HTMLInputElement).value).toBe(""),
+    );
     expect(screen.getByRole("heading", { name: "Code de vérification" })).toBeInTheDocument();
   });
 });

@@ -43,7 +43,10 @@ export function AuthScreen() {
     let open = true;
     (async () => {
       try {
-        const judged = judgePending(await window.api.store.get<unknown>(PENDING_VERIFICATION_KEY), Date.now());
+        const judged = judgePending(
+          await window.api.store.get<unknown>(PENDING_VERIFICATION_KEY),
+          Date.now(),
+        );
         if (!open) return;
         if (judged.kind === "open") {
           setCarried({ email: judged.email });
@@ -65,7 +68,8 @@ export function AuthScreen() {
 
   // Only the sign-in view forwards: a fresh registration and a pending code stay where they are.
   useEffect(() => {
-    if (ready && !held && view === "login" && isInitialized && isAuthenticated) navigate("/hub", { replace: true });
+    if (ready && !held && view === "login" && isInitialized && isAuthenticated)
+      navigate("/hub", { replace: true });
   }, [ready, held, view, isInitialized, isAuthenticated, navigate]);
 
   const go = (next: AuthView, values: Carried = {}) => {
@@ -94,7 +98,12 @@ export function AuthScreen() {
       </section>
       <div className={styles.right} aria-hidden="true">
         {!pictureFailed && (
-          <img className={styles.picture} src={background} alt="" onError={() => setPictureFailed(true)} />
+          <img
+            className={styles.picture}
+            src={background}
+            alt=""
+            onError={() => setPictureFailed(true)}
+          />
         )}
         <div className={styles.shade} />
       </div>

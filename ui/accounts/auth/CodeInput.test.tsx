@@ -21,7 +21,10 @@ function Harness({ initial = "" }: { initial?: string }) {
 }
 
 const boxes = () => screen.getAllByRole("textbox") as HTMLInputElement[];
-const shown = () => boxes().map((box) => box.value).join(",");
+const shown = () =>
+  boxes()
+    .map((box) => box.value)
+    .join(",");
 
 describe("Code input", () => {
   it("moves on while typing, drops non-digits and keeps the focus on the last box", async () => {

@@ -1,6 +1,14 @@
 import { useRef, type ClipboardEvent, type KeyboardEvent, type Ref } from "react";
 import { useTranslation } from "react-i18next";
-import { arrowFrom, backspaceInBox, boxesOf, CODE_LENGTH, pasteInto, typeInBox, type CodeEdit } from "./code_input";
+import {
+  arrowFrom,
+  backspaceInBox,
+  boxesOf,
+  CODE_LENGTH,
+  pasteInto,
+  typeInBox,
+  type CodeEdit,
+} from "./code_input";
 import styles from "./CodeInput.module.css";
 
 interface CodeInputProps {
@@ -13,7 +21,13 @@ interface CodeInputProps {
 }
 
 /** Six one-digit boxes that behave as one code field: typing moves on, backspace moves back. */
-export function CodeInput({ value, onChange, disabled = false, autoFocus = false, firstBoxRef }: CodeInputProps) {
+export function CodeInput({
+  value,
+  onChange,
+  disabled = false,
+  autoFocus = false,
+  firstBoxRef,
+}: CodeInputProps) {
   const { t } = useTranslation("auth");
   const boxes = useRef<Array<HTMLInputElement | null>>([]);
   const shown = boxesOf(value);

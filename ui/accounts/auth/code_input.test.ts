@@ -49,7 +49,9 @@ describe("paste", () => {
   ])("into %j: %j", (value, pasted, after, focus) => {
     const edit = pasteInto(value, pasted);
     expect(edit).toEqual({ value: after, focus });
-    expect(boxesOf(edit.value).join(",")).toBe([...after.padEnd(6, " ")].map((c) => c.trim()).join(","));
+    expect(boxesOf(edit.value).join(",")).toBe(
+      [...after.padEnd(6, " ")].map((c) => c.trim()).join(","),
+    );
   });
 
   it("ignores text without digits", () => {

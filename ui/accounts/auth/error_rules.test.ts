@@ -6,7 +6,11 @@ const FALLBACK = "Identifiants incorrects.";
 describe("error messages of the sign-in screens", () => {
   it.each([
     // server message, sign-in, registration and the code screens
-    [["Compte bloqué.", "Réessayez plus tard."], "Compte bloqué.", "Compte bloqué.Réessayez plus tard."],
+    [
+      ["Compte bloqué.", "Réessayez plus tard."],
+      "Compte bloqué.",
+      "Compte bloqué.Réessayez plus tard.",
+    ],
     ["Mot de passe incorrect.", "Mot de passe incorrect.", "Mot de passe incorrect."],
     [undefined, FALLBACK, FALLBACK], // no reply, or a reply without message
     [null, FALLBACK, FALLBACK],

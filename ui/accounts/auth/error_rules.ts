@@ -10,7 +10,9 @@ export type ServerMessage = unknown;
 export function serverMessage(failure: unknown): ServerMessage {
   if (!isApiError(failure) || failure.status === undefined) return undefined;
   const body = failure.body;
-  return typeof body === "object" && body !== null ? (body as { message?: unknown }).message : undefined;
+  return typeof body === "object" && body !== null
+    ? (body as { message?: unknown }).message
+    : undefined;
 }
 
 const texts = (message: ServerMessage): string[] | null =>

@@ -5,7 +5,10 @@ const NOW = Date.UTC(2026, 2, 3, 14, 5);
 
 describe("pending e-mail verification", () => {
   it("lives ten minutes from the first code", () => {
-    expect(newPendingVerification("a@b.fr", NOW)).toEqual({ email: "a@b.fr", expiresAt: NOW + 600_000 });
+    expect(newPendingVerification("a@b.fr", NOW)).toEqual({
+      email: "a@b.fr",
+      expiresAt: NOW + 600_000,
+    });
   });
 
   it.each([

@@ -25,7 +25,12 @@ export function judgePending(stored: unknown, now: number): StoredPending {
   if (stored === undefined) return { kind: "none" };
   if (stored !== null && typeof stored === "object") {
     const { email, expiresAt } = stored as Record<string, unknown>;
-    if (typeof email === "string" && email !== "" && typeof expiresAt === "number" && expiresAt > now) {
+    if (
+      typeof email === "string" &&
+      email !== "" &&
+      typeof expiresAt === "number" &&
+      expiresAt > now
+    ) {
       return { kind: "open", email };
     }
   }

@@ -19,7 +19,9 @@ export function LinkCard({ service, title, logo, state, text, onLink }: LinkCard
   const { t } = useTranslation("linking");
   return (
     <article className={styles.card} data-service={service} data-state={state} aria-label={title}>
-      <span className={styles.cardLogo}>{state === "locked" ? <LockKeyhole size={20} aria-hidden="true" /> : logo}</span>
+      <span className={styles.cardLogo}>
+        {state === "locked" ? <LockKeyhole size={20} aria-hidden="true" /> : logo}
+      </span>
       <div className={styles.cardBody}>
         <div className={styles.cardTitleRow}>
           <h2 className={styles.cardTitle}>{title}</h2>
@@ -34,7 +36,12 @@ export function LinkCard({ service, title, logo, state, text, onLink }: LinkCard
           {t("lockedButton")}
         </Button>
       ) : (
-        <Button size="sm" variant="primary" trailingIcon={<ArrowRight size={14} />} onClick={onLink}>
+        <Button
+          size="sm"
+          variant="primary"
+          trailingIcon={<ArrowRight size={14} />}
+          onClick={onLink}
+        >
           {t("linkButton")}
         </Button>
       )}

@@ -3,7 +3,15 @@ import { act, screen, within, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { server } from "@/core/testing/server";
 import type { UserRecord } from "@/core/api/records";
-import { API, http, HttpResponse, makeUser, renderScreen, resetInterface, signIn } from "../testing/render";
+import {
+  API,
+  http,
+  HttpResponse,
+  makeUser,
+  renderScreen,
+  resetInterface,
+  signIn,
+} from "../testing/render";
 import { useSession } from "@/core/session";
 import { accountsRoutes } from "../routes";
 
@@ -17,7 +25,8 @@ function open() {
 
 const card = (name: string) => screen.getByRole("article", { name });
 const mainButton = () => screen.getByRole("button", { name: /Comptes requis|Accéder au launcher/ });
-const deepLink = (url: string) => act(async () => window.__tarnwickStandIn!.emit("deep-link-urls", [url]));
+const deepLink = (url: string) =>
+  act(async () => window.__tarnwickStandIn!.emit("deep-link-urls", [url]));
 
 /** Answers "/auth/me" with the given records in turn, counting the reads. */
 function meReplies(...users: UserRecord[]) {
@@ -40,20 +49,27 @@ describe("account linking", () => {
     { name: "no link yet", links: {} },
     // Discord comes first even when the server already holds a Steam id.
     { name: "only a Steam id", links: { steamId: "s-1", steamUsername: "Aldric le Brave" } },
-  ])("starts with Discord ($name): Steam locked, the hint shown, the main button disabled", async ({ links }) => {
-    const user = userEvent.setup();
-    signIn(makeUser({ id: "u-42", ...links }));
-    open();
-    expect(screen.getByText("2").closest("[aria-current=step]")).toHaveTextContent("Discord");
-    const steam = card("Steam");
-    expect(within(steam).getByRole("button", { name: "Verrouillé" })).toBeDisabled();
-    expect(within(steam).getByText("Requis pour la whitelist et lancer le jeu.")).toBeInTheDocument();
-    expect(screen.getByText("Commencez par lier votre compte Discord avant de pouvoir lier Steam.")).toBeInTheDocument();
-    expect(mainButton()).toBeDisabled();
-    expect(mainButton()).toHaveTextContent("Comptes requis");
-    await user.click(within(card("Discord")).getByRole("button", { name: "Lier" }));
-    expect(window.__tarnwickStandIn!.openedUrls()).toEqual([`${API}/auth/discord?state=u-42`]);
-  });
+  ])(
+    "starts with Discord ($name): Steam locked, the hint shown, the main button disabled",
+    async ({ links }) => {
+      const user = userEvent.setup();
+      signIn(makeUser({ id: "u-42", ...links }));
+      open();
+      expect(screen.getByText("2").closest("[aria-current=step]")).toHaveTextContent("Discord");
+      const steam = card("Steam");
+      expect(within(steam).getByRole("button", { name: "Verrouillé" })).toBeDisabled();
+      expect(
+        within(steam).getByText("Requis pour la whitelist et lancer le jeu."),
+      ).toBeInTheDocument();
+      expect(
+        screen.getByText("Commencez par lier votre compte Discord avant de pouvoir lier Steam."),
+      ).toBeInTheDocument();
+      expect(mainButton()).toBeDisabled();
+      expect(mainButton()).toHaveTextContent("Comptes requis");
+      await user.click(within(card("Discord")).getByRole("button", { name: "Lier" }));
+      expect(window.__tarnwickStandIn!.openedUrls()).toEqual([`${API}/auth/discord?state=u-42`]);
+    },
+  );
 
   it("re-reads the user for a Discord return link, with the main button spinning meanwhile", async () => {
     signIn(makeUser({ id: "u-42" }));
@@ -61,7 +77,10 @@ describe("account linking", () => {
     open();
     await deepLink("tarnwick://auth/discord?status=ok");
     await waitFor(() => expect(me.reads.count).toBe(1));
-    expect(screen.getByRole("button", { name: "Comptes requis" })).toHaveAttribute("aria-busy", "true");
+    expect(screen.getByRole("button", { name: "Comptes requis" })).toHaveAttribute(
+      "aria-busy",
+      "true",
+    );
     me.release();
     expect(await within(card("Discord")).findByText("@aldric")).toBeInTheDocument();
     expect(screen.getByText("3").closest("[aria-current=step]")).toHaveTextContent("Steam");
@@ -100,12 +119,23 @@ describe("account linking", () => {
 
   it("shows the ready state once both are linked and waits for the user to go on", async () => {
     const user = userEvent.setup();
-    signIn(makeUser({ discordId: "d-1", discordUsername: null, steamId: "s-1", steamUsername: "Aldric le Brave" }));
+    signIn(
+      makeUser({
+        discordId: "d-1",
+        discordUsername: null,
+        steamId: "s-1",
+        steamUsername: "Aldric le Brave",
+      }),
+    );
     open();
-    expect(within(card("Discord")).getByText("Identifiant, pseudo et avatar récupérés.")).toBeInTheDocument();
+    expect(
+      within(card("Discord")).getByText("Identifiant, pseudo et avatar récupérés."),
+    ).toBeInTheDocument();
     expect(within(card("Steam")).getByText("Aldric le Brave")).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "Lier" })).toBeNull();
-    expect(screen.getByText("✓ Tous les comptes sont liés — accès complet débloqué")).toBeInTheDocument();
+    expect(
+      screen.getByText("✓ Tous les comptes sont liés — accès complet débloqué"),
+    ).toBeInTheDocument();
     expect(screen.queryByTestId("landed")).toBeNull();
     await user.click(screen.getByRole("button", { name: "Accéder au launcher" }));
     expect(await screen.findByTestId("landed")).toHaveTextContent("/hub");
@@ -119,7 +149,9 @@ describe("account linking", () => {
 
   it("a refused re-read signs out and leaves for the sign-in screen", async () => {
     signIn(makeUser());
-    server.use(http.get(`${API}/auth/me`, () => HttpResponse.json({ message: "expired" }, { status: 401 })));
+    server.use(
+      http.get(`${API}/auth/me`, () => HttpResponse.json({ message: "expired" }, { status: 401 })),
+    );
     open();
     await screen.findByRole("article", { name: "Discord" });
     await deepLink("tarnwick://auth/discord");

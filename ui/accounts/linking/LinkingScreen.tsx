@@ -24,8 +24,14 @@ export function LinkingScreen() {
   const refreshing = useLinkReturn();
   const state = linkState(user);
 
-  const discordText = state.discordLinked && user?.discordUsername ? `@${user.discordUsername}` : t("discord.description");
-  const steamText = state.steamCard === "linked" && user?.steamUsername ? user.steamUsername : t("steam.description");
+  const discordText =
+    state.discordLinked && user?.discordUsername
+      ? `@${user.discordUsername}`
+      : t("discord.description");
+  const steamText =
+    state.steamCard === "linked" && user?.steamUsername
+      ? user.steamUsername
+      : t("steam.description");
   const ctaLabel = state.ready ? t("cta.ready") : t("cta.pending");
 
   return (
@@ -40,7 +46,11 @@ export function LinkingScreen() {
           <p className={styles.subtitle}>{t("subtitle")}</p>
         </header>
 
-        <StepIndicator discordLinked={state.discordLinked} steamLinked={state.steamLinked} currentStep={state.currentStep} />
+        <StepIndicator
+          discordLinked={state.discordLinked}
+          steamLinked={state.steamLinked}
+          currentStep={state.currentStep}
+        />
 
         <div className={styles.cards}>
           <LinkCard
@@ -84,7 +94,14 @@ export function LinkingScreen() {
         </div>
       </section>
       <div className={styles.right} aria-hidden="true">
-        {!pictureFailed && <img className={styles.picture} src={background} alt="" onError={() => setPictureFailed(true)} />}
+        {!pictureFailed && (
+          <img
+            className={styles.picture}
+            src={background}
+            alt=""
+            onError={() => setPictureFailed(true)}
+          />
+        )}
         <div className={styles.shade} />
       </div>
     </div>

@@ -24,9 +24,16 @@ export function StepIndicator({ discordLinked, steamLinked, currentStep }: StepI
         return (
           <li key={step.number} className={styles.stepItem}>
             {index > 0 && (
-              <span className={clsx(styles.stepLine, steps[index - 1].done && styles.stepLineDone)} aria-hidden="true" />
+              <span
+                className={clsx(styles.stepLine, steps[index - 1].done && styles.stepLineDone)}
+                aria-hidden="true"
+              />
             )}
-            <span className={styles.step} data-state={state} aria-current={state === "current" ? "step" : undefined}>
+            <span
+              className={styles.step}
+              data-state={state}
+              aria-current={state === "current" ? "step" : undefined}
+            >
               <span className={styles.stepMark} aria-hidden="true">
                 {step.done ? <Check size={13} strokeWidth={3} /> : step.number}
               </span>

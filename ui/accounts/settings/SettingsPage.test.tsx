@@ -5,16 +5,31 @@ import { server } from "@/core/testing/server";
 import { i18n } from "@/core/i18n";
 import type { SanctionsRecord, UserRecord } from "@/core/api/records";
 import { useSession } from "@/core/session";
-import { API, errorReply, http, HttpResponse, makeUser, renderScreen, resetInterface, signIn } from "../testing/render";
+import {
+  API,
+  errorReply,
+  http,
+  HttpResponse,
+  makeUser,
+  renderScreen,
+  resetInterface,
+  signIn,
+} from "../testing/render";
 import { SettingsPage } from "./SettingsPage";
 import type { ShownProjectHook } from "./tabs/SanctionsTab";
 
 beforeEach(() => resetInterface());
 afterEach(() => vi.useRealTimers());
 
-function open(user: UserRecord = makeUser({ discordId: "d-1", steamId: "s-1" }), useShownProject?: ShownProjectHook) {
+function open(
+  user: UserRecord = makeUser({ discordId: "d-1", steamId: "s-1" }),
+  useShownProject?: ShownProjectHook,
+) {
   signIn(user);
-  return renderScreen({ path: "/settings", routes: [{ path: "/settings", element: <SettingsPage useShownProject={useShownProject} /> }] });
+  return renderScreen({
+    path: "/settings",
+    routes: [{ path: "/settings", element: <SettingsPage useShownProject={useShownProject} /> }],
+  });
 }
 
 async function toTab(user: ReturnType<typeof userEvent.setup>, name: string) {
@@ -30,7 +45,13 @@ describe("settings page", () => {
   it("opens on the profile among five tabs and keeps only the current tab's content", async () => {
     const user = userEvent.setup();
     open(makeUser({ username: "aldric", discordId: "d-1", steamId: "s-1" }));
-    expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual(["Profil", "Compte", "Sanctions", "Connexions", "Jeu"]);
+    expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual([
+      "Profil",
+      "Compte",
+      "Sanctions",
+      "Connexions",
+      "Jeu",
+    ]);
     expect(screen.getByRole("tab", { name: "Profil" })).toHaveAttribute("aria-selected", "true");
     expect(screen.getByText("AL")).toBeInTheDocument();
     expect(screen.getByLabelText("Nom d'affichage")).toBeDisabled();
@@ -41,13 +62,19 @@ describe("settings page", () => {
     expect(newsletter).toHaveAttribute("aria-checked", "true");
     await toTab(user, "Compte");
     await toTab(user, "Profil");
-    expect(screen.getByRole("switch", { name: "Newsletter" })).toHaveAttribute("aria-checked", "false");
+    expect(screen.getByRole("switch", { name: "Newsletter" })).toHaveAttribute(
+      "aria-checked",
+      "false",
+    );
   });
 
   it("reads the game folder again each time the game tab opens", async () => {
     const user = userEvent.setup();
     open();
-    const reads = () => window.__tarnwickStandIn!.calls().filter((call) => call.cmd === "store_get" && call.args.key === "gamePath").length;
+    const reads = () =>
+      window
+        .__tarnwickStandIn!.calls()
+        .filter((call) => call.cmd === "store_get" && call.args.key === "gamePath").length;
     await toTab(user, "Jeu");
     await waitFor(() => expect(reads()).toBe(1));
     await toTab(user, "Connexions");
@@ -72,7 +99,9 @@ describe("account tab", () => {
     open();
     await toTab(user, "Compte");
     await user.click(screen.getByRole("button", { name: "Ouvrir le dossier des journaux" }));
-    expect(window.__tarnwickStandIn!.calls().filter((call) => call.cmd === "app_open_logs_folder")).toHaveLength(1);
+    expect(
+      window.__tarnwickStandIn!.calls().filter((call) => call.cmd === "app_open_logs_folder"),
+    ).toHaveLength(1);
     expect(screen.queryByText("Dossier non ouvert")).not.toBeInTheDocument();
 
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -80,8 +109,13 @@ describe("account tab", () => {
       throw "xdg-open could not open the address (exit status 3)";
     });
     await user.click(screen.getByRole("button", { name: "Ouvrir le dossier des journaux" }));
-    expect(await toastMessage("Dossier non ouvert")).toBe("Le launcher n'a pas pu ouvrir le dossier des journaux.");
-    expect(logged).toHaveBeenCalledWith("Opening the logs folder failed:", "xdg-open could not open the address (exit status 3)");
+    expect(await toastMessage("Dossier non ouvert")).toBe(
+      "Le launcher n'a pas pu ouvrir le dossier des journaux.",
+    );
+    expect(logged).toHaveBeenCalledWith(
+      "Opening the logs folder failed:",
+      "xdg-open could not open the address (exit status 3)",
+    );
   });
 
   it("a user without language shows French; French sends nothing, English sends the change and switches", async () => {
@@ -98,13 +132,19 @@ describe("account tab", () => {
     const french = screen.getByRole("button", { name: "Français" });
     expect(french).toHaveAttribute("aria-pressed", "true");
     expect(french).toHaveAttribute("data-variant", "primary");
-    expect(screen.getByRole("button", { name: "Anglais" })).toHaveAttribute("data-variant", "secondary");
+    expect(screen.getByRole("button", { name: "Anglais" })).toHaveAttribute(
+      "data-variant",
+      "secondary",
+    );
     await user.click(french);
     expect(sent).toEqual([]);
     await user.click(screen.getByRole("button", { name: "Anglais" }));
     expect(await screen.findByRole("heading", { name: "Settings" })).toBeInTheDocument();
     expect(sent).toEqual([{ locale: "en" }]);
-    expect(screen.getByRole("button", { name: "English" })).toHaveAttribute("data-variant", "primary");
+    expect(screen.getByRole("button", { name: "English" })).toHaveAttribute(
+      "data-variant",
+      "primary",
+    );
     expect(window.localStorage.getItem("tarnwick.locale")).toBe("en");
     expect(useSession.getState().user?.locale).toBe("en");
   });
@@ -124,7 +164,9 @@ describe("account tab", () => {
     await waitFor(() => expect(screen.getByRole("button", { name: "Français" })).toBeDisabled());
     expect(screen.getByRole("button", { name: "Anglais" })).toBeDisabled();
     release();
-    expect(await toastMessage("Langue non modifiée")).toBe("Impossible de mettre à jour la langue.");
+    expect(await toastMessage("Langue non modifiée")).toBe(
+      "Impossible de mettre à jour la langue.",
+    );
     expect(i18n.language).toBe("fr");
     expect(window.localStorage.getItem("tarnwick.locale")).toBeNull();
     expect(useSession.getState().user?.locale).toBe("fr");
@@ -151,7 +193,10 @@ describe("account tab", () => {
   it("an update check answering found shows no toast and is labelled as checking meanwhile", async () => {
     const user = userEvent.setup();
     let answer: (outcome: "found") => void = () => {};
-    window.api.updater = { ...window.api.updater, check: () => new Promise((resolve) => (answer = resolve)) };
+    window.api.updater = {
+      ...window.api.updater,
+      check: () => new Promise((resolve) => (answer = resolve)),
+    };
     open();
     await toTab(user, "Compte");
     await user.click(screen.getByRole("button", { name: "Vérifier les mises à jour" }));
@@ -203,36 +248,46 @@ describe("sanctions tab", () => {
 
   const figure = (label: string) => screen.getByText(label, { selector: "span" }).parentElement!;
 
-  it.each(["fr", "en"] as const)("shows cards, ban, warnings and history with French dates (%s)", async (language) => {
-    const user = userEvent.setup();
-    serve(() => HttpResponse.json(RECORD));
-    open(makeUser({ discordId: "d-1", steamId: "s-1", locale: language }), () => ({ whitelistStatus: "accepted" }));
-    await act(async () => void (await i18n.changeLanguage(language)));
-    await toTab(user, "Sanctions");
-    if (language === "fr") {
-      expect(await screen.findByText("Ban temporaire actif")).toBeInTheDocument();
-      expect(figure("Whitelist")).toHaveTextContent("Acceptée");
-      expect(figure("Whitelist")).toHaveAttribute("data-accent", "green");
-      expect(figure("Ban actif")).toHaveTextContent("Temporaire");
-      expect(figure("Avertissements")).toHaveTextContent("1");
-      expect(figure("Avertissements")).toHaveAttribute("data-accent", "amber");
-      expect(screen.getByText("Par Modo — jusqu'au 03/03/2026 14:05:00")).toBeInTheDocument();
-      expect(screen.getByText("Par Helper — jusqu'au 15/01/2026 09:30:12")).toBeInTheDocument();
-      expect(screen.getByText("Whitelist acceptée")).toBeInTheDocument();
-      expect(screen.getByText("Shop Cart Cleared")).toBeInTheDocument();
-      expect(screen.getByText("Événement")).toBeInTheDocument();
-    } else {
-      expect(await screen.findByText("Active temporary ban")).toBeInTheDocument();
-      expect(screen.getByText("By Modo — until 03/03/2026 14:05:00")).toBeInTheDocument();
-      expect(screen.getByText("Whitelist accepted")).toBeInTheDocument();
-      expect(screen.getByText("Event")).toBeInTheDocument();
-    }
-    expect(screen.getAllByText("15/01/2026 09:30:12", { selector: "time" })).toHaveLength(3);
-  });
+  it.each(["fr", "en"] as const)(
+    "shows cards, ban, warnings and history with French dates (%s)",
+    async (language) => {
+      const user = userEvent.setup();
+      serve(() => HttpResponse.json(RECORD));
+      open(makeUser({ discordId: "d-1", steamId: "s-1", locale: language }), () => ({
+        whitelistStatus: "accepted",
+      }));
+      await act(async () => void (await i18n.changeLanguage(language)));
+      await toTab(user, "Sanctions");
+      if (language === "fr") {
+        expect(await screen.findByText("Ban temporaire actif")).toBeInTheDocument();
+        expect(figure("Whitelist")).toHaveTextContent("Acceptée");
+        expect(figure("Whitelist")).toHaveAttribute("data-accent", "green");
+        expect(figure("Ban actif")).toHaveTextContent("Temporaire");
+        expect(figure("Avertissements")).toHaveTextContent("1");
+        expect(figure("Avertissements")).toHaveAttribute("data-accent", "amber");
+        expect(screen.getByText("Par Modo — jusqu'au 03/03/2026 14:05:00")).toBeInTheDocument();
+        expect(screen.getByText("Par Helper — jusqu'au 15/01/2026 09:30:12")).toBeInTheDocument();
+        expect(screen.getByText("Whitelist acceptée")).toBeInTheDocument();
+        expect(screen.getByText("Shop Cart Cleared")).toBeInTheDocument();
+        expect(screen.getByText("Événement")).toBeInTheDocument();
+      } else {
+        expect(await screen.findByText("Active temporary ban")).toBeInTheDocument();
+        expect(screen.getByText("By Modo — until 03/03/2026 14:05:00")).toBeInTheDocument();
+        expect(screen.getByText("Whitelist accepted")).toBeInTheDocument();
+        expect(screen.getByText("Event")).toBeInTheDocument();
+      }
+      expect(screen.getAllByText("15/01/2026 09:30:12", { selector: "time" })).toHaveLength(3);
+    },
+  );
 
   it("a permanent ban shows its issuer only; without a project the record's status shows", async () => {
     const user = userEvent.setup();
-    serve(() => HttpResponse.json({ whitelistStatus: "pending", activeBan: { reason: null, issuedBy: "Admin" } }));
+    serve(() =>
+      HttpResponse.json({
+        whitelistStatus: "pending",
+        activeBan: { reason: null, issuedBy: "Admin" },
+      }),
+    );
     open();
     await toTab(user, "Sanctions");
     expect(await screen.findByText("Ban permanent actif")).toBeInTheDocument();
@@ -248,8 +303,12 @@ describe("sanctions tab", () => {
     const reads = serve(() => errorReply(503));
     open();
     await toTab(user, "Sanctions");
-    expect(screen.getByRole("tabpanel").querySelector("[aria-busy=true]")?.children).toHaveLength(3);
-    expect(await screen.findByText("Aucune sanction active sur votre compte.", {}, { timeout: 4000 })).toBeInTheDocument();
+    expect(screen.getByRole("tabpanel").querySelector("[aria-busy=true]")?.children).toHaveLength(
+      3,
+    );
+    expect(
+      await screen.findByText("Aucune sanction active sur votre compte.", {}, { timeout: 4000 }),
+    ).toBeInTheDocument();
     expect(reads.count).toBe(2);
     expect(figure("Whitelist")).toHaveTextContent("Aucune");
     expect(figure("Ban actif")).toHaveTextContent("Aucun");
@@ -259,7 +318,10 @@ describe("sanctions tab", () => {
   it("refetches every 10 s while shown, keeps the last record when a refetch fails, and stops when left", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
-    const reads = serve(() => HttpResponse.json(RECORD), () => errorReply(500));
+    const reads = serve(
+      () => HttpResponse.json(RECORD),
+      () => errorReply(500),
+    );
     open();
     await toTab(user, "Sanctions");
     expect(await screen.findByText("Ban temporaire actif")).toBeInTheDocument();
@@ -292,7 +354,14 @@ describe("sanctions tab", () => {
 describe("connections tab", () => {
   it("shows linked accounts with their names and ids, and missing ones as not linked", async () => {
     const user = userEvent.setup();
-    open(makeUser({ discordId: "1234567890", discordUsername: "aldric", steamId: null, steamUsername: null }));
+    open(
+      makeUser({
+        discordId: "1234567890",
+        discordUsername: "aldric",
+        steamId: null,
+        steamUsername: null,
+      }),
+    );
     await toTab(user, "Connexions");
     const discord = screen.getByRole("article", { name: "Discord" });
     expect(within(discord).getByText("Lié")).toHaveAttribute("data-variant", "success");

@@ -36,7 +36,8 @@ export function SettingsPage({ useShownProject = noProject }: SettingsPageProps)
   const onKeyDown = (event: KeyboardEvent, index: number) => {
     if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
     event.preventDefault();
-    const next = (index + (event.key === "ArrowRight" ? 1 : SETTINGS_TABS.length - 1)) % SETTINGS_TABS.length;
+    const next =
+      (index + (event.key === "ArrowRight" ? 1 : SETTINGS_TABS.length - 1)) % SETTINGS_TABS.length;
     setTab(SETTINGS_TABS[next].id);
     tabs.current[next]?.focus();
   };
@@ -66,7 +67,13 @@ export function SettingsPage({ useShownProject = noProject }: SettingsPageProps)
         ))}
       </div>
       {/* Only the current tab exists; its key drops the state of the tab left behind. */}
-      <div key={tab} id="settings-panel" role="tabpanel" aria-labelledby={`settings-tab-${tab}`} className={styles.panel}>
+      <div
+        key={tab}
+        id="settings-panel"
+        role="tabpanel"
+        aria-labelledby={`settings-tab-${tab}`}
+        className={styles.panel}
+      >
         {tab === "profil" && <ProfileTab />}
         {tab === "compte" && <AccountTab />}
         {tab === "sanctions" && <SanctionsTab useShownProject={useShownProject} />}

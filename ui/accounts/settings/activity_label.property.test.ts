@@ -9,23 +9,35 @@ const padding = fc.constantFrom("", " ", "\t", "  \n");
 describe("activity labels under any code", () => {
   it("gives a named code its catalogue text, whatever whitespace surrounds it", () => {
     fc.assert(
-      fc.property(fc.constantFrom(...NAMED_ACTIVITY_CODES), padding, padding, (code, before, after) => {
-        expect(activityLabel(before + code + after, translate)).toBe(`«activity:events.${code}»`);
-      }),
+      fc.property(
+        fc.constantFrom(...NAMED_ACTIVITY_CODES),
+        padding,
+        padding,
+        (code, before, after) => {
+          expect(activityLabel(before + code + after, translate)).toBe(`«activity:events.${code}»`);
+        },
+      ),
     );
   });
 
   it("turns any other code into capitalised words separated by single spaces", () => {
-    const word = fc.string({ unit: fc.constantFrom(..."abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), minLength: 1, maxLength: 8 });
+    const word = fc.string({
+      unit: fc.constantFrom(..."abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+      minLength: 1,
+      maxLength: 8,
+    });
     const sep = fc.constantFrom("_", ".", "-", " ", "__", "_-.");
-    const code = fc.tuple(fc.array(fc.tuple(word, sep), { maxLength: 5 }), word)
+    const code = fc
+      .tuple(fc.array(fc.tuple(word, sep), { maxLength: 5 }), word)
       .map(([pairs, last]) => pairs.map(([w, s]) => w + s).join("") + last)
       .filter((c) => !named.has(c.trim()));
     fc.assert(
       fc.property(code, (c) => {
         const label = activityLabel(c, translate);
         expect(label).toMatch(/^[A-Z0-9][a-z0-9]*( [A-Z0-9][a-z0-9]*)*$/);
-        expect(label.replaceAll(" ", "").toLowerCase()).toBe(c.replace(/[_.\-\s]/g, "").toLowerCase());
+        expect(label.replaceAll(" ", "").toLowerCase()).toBe(
+          c.replace(/[_.\-\s]/g, "").toLowerCase(),
+        );
       }),
     );
   });

@@ -10,7 +10,10 @@ describe("sanctions figures", () => {
     ["none", "accepted", "none"], // the project's own "not applied" still wins
   ] as const)("project %j over record %j shows %j", (project, record, shown) => {
     expect(
-      shownWhitelistStatus(project === undefined ? null : { whitelistStatus: project }, record ? { whitelistStatus: record } : null),
+      shownWhitelistStatus(
+        project === undefined ? null : { whitelistStatus: project },
+        record ? { whitelistStatus: record } : null,
+      ),
     ).toBe(shown);
   });
 

@@ -27,7 +27,9 @@ export interface RenderOptions {
 /** The screen under test with the real catalogues, Query cache, toasts and a memory router. */
 export function renderScreen({ path, routes, queryClient = createQueryClient() }: RenderOptions) {
   initI18n();
-  const router = createMemoryRouter([...routes, { path: "*", element: <Landing /> }], { initialEntries: [path] });
+  const router = createMemoryRouter([...routes, { path: "*", element: <Landing /> }], {
+    initialEntries: [path],
+  });
   const view = render(
     <QueryClientProvider client={queryClient}>
       <I18nextProvider i18n={i18n}>

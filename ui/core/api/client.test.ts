@@ -21,7 +21,10 @@ describe("Web API client", () => {
   let reload: ReturnType<typeof vi.fn<() => void>>;
   beforeEach(() => {
     reload = vi.fn<() => void>();
-    setSessionExpiryHooks({ deleteStoredToken: () => window.api.store.delete("authToken"), reload });
+    setSessionExpiryHooks({
+      deleteStoredToken: () => window.api.store.delete("authToken"),
+      reload,
+    });
   });
   afterEach(() => {
     setSessionExpiryHooks(null);
@@ -68,7 +71,9 @@ describe("Web API client", () => {
         url = request.url;
         return HttpResponse.json([]);
       }),
-      http.get(`${base}/tickets/files/a.bin`, () => HttpResponse.arrayBuffer(new Uint8Array([1, 2, 255]).buffer)),
+      http.get(`${base}/tickets/files/a.bin`, () =>
+        HttpResponse.arrayBuffer(new Uint8Array([1, 2, 255]).buffer),
+      ),
     );
     const body = new FormData();
     body.set("subject", "Hé");
@@ -85,7 +90,9 @@ describe("Web API client", () => {
 
   it("fails with the status and body, or with the transport's text", async () => {
     server.use(
-      http.get(`${base}/site/state`, () => HttpResponse.json({ message: "Maintenance" }, { status: 503 })),
+      http.get(`${base}/site/state`, () =>
+        HttpResponse.json({ message: "Maintenance" }, { status: 503 }),
+      ),
       http.get(`${base}/servers/status`, () => HttpResponse.error()),
       http.get(`${base}/rules`, async () => {
         await delay("infinite");
@@ -106,7 +113,11 @@ describe("Web API client", () => {
     { path: "/auth/login", expires: false },
     { path: "/auth/me", expires: false },
   ])("401 from $path: session expires = $expires", async ({ path, expires }) => {
-    server.use(http.all(`${base}${path}`, () => HttpResponse.json({ message: "Unauthorized" }, { status: 401 })));
+    server.use(
+      http.all(`${base}${path}`, () =>
+        HttpResponse.json({ message: "Unauthorized" }, { status: 401 }),
+      ),
+    );
     await window.api.store.set("authToken", "old");
     setAuthToken("old");
     const failure = await api.get(path).catch((error: unknown) => error);
@@ -119,14 +130,21 @@ describe("Web API client", () => {
   });
 
   it("a burst of 401s reloads once and keeps every other setting", async () => {
-    server.use(http.get(`${base}/*`, () => HttpResponse.json({ message: "Unauthorized" }, { status: 401 })));
+    server.use(
+      http.get(`${base}/*`, () => HttpResponse.json({ message: "Unauthorized" }, { status: 401 })),
+    );
     await window.api.store.set("authToken", "old");
     await window.api.store.set("gamePath", "C:\\Games\\NanosWorld");
     await window.api.store.set("rulesRead", true);
     setAuthToken("old");
-    const results = await Promise.allSettled(["/notifications", "/shop/me", "/site/state"].map((path) => api.get(path)));
+    const results = await Promise.allSettled(
+      ["/notifications", "/shop/me", "/site/state"].map((path) => api.get(path)),
+    );
     expect(results.every((result) => result.status === "rejected")).toBe(true);
     expect(reload).toHaveBeenCalledTimes(1);
-    expect(window.__tarnwickStandIn!.settings()).toEqual({ gamePath: "C:\\Games\\NanosWorld", rulesRead: true });
+    expect(window.__tarnwickStandIn!.settings()).toEqual({
+      gamePath: "C:\\Games\\NanosWorld",
+      rulesRead: true,
+    });
   });
 });

@@ -81,7 +81,11 @@ function storedLanguage(): string | null {
   }
 }
 
-export function buildUrl(path: string, query?: Record<string, QueryValue>, base: string = apiBaseUrl): string {
+export function buildUrl(
+  path: string,
+  query?: Record<string, QueryValue>,
+  base: string = apiBaseUrl,
+): string {
   let url = base.replace(/\/+$/, "") + path;
   if (query) {
     const params = Object.entries(query)
@@ -124,8 +128,15 @@ async function decodeBody(response: Response, kind: ResponseKind): Promise<unkno
   }
 }
 
-async function send<T>(method: string, path: string, body: unknown, options: RequestOptions = {}): Promise<ApiReply<T>> {
-  const headers: Record<string, string> = { Accept: options.responseKind === "bytes" ? "*/*" : "application/json" };
+async function send<T>(
+  method: string,
+  path: string,
+  body: unknown,
+  options: RequestOptions = {},
+): Promise<ApiReply<T>> {
+  const headers: Record<string, string> = {
+    Accept: options.responseKind === "bytes" ? "*/*" : "application/json",
+  };
   if (authorization) headers.Authorization = authorization;
   const language = storedLanguage();
   if (language) headers["X-Lang"] = language;
@@ -158,11 +169,20 @@ async function send<T>(method: string, path: string, body: unknown, options: Req
     });
     const data = await decodeBody(response, options.responseKind ?? "json");
     if (response.ok) return { status: response.status, data: data as T };
-    failure = new ApiError(`Request failed with status ${response.status}`, path, response.status, data);
+    failure = new ApiError(
+      `Request failed with status ${response.status}`,
+      path,
+      response.status,
+      data,
+    );
   } catch (error) {
     if (options.signal?.aborted) throw options.signal.reason ?? error;
     failure = new ApiError(
-      timedOut ? `Request timed out after ${timeoutMs} ms` : error instanceof Error ? error.message : String(error),
+      timedOut
+        ? `Request timed out after ${timeoutMs} ms`
+        : error instanceof Error
+          ? error.message
+          : String(error),
       path,
     );
   } finally {
@@ -177,7 +197,10 @@ async function send<T>(method: string, path: string, body: unknown, options: Req
 /** The Web API client: every server read and write goes through these four. */
 export const api = {
   get: <T>(path: string, options?: RequestOptions) => send<T>("GET", path, undefined, options),
-  post: <T>(path: string, body?: unknown, options?: RequestOptions) => send<T>("POST", path, body, options),
-  patch: <T>(path: string, body?: unknown, options?: RequestOptions) => send<T>("PATCH", path, body, options),
-  delete: <T>(path: string, options?: RequestOptions) => send<T>("DELETE", path, undefined, options),
+  post: <T>(path: string, body?: unknown, options?: RequestOptions) =>
+    send<T>("POST", path, body, options),
+  patch: <T>(path: string, body?: unknown, options?: RequestOptions) =>
+    send<T>("PATCH", path, body, options),
+  delete: <T>(path: string, options?: RequestOptions) =>
+    send<T>("DELETE", path, undefined, options),
 };

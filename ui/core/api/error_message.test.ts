@@ -11,14 +11,30 @@ const answered = (body: unknown) => new ApiError("Request failed with status 400
 describe("errorMessage", () => {
   it.each([
     { name: "one text", failure: answered({ message: "Code invalide" }), want: "Code invalide" },
-    { name: "a list joined by single spaces", failure: answered({ message: ["Too short.", "Needs a digit."] }), want: "Too short. Needs a digit." },
-    { name: "blanks kept around a real text", failure: answered({ message: "  Hors ligne " }), want: "  Hors ligne " },
+    {
+      name: "a list joined by single spaces",
+      failure: answered({ message: ["Too short.", "Needs a digit."] }),
+      want: "Too short. Needs a digit.",
+    },
+    {
+      name: "blanks kept around a real text",
+      failure: answered({ message: "  Hors ligne " }),
+      want: "  Hors ligne ",
+    },
     { name: "a blank text", failure: answered({ message: "   " }), want: "fallback" },
     { name: "an empty list", failure: answered({ message: [] }), want: "fallback" },
     { name: "a body without message", failure: answered({ error: "x" }), want: "fallback" },
     { name: "a body that is not JSON", failure: answered("<html>"), want: "fallback" },
-    { name: "a host rejection text", failure: "NanosWorld.exe introuvable dans le dossier configure.", want: "fallback" },
-    { name: "a thrown error of our own", failure: new TypeError("x is undefined"), want: "fallback" },
+    {
+      name: "a host rejection text",
+      failure: "NanosWorld.exe introuvable dans le dossier configure.",
+      want: "fallback",
+    },
+    {
+      name: "a thrown error of our own",
+      failure: new TypeError("x is undefined"),
+      want: "fallback",
+    },
     { name: "nothing at all", failure: undefined, want: "fallback" },
   ])("$name", ({ failure, want }) => {
     expect(errorMessage(failure, "fallback")).toBe(want);
@@ -51,7 +67,9 @@ const TRANSPORT_FAILURES = [
 describe("a failure without a server answer shows the caller's French fallback", () => {
   beforeAll(() => initI18n("fr"));
 
-  const cases = CALLERS.flatMap(([caller, key]) => TRANSPORT_FAILURES.map(([kind, request]) => ({ caller, key, kind, request })));
+  const cases = CALLERS.flatMap(([caller, key]) =>
+    TRANSPORT_FAILURES.map(([kind, request]) => ({ caller, key, kind, request })),
+  );
   it.each(cases)("$caller, $kind", async ({ key, request }) => {
     server.use(
       http.post(`${API}/x`, () => HttpResponse.error()),

@@ -7,11 +7,16 @@ import { isApiError } from "./client";
  */
 export function errorMessage(failure: unknown, fallback: string): string {
   if (!isApiError(failure) || failure.status === undefined) {
-    if (failure !== undefined) console.error("No server message, showing the fallback text:", failure);
+    if (failure !== undefined)
+      console.error("No server message, showing the fallback text:", failure);
     return fallback;
   }
   const body = failure.body;
-  let message: unknown = typeof body === "object" && body !== null && "message" in body ? (body as { message: unknown }).message : undefined;
-  if (Array.isArray(message)) message = message.filter((item) => typeof item === "string").join(" ");
+  let message: unknown =
+    typeof body === "object" && body !== null && "message" in body
+      ? (body as { message: unknown }).message
+      : undefined;
+  if (Array.isArray(message))
+    message = message.filter((item) => typeof item === "string").join(" ");
   return typeof message === "string" && message.trim() !== "" ? message : fallback;
 }

@@ -283,7 +283,8 @@ export interface QueueStreamEvents {
 // ---------------------------------------------------------------------------------------------------------
 // Projects, patch notes, rules
 
-export type KnownProjectCapability = "GAME_SERVERS" | "WHITELIST" | "RECRUITMENT" | "RULES" | "PATCH_NOTES";
+export type KnownProjectCapability =
+  "GAME_SERVERS" | "WHITELIST" | "RECRUITMENT" | "RULES" | "PATCH_NOTES";
 
 /** Placement overrides of one hub promo card; absent fields take the hub's defaults. */
 export interface CardLayout {
@@ -389,13 +390,7 @@ export interface RecruitmentCategory {
 }
 
 export type KnownFormFieldType =
-  | "SHORT_TEXT"
-  | "LONG_TEXT"
-  | "NUMBER"
-  | "BOOLEAN"
-  | "SINGLE_CHOICE"
-  | "MULTI_CHOICE"
-  | "FILE";
+  "SHORT_TEXT" | "LONG_TEXT" | "NUMBER" | "BOOLEAN" | "SINGLE_CHOICE" | "MULTI_CHOICE" | "FILE";
 
 export interface FormFieldOption {
   value: string;
@@ -481,11 +476,7 @@ export interface RecruitmentSession {
 }
 
 export type KnownParticipationStatus =
-  | "WAITLISTED"
-  | "CONFIRMED"
-  | "PRESENT"
-  | "IN_WAITING_ROOM"
-  | "INTERVIEW_IN_PROGRESS";
+  "WAITLISTED" | "CONFIRMED" | "PRESENT" | "IN_WAITING_ROOM" | "INTERVIEW_IN_PROGRESS";
 
 export interface ParticipationRecord {
   status: string;

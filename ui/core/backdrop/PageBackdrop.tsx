@@ -17,7 +17,9 @@ interface Layer {
  */
 export function PageBackdrop() {
   const { backgroundColor, backgroundSrc, tone } = useBackdropStore((state) => state.config);
-  const [layers, setLayers] = useState<Layer[]>(() => (backgroundSrc ? [{ key: 0, src: backgroundSrc }] : []));
+  const [layers, setLayers] = useState<Layer[]>(() =>
+    backgroundSrc ? [{ key: 0, src: backgroundSrc }] : [],
+  );
   const [failed, setFailed] = useState<ReadonlySet<number>>(new Set());
   const nextKey = useRef(1);
 
@@ -34,13 +36,21 @@ export function PageBackdrop() {
   useEffect(() => {
     if (layers.length < 2) return;
     const newest = layers[layers.length - 1].key;
-    const timer = setTimeout(() => setLayers((current) => current.filter((layer) => layer.key >= newest)), BACKDROP_DROP_MS);
+    const timer = setTimeout(
+      () => setLayers((current) => current.filter((layer) => layer.key >= newest)),
+      BACKDROP_DROP_MS,
+    );
     return () => clearTimeout(timer);
   }, [layers]);
 
   const showPicture = tone !== "none";
   return (
-    <div className={styles.backdrop} style={{ backgroundColor }} data-tone={tone} data-testid="page-backdrop">
+    <div
+      className={styles.backdrop}
+      style={{ backgroundColor }}
+      data-tone={tone}
+      data-testid="page-backdrop"
+    >
       {showPicture &&
         layers.map((layer, index) => (
           <img
@@ -49,11 +59,18 @@ export function PageBackdrop() {
             alt=""
             aria-hidden="true"
             draggable={false}
-            className={clsx(styles.picture, styles[tone], index > 0 && styles.incoming, failed.has(layer.key) && styles.failed)}
+            className={clsx(
+              styles.picture,
+              styles[tone],
+              index > 0 && styles.incoming,
+              failed.has(layer.key) && styles.failed,
+            )}
             onError={() => setFailed((current) => new Set(current).add(layer.key))}
           />
         ))}
-      {showPicture && layers.length > 0 && <div className={clsx(styles.shade, styles[`${tone}Shade`])} aria-hidden="true" />}
+      {showPicture && layers.length > 0 && (
+        <div className={clsx(styles.shade, styles[`${tone}Shade`])} aria-hidden="true" />
+      )}
     </div>
   );
 }

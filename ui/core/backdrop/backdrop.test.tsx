@@ -20,7 +20,11 @@ describe("page backdrop", () => {
         <PageBackdrop />
       </>,
     );
-    expect(useBackdropStore.getState().config).toEqual({ backgroundColor: "#050505", backgroundSrc: null, tone: "soft" });
+    expect(useBackdropStore.getState().config).toEqual({
+      backgroundColor: "#050505",
+      backgroundSrc: null,
+      tone: "soft",
+    });
     expect(screen.getByTestId("page-backdrop")).toHaveStyle({ backgroundColor: "#050505" });
     expect(pictures()).toHaveLength(0);
   });

@@ -5,11 +5,19 @@ import background04 from "@assets/background/background_04.png";
 import { useState } from "react";
 
 /** The four background pictures, in their numbered order. */
-export const BACKGROUND_PICTURES: readonly string[] = [background01, background02, background03, background04];
+export const BACKGROUND_PICTURES: readonly string[] = [
+  background01,
+  background02,
+  background03,
+  background04,
+];
 
 /** One of the four background pictures, each equally likely. */
 export function randomBackground(random: () => number = Math.random): string {
-  const index = Math.min(BACKGROUND_PICTURES.length - 1, Math.floor(random() * BACKGROUND_PICTURES.length));
+  const index = Math.min(
+    BACKGROUND_PICTURES.length - 1,
+    Math.floor(random() * BACKGROUND_PICTURES.length),
+  );
   return BACKGROUND_PICTURES[index];
 }
 

@@ -9,7 +9,11 @@ export interface BackdropConfig {
   tone: BackdropTone;
 }
 
-export const DEFAULT_BACKDROP: BackdropConfig = { backgroundColor: "#050505", backgroundSrc: null, tone: "none" };
+export const DEFAULT_BACKDROP: BackdropConfig = {
+  backgroundColor: "#050505",
+  backgroundSrc: null,
+  tone: "none",
+};
 
 interface BackdropState {
   config: BackdropConfig;
@@ -17,7 +21,10 @@ interface BackdropState {
   owner: number;
 }
 
-export const useBackdropStore = create<BackdropState>()(() => ({ config: DEFAULT_BACKDROP, owner: 0 }));
+export const useBackdropStore = create<BackdropState>()(() => ({
+  config: DEFAULT_BACKDROP,
+  owner: 0,
+}));
 
 let owners = 0;
 
@@ -40,7 +47,8 @@ export function usePageBackdrop(config: Partial<BackdropConfig>): void {
     });
     return () => {
       // The next page may already have declared its own; only undo our own declaration.
-      if (useBackdropStore.getState().owner === owner) useBackdropStore.setState({ config: DEFAULT_BACKDROP, owner: 0 });
+      if (useBackdropStore.getState().owner === owner)
+        useBackdropStore.setState({ config: DEFAULT_BACKDROP, owner: 0 });
     };
   }, [backgroundColor, backgroundSrc, tone]);
 }

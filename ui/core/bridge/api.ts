@@ -50,7 +50,10 @@ function onDeepLink(transport: Transport, handler: (url: string) => void): () =>
 }
 
 /** Builds `window.api` on a transport. */
-export function createApi(transport: Transport, updater: UpdaterFactory | null = null): TarnwickApi {
+export function createApi(
+  transport: Transport,
+  updater: UpdaterFactory | null = null,
+): TarnwickApi {
   const run = <T>(cmd: string, args?: Record<string, unknown>) => transport.invoke<T>(cmd, args);
   return {
     window: {

@@ -11,8 +11,12 @@ import type { Transport } from "./types";
 function fakeHostWindow() {
   const posted: Array<{ id: number; cmd: string; args: Record<string, unknown> }> = [];
   const win = new EventTarget() as unknown as Window;
-  win.addEventListener("tarnwick-channel-hello", () => win.dispatchEvent(new Event("tarnwick-channel-here")));
-  win.addEventListener("tarnwick-request", (event) => posted.push(JSON.parse((event as CustomEvent<string>).detail)));
+  win.addEventListener("tarnwick-channel-hello", () =>
+    win.dispatchEvent(new Event("tarnwick-channel-here")),
+  );
+  win.addEventListener("tarnwick-request", (event) =>
+    posted.push(JSON.parse((event as CustomEvent<string>).detail)),
+  );
   return { win, posted, receive: (message: unknown) => win.__tarnwickReceive!(message) };
 }
 
@@ -24,9 +28,17 @@ describe("native transport", () => {
     const launch = api.game.launchNanosWorld("C:\\Games", ["+connect", "1.2.3.4:7777"]);
     expect(host.posted).toEqual([
       { id: 1, cmd: "app_get_version", args: {} },
-      { id: 2, cmd: "launch_nanos_world", args: { folderPath: "C:\\Games", args: ["+connect", "1.2.3.4:7777"] } },
+      {
+        id: 2,
+        cmd: "launch_nanos_world",
+        args: { folderPath: "C:\\Games", args: ["+connect", "1.2.3.4:7777"] },
+      },
     ]);
-    host.receive({ id: 2, ok: false, error: "NanosWorld.exe introuvable dans le dossier configure." });
+    host.receive({
+      id: 2,
+      ok: false,
+      error: "NanosWorld.exe introuvable dans le dossier configure.",
+    });
     host.receive(JSON.stringify({ id: 1, ok: true, value: "1.0.51" }));
     await expect(version).resolves.toBe("1.0.51");
     await expect(launch).rejects.toBe("NanosWorld.exe introuvable dans le dossier configure.");
@@ -36,7 +48,12 @@ describe("native transport", () => {
     const posted: string[] = [];
     let deliver: ((event: { data: unknown }) => void) | undefined;
     const win = {
-      chrome: { webview: { postMessage: (text: string) => posted.push(text), addEventListener: (_type: string, listener: typeof deliver) => (deliver = listener) } },
+      chrome: {
+        webview: {
+          postMessage: (text: string) => posted.push(text),
+          addEventListener: (_type: string, listener: typeof deliver) => (deliver = listener),
+        },
+      },
     } as unknown as Window;
     const api = createApi(createNativeTransport(win));
     const picked = api.dialog.selectFolder();
@@ -60,10 +77,13 @@ describe("native transport", () => {
     const host = fakeHostWindow();
     const api = createApi(createNativeTransport(host.win));
     const version = api.app.getVersion();
-    for (const junk of ["{not json", 42, null, { id: 99, ok: true }, { event: 5 }]) host.receive(junk);
+    for (const junk of ["{not json", 42, null, { id: 99, ok: true }, { event: 5 }])
+      host.receive(junk);
     host.receive({ id: 1, ok: true, value: "1.0.51" });
     await expect(version).resolves.toBe("1.0.51");
-    await expect(createApi(createNativeTransport({} as Window)).app.getVersion()).rejects.toMatch(/host/);
+    await expect(createApi(createNativeTransport({} as Window)).app.getVersion()).rejects.toMatch(
+      /host/,
+    );
   });
 });
 
@@ -74,7 +94,10 @@ describe("request text", () => {
       ["\ude00 fin", "\ufffd fin"],
       ["\ud83d\ude00 entier", "\ud83d\ude00 entier"],
       ["\ude00\ud83d", "\ufffd\ufffd"],
-      [{ ["q\ud83d"]: ["a\udbff", 1, null, { deep: "\udc00" }] }, { ["q\ufffd"]: ["a\ufffd", 1, null, { deep: "\ufffd" }] }],
+      [
+        { ["q\ud83d"]: ["a\udbff", 1, null, { deep: "\udc00" }] },
+        { ["q\ufffd"]: ["a\ufffd", 1, null, { deep: "\ufffd" }] },
+      ],
     ];
     for (const [value, expected] of cases) {
       const text = requestText(3, "store_set", { key: "recruitmentDraft:a1", value });
@@ -93,10 +116,17 @@ describe("onDeepLink", () => {
     const second: string[] = [];
     api.onDeepLink((url) => first.push(url));
     api.onDeepLink((url) => second.push(url));
-    host.receive({ event: "deep-link://new-url", payload: ["tarnwick://boutique/success?session_id=1"] });
+    host.receive({
+      event: "deep-link://new-url",
+      payload: ["tarnwick://boutique/success?session_id=1"],
+    });
     host.receive({ event: "deep-link-urls", payload: ["tarnwick://a", 7, "tarnwick://b"] });
     host.receive({ event: "deep-link-urls", payload: "not a list" });
-    expect(first).toEqual(["tarnwick://boutique/success?session_id=1", "tarnwick://a", "tarnwick://b"]);
+    expect(first).toEqual([
+      "tarnwick://boutique/success?session_id=1",
+      "tarnwick://a",
+      "tarnwick://b",
+    ]);
     expect(second).toEqual(first);
   });
 
@@ -181,7 +211,9 @@ describe("browser stand-in", () => {
     expect(folder).toMatch(/NanosWorld/);
     expect(await api.game.checkNanosWorld(folder!)).toBe(true);
     expect(await api.game.checkNanosWorld("D:\\elsewhere")).toBe(false);
-    await expect(api.game.launchNanosWorld(folder!, [1 as unknown as string])).rejects.toMatch(/args/);
+    await expect(api.game.launchNanosWorld(folder!, [1 as unknown as string])).rejects.toMatch(
+      /args/,
+    );
     expect(await api.game.isNanosWorldRunning()).toBe(false);
     await api.game.launchNanosWorld(folder!, ["+connect", "h:1"]);
     expect(await api.game.isNanosWorldRunning()).toBe(true);

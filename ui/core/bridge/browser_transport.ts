@@ -54,11 +54,14 @@ function readJson<T>(storage: Storage, key: string, fallback: T): T {
 
 function requireText(args: Record<string, unknown>, name: string, cmd: string): string {
   const value = args[name];
-  if (typeof value !== "string") throw `invalid args \`${name}\` for command \`${cmd}\`: expected a string`;
+  if (typeof value !== "string")
+    throw `invalid args \`${name}\` for command \`${cmd}\`: expected a string`;
   return value;
 }
 
-export function createBrowserTransport(win: Window = window): Transport & { controls: StandInControls } {
+export function createBrowserTransport(
+  win: Window = window,
+): Transport & { controls: StandInControls } {
   const storage = win.localStorage;
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const calls: Array<{ cmd: string; args: Record<string, unknown> }> = [];
@@ -78,17 +81,24 @@ export function createBrowserTransport(win: Window = window): Transport & { cont
       },
       store_set: (args: Record<string, unknown>) => {
         if (!("value" in args)) throw "invalid args `value` for command `store_set`: missing";
-        storage.setItem(STORE_PREFIX + requireText(args, "key", "store_set"), JSON.stringify(args.value));
+        storage.setItem(
+          STORE_PREFIX + requireText(args, "key", "store_set"),
+          JSON.stringify(args.value),
+        );
         return null;
       },
       store_delete: (args: Record<string, unknown>) => {
         storage.removeItem(STORE_PREFIX + requireText(args, "key", "store_delete"));
         return null;
       },
-      dialog_select_folder: () => readJson<string | null>(storage, PICKED_FOLDER_KEY, FAKE_GAME_FOLDER),
+      dialog_select_folder: () =>
+        readJson<string | null>(storage, PICKED_FOLDER_KEY, FAKE_GAME_FOLDER),
       shell_open: (args: Record<string, unknown>) => {
         const url = requireText(args, "url", "shell_open");
-        storage.setItem(OPENED_KEY, JSON.stringify([...readJson<string[]>(storage, OPENED_KEY, []), url]));
+        storage.setItem(
+          OPENED_KEY,
+          JSON.stringify([...readJson<string[]>(storage, OPENED_KEY, []), url]),
+        );
         return null;
       },
       app_get_version: () => "1.0.51",
@@ -108,7 +118,8 @@ export function createBrowserTransport(win: Window = window): Transport & { cont
         if (!Array.isArray(list) || list.some((item) => typeof item !== "string")) {
           throw "invalid args `args` for command `launch_nanos_world`: expected a sequence of strings";
         }
-        if (folderPath !== gameFolder()) throw "NanosWorld.exe introuvable dans le dossier configure.";
+        if (folderPath !== gameFolder())
+          throw "NanosWorld.exe introuvable dans le dossier configure.";
         running = true;
         return null;
       },
@@ -134,7 +145,8 @@ export function createBrowserTransport(win: Window = window): Transport & { cont
       const out: Record<string, unknown> = {};
       for (let i = 0; i < storage.length; i++) {
         const key = storage.key(i);
-        if (key?.startsWith(STORE_PREFIX)) out[key.slice(STORE_PREFIX.length)] = JSON.parse(storage.getItem(key)!);
+        if (key?.startsWith(STORE_PREFIX))
+          out[key.slice(STORE_PREFIX.length)] = JSON.parse(storage.getItem(key)!);
       }
       return out;
     },
@@ -153,7 +165,9 @@ export function createBrowserTransport(win: Window = window): Transport & { cont
     win.document.addEventListener(
       "click",
       (event) => {
-        const link = (event.target as Element | null)?.closest?.("a[target=_blank]") as HTMLAnchorElement | null;
+        const link = (event.target as Element | null)?.closest?.(
+          "a[target=_blank]",
+        ) as HTMLAnchorElement | null;
         if (!link || !/^(https?:|mailto:|tel:)/i.test(link.href)) return;
         event.preventDefault();
         linkOpeners.get(win)?.(link.href);

@@ -8,7 +8,10 @@ export { createApi, idleUpdater, DEEP_LINK_EVENTS, type UpdaterFactory } from ".
 let installed: Transport | null = null;
 
 /** Puts a ready `window.api` on the page; also used by tests with a transport of their own. */
-export function installApi(transport: Transport, updater: UpdaterFactory | null = null): TarnwickApi {
+export function installApi(
+  transport: Transport,
+  updater: UpdaterFactory | null = null,
+): TarnwickApi {
   installed = transport;
   const api = createApi(transport, updater);
   window.api = api;
@@ -21,7 +24,9 @@ export function installApi(transport: Transport, updater: UpdaterFactory | null 
  * the product bundle drops the stand-in module entirely. The updater factory (ui/core/updater)
  * builds the `updater` members from the same transport and starts its own schedule.
  */
-export async function installBridge(options: { updater?: UpdaterFactory } = {}): Promise<TarnwickApi> {
+export async function installBridge(
+  options: { updater?: UpdaterFactory } = {},
+): Promise<TarnwickApi> {
   let transport: Transport;
   if (import.meta.env.VITE_BRIDGE === "browser") {
     const { createBrowserTransport } = await import("./browser_transport");
@@ -43,7 +48,10 @@ export function invokeHost<T = unknown>(cmd: string, args?: Record<string, unkno
   return installed.invoke<T>(cmd, args);
 }
 
-export function listenHost(event: string, handler: (payload: unknown) => void): Promise<() => void> {
+export function listenHost(
+  event: string,
+  handler: (payload: unknown) => void,
+): Promise<() => void> {
   if (!installed) return Promise.reject("The bridge is not installed yet.");
   return installed.listen(event, handler);
 }

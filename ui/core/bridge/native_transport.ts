@@ -87,7 +87,10 @@ function decode(message: unknown): HostMessage | null {
  * the page and the page keeps the listener lists.
  */
 export function createNativeTransport(win: Window = window): Transport {
-  const pending = new Map<number, { resolve(value: unknown): void; reject(error: unknown): void }>();
+  const pending = new Map<
+    number,
+    { resolve(value: unknown): void; reject(error: unknown): void }
+  >();
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   let nextId = 1;
   const post = findPoster(win);

@@ -29,7 +29,8 @@ export function AppFrame({ children, skipIntro = false }: AppFrameProps) {
     let live = true;
     window.api.app.getVersion().then(
       (version) => {
-        if (live && typeof version === "string") useUpdateOverlay.setState({ currentVersion: version });
+        if (live && typeof version === "string")
+          useUpdateOverlay.setState({ currentVersion: version });
       },
       // No version: the label stays empty and the overlay leaves its version line out.
       () => {},

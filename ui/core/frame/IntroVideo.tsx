@@ -27,7 +27,9 @@ function usePlayableSource(src: string, onFailure: () => void): string | null {
     let live = true;
     let objectUrl: string | null = null;
     fetch(src)
-      .then((reply) => (reply.ok ? reply.blob() : Promise.reject(new Error(`HTTP ${reply.status}`))))
+      .then((reply) =>
+        reply.ok ? reply.blob() : Promise.reject(new Error(`HTTP ${reply.status}`)),
+      )
       .then((blob) => {
         if (!live) return;
         objectUrl = URL.createObjectURL(blob);
@@ -93,7 +95,11 @@ export function IntroVideo({ onDone, src = intro }: IntroVideoProps) {
   };
 
   return (
-    <div className={clsx(styles.intro, fading && styles.fading)} data-testid="intro" data-fading={fading || undefined}>
+    <div
+      className={clsx(styles.intro, fading && styles.fading)}
+      data-testid="intro"
+      data-fading={fading || undefined}
+    >
       <video
         ref={videoRef}
         className={clsx(styles.video, playing && styles.playing)}

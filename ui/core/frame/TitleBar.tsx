@@ -17,7 +17,12 @@ export function TitleBar() {
   const close = t("common:actions.close");
   return (
     <>
-      <div className={styles.dragStrip} onMouseDown={startDragging} data-testid="drag-strip" aria-hidden="true" />
+      <div
+        className={styles.dragStrip}
+        onMouseDown={startDragging}
+        data-testid="drag-strip"
+        aria-hidden="true"
+      />
       <div className={styles.buttons} data-testid="title-bar-buttons">
         <button
           type="button"

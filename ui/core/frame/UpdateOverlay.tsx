@@ -15,10 +15,18 @@ export function UpdateOverlay() {
 
   return (
     <div className={styles.veil} data-testid="update-overlay" data-phase={phase}>
-      <div className={styles.card} role="alertdialog" aria-modal="true" aria-labelledby="update-title" aria-describedby="update-body">
+      <div
+        className={styles.card}
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby="update-title"
+        aria-describedby="update-body"
+      >
         <div className={styles.bar} aria-hidden="true" />
         <div className={styles.iconWrap} aria-hidden="true">
-          <span className={ready ? styles.iconReady : styles.iconDownloading}>{ready ? <RotateCw /> : <Download />}</span>
+          <span className={ready ? styles.iconReady : styles.iconDownloading}>
+            {ready ? <RotateCw /> : <Download />}
+          </span>
         </div>
         <h2 id="update-title" className={styles.title}>
           {ready ? t("layout:update.titleReady") : t("layout:update.titleInProgress")}

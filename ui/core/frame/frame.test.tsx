@@ -27,7 +27,8 @@ function fakeUpdater() {
     onUpdateError: (listener) => void listeners.error.push(listener),
   };
   const emit = {
-    available: (version?: string) => act(() => listeners.available.forEach((l) => l({ version } as { version: string }))),
+    available: (version?: string) =>
+      act(() => listeners.available.forEach((l) => l({ version } as { version: string }))),
     progress: (percent: number) => act(() => listeners.progress.forEach((l) => l({ percent }))),
     downloaded: () => act(() => listeners.downloaded.forEach((l) => l({ version: "1.0.52" }))),
     error: (message: string) => act(() => listeners.error.forEach((l) => l(message))),
@@ -43,7 +44,9 @@ let play: ReturnType<typeof vi.spyOn>;
 
 beforeEach(() => {
   // jsdom has no media playback: a clip that starts and never reports back.
-  play = vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => new Promise<void>(() => {}));
+  play = vi
+    .spyOn(HTMLMediaElement.prototype, "play")
+    .mockImplementation(() => new Promise<void>(() => {}));
   useUpdateOverlay.setState({ ...initialUpdateOverlay });
   useToastStore.setState({ toasts: [] });
 });
@@ -90,7 +93,9 @@ describe("intro video", () => {
   });
 
   it("fades out at once when the clip refuses to play", async () => {
-    play.mockImplementation(() => Promise.reject(new DOMException("no decoder", "NotSupportedError")));
+    play.mockImplementation(() =>
+      Promise.reject(new DOMException("no decoder", "NotSupportedError")),
+    );
     render(<AppFrame />);
     await act(async () => {});
     expect(intro()).toHaveAttribute("data-fading", "true");
@@ -126,8 +131,12 @@ describe("frame", () => {
     await user.click(screen.getByRole("button", { name: "Réduire" }));
     await user.click(screen.getByRole("button", { name: "Fermer" }));
     const commands = window.__tarnwickStandIn!.calls().map((call) => call.cmd);
-    expect(commands).toEqual(expect.arrayContaining(["window_start_dragging", "window_minimize", "window_close"]));
-    expect(commands.indexOf("window_start_dragging")).toBeLessThan(commands.indexOf("window_minimize"));
+    expect(commands).toEqual(
+      expect.arrayContaining(["window_start_dragging", "window_minimize", "window_close"]),
+    );
+    expect(commands.indexOf("window_start_dragging")).toBeLessThan(
+      commands.indexOf("window_minimize"),
+    );
   });
 });
 
@@ -150,7 +159,9 @@ describe("update overlay", () => {
     expect(screen.getByTestId("progress-fill")).toHaveStyle({ width: "4%" });
     expect(screen.getByTestId("update-percent")).toHaveTextContent("0%");
     // The sign-in screen underneath is blocked too.
-    expect(screen.getByRole("button", { name: "Se connecter", hidden: true }).closest("[inert]")).not.toBeNull();
+    expect(
+      screen.getByRole("button", { name: "Se connecter", hidden: true }).closest("[inert]"),
+    ).not.toBeNull();
 
     updater.emit.progress(37.6);
     expect(screen.getByTestId("progress-fill")).toHaveStyle({ width: "38%" });
@@ -172,19 +183,26 @@ describe("update overlay", () => {
     expect(screen.queryByTestId("update-versions")).toBeNull();
   });
 
-  it.each(["downloading", "ready"])("closes on an error while %s and raises the error toast", async (phase) => {
-    const updater = fakeUpdater();
-    window.api.updater = updater.members;
-    render(<AppFrame skipIntro />);
-    await screen.findByText("v1.0.51");
-    updater.emit.available("1.0.52");
-    if (phase === "ready") updater.emit.downloaded();
-    updater.emit.error("Impossible de contacter le serveur de mises à jour.");
-    expect(screen.queryByTestId("update-overlay")).toBeNull();
-    expect(useToastStore.getState().toasts).toMatchObject([
-      { type: "error", title: "Mise à jour impossible", message: "Impossible de contacter le serveur de mises à jour." },
-    ]);
-  });
+  it.each(["downloading", "ready"])(
+    "closes on an error while %s and raises the error toast",
+    async (phase) => {
+      const updater = fakeUpdater();
+      window.api.updater = updater.members;
+      render(<AppFrame skipIntro />);
+      await screen.findByText("v1.0.51");
+      updater.emit.available("1.0.52");
+      if (phase === "ready") updater.emit.downloaded();
+      updater.emit.error("Impossible de contacter le serveur de mises à jour.");
+      expect(screen.queryByTestId("update-overlay")).toBeNull();
+      expect(useToastStore.getState().toasts).toMatchObject([
+        {
+          type: "error",
+          title: "Mise à jour impossible",
+          message: "Impossible de contacter le serveur de mises à jour.",
+        },
+      ]);
+    },
+  );
 
   it("after a failed install the next scheduled cycle brings the restart back, without a new download", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "Date"] });
@@ -193,8 +211,17 @@ describe("update overlay", () => {
     const transport: Transport = {
       async invoke<T>(cmd: string) {
         calls.push(cmd);
-        if (cmd === "updater_check") return { id: 7, currentVersion: "1.0.51", version: "1.0.52", date: null, notes: "", rawJson: {} } as T;
-        if (cmd === "updater_install" && ++installs === 1) throw "the running executable could not be replaced: Permission denied";
+        if (cmd === "updater_check")
+          return {
+            id: 7,
+            currentVersion: "1.0.51",
+            version: "1.0.52",
+            date: null,
+            notes: "",
+            rawJson: {},
+          } as T;
+        if (cmd === "updater_install" && ++installs === 1)
+          throw "the running executable could not be replaced: Permission denied";
         return null as T;
       },
       async listen(_event, handler) {
@@ -212,13 +239,21 @@ describe("update overlay", () => {
     fireEvent.click(screen.getByRole("button", { name: "Redémarrer" }));
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.queryByTestId("update-overlay")).toBeNull();
-    expect(useToastStore.getState().toasts).toMatchObject([{ type: "error", title: "Mise à jour impossible" }]);
+    expect(useToastStore.getState().toasts).toMatchObject([
+      { type: "error", title: "Mise à jour impossible" },
+    ]);
 
     await act(() => vi.advanceTimersByTimeAsync(30000));
     expect(screen.getByRole("alertdialog", { name: "Mise à jour prête" })).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: "Redémarrer" }));
     await act(() => vi.advanceTimersByTimeAsync(0));
-    expect(calls).toEqual(["updater_check", "updater_download", "updater_install", "updater_install", "process_restart"]);
+    expect(calls).toEqual([
+      "updater_check",
+      "updater_download",
+      "updater_install",
+      "updater_install",
+      "process_restart",
+    ]);
   });
 
   it("subscribes once per page even when the frame mounts twice", async () => {

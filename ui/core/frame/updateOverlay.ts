@@ -12,7 +12,12 @@ export interface UpdateOverlayState {
   currentVersion: string;
 }
 
-export const initialUpdateOverlay: UpdateOverlayState = { progress: null, ready: false, newVersion: "", currentVersion: "" };
+export const initialUpdateOverlay: UpdateOverlayState = {
+  progress: null,
+  ready: false,
+  newVersion: "",
+  currentVersion: "",
+};
 
 export const useUpdateOverlay = create<UpdateOverlayState>()(() => ({ ...initialUpdateOverlay }));
 
@@ -29,7 +34,8 @@ export function barWidth(percent: number): number {
 }
 
 function versionOf(info: unknown): string {
-  const version = typeof info === "object" && info !== null ? (info as { version?: unknown }).version : undefined;
+  const version =
+    typeof info === "object" && info !== null ? (info as { version?: unknown }).version : undefined;
   return typeof version === "string" ? version : "";
 }
 
@@ -38,7 +44,10 @@ export const overlayActions = {
     useUpdateOverlay.setState({ progress: 0, newVersion: versionOf(info) });
   },
   progress(info: unknown) {
-    const percent = typeof info === "object" && info !== null ? Number((info as { percent?: unknown }).percent) : NaN;
+    const percent =
+      typeof info === "object" && info !== null
+        ? Number((info as { percent?: unknown }).percent)
+        : NaN;
     if (!Number.isFinite(percent)) return;
     useUpdateOverlay.setState({ progress: Math.round(percent) });
   },
@@ -47,7 +56,10 @@ export const overlayActions = {
   },
   error(message: unknown) {
     useUpdateOverlay.setState({ progress: null, ready: false });
-    toast.error(t("layout:update.errorTitle"), typeof message === "string" ? message : String(message ?? ""));
+    toast.error(
+      t("layout:update.errorTitle"),
+      typeof message === "string" ? message : String(message ?? ""),
+    );
   },
 };
 

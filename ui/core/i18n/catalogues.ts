@@ -49,10 +49,21 @@ export function buildResources(files: Record<string, unknown>): Resources {
       return match ? { lng: match[1]!, ns: match[2]!, fragment: match[3]!, content } : null;
     })
     .filter((entry): entry is NonNullable<typeof entry> => entry !== null && isTree(entry.content))
-    .sort((a, b) => (a.fragment === b.fragment ? 0 : a.fragment === "" ? -1 : b.fragment === "" ? 1 : a.fragment < b.fragment ? -1 : 1));
+    .sort((a, b) =>
+      a.fragment === b.fragment
+        ? 0
+        : a.fragment === ""
+          ? -1
+          : b.fragment === ""
+            ? 1
+            : a.fragment < b.fragment
+              ? -1
+              : 1,
+    );
 
   const resources: Resources = {};
-  for (const lng of LANGUAGES) resources[lng] = Object.fromEntries(NAMESPACES.map((ns) => [ns, {}]));
+  for (const lng of LANGUAGES)
+    resources[lng] = Object.fromEntries(NAMESPACES.map((ns) => [ns, {}]));
   for (const { lng, ns, content } of entries) {
     const byNs = (resources[lng] ??= {});
     byNs[ns] = deepMerge(byNs[ns] ?? {}, content as Tree);
@@ -62,5 +73,7 @@ export function buildResources(files: Record<string, unknown>): Resources {
 
 /** Every catalogue file of the interface, bundled at build time. */
 export function bundledResources(): Resources {
-  return buildResources(import.meta.glob("../../locales/*/*.json", { eager: true, import: "default" }));
+  return buildResources(
+    import.meta.glob("../../locales/*/*.json", { eager: true, import: "default" }),
+  );
 }

@@ -13,7 +13,11 @@ const dateTime = new Intl.DateTimeFormat("fr-FR", {
   second: "2-digit",
   hourCycle: "h23",
 });
-const dateOnly = new Intl.DateTimeFormat("fr-FR", { day: "2-digit", month: "2-digit", year: "numeric" });
+const dateOnly = new Intl.DateTimeFormat("fr-FR", {
+  day: "2-digit",
+  month: "2-digit",
+  year: "numeric",
+});
 const wholeNumber = new Intl.NumberFormat("fr-FR", { maximumFractionDigits: 0, useGrouping: true });
 
 function toDate(value: string | number | Date): Date | null {
@@ -29,7 +33,9 @@ function narrowGroups(text: string): string {
 export function formatDateTime(value: string | number | Date): string {
   const date = toDate(value);
   if (!date) return "";
-  const parts = Object.fromEntries(dateTime.formatToParts(date).map((part) => [part.type, part.value]));
+  const parts = Object.fromEntries(
+    dateTime.formatToParts(date).map((part) => [part.type, part.value]),
+  );
   return `${parts.day}/${parts.month}/${parts.year} ${parts.hour}:${parts.minute}:${parts.second}`;
 }
 

@@ -1,33 +1,66 @@
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { buildResources, deepMerge, LANGUAGES, NAMESPACES } from "./catalogues";
-import { applyLanguage, currentLanguage, i18n, initI18n, LOCALE_STORAGE_KEY, startLanguage, t } from "./index";
+import {
+  applyLanguage,
+  currentLanguage,
+  i18n,
+  initI18n,
+  LOCALE_STORAGE_KEY,
+  startLanguage,
+  t,
+} from "./index";
 
 /** The catalogue files as they lie on disk, before any namespace is filled in for them. */
-const CATALOGUE_FILES = import.meta.glob("../../locales/*/*.json", { eager: true, import: "default" });
+const CATALOGUE_FILES = import.meta.glob("../../locales/*/*.json", {
+  eager: true,
+  import: "default",
+});
 
 beforeAll(() => {
   initI18n("fr");
   // Plural and fallback fixtures beside the real catalogues.
-  i18n.addResourceBundle("fr", "tickets", { fixture: { count_one: "{{count}} ticket", count_other: "{{count}} tickets", frOnly: "Seulement en français" } }, true, false);
-  i18n.addResourceBundle("en", "tickets", { fixture: { count_one: "{{count}} ticket (en)", count_other: "{{count}} tickets (en)" } }, true, false);
+  i18n.addResourceBundle(
+    "fr",
+    "tickets",
+    {
+      fixture: {
+        count_one: "{{count}} ticket",
+        count_other: "{{count}} tickets",
+        frOnly: "Seulement en français",
+      },
+    },
+    true,
+    false,
+  );
+  i18n.addResourceBundle(
+    "en",
+    "tickets",
+    { fixture: { count_one: "{{count}} ticket (en)", count_other: "{{count}} tickets (en)" } },
+    true,
+    false,
+  );
   i18n.addResourceBundle("fr", "common", { fixture: { hello: "Bonjour {{name}}" } }, true, false);
 });
 
 afterEach(() => void i18n.changeLanguage("fr"));
 
 describe("catalogues", () => {
-  it.each(LANGUAGES)("has a catalogue file for each of the fourteen namespaces in %s, and no other", (lng) => {
-    const found = new Set(
-      Object.keys(CATALOGUE_FILES)
-        .filter((path) => path.split("/").at(-2) === lng)
-        .map((path) => path.split("/").at(-1)!.split(".")[0]),
-    );
-    expect(NAMESPACES).toHaveLength(14);
-    expect([...found].sort()).toEqual([...NAMESPACES].sort());
-    // An empty catalogue is as good as none.
-    const resources = buildResources(CATALOGUE_FILES);
-    for (const ns of NAMESPACES) expect(Object.keys(resources[lng]![ns]!), `${lng}/${ns}`).not.toHaveLength(0);
-  });
+  it.each(LANGUAGES)(
+    "has a catalogue file for each of the fourteen namespaces in %s, and no other",
+    (lng) => {
+      const found = new Set(
+        Object.keys(CATALOGUE_FILES)
+          .filter((path) => path.split("/").at(-2) === lng)
+          .map((path) => path.split("/").at(-1)!.split(".")[0]),
+      );
+      expect(NAMESPACES).toHaveLength(14);
+      expect([...found].sort()).toEqual([...NAMESPACES].sort());
+      // An empty catalogue is as good as none.
+      const resources = buildResources(CATALOGUE_FILES);
+      for (const ns of NAMESPACES)
+        expect(Object.keys(resources[lng]![ns]!), `${lng}/${ns}`).not.toHaveLength(0);
+    },
+  );
 
   it("serves the common words without a namespace", () => {
     expect(t("common:actions.cancel")).toBe("Annuler");
@@ -38,7 +71,10 @@ describe("catalogues", () => {
   it("merges fragments into their namespace, whatever order files are found in", () => {
     const files = {
       "/l/fr/app.updater.json": { updater: { networkError: "réseau" }, shared: { b: "fragment" } },
-      "/l/fr/app.json": { game: { notFoundTitle: "Nanos introuvable" }, shared: { a: "base", b: "base" } },
+      "/l/fr/app.json": {
+        game: { notFoundTitle: "Nanos introuvable" },
+        shared: { a: "base", b: "base" },
+      },
       "/l/en/app.game.json": { game: { notFoundTitle: "Nanos World not found" } },
       "/l/fr/broken.json": "not a tree",
     };
@@ -86,9 +122,15 @@ describe("language rules", () => {
     applyLanguage("fr");
     expect(window.localStorage.getItem(LOCALE_STORAGE_KEY)).toBeNull();
     applyLanguage("en");
-    expect([currentLanguage(), window.localStorage.getItem(LOCALE_STORAGE_KEY)]).toEqual(["en", "en"]);
+    expect([currentLanguage(), window.localStorage.getItem(LOCALE_STORAGE_KEY)]).toEqual([
+      "en",
+      "en",
+    ]);
     applyLanguage(null);
-    expect([currentLanguage(), window.localStorage.getItem(LOCALE_STORAGE_KEY)]).toEqual(["fr", "fr"]);
+    expect([currentLanguage(), window.localStorage.getItem(LOCALE_STORAGE_KEY)]).toEqual([
+      "fr",
+      "fr",
+    ]);
     window.localStorage.removeItem(LOCALE_STORAGE_KEY);
     applyLanguage("de");
     expect(window.localStorage.getItem(LOCALE_STORAGE_KEY)).toBeNull();
@@ -98,7 +140,9 @@ describe("language rules", () => {
 describe("bundled catalogues", () => {
   function paths(tree: unknown, prefix = ""): string[] {
     if (typeof tree !== "object" || tree === null) return [prefix];
-    return Object.entries(tree).flatMap(([key, value]) => paths(value, prefix ? `${prefix}.${key}` : key));
+    return Object.entries(tree).flatMap(([key, value]) =>
+      paths(value, prefix ? `${prefix}.${key}` : key),
+    );
   }
 
   it("give every key in both languages, and both plural forms of every counted text", async () => {
@@ -112,7 +156,8 @@ describe("bundled catalogues", () => {
       for (const key of en) if (!fr.has(key)) problems.push(`${ns}:${key} has no French text`);
       for (const key of fr) {
         const counted = /^(.*)_(one|other)$/.exec(key);
-        if (counted && !fr.has(`${counted[1]}_${counted[2] === "one" ? "other" : "one"}`)) problems.push(`${ns}:${key} lacks its other plural form`);
+        if (counted && !fr.has(`${counted[1]}_${counted[2] === "one" ? "other" : "one"}`))
+          problems.push(`${ns}:${key} lacks its other plural form`);
       }
     }
     expect(problems).toEqual([]);

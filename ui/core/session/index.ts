@@ -1,1 +1,7 @@
-export { useSession, resetSession, initialSessionState, type SessionState, type SessionStore } from "./store";
+export {
+  useSession,
+  resetSession,
+  initialSessionState,
+  type SessionState,
+  type SessionStore,
+} from "./store";

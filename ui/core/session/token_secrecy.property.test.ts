@@ -7,7 +7,11 @@ import { server } from "../testing/server";
 import { resetSession, useSession } from "./store";
 
 const base = "http://api.test/api";
-const token = fc.string({ unit: fc.constantFrom(..."ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_."), minLength: 24, maxLength: 120 });
+const token = fc.string({
+  unit: fc.constantFrom(..."ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_."),
+  minLength: 24,
+  maxLength: 120,
+});
 const outcome = fc.constantFrom(200, 401, 403, 500, "offline" as const);
 
 // Everything any console method was given, as text: messages, objects, errors with their stacks.
@@ -17,7 +21,13 @@ function watchConsole(): () => string {
     vi.spyOn(console, method).mockImplementation((...args: unknown[]) => void seen.push(...args));
   return () =>
     seen
-      .map((a) => (a instanceof Error ? `${a.message} ${a.stack ?? ""} ${String(a.cause ?? "")}` : typeof a === "string" ? a : JSON.stringify(a) ?? String(a)))
+      .map((a) =>
+        a instanceof Error
+          ? `${a.message} ${a.stack ?? ""} ${String(a.cause ?? "")}`
+          : typeof a === "string"
+            ? a
+            : (JSON.stringify(a) ?? String(a)),
+      )
       .join("\n");
 }
 
@@ -31,17 +41,30 @@ describe("the session token in console messages", () => {
         resetSession();
         const logged = watchConsole();
         const reply = (status: typeof atLogin, body: () => object) =>
-          status === "offline" ? HttpResponse.error() : HttpResponse.json((status === 200 ? body() : { message: "no" }) as Record<string, string>, { status });
+          status === "offline"
+            ? HttpResponse.error()
+            : HttpResponse.json(
+                (status === 200 ? body() : { message: "no" }) as Record<string, string>,
+                { status },
+              );
         server.use(
-          http.post(`${base}/auth/login`, () => reply(atLogin, () => ({ token: secret, user: userRecord() }))),
+          http.post(`${base}/auth/login`, () =>
+            reply(atLogin, () => ({ token: secret, user: userRecord() })),
+          ),
           http.get(`${base}/auth/me`, () => reply(atStart, () => userRecord())),
         );
-        await useSession.getState().login("a@b.test", "pw").catch(() => {});
+        await useSession
+          .getState()
+          .login("a@b.test", "pw")
+          .catch(() => {});
         // A later start with the stored token, then the sign-out.
         resetSession();
         await window.api.store.set("authToken", secret);
         await useSession.getState().initialize();
-        await useSession.getState().refreshUser().catch(() => {});
+        await useSession
+          .getState()
+          .refreshUser()
+          .catch(() => {});
         await useSession.getState().logout();
         expect(logged()).not.toContain(secret);
         vi.restoreAllMocks();

@@ -24,5 +24,7 @@ export const shellKeys = {
 
 /** Whether a role code is one of the staff roles; codes compare after upper-casing. */
 export function isStaffRole(role: string | null | undefined): boolean {
-  return typeof role === "string" && (STAFF_ROLES as readonly string[]).includes(role.toUpperCase());
+  return (
+    typeof role === "string" && (STAFF_ROLES as readonly string[]).includes(role.toUpperCase())
+  );
 }

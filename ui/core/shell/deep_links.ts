@@ -6,7 +6,10 @@ export function deepLinkRoute(text: string): { route: string; query: string } | 
   } catch {
     return null;
   }
-  return { route: `/${url.host}${url.pathname}`.replace(/\/{2,}/g, "/"), query: url.search.replace(/^\?/, "") };
+  return {
+    route: `/${url.host}${url.pathname}`.replace(/\/{2,}/g, "/"),
+    query: url.search.replace(/^\?/, ""),
+  };
 }
 
 /** Where a payment link leads, or null for a link that is not the shell's business. */

@@ -3,8 +3,14 @@ import { describe, expect, it } from "vitest";
 import { parseBlock, splitBlocks } from "./event_stream";
 
 // A block's own text never holds an empty line; the separator is one, in either line-end style.
-const blockText = fc.string({ unit: fc.constantFrom("a", "b", ":", " ", "{", "}", '"', "é", "\n") })
-  .map((text) => text.replace(/\n(?=\r?\n)/g, "\nx").replace(/^\n/, "x").replace(/\n$/, "x"))
+const blockText = fc
+  .string({ unit: fc.constantFrom("a", "b", ":", " ", "{", "}", '"', "é", "\n") })
+  .map((text) =>
+    text
+      .replace(/\n(?=\r?\n)/g, "\nx")
+      .replace(/^\n/, "x")
+      .replace(/\n$/, "x"),
+  )
   .filter((text) => !/\r?\n\r?\n/.test(text));
 const separator = fc.constantFrom("\n\n", "\r\n\r\n", "\n\r\n", "\r\n\n");
 
@@ -13,7 +19,10 @@ function readInPieces(text: string, cuts: number[]): string[] {
   const blocks: string[] = [];
   let buffer = "";
   let at = 0;
-  for (const cut of [...cuts.map((c) => c % (text.length + 1)).sort((a, b) => a - b), text.length]) {
+  for (const cut of [
+    ...cuts.map((c) => c % (text.length + 1)).sort((a, b) => a - b),
+    text.length,
+  ]) {
     buffer += text.slice(at, Math.max(at, cut));
     at = Math.max(at, cut);
     const { blocks: complete, rest } = splitBlocks(buffer);
@@ -26,38 +35,51 @@ function readInPieces(text: string, cuts: number[]): string[] {
 describe("event-stream blocks under any input", () => {
   it("cuts exactly the separated blocks and keeps the unfinished rest", () => {
     fc.assert(
-      fc.property(fc.array(fc.tuple(blockText, separator), { maxLength: 8 }), blockText, (parts, rest) => {
-        const text = parts.map(([block, sep]) => block + sep).join("") + rest;
-        const split = splitBlocks(text);
-        expect(split.blocks).toEqual(parts.map(([block]) => block));
-        expect(split.rest).toBe(rest);
-      }),
+      fc.property(
+        fc.array(fc.tuple(blockText, separator), { maxLength: 8 }),
+        blockText,
+        (parts, rest) => {
+          const text = parts.map(([block, sep]) => block + sep).join("") + rest;
+          const split = splitBlocks(text);
+          expect(split.blocks).toEqual(parts.map(([block]) => block));
+          expect(split.rest).toBe(rest);
+        },
+      ),
     );
   });
 
   it("gives the same blocks however the network cuts the bytes", () => {
     fc.assert(
-      fc.property(fc.string({ unit: fc.constantFrom("a", "\n", "\r", ":", "d") , maxLength: 200 }), fc.array(fc.nat(), { maxLength: 20 }),
+      fc.property(
+        fc.string({ unit: fc.constantFrom("a", "\n", "\r", ":", "d"), maxLength: 200 }),
+        fc.array(fc.nat(), { maxLength: 20 }),
         (text, cuts) => {
           // A "\r\n" cut between "\r" and "\n" is still one line end once the rest arrives.
           expect(readInPieces(text, cuts)).toEqual(splitBlocks(text).blocks);
-        }),
+        },
+      ),
     );
   });
 
   it("decodes any JSON payload under any event name, and never throws", () => {
-    const name = fc.string({ minLength: 1, maxLength: 20 }).map((n) => n.replace(/[\r\n]/g, "").trim()).filter((n) => n !== "");
+    const name = fc
+      .string({ minLength: 1, maxLength: 20 })
+      .map((n) => n.replace(/[\r\n]/g, "").trim())
+      .filter((n) => n !== "");
     fc.assert(
       fc.property(name, fc.jsonValue(), fc.boolean(), (event, value, crlf) => {
         const end = crlf ? "\r\n" : "\n";
-        const parsed = parseBlock(`id: 7${end}event: ${event}${end}data: ${JSON.stringify(value)}${end}`);
+        const parsed = parseBlock(
+          `id: 7${end}event: ${event}${end}data: ${JSON.stringify(value)}${end}`,
+        );
         expect(parsed).toEqual({ event, data: JSON.parse(JSON.stringify(value)) });
       }),
     );
     fc.assert(
       fc.property(fc.string({ maxLength: 300 }), (block) => {
         const parsed = parseBlock(block);
-        if (parsed === null) expect(block.split("\n").some((line) => line.startsWith("data:"))).toBe(false);
+        if (parsed === null)
+          expect(block.split("\n").some((line) => line.startsWith("data:"))).toBe(false);
         else expect(typeof parsed.event).toBe("string");
       }),
     );

@@ -9,19 +9,49 @@ const encoder = new TextEncoder();
 describe("block rules", () => {
   it.each([
     { name: "LF blank line", buffer: "data: 1\n\ndata: 2", blocks: ["data: 1"], rest: "data: 2" },
-    { name: "CR LF blank line", buffer: "data: 1\r\n\r\ndata: 2\r\n\r\n", blocks: ["data: 1", "data: 2"], rest: "" },
+    {
+      name: "CR LF blank line",
+      buffer: "data: 1\r\n\r\ndata: 2\r\n\r\n",
+      blocks: ["data: 1", "data: 2"],
+      rest: "",
+    },
     { name: "mixed line ends", buffer: "a\r\n\nb\n\r\nc", blocks: ["a", "b"], rest: "c" },
-    { name: "a blank line not yet complete", buffer: "data: 1\r\n\r", blocks: [], rest: "data: 1\r\n\r" },
+    {
+      name: "a blank line not yet complete",
+      buffer: "data: 1\r\n\r",
+      blocks: [],
+      rest: "data: 1\r\n\r",
+    },
   ])("split: $name", ({ buffer, blocks, rest }) => {
     expect(splitBlocks(buffer)).toEqual({ blocks, rest });
   });
 
   it.each([
-    { name: "default event name, JSON data", block: 'data: {"type":"X"}', want: { event: "message", data: { type: "X" } } },
-    { name: "named event, trimmed", block: "event:  notification \ndata:5", want: { event: "notification", data: 5 } },
-    { name: "two data lines joined by LF", block: "event: site\ndata: first\ndata:   second", want: { event: "site", data: "first\nsecond" } },
-    { name: "trailing CR and blanks removed", block: "event: permissions\r\ndata: {\"a\":1}  \r", want: { event: "permissions", data: { a: 1 } } },
-    { name: "ids, retry hints and comments ignored", block: ": keep-alive\nid: 4\nretry: 10\ndata: text", want: { event: "message", data: "text" } },
+    {
+      name: "default event name, JSON data",
+      block: 'data: {"type":"X"}',
+      want: { event: "message", data: { type: "X" } },
+    },
+    {
+      name: "named event, trimmed",
+      block: "event:  notification \ndata:5",
+      want: { event: "notification", data: 5 },
+    },
+    {
+      name: "two data lines joined by LF",
+      block: "event: site\ndata: first\ndata:   second",
+      want: { event: "site", data: "first\nsecond" },
+    },
+    {
+      name: "trailing CR and blanks removed",
+      block: 'event: permissions\r\ndata: {"a":1}  \r',
+      want: { event: "permissions", data: { a: 1 } },
+    },
+    {
+      name: "ids, retry hints and comments ignored",
+      block: ": keep-alive\nid: 4\nretry: 10\ndata: text",
+      want: { event: "message", data: "text" },
+    },
     { name: "comment only", block: ": ping", want: null },
     { name: "event without data", block: "event: site", want: null },
   ])("parse: $name", ({ block, want }) => {
@@ -31,7 +61,10 @@ describe("block rules", () => {
 
 /** A stream endpoint the test feeds chunk by chunk; each connection gets its own controller. */
 function streamEndpoint(path: string) {
-  const connections: Array<{ controller: ReadableStreamDefaultController<Uint8Array>; headers: Headers }> = [];
+  const connections: Array<{
+    controller: ReadableStreamDefaultController<Uint8Array>;
+    headers: Headers;
+  }> = [];
   let status = 200;
   server.use(
     http.get(`${base}${path}`, ({ request }) => {
@@ -49,7 +82,9 @@ function streamEndpoint(path: string) {
     connections,
     failWith: (code: number) => void (status = code),
     send: (bytes: Uint8Array | string, connection = connections.length - 1) =>
-      connections[connection]!.controller.enqueue(typeof bytes === "string" ? encoder.encode(bytes) : bytes),
+      connections[connection]!.controller.enqueue(
+        typeof bytes === "string" ? encoder.encode(bytes) : bytes,
+      ),
     end: (connection = connections.length - 1) => connections[connection]!.controller.close(),
   };
 }
@@ -66,7 +101,12 @@ describe("reader", () => {
   it("reassembles blocks and multi-byte characters split across chunks", async () => {
     const endpoint = streamEndpoint("/notifications/events");
     const got: Array<[string, unknown]> = [];
-    const stop = startEventStream({ path: "/notifications/events", token: "tok", baseUrl: `${base}/`, onEvent: (e, d) => got.push([e, d]) });
+    const stop = startEventStream({
+      path: "/notifications/events",
+      token: "tok",
+      baseUrl: `${base}/`,
+      onEvent: (e, d) => got.push([e, d]),
+    });
     await until(() => endpoint.connections.length === 1);
     expect(endpoint.connections[0]!.headers.get("authorization")).toBe("Bearer tok");
     expect(endpoint.connections[0]!.headers.get("accept")).toBe("text/event-stream");
@@ -104,7 +144,9 @@ describe("reader", () => {
     endpoint.end();
     await until(() => endpoint.connections.length >= 3);
     endpoint.failWith(200);
-    await until(() => endpoint.connections.length >= 4 && endpoint.connections.at(-1)!.controller !== null);
+    await until(
+      () => endpoint.connections.length >= 4 && endpoint.connections.at(-1)!.controller !== null,
+    );
     endpoint.send("data: back\n\n");
     await until(() => got.includes("back"));
     expect(got).not.toContain("incomplete");
@@ -114,7 +156,12 @@ describe("reader", () => {
   it("delivers nothing and reconnects never after stop", async () => {
     const endpoint = streamEndpoint("/tickets/7/events");
     const got: unknown[] = [];
-    const stop = startEventStream({ path: "/tickets/7/events", token: "tok", restartDelayMs: 1, onEvent: (_e, d) => got.push(d) });
+    const stop = startEventStream({
+      path: "/tickets/7/events",
+      token: "tok",
+      restartDelayMs: 1,
+      onEvent: (_e, d) => got.push(d),
+    });
     await until(() => endpoint.connections.length === 1);
     endpoint.send("data: 1\n\n");
     await until(() => got.length === 1);
@@ -126,7 +173,11 @@ describe("reader", () => {
     }
     const otherStream = streamEndpoint("/tickets/8/events");
     const control: unknown[] = [];
-    const stopControl = startEventStream({ path: "/tickets/8/events", token: "tok", onEvent: (_e, d) => control.push(d) });
+    const stopControl = startEventStream({
+      path: "/tickets/8/events",
+      token: "tok",
+      onEvent: (_e, d) => control.push(d),
+    });
     await until(() => otherStream.connections.length === 1);
     otherStream.send("data: ok\n\n");
     await until(() => control.length === 1);

@@ -55,7 +55,13 @@ export interface EventStreamOptions {
  * at once; nothing is delivered after it.
  */
 export function startEventStream(options: EventStreamOptions): () => void {
-  const { path, token, onEvent, label = "Event stream", restartDelayMs = STREAM_RESTART_MS } = options;
+  const {
+    path,
+    token,
+    onEvent,
+    label = "Event stream",
+    restartDelayMs = STREAM_RESTART_MS,
+  } = options;
   const url = (options.baseUrl ?? apiBaseUrl).replace(/\/$/, "") + path;
   let stopped = false;
   let controller: AbortController | null = null;

@@ -1,6 +1,12 @@
 export * from "./constants";
 export { createQueryClient } from "./query_client";
-export { startEventStream, parseBlock, splitBlocks, type StreamEvent, type EventStreamOptions } from "./event_stream";
+export {
+  startEventStream,
+  parseBlock,
+  splitBlocks,
+  type StreamEvent,
+  type EventStreamOptions,
+} from "./event_stream";
 export { startShellSync, type ShellRouter } from "./live_sync";
 export { RouteGuard, SignedInCheck, StaffCheck } from "./RouteGuard";
 export { buildRoutes, createShellRouter, type FeatureRoutes, type ShellSlots } from "./routes";

@@ -13,7 +13,9 @@ import { handleUserEvent } from "./user_events";
 export interface ShellRouter {
   readonly state: { location: { pathname: string; search: string; key: string } };
   navigate(to: string, options?: { replace?: boolean }): Promise<void> | void;
-  subscribe(listener: (state: { location: { pathname: string; search: string; key: string } }) => void): () => void;
+  subscribe(
+    listener: (state: { location: { pathname: string; search: string; key: string } }) => void,
+  ): () => void;
 }
 
 type Session = typeof useSession;
@@ -23,10 +25,15 @@ type Session = typeof useSession;
  * the user stream (all three only while signed in), the User signature watch and deep-link
  * routing (always). Returns the function that stops everything.
  */
-export function startShellSync(router: ShellRouter, queryClient: QueryClient, session: Session = useSession): () => void {
+export function startShellSync(
+  router: ShellRouter,
+  queryClient: QueryClient,
+  session: Session = useSession,
+): () => void {
   const isActive = () => session.getState().isAuthenticated;
   const pullRefresh = createRefreshTrigger(isActive, () => session.getState().refreshUser());
-  const invalidate = (queryKey: readonly unknown[]) => void queryClient.invalidateQueries({ queryKey });
+  const invalidate = (queryKey: readonly unknown[]) =>
+    void queryClient.invalidateQueries({ queryKey });
 
   let live: { token: string; stop(): void } | null = null;
   const startLive = (token: string) => {
@@ -61,7 +68,12 @@ export function startShellSync(router: ShellRouter, queryClient: QueryClient, se
   };
 
   const watchSignature = createSignatureWatch(() => {
-    for (const key of [shellKeys.notifications, shellKeys.shopOverview, shellKeys.tickets, shellKeys.recruitment]) {
+    for (const key of [
+      shellKeys.notifications,
+      shellKeys.shopOverview,
+      shellKeys.tickets,
+      shellKeys.recruitment,
+    ]) {
       invalidate(key);
     }
   });

@@ -1,7 +1,10 @@
 import { REFRESH_HIDDEN_MS, REFRESH_VISIBLE_MS } from "./constants";
 
 /** Single-flight pulls of `refreshUser`: a pull while one is running, or without session, does nothing. */
-export function createRefreshTrigger(isActive: () => boolean, refreshUser: () => Promise<void>): () => void {
+export function createRefreshTrigger(
+  isActive: () => boolean,
+  refreshUser: () => Promise<void>,
+): () => void {
   let running = false;
   return () => {
     if (running || !isActive()) return;

@@ -18,18 +18,35 @@ function Where({ name }: { name: string }) {
 }
 
 const features: FeatureRoutes[] = [
-  { open: [{ path: "/auth", element: <Where name="auth" /> }, { path: "/linking", element: <Where name="linking" /> }] },
-  { guarded: [{ path: "/hub", element: <Where name="hub" /> }, { path: "/boutique", element: <Where name="shop" /> }] },
+  {
+    open: [
+      { path: "/auth", element: <Where name="auth" /> },
+      { path: "/linking", element: <Where name="linking" /> },
+    ],
+  },
+  {
+    guarded: [
+      { path: "/hub", element: <Where name="hub" /> },
+      { path: "/boutique", element: <Where name="shop" /> },
+    ],
+  },
   { staff: [{ path: "/staff", element: <Where name="staff" /> }] },
 ];
 
 const layoutSlots = {
   Frame: ({ children }: { children: React.ReactNode }) => <div data-testid="frame">{children}</div>,
-  SignedInLayout: ({ children }: { children: React.ReactNode }) => <main data-testid="layout">{children}</main>,
+  SignedInLayout: ({ children }: { children: React.ReactNode }) => (
+    <main data-testid="layout">{children}</main>
+  ),
 };
 
 function signIn(user: UserRecord | null = userRecord()) {
-  useSession.setState({ user, token: user ? "tok" : null, isAuthenticated: user !== null, isInitialized: true });
+  useSession.setState({
+    user,
+    token: user ? "tok" : null,
+    isAuthenticated: user !== null,
+    isInitialized: true,
+  });
 }
 
 function mount(path: string) {
@@ -43,11 +60,36 @@ beforeEach(() => resetSession());
 describe("route guard and staff check", () => {
   it.each([
     { name: "signed out on a guarded route", user: null, path: "/hub", want: "auth /auth" },
-    { name: "missing Steam link", user: userRecord({ steamId: null }), path: "/hub", want: "linking /linking" },
-    { name: "missing Discord link", user: userRecord({ discordId: "" }), path: "/boutique", want: "linking /linking" },
-    { name: "both links", user: userRecord(), path: "/boutique?checkout=cancel", want: "shop /boutique?checkout=cancel" },
-    { name: "non-staff on /staff", user: userRecord({ role: "player" }), path: "/staff", want: "hub /hub" },
-    { name: "staff on /staff", user: userRecord({ role: "moderator" }), path: "/staff", want: "staff /staff" },
+    {
+      name: "missing Steam link",
+      user: userRecord({ steamId: null }),
+      path: "/hub",
+      want: "linking /linking",
+    },
+    {
+      name: "missing Discord link",
+      user: userRecord({ discordId: "" }),
+      path: "/boutique",
+      want: "linking /linking",
+    },
+    {
+      name: "both links",
+      user: userRecord(),
+      path: "/boutique?checkout=cancel",
+      want: "shop /boutique?checkout=cancel",
+    },
+    {
+      name: "non-staff on /staff",
+      user: userRecord({ role: "player" }),
+      path: "/staff",
+      want: "hub /hub",
+    },
+    {
+      name: "staff on /staff",
+      user: userRecord({ role: "moderator" }),
+      path: "/staff",
+      want: "staff /staff",
+    },
     { name: "signed out on /staff", user: null, path: "/staff", want: "auth /auth" },
     { name: "unknown path", user: userRecord(), path: "/nowhere", want: "auth /auth" },
     { name: "open route while signed out", user: null, path: "/linking", want: "linking /linking" },
@@ -90,7 +132,13 @@ describe("shell sync", () => {
         return HttpResponse.json(meUser);
       }),
       http.post(`${base}/auth/heartbeat`, () => HttpResponse.json({ ok: true })),
-      http.get(`${base}/notifications/events`, () => new HttpResponse(new ReadableStream(), { headers: { "Content-Type": "text/event-stream" } })),
+      http.get(
+        `${base}/notifications/events`,
+        () =>
+          new HttpResponse(new ReadableStream(), {
+            headers: { "Content-Type": "text/event-stream" },
+          }),
+      ),
     );
   });
   afterEach(() => {
@@ -139,15 +187,22 @@ describe("shell sync", () => {
         return HttpResponse.json({ ok: true });
       }),
       http.get(`${base}/notifications/events`, ({ request }) => {
-        streams.push({ authorization: request.headers.get("authorization"), signal: request.signal });
-        return new HttpResponse(new ReadableStream(), { headers: { "Content-Type": "text/event-stream" } });
+        streams.push({
+          authorization: request.headers.get("authorization"),
+          signal: request.signal,
+        });
+        return new HttpResponse(new ReadableStream(), {
+          headers: { "Content-Type": "text/event-stream" },
+        });
       }),
     );
     try {
       startWith("/auth");
       act(() => signIn());
       await vi.waitFor(() => expect(beats).toEqual([{ launcherVersion: "1.0.51" }]));
-      await vi.waitFor(() => expect(streams.map((stream) => stream.authorization)).toEqual(["Bearer tok"]));
+      await vi.waitFor(() =>
+        expect(streams.map((stream) => stream.authorization)).toEqual(["Bearer tok"]),
+      );
       await finishRefresh();
       // While signed in the Heartbeat goes on.
       vi.advanceTimersByTime(5000);
@@ -174,7 +229,12 @@ describe("shell sync", () => {
     meUser = userRecord({ steamId: null });
     await finishRefresh();
     await screen.findByText("linking /linking");
-    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([["notifications"], ["shop-overview"], ["tickets"], ["recruitment"]]);
+    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([
+      ["notifications"],
+      ["shop-overview"],
+      ["tickets"],
+      ["recruitment"],
+    ]);
   });
 
   it("routes a payment success link after refreshing the user, keeping its query", async () => {
@@ -183,19 +243,29 @@ describe("shell sync", () => {
     signIn();
     const { router } = startWith("/hub", client);
     await finishRefresh(); // the refresh of the session becoming active
-    act(() => window.__tarnwickStandIn!.emit("deep-link-urls", ["tarnwick://boutique/success?session_id=cs_9", "::garbage::"]));
+    act(() =>
+      window.__tarnwickStandIn!.emit("deep-link-urls", [
+        "tarnwick://boutique/success?session_id=cs_9",
+        "::garbage::",
+      ]),
+    );
     await vi.waitFor(() => expect(meCalls).toBe(2));
     expect(router.state.location.pathname).toBe("/hub");
     await finishRefresh();
     await screen.findByText("shop /boutique?checkout=success&session_id=cs_9");
-    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([["shop-overview"], ["shop-catalog"]]);
+    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([
+      ["shop-overview"],
+      ["shop-catalog"],
+    ]);
   });
 
   it("a cancel link while signed out ends on /auth through the guard", async () => {
     const { router } = startWith("/auth");
     const visited: string[] = [];
     router.subscribe((state) => visited.push(state.location.pathname + state.location.search));
-    act(() => window.__tarnwickStandIn!.emit("deep-link://new-url", ["tarnwick://boutique/cancel"]));
+    act(() =>
+      window.__tarnwickStandIn!.emit("deep-link://new-url", ["tarnwick://boutique/cancel"]),
+    );
     await vi.waitFor(() => expect(visited).toEqual(["/boutique?checkout=cancel", "/auth"]));
     expect(screen.getByTestId("where")).toHaveTextContent("auth /auth");
     expect(meCalls).toBe(0);

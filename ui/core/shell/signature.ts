@@ -19,7 +19,9 @@ export function userSignature(user: UserRecord | null | undefined): string | nul
  * Watches User records: the first signature after nothing is only remembered; any later change,
  * including to none at sign-out, calls `onChange`.
  */
-export function createSignatureWatch(onChange: () => void): (user: UserRecord | null | undefined) => void {
+export function createSignatureWatch(
+  onChange: () => void,
+): (user: UserRecord | null | undefined) => void {
   let remembered: string | null = null;
   return (user) => {
     const signature = userSignature(user);

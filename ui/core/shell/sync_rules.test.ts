@@ -40,9 +40,15 @@ describe("user stream events", () => {
 describe("user signature", () => {
   it("joins the eight fields, empty for absent ones", () => {
     expect(userSignature(null)).toBeNull();
-    expect(userSignature(userRecord({ steamId: null, ban: { reason: "triche", issuedBy: "mod", expiresAt: "2027-01-01T00:00:00Z" }, hasContestedBan: true }))).toBe(
-      "u1|PLAYER|d1||accepted|triche|2027-01-01T00:00:00Z|1",
-    );
+    expect(
+      userSignature(
+        userRecord({
+          steamId: null,
+          ban: { reason: "triche", issuedBy: "mod", expiresAt: "2027-01-01T00:00:00Z" },
+          hasContestedBan: true,
+        }),
+      ),
+    ).toBe("u1|PLAYER|d1||accepted|triche|2027-01-01T00:00:00Z|1");
   });
 
   it("invalidates nothing at first sign-in, on changes and on sign-out, nothing on signing in again", () => {
@@ -125,7 +131,11 @@ describe("heartbeat", () => {
     const beat = vi.fn().mockRejectedValue(new Error("ignored"));
     const stop = startHeartbeat(getVersion, beat);
     await vi.advanceTimersByTimeAsync(10000);
-    expect(beat.mock.calls).toEqual([[{ launcherVersion: "1.0.51" }], [{ launcherVersion: "1.0.51" }], [{ launcherVersion: "1.0.51" }]]);
+    expect(beat.mock.calls).toEqual([
+      [{ launcherVersion: "1.0.51" }],
+      [{ launcherVersion: "1.0.51" }],
+      [{ launcherVersion: "1.0.51" }],
+    ]);
     expect(getVersion).toHaveBeenCalledTimes(1);
     stop();
     await vi.advanceTimersByTimeAsync(10000);
@@ -145,7 +155,10 @@ describe("heartbeat", () => {
 
 describe("deep links", () => {
   it.each([
-    { url: "tarnwick://boutique/success?session_id=cs_1", target: "/boutique?checkout=success&session_id=cs_1" },
+    {
+      url: "tarnwick://boutique/success?session_id=cs_1",
+      target: "/boutique?checkout=success&session_id=cs_1",
+    },
     { url: "tarnwick-rp://boutique//success", target: "/boutique?checkout=success" },
     { url: "tarnwick://boutique/cancel?x=1", target: "/boutique?checkout=cancel" },
     { url: "tarnwick:///boutique/cancel", target: "/boutique?checkout=cancel" },
@@ -159,7 +172,11 @@ describe("deep links", () => {
 });
 
 describe("input lockdown", () => {
-  const press = (key: string, mods: Partial<Record<"ctrlKey" | "metaKey" | "shiftKey", boolean>> = {}, code = "") => ({
+  const press = (
+    key: string,
+    mods: Partial<Record<"ctrlKey" | "metaKey" | "shiftKey", boolean>> = {},
+    code = "",
+  ) => ({
     key,
     code,
     ctrlKey: false,
@@ -173,7 +190,11 @@ describe("input lockdown", () => {
     { name: "Ctrl+R", event: press("r", { ctrlKey: true }), locked: true },
     { name: "Ctrl+Shift+R", event: press("R", { ctrlKey: true, shiftKey: true }), locked: true },
     { name: "Cmd+P", event: press("p", { metaKey: true }), locked: true },
-    { name: "Ctrl+U on a non-Latin layout", event: press("г", { ctrlKey: true }, "KeyU"), locked: true },
+    {
+      name: "Ctrl+U on a non-Latin layout",
+      event: press("г", { ctrlKey: true }, "KeyU"),
+      locked: true,
+    },
     { name: "Ctrl+Shift+I", event: press("I", { ctrlKey: true, shiftKey: true }), locked: true },
     { name: "Ctrl+Shift+J", event: press("J", { ctrlKey: true, shiftKey: true }), locked: true },
     { name: "Ctrl+I", event: press("i", { ctrlKey: true }), locked: false },
@@ -189,15 +210,29 @@ describe("input lockdown on the page", () => {
     const stop = installInputLockdown();
     const seen = vi.fn();
     document.addEventListener("keydown", seen);
-    const reload = new KeyboardEvent("keydown", { key: "r", ctrlKey: true, bubbles: true, cancelable: true });
-    const copy = new KeyboardEvent("keydown", { key: "c", ctrlKey: true, bubbles: true, cancelable: true });
+    const reload = new KeyboardEvent("keydown", {
+      key: "r",
+      ctrlKey: true,
+      bubbles: true,
+      cancelable: true,
+    });
+    const copy = new KeyboardEvent("keydown", {
+      key: "c",
+      ctrlKey: true,
+      bubbles: true,
+      cancelable: true,
+    });
     const menu = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
     document.body.dispatchEvent(reload);
     document.body.dispatchEvent(copy);
     document.body.dispatchEvent(menu);
     stop();
     document.removeEventListener("keydown", seen);
-    expect([reload.defaultPrevented, copy.defaultPrevented, menu.defaultPrevented]).toEqual([true, false, true]);
+    expect([reload.defaultPrevented, copy.defaultPrevented, menu.defaultPrevented]).toEqual([
+      true,
+      false,
+      true,
+    ]);
     expect(seen).toHaveBeenCalledTimes(1);
   });
 });

@@ -2,7 +2,12 @@ import type { QueryClient } from "@tanstack/react-query";
 import { shellKeys } from "./constants";
 
 const WHITELIST_TYPES = new Set(["WHITELIST_ACCEPTED", "WHITELIST_REFUSED", "WHITELIST_REVOKED"]);
-const CREDIT_TYPES = new Set(["SHOP_CREDITS_GRANTED", "SHOP_CREDITS_PURCHASED", "SHOP_CREDITS_GIFTED", "GIFT_CARD_REDEEMED"]);
+const CREDIT_TYPES = new Set([
+  "SHOP_CREDITS_GRANTED",
+  "SHOP_CREDITS_PURCHASED",
+  "SHOP_CREDITS_GIFTED",
+  "GIFT_CARD_REDEEMED",
+]);
 
 function typeOf(data: unknown): string | undefined {
   if (typeof data !== "object" || data === null || Array.isArray(data)) return undefined;
@@ -20,7 +25,8 @@ export function handleUserEvent(
   queryClient: QueryClient,
   pullRefresh: () => void,
 ): void {
-  const invalidate = (queryKey: readonly unknown[]) => void queryClient.invalidateQueries({ queryKey });
+  const invalidate = (queryKey: readonly unknown[]) =>
+    void queryClient.invalidateQueries({ queryKey });
   if (event === "site") {
     invalidate(shellKeys.siteState);
     return;

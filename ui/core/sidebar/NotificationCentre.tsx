@@ -23,12 +23,24 @@ export function NotificationCentre({ list, id, ref }: NotificationCentreProps) {
   const items = list?.items ?? [];
 
   return (
-    <div ref={ref} className={styles.panel} id={id} role="dialog" aria-label={t("layout:sidebar.notifications.title")} data-testid="notification-centre">
+    <div
+      ref={ref}
+      className={styles.panel}
+      id={id}
+      role="dialog"
+      aria-label={t("layout:sidebar.notifications.title")}
+      data-testid="notification-centre"
+    >
       <div className={styles.header}>
         <h3 className={styles.title}>{t("layout:sidebar.notifications.title")}</h3>
         <div className={styles.actions}>
           {unread > 0 && (
-            <button type="button" className={styles.textButton} onClick={() => markAll.mutate()} disabled={markAll.isPending}>
+            <button
+              type="button"
+              className={styles.textButton}
+              onClick={() => markAll.mutate()}
+              disabled={markAll.isPending}
+            >
               {t("layout:sidebar.notifications.markAllRead")}
             </button>
           )}
@@ -56,7 +68,11 @@ export function NotificationCentre({ list, id, ref }: NotificationCentreProps) {
         ) : (
           <ul className={styles.list}>
             {items.map((item) => (
-              <li key={item.id} className={clsx(styles.entry, !item.readAt && styles.unread)} data-unread={!item.readAt || undefined}>
+              <li
+                key={item.id}
+                className={clsx(styles.entry, !item.readAt && styles.unread)}
+                data-unread={!item.readAt || undefined}
+              >
                 <p className={styles.entryTitle}>{item.title}</p>
                 <p className={styles.entryMessage}>{item.message}</p>
                 <time className={styles.entryTime} dateTime={item.createdAt}>

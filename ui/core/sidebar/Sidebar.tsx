@@ -1,5 +1,16 @@
 import clsx from "clsx";
-import { BadgeCheck, Bell, BookOpen, Crown, House, Newspaper, Settings, Shield, ShoppingBag, Ticket } from "lucide-react";
+import {
+  BadgeCheck,
+  Bell,
+  BookOpen,
+  Crown,
+  House,
+  Newspaper,
+  Settings,
+  Shield,
+  ShoppingBag,
+  Ticket,
+} from "lucide-react";
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useLocation, useNavigate } from "react-router";
@@ -33,7 +44,13 @@ function Avatar({ user }: { user: UserRecord | null }) {
     <span className={styles.avatarLetter} data-testid="avatar">
       {avatarLetter(user?.username)}
       {src && !failed && (
-        <img className={styles.avatarPicture} src={src} alt="" draggable={false} onError={() => setFailed(true)} />
+        <img
+          className={styles.avatarPicture}
+          src={src}
+          alt=""
+          draggable={false}
+          onError={() => setFailed(true)}
+        />
       )}
     </span>
   );
@@ -112,8 +129,16 @@ export function Sidebar({ user, project }: SidebarProps) {
         </div>
         <div className={styles.who}>
           <p className={styles.name}>
-            <span className={styles.nameText}>{user?.username || t("layout:sidebar.defaultUsername")}</span>
-            {user?.discordId && <BadgeCheck className={styles.verified} aria-hidden="true" data-testid="verified-badge" />}
+            <span className={styles.nameText}>
+              {user?.username || t("layout:sidebar.defaultUsername")}
+            </span>
+            {user?.discordId && (
+              <BadgeCheck
+                className={styles.verified}
+                aria-hidden="true"
+                data-testid="verified-badge"
+              />
+            )}
           </p>
           <p className={styles.role}>{role ?? t("layout:sidebar.defaultUsername")}</p>
         </div>
@@ -157,7 +182,11 @@ export function Sidebar({ user, project }: SidebarProps) {
               <li key={item.route}>
                 <button
                   type="button"
-                  className={clsx(styles.navItem, active && styles.active, restricted && styles.restricted)}
+                  className={clsx(
+                    styles.navItem,
+                    active && styles.active,
+                    restricted && styles.restricted,
+                  )}
                   aria-current={active ? "page" : undefined}
                   aria-disabled={restricted || undefined}
                   title={restricted ? t("layout:sidebar.restrictedAccess") : undefined}

@@ -25,5 +25,9 @@ function subscribe(onChange: () => void) {
 
 /** Whether the system reports a network, following its online/offline signals. */
 export function useOnline(): boolean {
-  return useSyncExternalStore(subscribe, () => navigator.onLine, () => true);
+  return useSyncExternalStore(
+    subscribe,
+    () => navigator.onLine,
+    () => true,
+  );
 }

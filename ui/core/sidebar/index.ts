@@ -13,5 +13,9 @@ export {
   type NavProject,
 } from "./navigation";
 export { sidebarKeys } from "./api/keys";
-export { notificationsQuery, useNotifications, NOTIFICATIONS_PERIOD_MS } from "./api/getNotifications";
+export {
+  notificationsQuery,
+  useNotifications,
+  NOTIFICATIONS_PERIOD_MS,
+} from "./api/getNotifications";
 export { shopOverviewQuery, useShopOverview } from "./api/getShopOverview";

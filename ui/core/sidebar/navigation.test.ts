@@ -9,7 +9,12 @@ const routes = (project: NavProject | null, overrides: Parameters<typeof userRec
   visibleNavItems(project, userRecord(overrides)).map((item) => item.route);
 
 describe("navigation filter", () => {
-  it.each<{ name: string; project: NavProject | null; user: Parameters<typeof userRecord>[0]; expected: string[] }>([
+  it.each<{
+    name: string;
+    project: NavProject | null;
+    user: Parameters<typeof userRecord>[0];
+    expected: string[];
+  }>([
     {
       name: "capabilities RULES only, not whitelisted",
       project: { id: "p", capabilities: ["RULES"], whitelistStatus: "pending" },
@@ -36,7 +41,11 @@ describe("navigation filter", () => {
     },
     {
       name: "whitelisted on the project, every capability",
-      project: { id: "p", capabilities: ["WHITELIST", "RECRUITMENT", "RULES", "PATCH_NOTES"], whitelistStatus: "accepted" },
+      project: {
+        id: "p",
+        capabilities: ["WHITELIST", "RECRUITMENT", "RULES", "PATCH_NOTES"],
+        whitelistStatus: "accepted",
+      },
       user: { whitelistStatus: "none" },
       expected: ["/hub", "/boutique", "/reglement", "/patchnotes", "/tickets"],
     },
@@ -87,7 +96,9 @@ describe("identity row texts", () => {
   });
 
   it("builds the Discord avatar address only with both ids, else falls back to a letter", () => {
-    expect(avatarUrl({ discordId: "42", discordAvatar: "abc" })).toBe("https://cdn.discordapp.com/avatars/42/abc.png?size=64");
+    expect(avatarUrl({ discordId: "42", discordAvatar: "abc" })).toBe(
+      "https://cdn.discordapp.com/avatars/42/abc.png?size=64",
+    );
     expect(avatarUrl({ discordId: "42", discordAvatar: null })).toBeNull();
     expect(avatarLetter("ada")).toBe("A");
     expect(avatarLetter("")).toBe("U");

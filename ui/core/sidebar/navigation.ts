@@ -16,13 +16,27 @@ export interface NavItem {
 export const NAV_ITEMS: readonly NavItem[] = [
   { route: "/hub", label: "layout:nav.home", icon: "house" },
   { route: "/boutique", label: "layout:nav.shop", icon: "bag" },
-  { route: "/recruitment", label: "layout:nav.recruitment", icon: "shield", capabilities: ["WHITELIST", "RECRUITMENT"] },
+  {
+    route: "/recruitment",
+    label: "layout:nav.recruitment",
+    icon: "shield",
+    capabilities: ["WHITELIST", "RECRUITMENT"],
+  },
   { route: "/reglement", label: "layout:nav.rules", icon: "book", capabilities: ["RULES"] },
-  { route: "/patchnotes", label: "layout:nav.patchNotes", icon: "newspaper", capabilities: ["PATCH_NOTES"] },
+  {
+    route: "/patchnotes",
+    label: "layout:nav.patchNotes",
+    icon: "newspaper",
+    capabilities: ["PATCH_NOTES"],
+  },
   { route: "/tickets", label: "layout:nav.tickets", icon: "ticket" },
 ];
 
-export const STAFF_NAV_ITEM: NavItem = { route: "/staff", label: "layout:nav.staff", icon: "crown" };
+export const STAFF_NAV_ITEM: NavItem = {
+  route: "/staff",
+  label: "layout:nav.staff",
+  icon: "crown",
+};
 
 /** What the navigation reads of a Project record. */
 export interface NavProject {
@@ -44,7 +58,8 @@ export function visibleNavItems(project: NavProject | null, user: NavUser): NavI
   const capabilities = project?.capabilities ?? [];
   const items = NAV_ITEMS.filter((item) => {
     if (item.route === "/recruitment" && whitelisted) return false;
-    if (item.capabilities && project) return item.capabilities.some((code) => capabilities.includes(code));
+    if (item.capabilities && project)
+      return item.capabilities.some((code) => capabilities.includes(code));
     return true;
   });
   if (isStaffRole(user?.role)) items.push(STAFF_NAV_ITEM);

@@ -18,8 +18,20 @@ function listOf(overrides: Partial<NotificationList> = {}): NotificationList {
   return {
     unread: 1,
     items: [
-      { id: "n1", title: "Whitelist", message: "Votre candidature a été acceptée", createdAt: "2026-12-20T13:05:09Z", readAt: null },
-      { id: "n2", title: "Boutique", message: "Merci pour votre achat", createdAt: "2026-12-19T08:00:00Z", readAt: "2026-12-19T09:00:00Z" },
+      {
+        id: "n1",
+        title: "Whitelist",
+        message: "Votre candidature a été acceptée",
+        createdAt: "2026-12-20T13:05:09Z",
+        readAt: null,
+      },
+      {
+        id: "n2",
+        title: "Boutique",
+        message: "Merci pour votre achat",
+        createdAt: "2026-12-19T08:00:00Z",
+        readAt: "2026-12-19T09:00:00Z",
+      },
     ],
     ...overrides,
   };
@@ -42,7 +54,11 @@ function serve(state: ServerState) {
     }),
     http.patch(`${API}/notifications/read-all`, () => {
       state.calls.push("PATCH /notifications/read-all");
-      state.list = { ...state.list, unread: 0, items: state.list.items.map((item) => ({ ...item, readAt: "2026-12-20T14:00:00Z" })) };
+      state.list = {
+        ...state.list,
+        unread: 0,
+        items: state.list.items.map((item) => ({ ...item, readAt: "2026-12-20T14:00:00Z" })),
+      };
       return HttpResponse.json({ ok: true });
     }),
     http.delete(`${API}/notifications`, () => {
@@ -55,13 +71,28 @@ function serve(state: ServerState) {
 }
 
 function renderLayout(user: UserRecord, path = "/hub") {
-  useSession.setState({ ...initialSessionState, user, isAuthenticated: true, isInitialized: true, token: "t" });
+  useSession.setState({
+    ...initialSessionState,
+    user,
+    isAuthenticated: true,
+    isInitialized: true,
+    token: "t",
+  });
   const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const router = createMemoryRouter(
     [
       {
         element: <SignedInLayout />,
-        children: ["/hub", "/boutique", "/recruitment", "/reglement", "/patchnotes", "/tickets", "/staff", "/settings"].map((route) => ({
+        children: [
+          "/hub",
+          "/boutique",
+          "/recruitment",
+          "/reglement",
+          "/patchnotes",
+          "/tickets",
+          "/staff",
+          "/settings",
+        ].map((route) => ({
           path: route,
           element: <h1>{route}</h1>,
         })),
@@ -94,7 +125,9 @@ const nav = () => within(screen.getByRole("navigation"));
 describe("sidebar", () => {
   it("shows identity, role, the French-grouped balance, and navigates", async () => {
     const user = userEvent.setup();
-    const { router } = renderLayout(userRecord({ username: "ada", role: "MODERATOR", discordId: "d1", discordAvatar: null }));
+    const { router } = renderLayout(
+      userRecord({ username: "ada", role: "MODERATOR", discordId: "d1", discordAvatar: null }),
+    );
     expect(screen.getByTestId("avatar")).toHaveTextContent("A");
     expect(screen.getByText("ada")).toBeInTheDocument();
     expect(screen.getByText("Moderator")).toBeInTheDocument();
@@ -161,7 +194,9 @@ describe("connection dot", () => {
   it("follows the system's online and offline signals", async () => {
     const onLine = vi.spyOn(navigator, "onLine", "get").mockReturnValue(true);
     renderLayout(userRecord());
-    await waitFor(() => expect(screen.getByTestId("connection-dot")).toHaveAccessibleName("Connexion correcte"));
+    await waitFor(() =>
+      expect(screen.getByTestId("connection-dot")).toHaveAccessibleName("Connexion correcte"),
+    );
     onLine.mockReturnValue(false);
     act(() => void window.dispatchEvent(new Event("offline")));
     expect(screen.getByTestId("connection-dot")).toHaveAccessibleName("Déconnecté du launcher");
@@ -178,19 +213,27 @@ describe("notification centre", () => {
 
     await user.click(bell);
     const centre = screen.getByTestId("notification-centre");
-    await waitFor(() => expect(state.calls.filter((call) => call === "GET /notifications").length).toBe(readsBefore + 1));
+    await waitFor(() =>
+      expect(state.calls.filter((call) => call === "GET /notifications").length).toBe(
+        readsBefore + 1,
+      ),
+    );
     expect(within(centre).getByText("Whitelist")).toBeInTheDocument();
     expect(within(centre).getByText("20/12/2026", { exact: false })).toBeInTheDocument();
     expect(centre.querySelectorAll("[data-unread]")).toHaveLength(1);
 
     await user.click(within(centre).getByRole("button", { name: "Tout lire" }));
-    await waitFor(() => expect(within(centre).queryByRole("button", { name: "Tout lire" })).toBeNull());
+    await waitFor(() =>
+      expect(within(centre).queryByRole("button", { name: "Tout lire" })).toBeNull(),
+    );
     expect(state.calls).toContain("PATCH /notifications/read-all");
 
     const clear = within(centre).getByRole("button", { name: "Vider" });
     expect(clear).toHaveAttribute("title", "Tout supprimer");
     await user.click(clear);
-    await waitFor(() => expect(within(centre).getByText("Aucune notification")).toBeInTheDocument());
+    await waitFor(() =>
+      expect(within(centre).getByText("Aucune notification")).toBeInTheDocument(),
+    );
     expect(within(centre).queryByRole("button", { name: "Vider" })).toBeNull();
 
     await user.click(within(centre).getByText("Aucune notification"));
@@ -220,20 +263,30 @@ describe("notification centre", () => {
     await user.click(screen.getByRole("button", { name: "Paramètres" }));
     expect(router.state.location.pathname).toBe("/settings");
     expect(screen.queryByTestId("notification-centre")).toBeNull();
-    expect(screen.getByRole("button", { name: "Notifications" })).toHaveAttribute("aria-expanded", "false");
+    expect(screen.getByRole("button", { name: "Notifications" })).toHaveAttribute(
+      "aria-expanded",
+      "false",
+    );
   });
 
   it("keeps the list as it was when mark-all-read fails, and shows nothing", async () => {
     const user = userEvent.setup();
     let refused = false;
     useToastStore.setState({ toasts: [] });
-    server.use(http.patch(`${API}/notifications/read-all`, () => ((refused = true), HttpResponse.json({ message: "nope" }, { status: 500 }))));
+    server.use(
+      http.patch(
+        `${API}/notifications/read-all`,
+        () => ((refused = true), HttpResponse.json({ message: "nope" }, { status: 500 })),
+      ),
+    );
     renderLayout(userRecord());
     await user.click(screen.getByRole("button", { name: "Notifications" }));
     const centre = screen.getByTestId("notification-centre");
     await user.click(await within(centre).findByRole("button", { name: "Tout lire" }));
     await waitFor(() => expect(refused).toBe(true));
-    await waitFor(() => expect(within(centre).getByRole("button", { name: "Tout lire" })).toBeEnabled());
+    await waitFor(() =>
+      expect(within(centre).getByRole("button", { name: "Tout lire" })).toBeEnabled(),
+    );
     expect(centre.querySelectorAll("[data-unread]")).toHaveLength(1);
     expect(useToastStore.getState().toasts).toEqual([]);
     expect(screen.queryByText("nope")).toBeNull();

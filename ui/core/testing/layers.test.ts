@@ -36,7 +36,8 @@ describe("import layers", () => {
         if (!resolved) continue;
         const target = layerOf(resolved);
         if (target === "other" || target === from) continue;
-        const publicEntry = FEATURES.includes(target) && from !== "core" && path.relative(root, resolved) === target;
+        const publicEntry =
+          FEATURES.includes(target) && from !== "core" && path.relative(root, resolved) === target;
         const allowed = target === "core" || publicEntry;
         if (!allowed) offences.push(`${path.relative(root, file)} -> ${spec}`);
       }

@@ -26,10 +26,12 @@ export function expectSleepsWhileHidden(read: () => { current: number }, tick: n
   act(() => void vi.advanceTimersByTime(tick));
   if (result.current === first) throw new Error("the clock did not tick while visible");
   show("hidden");
-  if (vi.getTimerCount() !== 0) throw new Error(`${vi.getTimerCount()} timer(s) left running while hidden`);
+  if (vi.getTimerCount() !== 0)
+    throw new Error(`${vi.getTimerCount()} timer(s) left running while hidden`);
   const whileHidden = result.current;
   act(() => void vi.advanceTimersByTime(10 * tick));
   if (result.current !== whileHidden) throw new Error("the clock redrew while hidden");
   show("visible");
-  if (Math.abs(result.current - whileHidden) !== 10 * tick) throw new Error("the clock did not catch up on becoming visible");
+  if (Math.abs(result.current - whileHidden) !== 10 * tick)
+    throw new Error("the clock did not catch up on becoming visible");
 }

@@ -54,7 +54,8 @@ export function ToastStack() {
     // Where the column sits without a lift.
     const bottom = drawn.bottom + lift;
     const top = bottom - drawn.height;
-    const covers = spot.left < drawn.right && spot.right > drawn.left && spot.top < bottom && spot.bottom > top;
+    const covers =
+      spot.left < drawn.right && spot.right > drawn.left && spot.top < bottom && spot.bottom > top;
     setLift(covers ? Math.max(0, bottom - spot.top + CLEARANCE_PX) : 0);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [toasts]);

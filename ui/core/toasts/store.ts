@@ -30,7 +30,10 @@ export const useToastStore = create<ToastState>()((set) => ({
     const id = `toast-${counter}`;
     set((state) => ({ toasts: [...state.toasts, { ...toast, id }] }));
     // Each toast owns its removal timer; there is no way to dismiss one early from the interface.
-    setTimeout(() => useToastStore.getState().removeToast(id), toast.duration ?? DEFAULT_TOAST_DURATION);
+    setTimeout(
+      () => useToastStore.getState().removeToast(id),
+      toast.duration ?? DEFAULT_TOAST_DURATION,
+    );
     return id;
   },
   removeToast(id) {
@@ -42,7 +45,8 @@ export const useToastStore = create<ToastState>()((set) => ({
 }));
 
 function shorthand(type: ToastType) {
-  return (title: string, message?: string) => useToastStore.getState().addToast({ type, title, message });
+  return (title: string, message?: string) =>
+    useToastStore.getState().addToast({ type, title, message });
 }
 
 /** What views call to report an outcome. */

@@ -71,7 +71,17 @@ describe("toast notifier", () => {
 
   it("rises above the control that raised it instead of covering it, and settles back once empty", () => {
     const rect = (left: number, top: number, width: number, height: number) =>
-      ({ left, top, width, height, right: left + width, bottom: top + height, x: left, y: top, toJSON: () => ({}) }) as DOMRect;
+      ({
+        left,
+        top,
+        width,
+        height,
+        right: left + width,
+        bottom: top + height,
+        x: left,
+        y: top,
+        toJSON: () => ({}),
+      }) as DOMRect;
     render(
       <>
         <button>Soumettre</button>

@@ -55,7 +55,10 @@ export function PageTransition({ transitionKey, children, className }: PageTrans
       >
         {view}
       </div>
-      <div className={clsx(styles.glass, phase === "changing" && styles.glassOn)} aria-hidden="true" />
+      <div
+        className={clsx(styles.glass, phase === "changing" && styles.glassOn)}
+        aria-hidden="true"
+      />
     </div>
   );
 }

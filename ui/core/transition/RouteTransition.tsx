@@ -7,7 +7,13 @@ import { PageTransition } from "./PageTransition";
  * that element carries its own route match, so the old page stays on screen until the swap, which a
  * plain `<Outlet />` handed in as children would not (it always draws the newest route).
  */
-export function RouteTransition({ children, className }: { children?: ReactNode; className?: string }) {
+export function RouteTransition({
+  children,
+  className,
+}: {
+  children?: ReactNode;
+  className?: string;
+}) {
   const { pathname } = useLocation();
   const outlet = useOutlet();
   return (

@@ -52,7 +52,15 @@ describe("RouteTransition", () => {
     const { createMemoryRouter, RouterProvider } = await import("react-router");
     const { RouteTransition } = await import("./RouteTransition");
     const router = createMemoryRouter(
-      [{ element: <RouteTransition />, children: [{ path: "/a", element: <p>page a</p> }, { path: "/b", element: <p>page b</p> }] }],
+      [
+        {
+          element: <RouteTransition />,
+          children: [
+            { path: "/a", element: <p>page a</p> },
+            { path: "/b", element: <p>page b</p> },
+          ],
+        },
+      ],
       { initialEntries: ["/a"] },
     );
     render(<RouterProvider router={router} />);

@@ -23,7 +23,13 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
   const now = options.now ?? (() => Date.now());
   const log = options.log ?? ((prefix, text) => console.error(prefix, text));
 
-  const state = { checking: false, downloading: false, held: false, installFailed: false, lastStart: 0 };
+  const state = {
+    checking: false,
+    downloading: false,
+    held: false,
+    installFailed: false,
+    lastStart: 0,
+  };
   let heldUpdate: FoundUpdate | null = null;
   const available: Array<Listener<{ version: string }>> = [];
   const downloaded: Array<Listener<{ version: string }>> = [];

@@ -11,7 +11,11 @@ const NETWORK_WORDS = ["network", "fetch", "request", "http"];
 export function errorMessage(error: unknown): string {
   if (error === null || error === undefined) return "";
   if (typeof error === "string") return error;
-  if (typeof error === "object" && "message" in error && typeof (error as { message: unknown }).message === "string") {
+  if (
+    typeof error === "object" &&
+    "message" in error &&
+    typeof (error as { message: unknown }).message === "string"
+  ) {
     return (error as { message: string }).message;
   }
   return String(error);
@@ -22,7 +26,8 @@ export function updaterErrorText(error: unknown, translate: (key: string) => str
   const message = errorMessage(error);
   const lower = message.toLowerCase();
   if (lower.includes("signature")) return translate(UPDATER_ERROR_KEYS.signature);
-  if (NETWORK_WORDS.some((word) => lower.includes(word))) return translate(UPDATER_ERROR_KEYS.network);
+  if (NETWORK_WORDS.some((word) => lower.includes(word)))
+    return translate(UPDATER_ERROR_KEYS.network);
   if (message !== "") return message;
   return translate(UPDATER_ERROR_KEYS.unknown);
 }

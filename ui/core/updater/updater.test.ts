@@ -6,7 +6,14 @@ import { updaterErrorText } from "./error_text";
 import { DOWNLOAD_EVENT, type FoundUpdate } from "./host";
 import { startUpdateSchedule } from "./schedule";
 
-const FOUND: FoundUpdate = { id: 7, currentVersion: "1.0.51", version: "1.0.52", date: null, notes: "", rawJson: {} };
+const FOUND: FoundUpdate = {
+  id: 7,
+  currentVersion: "1.0.51",
+  version: "1.0.52",
+  date: null,
+  notes: "",
+  rawJson: {},
+};
 
 /**
  * A host that answers the update commands as the real one does: events on "updater-download"
@@ -73,7 +80,12 @@ describe("update cycle", () => {
   });
 
   it.each([
-    { name: "announced length, four chunks", length: 1000, chunks: [250, 250, 250, 250], percents: [25, 50, 75, 100] },
+    {
+      name: "announced length, four chunks",
+      length: 1000,
+      chunks: [250, 250, 250, 250],
+      percents: [25, 50, 75, 100],
+    },
     { name: "no length", length: null, chunks: [300, 300, 300], percents: [1, 1, 1] },
     { name: "more than announced", length: 500, chunks: [400, 400], percents: [80, 160] },
   ])("finds, downloads and holds an update ($name)", async ({ length, chunks, percents }) => {
@@ -118,23 +130,42 @@ describe("update cycle", () => {
   });
 
   it.each([
-    { failing: "updater_check", error: "the update feed answered with HTTP status 404", shown: "[app:updater.networkError]" },
-    { failing: "updater_check", error: "the update feed answer is not valid JSON", shown: "the update feed answer is not valid JSON" },
-    { failing: "updater_download", error: "the update signature does not match the downloaded file", shown: "[app:updater.signatureMismatch]" },
-    { failing: "updater_download", error: "the update request to http://x failed: Operation too slow", shown: "[app:updater.networkError]" },
+    {
+      failing: "updater_check",
+      error: "the update feed answered with HTTP status 404",
+      shown: "[app:updater.networkError]",
+    },
+    {
+      failing: "updater_check",
+      error: "the update feed answer is not valid JSON",
+      shown: "the update feed answer is not valid JSON",
+    },
+    {
+      failing: "updater_download",
+      error: "the update signature does not match the downloaded file",
+      shown: "[app:updater.signatureMismatch]",
+    },
+    {
+      failing: "updater_download",
+      error: "the update request to http://x failed: Operation too slow",
+      shown: "[app:updater.networkError]",
+    },
     { failing: "updater_download", error: undefined, shown: "[app:updater.unknownError]" },
-  ])("ends in error when $failing fails with $error, and tries again next time", async ({ failing, error, shown }) => {
-    const host = fakeHost();
-    host.serve(FOUND, 10, [10]);
-    host.answers[failing] = () => Promise.reject(error);
-    const { m, seen, logged, cycle } = observed(host);
-    expect(await m.check()).toBe("error");
-    expect(seen.at(-1)).toEqual(["error", shown]);
-    expect(logged).toEqual([`Updater check/download failed: ${shown}`]);
-    expect(cycle.state).toMatchObject({ checking: false, downloading: false, held: false });
-    host.serve(null, null, []);
-    expect(await m.check()).toBe("up-to-date");
-  });
+  ])(
+    "ends in error when $failing fails with $error, and tries again next time",
+    async ({ failing, error, shown }) => {
+      const host = fakeHost();
+      host.serve(FOUND, 10, [10]);
+      host.answers[failing] = () => Promise.reject(error);
+      const { m, seen, logged, cycle } = observed(host);
+      expect(await m.check()).toBe("error");
+      expect(seen.at(-1)).toEqual(["error", shown]);
+      expect(logged).toEqual([`Updater check/download failed: ${shown}`]);
+      expect(cycle.state).toMatchObject({ checking: false, downloading: false, held: false });
+      host.serve(null, null, []);
+      expect(await m.check()).toBe("up-to-date");
+    },
+  );
 
   it("installs the held update and then restarts; a failed install is offered again by the next cycle", async () => {
     const host = fakeHost();
@@ -144,10 +175,16 @@ describe("update cycle", () => {
 
     host.serve(FOUND, 10, [10]);
     await m.check();
-    host.answers.updater_install = () => Promise.reject("the running executable could not be replaced: Permission denied");
+    host.answers.updater_install = () =>
+      Promise.reject("the running executable could not be replaced: Permission denied");
     await m.install();
-    expect(seen.at(-1)).toEqual(["error", "the running executable could not be replaced: Permission denied"]);
-    expect(logged).toEqual(["Updater install failed: the running executable could not be replaced: Permission denied"]);
+    expect(seen.at(-1)).toEqual([
+      "error",
+      "the running executable could not be replaced: Permission denied",
+    ]);
+    expect(logged).toEqual([
+      "Updater install failed: the running executable could not be replaced: Permission denied",
+    ]);
 
     // The next cycle brings the same update back, ready, without asking the feed or downloading.
     seen.length = 0;
@@ -186,7 +223,10 @@ describe("error text", () => {
     ["Network down", "app:updater.networkError"],
     ["Failed to FETCH", "app:updater.networkError"],
     ["bad Request", "app:updater.networkError"],
-    ["the `url` field was not set on the updater response", "the `url` field was not set on the updater response"],
+    [
+      "the `url` field was not set on the updater response",
+      "the `url` field was not set on the updater response",
+    ],
     ["", "app:updater.unknownError"],
     [null, "app:updater.unknownError"],
   ])("%s -> %s", (message, expected) => {
@@ -194,7 +234,9 @@ describe("error text", () => {
   });
 
   it("reads an error object's message, and the value itself otherwise", () => {
-    expect(updaterErrorText(new TypeError("Failed to fetch"), (k) => k)).toBe("app:updater.networkError");
+    expect(updaterErrorText(new TypeError("Failed to fetch"), (k) => k)).toBe(
+      "app:updater.networkError",
+    );
     expect(updaterErrorText(42, (k) => k)).toBe("42");
   });
 
@@ -202,8 +244,12 @@ describe("error text", () => {
     initI18n("en");
     expect(updaterErrorText("HTTP 404", t)).toBe("Could not reach the update server.");
     initI18n("fr");
-    expect(updaterErrorText("bad signature", t)).toBe("La signature de la mise à jour ne correspond pas au fichier publié.");
-    expect(updaterErrorText(undefined, t)).toBe("La mise à jour n'a pas pu être vérifiée ou téléchargée.");
+    expect(updaterErrorText("bad signature", t)).toBe(
+      "La signature de la mise à jour ne correspond pas au fichier publié.",
+    );
+    expect(updaterErrorText(undefined, t)).toBe(
+      "La mise à jour n'a pas pu être vérifiée ou téléchargée.",
+    );
   });
 });
 
@@ -234,7 +280,10 @@ describe("schedule", () => {
 
   it("wakes on focus, online or visible only when the last start is older than 15 s", async () => {
     const { host, at } = scheduled();
-    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
+    Object.defineProperty(document, "visibilityState", {
+      configurable: true,
+      get: () => "visible",
+    });
     await at(3000); // last start
     await at(13000);
     window.dispatchEvent(new Event("focus")); // 10 s after: nothing
@@ -265,7 +314,12 @@ describe("schedule", () => {
     await at(46000);
     window.dispatchEvent(new Event("focus")); // second 46: found
     await at(46001);
-    expect(host.cmds()).toEqual(["updater_check", "updater_check", "updater_check", "updater_download"]);
+    expect(host.cmds()).toEqual([
+      "updater_check",
+      "updater_check",
+      "updater_check",
+      "updater_download",
+    ]);
     await at(95000);
     window.dispatchEvent(new Event("focus"));
     await at(95001);

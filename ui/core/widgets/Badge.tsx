@@ -12,9 +12,20 @@ export interface BadgeProps extends HTMLAttributes<HTMLSpanElement> {
   children?: ReactNode;
 }
 
-export function Badge({ variant = "default", dot = false, icon, className, children, ...rest }: BadgeProps) {
+export function Badge({
+  variant = "default",
+  dot = false,
+  icon,
+  className,
+  children,
+  ...rest
+}: BadgeProps) {
   return (
-    <span className={clsx(styles.badge, styles[variant], className)} data-variant={variant} {...rest}>
+    <span
+      className={clsx(styles.badge, styles[variant], className)}
+      data-variant={variant}
+      {...rest}
+    >
       {dot && <span className={styles.dot} aria-hidden="true" />}
       {icon && (
         <span className={styles.icon} aria-hidden="true">

@@ -41,7 +41,13 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
     <button
       ref={ref}
       type={type}
-      className={clsx(styles.button, styles[variant], styles[size], fullWidth && styles.full, className)}
+      className={clsx(
+        styles.button,
+        styles[variant],
+        styles[size],
+        fullWidth && styles.full,
+        className,
+      )}
       disabled={disabled || loading}
       aria-busy={loading || undefined}
       data-variant={variant}
@@ -49,7 +55,9 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
       {...rest}
     >
       {lead && <span className={styles.icon}>{lead}</span>}
-      {children !== undefined && children !== null && <span className={styles.label}>{children}</span>}
+      {children !== undefined && children !== null && (
+        <span className={styles.label}>{children}</span>
+      )}
       {trailingIcon && !loading && <span className={styles.icon}>{trailingIcon}</span>}
     </button>
   );

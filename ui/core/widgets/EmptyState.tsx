@@ -12,7 +12,14 @@ export interface EmptyStateProps {
 }
 
 /** What a list shows when it has nothing: a soft icon, one line, an optional hint and action. */
-export function EmptyState({ icon, title, message, action, compact = false, className }: EmptyStateProps) {
+export function EmptyState({
+  icon,
+  title,
+  message,
+  action,
+  compact = false,
+  className,
+}: EmptyStateProps) {
   return (
     <div className={clsx(styles.empty, compact && styles.compact, className)}>
       {icon && (

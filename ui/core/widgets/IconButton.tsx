@@ -17,7 +17,20 @@ export interface IconButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonEle
 }
 
 export const IconButton = forwardRef<HTMLButtonElement, IconButtonProps>(function IconButton(
-  { label, icon, variant = "ghost", size = 34, loading = false, indicator = false, active = false, className, disabled, type = "button", style, ...rest },
+  {
+    label,
+    icon,
+    variant = "ghost",
+    size = 34,
+    loading = false,
+    indicator = false,
+    active = false,
+    className,
+    disabled,
+    type = "button",
+    style,
+    ...rest
+  },
   ref,
 ) {
   return (

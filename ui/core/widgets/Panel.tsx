@@ -15,9 +15,21 @@ export interface PanelProps extends Omit<HTMLAttributes<HTMLElement>, "title"> {
 }
 
 /** The glassy card that pages lay their content in. */
-export function Panel({ title, aside, accent = false, padded = true, as: Tag = "section", className, children, ...rest }: PanelProps) {
+export function Panel({
+  title,
+  aside,
+  accent = false,
+  padded = true,
+  as: Tag = "section",
+  className,
+  children,
+  ...rest
+}: PanelProps) {
   return (
-    <Tag className={clsx(styles.panel, accent && styles.accent, padded && styles.padded, className)} {...rest}>
+    <Tag
+      className={clsx(styles.panel, accent && styles.accent, padded && styles.padded, className)}
+      {...rest}
+    >
       {(title || aside) && (
         <header className={styles.header}>
           {title && <h3 className={styles.title}>{title}</h3>}

@@ -19,8 +19,20 @@ export function Spinner({ size = 16, label, className }: SpinnerProps) {
       aria-hidden={label ? undefined : true}
     >
       <svg viewBox="0 0 24 24" width={size} height={size} fill="none">
-        <circle cx="12" cy="12" r="9.5" stroke="currentColor" strokeOpacity="0.22" strokeWidth="2.5" />
-        <path d="M21.5 12a9.5 9.5 0 0 0-9.5-9.5" stroke="currentColor" strokeWidth="2.5" strokeLinecap="round" />
+        <circle
+          cx="12"
+          cy="12"
+          r="9.5"
+          stroke="currentColor"
+          strokeOpacity="0.22"
+          strokeWidth="2.5"
+        />
+        <path
+          d="M21.5 12a9.5 9.5 0 0 0-9.5-9.5"
+          stroke="currentColor"
+          strokeWidth="2.5"
+          strokeLinecap="round"
+        />
       </svg>
     </span>
   );

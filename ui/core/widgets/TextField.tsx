@@ -1,5 +1,12 @@
 import clsx from "clsx";
-import { forwardRef, useId, useState, type InputHTMLAttributes, type ReactNode, type TextareaHTMLAttributes } from "react";
+import {
+  forwardRef,
+  useId,
+  useState,
+  type InputHTMLAttributes,
+  type ReactNode,
+  type TextareaHTMLAttributes,
+} from "react";
 import { useTranslation } from "react-i18next";
 import styles from "./TextField.module.css";
 
@@ -52,7 +59,22 @@ export interface TextFieldProps extends Omit<InputHTMLAttributes<HTMLInputElemen
 }
 
 export const TextField = forwardRef<HTMLInputElement, TextFieldProps>(function TextField(
-  { label, icon, error, hint, trailing, revealLabels, className, inputClassName, mono, type = "text", id, disabled, readOnly, ...rest },
+  {
+    label,
+    icon,
+    error,
+    hint,
+    trailing,
+    revealLabels,
+    className,
+    inputClassName,
+    mono,
+    type = "text",
+    id,
+    disabled,
+    readOnly,
+    ...rest
+  },
   ref,
 ) {
   const { t } = useTranslation();
@@ -67,7 +89,12 @@ export const TextField = forwardRef<HTMLInputElement, TextFieldProps>(function T
   return (
     <FieldFrame id={fieldId} label={label} error={error} hint={hint} className={className}>
       <div
-        className={clsx(styles.box, error && styles.invalid, disabled && styles.disabled, readOnly && styles.readOnly)}
+        className={clsx(
+          styles.box,
+          error && styles.invalid,
+          disabled && styles.disabled,
+          readOnly && styles.readOnly,
+        )}
       >
         {icon && (
           <span className={styles.icon} aria-hidden="true">
@@ -122,7 +149,14 @@ export const TextArea = forwardRef<HTMLTextAreaElement, TextAreaProps>(function 
   const fieldId = id ?? `field-${autoId}`;
   return (
     <FieldFrame id={fieldId} label={label} error={error} hint={hint} className={className}>
-      <div className={clsx(styles.box, styles.multiline, error && styles.invalid, disabled && styles.disabled)}>
+      <div
+        className={clsx(
+          styles.box,
+          styles.multiline,
+          error && styles.invalid,
+          disabled && styles.disabled,
+        )}
+      >
         <textarea
           ref={ref}
           id={fieldId}

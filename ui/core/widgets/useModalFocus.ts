@@ -29,7 +29,11 @@ const focusLost = () => document.activeElement === null || document.activeElemen
  * the page's first control when that one is gone. A control that lost the focus by being disabled
  * gets it back once it is enabled again.
  */
-export function useModalFocus(cardRef: RefObject<HTMLElement | null>, open: boolean, onEscape: () => void): void {
+export function useModalFocus(
+  cardRef: RefObject<HTMLElement | null>,
+  open: boolean,
+  onEscape: () => void,
+): void {
   const onEscapeRef = useRef(onEscape);
   onEscapeRef.current = onEscape;
 
@@ -50,7 +54,13 @@ export function useModalFocus(cardRef: RefObject<HTMLElement | null>, open: bool
       if (focusLost()) {
         lostControl = lastInside;
         card.focus();
-      } else if (document.activeElement === card && lostControl && lostControl !== card && lostControl.isConnected && !lostControl.matches(":disabled")) {
+      } else if (
+        document.activeElement === card &&
+        lostControl &&
+        lostControl !== card &&
+        lostControl.isConnected &&
+        !lostControl.matches(":disabled")
+      ) {
         lostControl.focus();
         lostControl = null;
       }
@@ -61,7 +71,12 @@ export function useModalFocus(cardRef: RefObject<HTMLElement | null>, open: bool
     // Browsers differ on whether disabling the focused control fires focusout; the observer covers those that do not.
     const onFocusOut = () => requestAnimationFrame(recover);
     const watch = new MutationObserver(recover);
-    watch.observe(card, { subtree: true, childList: true, attributes: true, attributeFilter: ["disabled"] });
+    watch.observe(card, {
+      subtree: true,
+      childList: true,
+      attributes: true,
+      attributeFilter: ["disabled"],
+    });
 
     const onKeyDown = (event: KeyboardEvent) => {
       if (!isTop(card) || event.defaultPrevented) return;
@@ -78,7 +93,8 @@ export function useModalFocus(cardRef: RefObject<HTMLElement | null>, open: bool
       const target = event.target as HTMLElement;
       if (!isTop(card) || card.contains(target)) return;
       // A layer drawn over the dialogs (the update overlay) keeps its own focus.
-      if (target.closest("[aria-modal=true]") && !openCards.some((open) => open.contains(target))) return;
+      if (target.closest("[aria-modal=true]") && !openCards.some((open) => open.contains(target)))
+        return;
       (focusables(card)[0] ?? card).focus();
     };
     card.addEventListener("focusin", onCardFocusIn);
@@ -92,7 +108,10 @@ export function useModalFocus(cardRef: RefObject<HTMLElement | null>, open: bool
       document.removeEventListener("focusin", onFocusIn);
       watch.disconnect();
       openCards.splice(openCards.indexOf(card), 1);
-      const back = previous && previous !== document.body && previous.isConnected ? previous : firstPageControl();
+      const back =
+        previous && previous !== document.body && previous.isConnected
+          ? previous
+          : firstPageControl();
       back?.focus();
     };
   }, [cardRef, open]);
@@ -107,7 +126,12 @@ function trapTab(card: HTMLElement, event: KeyboardEvent) {
   }
   const at = items.indexOf(document.activeElement as HTMLElement);
   // From outside the card (or the card itself) Tab enters at the first control, Shift+Tab at the last.
-  const next = at === -1 ? (event.shiftKey ? items.length - 1 : 0) : (at + (event.shiftKey ? -1 : 1) + items.length) % items.length;
+  const next =
+    at === -1
+      ? event.shiftKey
+        ? items.length - 1
+        : 0
+      : (at + (event.shiftKey ? -1 : 1) + items.length) % items.length;
   items[next].focus();
 }
 

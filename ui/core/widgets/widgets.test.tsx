@@ -44,7 +44,12 @@ describe("TextField", () => {
     const user = userEvent.setup();
     render(
       <>
-        <TextField label="Password" type="password" revealLabels={{ show: "SHOW", hide: "HIDE" }} defaultValue="hunter2" />
+        <TextField
+          label="Password"
+          type="password"
+          revealLabels={{ show: "SHOW", hide: "HIDE" }}
+          defaultValue="hunter2"
+        />
         <TextField label="Confirmation" />
       </>,
     );
@@ -63,7 +68,13 @@ describe("TextField", () => {
   });
 });
 
-function DialogHarness({ dismissible = true, openerStays = true }: { dismissible?: boolean; openerStays?: boolean }) {
+function DialogHarness({
+  dismissible = true,
+  openerStays = true,
+}: {
+  dismissible?: boolean;
+  openerStays?: boolean;
+}) {
   const [open, setOpen] = useState(false);
   const [paying, setPaying] = useState(false);
   return (
@@ -75,7 +86,12 @@ function DialogHarness({ dismissible = true, openerStays = true }: { dismissible
       <nav>
         <button>Behind the veil</button>
       </nav>
-      <Dialog open={open} onClose={() => setOpen(false)} title="Confirm order" dismissible={dismissible}>
+      <Dialog
+        open={open}
+        onClose={() => setOpen(false)}
+        title="Confirm order"
+        dismissible={dismissible}
+      >
         <input aria-label="Amount" />
         <button disabled={paying} onClick={() => setPaying(true)}>
           Pay

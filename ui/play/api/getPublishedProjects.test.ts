@@ -10,14 +10,21 @@ const b = { id: "b", name: "B", icon: "B", capabilities: [] };
 function serve(published: unknown, active: unknown, activeStatus = 200) {
   server.use(
     http.get(`${API}/projects/published`, () => HttpResponse.json(published as never)),
-    http.get(`${API}/projects/launcher-active`, () => HttpResponse.json(active as never, { status: activeStatus })),
+    http.get(`${API}/projects/launcher-active`, () =>
+      HttpResponse.json(active as never, { status: activeStatus }),
+    ),
   );
 }
 
 describe("Project selection", () => {
   it.each([
     ["the server's remembered project", [a, b], { projectId: "b" }, "b"],
-    ["the first one when the remembered project is not published", [a, b], { projectId: "gone" }, "a"],
+    [
+      "the first one when the remembered project is not published",
+      [a, b],
+      { projectId: "gone" },
+      "a",
+    ],
     ["the first one when nothing is remembered", [a, b], { projectId: null }, "a"],
     ["nothing with an empty list", [], { projectId: "a" }, undefined],
   ])("selects %s", async (_name, published, active, expected) => {

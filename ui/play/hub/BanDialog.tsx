@@ -31,14 +31,22 @@ export function BanDialog({ open, onClose, ban, hasContestedBan }: BanDialogProp
       await useSession.getState().refreshUser();
       toast.success(t("hub:ban.contestSuccessTitle"), t("hub:ban.contestSuccessMessage"));
     } catch (failure) {
-      toast.error(t("hub:ban.contestErrorTitle"), errorMessage(failure, t("hub:ban.contestErrorDefault")));
+      toast.error(
+        t("hub:ban.contestErrorTitle"),
+        errorMessage(failure, t("hub:ban.contestErrorDefault")),
+      );
     } finally {
       setContesting(false);
     }
   };
 
   return (
-    <Dialog open={open} onClose={onClose} title={t(permanent ? "hub:ban.permanent" : "hub:ban.temporary")} width={480}>
+    <Dialog
+      open={open}
+      onClose={onClose}
+      title={t(permanent ? "hub:ban.permanent" : "hub:ban.temporary")}
+      width={480}
+    >
       <dl className={styles.banRows}>
         {ban.reason && (
           <div className={styles.banRow}>
@@ -72,7 +80,8 @@ export function BanDialog({ open, onClose, ban, hasContestedBan }: BanDialogProp
             <p className={styles.contested} data-testid="ban-contested">
               <CheckCircle2 size={16} aria-hidden="true" />
               <span>
-                <strong>{t("hub:ban.contestSuccessTitle")}</strong> — {t("hub:ban.contestSuccessMessage")}
+                <strong>{t("hub:ban.contestSuccessTitle")}</strong> —{" "}
+                {t("hub:ban.contestSuccessMessage")}
               </span>
             </p>
           ) : (
@@ -82,7 +91,13 @@ export function BanDialog({ open, onClose, ban, hasContestedBan }: BanDialogProp
                 <strong>{t("hub:ban.disclaimerStrong")}</strong>
                 {t("hub:ban.disclaimerPost")}
               </p>
-              <Button variant="danger" fullWidth disabled={contesting} loading={contesting} onClick={() => void contest()}>
+              <Button
+                variant="danger"
+                fullWidth
+                disabled={contesting}
+                loading={contesting}
+                onClick={() => void contest()}
+              >
                 {t(contesting ? "hub:ban.contestingButton" : "hub:ban.contestButton")}
               </Button>
             </div>

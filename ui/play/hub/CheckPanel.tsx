@@ -18,7 +18,10 @@ export function CheckPanel({ download }: { download: DownloadState }) {
       </div>
       <div className={styles.checkRow}>
         <div className={styles.checkTrack}>
-          <div className={styles.checkBar} style={{ width: `${Math.min(100, Math.max(0, progress))}%` }} />
+          <div
+            className={styles.checkBar}
+            style={{ width: `${Math.min(100, Math.max(0, progress))}%` }}
+          />
         </div>
         <span className={styles.checkPercent}>{progress.toFixed(1)} %</span>
       </div>

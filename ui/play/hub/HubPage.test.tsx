@@ -6,10 +6,21 @@ import { FAKE_GAME_FOLDER } from "../../core/bridge/browser_transport";
 import { server } from "../../core/testing/server";
 import { userRecord } from "../../core/testing/fixtures";
 import { usePlayStore } from "../store/playStore";
-import { API, project, renderAt, resetStores, serveWorld, toastsShown, type World } from "../testing/renderPlay";
+import {
+  API,
+  project,
+  renderAt,
+  resetStores,
+  serveWorld,
+  toastsShown,
+  type World,
+} from "../testing/renderPlay";
 import { HubPage } from "./HubPage";
 
-async function openHub(world: World, { gamePath = FAKE_GAME_FOLDER as string | null, rulesRead = false } = {}) {
+async function openHub(
+  world: World,
+  { gamePath = FAKE_GAME_FOLDER as string | null, rulesRead = false } = {},
+) {
   resetStores(world.user);
   serveWorld(world);
   if (gamePath) await window.api.store.set("gamePath", gamePath);
@@ -39,7 +50,10 @@ describe("hub without a published project", () => {
 
 describe("play gate on the hub", () => {
   it("with the whitelist pending: empty action area, no pill, step 1 in amber", async () => {
-    const pending = project({ capabilities: ["GAME_SERVERS", "WHITELIST"], whitelistStatus: "pending" });
+    const pending = project({
+      capabilities: ["GAME_SERVERS", "WHITELIST"],
+      whitelistStatus: "pending",
+    });
     await openHub({ projects: [pending], user: userRecord() });
     const card = await screen.findByTestId("onboarding-card");
     expect(card).toHaveTextContent("Étape 1/2");
@@ -73,8 +87,21 @@ describe("play gate on the hub", () => {
   });
 
   it.each([
-    ["outdated launcher", { forceUpdate: { enabled: true, minVersion: "1.0.52" } }, "Mise à jour requise", "Mise à jour requise"],
-    ["maintenance with an announcement", { maintenance: { enabled: true, message: "Retour à 20h" }, announcement: { title: "Soirée" } }, "Maintenance", "Retour à 20h"],
+    [
+      "outdated launcher",
+      { forceUpdate: { enabled: true, minVersion: "1.0.52" } },
+      "Mise à jour requise",
+      "Mise à jour requise",
+    ],
+    [
+      "maintenance with an announcement",
+      {
+        maintenance: { enabled: true, message: "Retour à 20h" },
+        announcement: { title: "Soirée" },
+      },
+      "Maintenance",
+      "Retour à 20h",
+    ],
   ])("%s: notice and a disabled Play", async (_name, siteState, label, noticeText) => {
     await openHub({ projects: [project()], user: userRecord(), siteState });
     const play = await screen.findByTestId("play-button");
@@ -96,14 +123,30 @@ describe("queue on the hub", () => {
   it("Play joins the queue, shows the position and the bar, and leaving brings Play back", async () => {
     server.use(
       http.post(`${API}/queue/join`, () =>
-        HttpResponse.json({ inQueue: true, status: "WAITING", serverId: "srv-1", position: 3, waitingCount: 10 }),
+        HttpResponse.json({
+          inQueue: true,
+          status: "WAITING",
+          serverId: "srv-1",
+          position: 3,
+          waitingCount: 10,
+        }),
       ),
       http.get(`${API}/queue/status`, () =>
-        HttpResponse.json({ inQueue: true, status: "WAITING", serverId: "srv-1", position: 3, waitingCount: 10 }),
+        HttpResponse.json({
+          inQueue: true,
+          status: "WAITING",
+          serverId: "srv-1",
+          position: 3,
+          waitingCount: 10,
+        }),
       ),
       http.delete(`${API}/queue/leave`, () => new HttpResponse(null, { status: 204 })),
     );
-    await openHub({ projects: [project()], user: userRecord(), server: { online: true, players: 12, maxPlayers: 64 } });
+    await openHub({
+      projects: [project()],
+      user: userRecord(),
+      server: { online: true, players: 12, maxPlayers: 64 },
+    });
     const play = await screen.findByTestId("play-button");
     await waitFor(() => expect(play).toBeEnabled());
     await userEvent.click(play);
@@ -126,7 +169,11 @@ describe("queue on the hub", () => {
         return HttpResponse.json({ message: "Serveur plein" }, { status: 503 });
       }),
     );
-    await openHub({ projects: [project()], user: userRecord(), server: { online: true, players: 12, maxPlayers: 64 } });
+    await openHub({
+      projects: [project()],
+      user: userRecord(),
+      server: { online: true, players: 12, maxPlayers: 64 },
+    });
     const play = await screen.findByTestId("play-button");
     await waitFor(() => expect(play).toBeEnabled());
     await userEvent.click(play);
@@ -144,7 +191,11 @@ describe("queue on the hub", () => {
 
 describe("ban", () => {
   it("a banned player sees the ban panel even with the server offline", async () => {
-    const ban = { reason: "Triche", issuedBy: "Modo", expiresAt: new Date(Date.now() + (26 * 60 + 5) * 60_000 + 30_000).toISOString() };
+    const ban = {
+      reason: "Triche",
+      issuedBy: "Modo",
+      expiresAt: new Date(Date.now() + (26 * 60 + 5) * 60_000 + 30_000).toISOString(),
+    };
     await openHub({ projects: [project()], user: userRecord({ ban }), server: { online: false } });
     const panel = await screen.findByTestId("ban-panel");
     expect(panel).toHaveTextContent("Ban temporaire");
@@ -165,26 +216,48 @@ describe("ban", () => {
         contested = true;
         return HttpResponse.json({ ok: true });
       }),
-      http.get(`${API}/auth/me`, () => HttpResponse.json(userRecord({ ban, hasContestedBan: contested }))),
+      http.get(`${API}/auth/me`, () =>
+        HttpResponse.json(userRecord({ ban, hasContestedBan: contested })),
+      ),
     );
-    await userEvent.click(within(await screen.findByTestId("ban-panel")).getByRole("button", { name: "Ban permanent" }));
+    await userEvent.click(
+      within(await screen.findByTestId("ban-panel")).getByRole("button", { name: "Ban permanent" }),
+    );
     const dialog = await screen.findByRole("dialog");
     expect(dialog).not.toHaveTextContent("Raison");
     expect(dialog).toHaveTextContent("Vous pouvez contester ce ban une seule fois.");
     await userEvent.click(within(dialog).getByRole("button", { name: "Contester ce ban" }));
-    expect(await within(dialog).findByTestId("ban-contested")).toHaveTextContent("Contestation envoyée");
+    expect(await within(dialog).findByTestId("ban-contested")).toHaveTextContent(
+      "Contestation envoyée",
+    );
     expect(within(dialog).queryByRole("button", { name: "Contester ce ban" })).toBeNull();
-    expect(toastsShown()).toContainEqual({ type: "success", title: "Contestation envoyée", message: "L'équipe staff examinera votre cas." });
+    expect(toastsShown()).toContainEqual({
+      type: "success",
+      title: "Contestation envoyée",
+      message: "L'équipe staff examinera votre cas.",
+    });
   });
 
   it("a failed appeal shows the server's message and the button works again", async () => {
     const ban = { issuedBy: "Admin", expiresAt: null };
     await openHub({ projects: [project()], user: userRecord({ ban }) });
-    server.use(http.post(`${API}/auth/contest-ban`, () => HttpResponse.json({ message: "Déjà contesté" }, { status: 409 })));
-    await userEvent.click(within(await screen.findByTestId("ban-panel")).getByRole("button", { name: "Ban permanent" }));
+    server.use(
+      http.post(`${API}/auth/contest-ban`, () =>
+        HttpResponse.json({ message: "Déjà contesté" }, { status: 409 }),
+      ),
+    );
+    await userEvent.click(
+      within(await screen.findByTestId("ban-panel")).getByRole("button", { name: "Ban permanent" }),
+    );
     const dialog = await screen.findByRole("dialog");
     await userEvent.click(within(dialog).getByRole("button", { name: "Contester ce ban" }));
-    await waitFor(() => expect(toastsShown()).toContainEqual({ type: "error", title: "Erreur", message: "Déjà contesté" }));
+    await waitFor(() =>
+      expect(toastsShown()).toContainEqual({
+        type: "error",
+        title: "Erreur",
+        message: "Déjà contesté",
+      }),
+    );
     expect(within(dialog).getByRole("button", { name: "Contester ce ban" })).toBeEnabled();
   });
 });
@@ -202,7 +275,9 @@ describe("project switcher", () => {
         return HttpResponse.json({});
       }),
     );
-    await waitFor(() => expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("ALPHA CITY"));
+    await waitFor(() =>
+      expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("ALPHA CITY"),
+    );
     // The left arrow of the first project points to the last one, which has no name.
     await userEvent.click(screen.getByRole("button", { name: "Changer de projet" }));
     expect(usePlayStore.getState().selectedProjectId).toBe("c");
@@ -214,6 +289,8 @@ describe("project switcher", () => {
     await userEvent.click(screen.getByRole("option", { name: /Bravo/ }));
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("BRAVO");
     expect(screen.queryByRole("listbox")).toBeNull();
-    await waitFor(() => expect(patched).toEqual([{ projectId: "c" }, { projectId: "a" }, { projectId: "b" }]));
+    await waitFor(() =>
+      expect(patched).toEqual([{ projectId: "c" }, { projectId: "a" }, { projectId: "b" }]),
+    );
   });
 });

@@ -9,7 +9,14 @@ import { Button } from "../../core/widgets";
 import { usePatchNotes } from "../api/getPatchNotes";
 import { usePublishedProjects } from "../api/getPublishedProjects";
 import { useSiteState } from "../api/getSiteState";
-import { actionArea, evaluateGate, onboardingStep, pickNotice, playLabelKey, showServerPill } from "../model/playGate";
+import {
+  actionArea,
+  evaluateGate,
+  onboardingStep,
+  pickNotice,
+  playLabelKey,
+  showServerPill,
+} from "../model/playGate";
 import { usePlayStore } from "../store/playStore";
 import { BanDialog } from "./BanDialog";
 import { BanPanel } from "./BanPanel";
@@ -98,20 +105,35 @@ export function HubPage() {
   const several = projects.length > 1;
   const select = (id: string) => usePlayStore.getState().setSelectedProject(id);
   const title = (project?.launcherTitle || project?.name || "MORVANE RP").toUpperCase();
-  const description = project?.launcherDescription || project?.description || t("hub:hero.descriptionFallback");
+  const description =
+    project?.launcherDescription || project?.description || t("hub:hero.descriptionFallback");
 
   return (
     <div className={styles.hub} data-testid="hub">
       <header className={styles.topBar}>
-        <div className={styles.topLeft}>{showServerPill(gate) && <ServerPill status={serverStatus} />}</div>
+        <div className={styles.topLeft}>
+          {showServerPill(gate) && <ServerPill status={serverStatus} />}
+        </div>
         <div className={styles.topRight}>
-          {several && project && <ProjectDropdown projects={projects} shown={project} onSelect={select} />}
+          {several && project && (
+            <ProjectDropdown projects={projects} shown={project} onSelect={select} />
+          )}
         </div>
       </header>
 
-      {several && project && <SwitcherArrows projects={projects} shown={project} onSelect={select} />}
+      {several && project && (
+        <SwitcherArrows projects={projects} shown={project} onSelect={select} />
+      )}
 
-      <div key={shownId ?? "none"} className={clsx(styles.hero, several && styles.heroWide, area === "queue" && styles.heroQueued)} data-testid="hub-hero">
+      <div
+        key={shownId ?? "none"}
+        className={clsx(
+          styles.hero,
+          several && styles.heroWide,
+          area === "queue" && styles.heroQueued,
+        )}
+        data-testid="hub-hero"
+      >
         <h1 className={styles.title}>{title}</h1>
         <p className={styles.description}>{description}</p>
         {notice && <NoticeBanner notice={notice} />}
@@ -142,7 +164,9 @@ export function HubPage() {
               className={clsx(styles.playButton, !gate.canPlay && styles.playDisabled)}
               disabled={!gate.canPlay}
               loading={launch.busy}
-              icon={gate.canPlay ? <Play size={20} fill="currentColor" aria-hidden="true" /> : undefined}
+              icon={
+                gate.canPlay ? <Play size={20} fill="currentColor" aria-hidden="true" /> : undefined
+              }
               onClick={() => launch.press(project?.defaultGameServerId)}
               data-testid="play-button"
             >
@@ -151,10 +175,25 @@ export function HubPage() {
           )}
         </div>
 
-        {step && opening.ready && <OnboardingCard step={step} onRulesRead={opening.acknowledgeRules} compact={area === "queue"} />}
+        {step && opening.ready && (
+          <OnboardingCard
+            step={step}
+            onRulesRead={opening.acknowledgeRules}
+            compact={area === "queue"}
+          />
+        )}
       </div>
 
-      <PromoCards cards={promoCards((key, values) => t(key, values ?? {}) as string, project, gate, serverStatus, patchNotes?.[0])} project={project} />
+      <PromoCards
+        cards={promoCards(
+          (key, values) => t(key, values ?? {}) as string,
+          project,
+          gate,
+          serverStatus,
+          patchNotes?.[0],
+        )}
+        project={project}
+      />
 
       {ban && (
         <BanDialog

@@ -22,15 +22,24 @@ export function NoticeBanner({ notice }: { notice: Notice }) {
       : notice.kind === "maintenance"
         ? t("hub:notices.maintenanceDefaultMessage")
         : null);
-  const Icon = notice.kind === "update" ? AlertTriangle : notice.kind === "maintenance" ? Wrench : Megaphone;
+  const Icon =
+    notice.kind === "update" ? AlertTriangle : notice.kind === "maintenance" ? Wrench : Megaphone;
   return (
-    <div className={clsx(styles.notice, styles[`notice_${notice.kind}`])} role="status" data-testid="hub-notice">
+    <div
+      className={clsx(styles.notice, styles[`notice_${notice.kind}`])}
+      role="status"
+      data-testid="hub-notice"
+    >
       <Icon size={18} className={styles.noticeIcon} aria-hidden="true" />
       <div className={styles.noticeBody}>
         <div className={styles.noticeTitle}>{title}</div>
         {message && <div className={styles.noticeText}>{message}</div>}
         {notice.kind === "update" && (
-          <button type="button" className={styles.noticeLink} onClick={() => void window.api.updater.check()}>
+          <button
+            type="button"
+            className={styles.noticeLink}
+            onClick={() => void window.api.updater.check()}
+          >
             <RefreshCw size={13} aria-hidden="true" />
             {t("hub:notices.checkUpdateButton")}
           </button>

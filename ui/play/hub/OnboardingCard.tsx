@@ -45,7 +45,11 @@ export function OnboardingCard({ step, onRulesRead, compact = false }: Onboardin
     cta = t("hub:onboarding.install.cta");
     go = () => navigate("/settings");
   }
-  const header = <div className={styles.onboardingHeader}>{t("hub:onboarding.stepIndicator", { step: step.number, total: step.total })}</div>;
+  const header = (
+    <div className={styles.onboardingHeader}>
+      {t("hub:onboarding.stepIndicator", { step: step.number, total: step.total })}
+    </div>
+  );
   return (
     <section
       className={clsx(styles.onboarding, compact && styles.onboardingCompact)}

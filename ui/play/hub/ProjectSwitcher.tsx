@@ -45,7 +45,11 @@ export function ProjectDropdown({ projects, shown, onSelect }: SwitcherProps) {
           {shown.icon}
         </span>
         <span className={styles.dropdownName}>{shown.name}</span>
-        <ChevronDown size={15} className={clsx(styles.chevron, open && styles.chevronOpen)} aria-hidden="true" />
+        <ChevronDown
+          size={15}
+          className={clsx(styles.chevron, open && styles.chevronOpen)}
+          aria-hidden="true"
+        />
       </button>
       {open && (
         <ul className={styles.dropdownList} role="listbox" aria-label={shown.name}>
@@ -55,7 +59,10 @@ export function ProjectDropdown({ projects, shown, onSelect }: SwitcherProps) {
                 type="button"
                 role="option"
                 aria-selected={project.id === shown.id}
-                className={clsx(styles.dropdownItem, project.id === shown.id && styles.dropdownItemActive)}
+                className={clsx(
+                  styles.dropdownItem,
+                  project.id === shown.id && styles.dropdownItemActive,
+                )}
                 onClick={() => {
                   onSelect(project.id);
                   setOpen(false);
@@ -82,10 +89,15 @@ export function neighbours<T>(list: readonly T[], index: number): { previous: T;
 
 export function SwitcherArrows({ projects, shown, onSelect }: SwitcherProps) {
   const { t } = useTranslation();
-  const index = Math.max(0, projects.findIndex((project) => project.id === shown.id));
+  const index = Math.max(
+    0,
+    projects.findIndex((project) => project.id === shown.id),
+  );
   const { previous, next } = neighbours(projects, index);
   const label = (project: ProjectRecord) =>
-    project.name ? t("hub:projectSwitcher.show", { name: project.name }) : t("hub:projectSwitcher.change");
+    project.name
+      ? t("hub:projectSwitcher.show", { name: project.name })
+      : t("hub:projectSwitcher.change");
   return (
     <>
       <button

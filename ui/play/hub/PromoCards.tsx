@@ -4,7 +4,12 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { mediaUrl } from "../../core/api/media_url";
 import type { PatchNote, ProjectRecord } from "../../core/api/records";
-import { resolveCardLayout, textColumnLeft, MIN_CARD_WIDTH, type PromoCardKind } from "../model/cardLayout";
+import {
+  resolveCardLayout,
+  textColumnLeft,
+  MIN_CARD_WIDTH,
+  type PromoCardKind,
+} from "../model/cardLayout";
 import type { Gate } from "../model/playGate";
 import type { ServerStatus } from "../model/queue";
 import styles from "./Hub.module.css";
@@ -39,7 +44,8 @@ export function promoCards(
       tag: t("hub:promo.patch.tag"),
       tagColor: "#EB6700",
       title: project?.launcherPatchTitle || t("hub:promo.patch.defaultTitle"),
-      subtitle: project?.launcherPatchSubtitle || latestNote?.title || t("hub:promo.patch.defaultSub"),
+      subtitle:
+        project?.launcherPatchSubtitle || latestNote?.title || t("hub:promo.patch.defaultSub"),
       image: image(project?.launcherPatchImageUrl, character1),
       fallbackImage: character1,
       to: "/patchnotes",
@@ -78,7 +84,10 @@ export function promoCards(
     title = t("hub:promo.community.playersTitle", { count: serverStatus.players });
     subtitle =
       project?.launcherCommunitySubtitle ||
-      t("hub:promo.community.onlineSubDefault", { count: serverStatus.players, max: serverStatus.maxPlayers });
+      t("hub:promo.community.onlineSubDefault", {
+        count: serverStatus.players,
+        max: serverStatus.maxPlayers,
+      });
   } else {
     title = project?.launcherCommunityTitle || t("hub:promo.community.offlineTitle");
     subtitle = t("hub:promo.community.offlineSub");
@@ -96,7 +105,15 @@ export function promoCards(
   return cards;
 }
 
-function CardImage({ src, fallback, style }: { src: string; fallback: string; style: React.CSSProperties }) {
+function CardImage({
+  src,
+  fallback,
+  style,
+}: {
+  src: string;
+  fallback: string;
+  style: React.CSSProperties;
+}) {
   const [failed, setFailed] = useState(false);
   return (
     <img
@@ -111,7 +128,13 @@ function CardImage({ src, fallback, style }: { src: string; fallback: string; st
   );
 }
 
-export function PromoCards({ cards, project }: { cards: PromoCard[]; project: ProjectRecord | null }) {
+export function PromoCards({
+  cards,
+  project,
+}: {
+  cards: PromoCard[];
+  project: ProjectRecord | null;
+}) {
   const navigate = useNavigate();
   const overrides = project?.launcherCardsLayout ?? {};
   return (
@@ -131,10 +154,18 @@ export function PromoCards({ cards, project }: { cards: PromoCard[]; project: Pr
               flex: `0 1 ${layout.width}px`,
               minWidth: MIN_CARD_WIDTH,
               height: layout.height,
-              transform: layout.offsetX || layout.offsetY ? `translate(${layout.offsetX}px, ${layout.offsetY}px)` : undefined,
+              transform:
+                layout.offsetX || layout.offsetY
+                  ? `translate(${layout.offsetX}px, ${layout.offsetY}px)`
+                  : undefined,
             }}
           >
-            <span className={styles.cardGlow} style={{ background: `radial-gradient(circle at 20% 100%, ${card.tagColor}33, transparent 65%)` }} />
+            <span
+              className={styles.cardGlow}
+              style={{
+                background: `radial-gradient(circle at 20% 100%, ${card.tagColor}33, transparent 65%)`,
+              }}
+            />
             <CardImage
               src={card.image}
               fallback={card.fallbackImage}
@@ -154,7 +185,14 @@ export function PromoCards({ cards, project }: { cards: PromoCard[]; project: Pr
                 transform: layout.textOffsetY ? `translateY(${layout.textOffsetY}px)` : undefined,
               }}
             >
-              <span className={styles.cardTag} style={{ color: card.tagColor, borderColor: `${card.tagColor}66`, background: `${card.tagColor}1f` }}>
+              <span
+                className={styles.cardTag}
+                style={{
+                  color: card.tagColor,
+                  borderColor: `${card.tagColor}66`,
+                  background: `${card.tagColor}1f`,
+                }}
+              >
                 {card.tag}
               </span>
               <span className={styles.cardTitle}>{card.title}</span>

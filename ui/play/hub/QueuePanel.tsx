@@ -12,7 +12,11 @@ export function QueuePanel({ queue, onLeave }: { queue: QueueState; onLeave(): v
   const accent = priority ? "#EB6700" : "#f59e0b";
   const p = queue.position && queue.position > 0 ? queue.position : null;
   const n = queue.waitingCount && queue.waitingCount > 0 ? queue.waitingCount : null;
-  const heading = launching ? "hub:queue.launching" : priority ? "hub:queue.priorityQueue" : "hub:queue.waitingQueue";
+  const heading = launching
+    ? "hub:queue.launching"
+    : priority
+      ? "hub:queue.priorityQueue"
+      : "hub:queue.waitingQueue";
   const detail = launching
     ? t("hub:queue.detailLaunching")
     : p && n
@@ -20,10 +24,19 @@ export function QueuePanel({ queue, onLeave }: { queue: QueueState; onLeave(): v
       : p
         ? t("hub:queue.detailPositionOnly", { position: p })
         : t("hub:queue.detailSearching");
-  const footer = launching ? "hub:queue.footerLaunching" : priority ? "hub:queue.footerPriority" : "hub:queue.footerWaiting";
+  const footer = launching
+    ? "hub:queue.footerLaunching"
+    : priority
+      ? "hub:queue.footerPriority"
+      : "hub:queue.footerWaiting";
   const percent = queueBarPercent(queue);
   return (
-    <section className={styles.queuePanel} style={{ ["--queue-accent" as string]: accent }} data-testid="queue-panel" aria-live="polite">
+    <section
+      className={styles.queuePanel}
+      style={{ ["--queue-accent" as string]: accent }}
+      data-testid="queue-panel"
+      aria-live="polite"
+    >
       <div className={styles.queueHead}>
         <div>
           <div className={styles.queueHeading}>{t(heading)}</div>
@@ -31,7 +44,12 @@ export function QueuePanel({ queue, onLeave }: { queue: QueueState; onLeave(): v
             {detail}
           </div>
         </div>
-        <IconButton label={t("hub:queue.leaveTitle")} icon={<X size={16} />} variant="subtle" onClick={onLeave} />
+        <IconButton
+          label={t("hub:queue.leaveTitle")}
+          icon={<X size={16} />}
+          variant="subtle"
+          onClick={onLeave}
+        />
       </div>
       <div
         className={styles.queueTrack}
@@ -45,7 +63,11 @@ export function QueuePanel({ queue, onLeave }: { queue: QueueState; onLeave(): v
       </div>
       <div className={styles.queueFooter}>
         <span className={styles.queueFooterText}>
-          <span key={`${queue.status}-${p ?? ""}`} className={styles.queuePulse} aria-hidden="true" />
+          <span
+            key={`${queue.status}-${p ?? ""}`}
+            className={styles.queuePulse}
+            aria-hidden="true"
+          />
           {t(footer)}
         </span>
         {queue.fastPass && (

@@ -6,7 +6,11 @@ export function ServerPill({ status }: { status: ServerStatus }) {
   const { t } = useTranslation();
   return (
     <div className={styles.pill} data-testid="server-pill">
-      <span className={styles.pillDot} style={{ background: status.online ? "#22c55e" : "#6b7280" }} aria-hidden="true" />
+      <span
+        className={styles.pillDot}
+        style={{ background: status.online ? "#22c55e" : "#6b7280" }}
+        aria-hidden="true"
+      />
       <span>{t(status.online ? "hub:server.online" : "hub:server.offline")}</span>
       {status.online && (
         <>

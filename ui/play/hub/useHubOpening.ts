@@ -15,7 +15,12 @@ export interface HubOpening {
  * time the hub opens, not while it stays open.
  */
 export function useHubOpening(): HubOpening {
-  const [state, setState] = useState({ ready: false, gamePath: null as string | null, rulesRead: false, launcherVersion: null as string | null });
+  const [state, setState] = useState({
+    ready: false,
+    gamePath: null as string | null,
+    rulesRead: false,
+    launcherVersion: null as string | null,
+  });
 
   useEffect(() => {
     let alive = true;
@@ -40,7 +45,11 @@ export function useHubOpening(): HubOpening {
 
   const acknowledgeRules = useCallback(() => {
     setState((current) => ({ ...current, rulesRead: true }));
-    window.api.store.set("rulesRead", true).catch((error: unknown) => console.error("Could not store the rules acknowledgement:", error));
+    window.api.store
+      .set("rulesRead", true)
+      .catch((error: unknown) =>
+        console.error("Could not store the rules acknowledgement:", error),
+      );
   }, []);
 
   return { ...state, acknowledgeRules };

@@ -4,20 +4,53 @@ import { describe, expect, it } from "vitest";
 import { parseInline, parseLightMarkup } from "../model/lightMarkup";
 import { LightMarkup } from "./LightMarkup";
 
-const ALLOWED_TAGS = new Set(["DIV", "P", "H3", "H4", "H5", "UL", "LI", "BLOCKQUOTE", "STRONG", "CODE"]);
+const ALLOWED_TAGS = new Set([
+  "DIV",
+  "P",
+  "H3",
+  "H4",
+  "H5",
+  "UL",
+  "LI",
+  "BLOCKQUOTE",
+  "STRONG",
+  "CODE",
+]);
 const ALLOWED_ATTRIBUTES = new Set(["class", "aria-hidden"]);
 
 // Text rich in the markup's own markers and in what a hostile author would try.
 const hostile = fc.string({
-  unit: fc.constantFrom("#", "# ", "## ", "### ", "> ", "- ", "* ", "**", "`", "\n", "\r\n", " ", "a", "é",
-    "<script>alert(1)</script>", "<img src=x onerror=alert(1)>", "&amp;", "javascript:", "\u0000", "<b>"),
+  unit: fc.constantFrom(
+    "#",
+    "# ",
+    "## ",
+    "### ",
+    "> ",
+    "- ",
+    "* ",
+    "**",
+    "`",
+    "\n",
+    "\r\n",
+    " ",
+    "a",
+    "é",
+    "<script>alert(1)</script>",
+    "<img src=x onerror=alert(1)>",
+    "&amp;",
+    "javascript:",
+    "\u0000",
+    "<b>",
+  ),
   maxLength: 40,
 });
 
 // Markers put back around each segment.
 function unparse(text: string): string {
   return parseInline(text)
-    .map((s) => (s.kind === "bold" ? `**${s.text}**` : s.kind === "code" ? `\`${s.text}\`` : s.text))
+    .map((s) =>
+      s.kind === "bold" ? `**${s.text}**` : s.kind === "code" ? `\`${s.text}\`` : s.text,
+    )
     .join("");
 }
 
@@ -29,12 +62,14 @@ describe("light markup under any content", () => {
         try {
           for (const element of container.querySelectorAll("*")) {
             expect(ALLOWED_TAGS.has(element.tagName)).toBe(true);
-            for (const attribute of element.getAttributeNames()) expect(ALLOWED_ATTRIBUTES.has(attribute)).toBe(true);
+            for (const attribute of element.getAttributeNames())
+              expect(ALLOWED_ATTRIBUTES.has(attribute)).toBe(true);
           }
           // What the author typed between markers shows up literally.
           const shown = container.textContent ?? "";
           for (const fragment of ["<script>alert(1)</script>", "<img src=x onerror=alert(1)>"])
-            if (content.includes(fragment) && !content.includes("`")) expect(shown).toContain(fragment);
+            if (content.includes(fragment) && !content.includes("`"))
+              expect(shown).toContain(fragment);
         } finally {
           cleanup();
         }
@@ -65,7 +100,9 @@ describe("light markup under any content", () => {
         const lines = content.split(/\r?\n/);
         const blocks = parseLightMarkup(content);
         expect(blocks.length).toBeLessThanOrEqual(lines.length);
-        const texts = blocks.flatMap((b) => (b.kind === "gap" ? [""] : b.kind === "list" ? b.items : [b.text]));
+        const texts = blocks.flatMap((b) =>
+          b.kind === "gap" ? [""] : b.kind === "list" ? b.items : [b.text],
+        );
         // Each block's text comes from its own line, in the same order.
         let line = 0;
         for (const text of texts) {

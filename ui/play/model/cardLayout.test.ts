@@ -3,8 +3,22 @@ import { resolveCardLayout, textColumnLeft } from "./cardLayout";
 
 describe("Card layout", () => {
   it("takes each valid override field by field; zero sizes mean the default", () => {
-    const layout = resolveCardLayout("community", { width: 340, height: 0, imageWidth: 0, imageOffsetY: -12, order: 0, textWidth: "x" });
-    expect(layout).toMatchObject({ width: 340, height: 122, imageWidth: 230, imageOffsetY: -12, order: 0, textWidth: 0 });
+    const layout = resolveCardLayout("community", {
+      width: 340,
+      height: 0,
+      imageWidth: 0,
+      imageOffsetY: -12,
+      order: 0,
+      textWidth: "x",
+    });
+    expect(layout).toMatchObject({
+      width: 340,
+      height: 122,
+      imageWidth: 230,
+      imageOffsetY: -12,
+      order: 0,
+      textWidth: 0,
+    });
     expect(resolveCardLayout("recruitment", null).order).toBe(2);
   });
 

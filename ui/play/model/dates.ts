@@ -1,4 +1,8 @@
-const longDate = new Intl.DateTimeFormat("fr-FR", { day: "2-digit", month: "long", year: "numeric" });
+const longDate = new Intl.DateTimeFormat("fr-FR", {
+  day: "2-digit",
+  month: "long",
+  year: "numeric",
+});
 const longDateTime = new Intl.DateTimeFormat("fr-FR", {
   day: "2-digit",
   month: "long",

@@ -9,19 +9,29 @@ const whitespace = fc.constantFrom(" ", "  ", "\t", "\n", " \t ");
 describe("argument splitting under any input", () => {
   it("gives back plain words joined by any run of whitespace", () => {
     fc.assert(
-      fc.property(fc.array(plain, { maxLength: 10 }), whitespace, whitespace, (words, gap, edge) => {
-        expect(splitArguments(edge + words.join(gap) + edge)).toEqual(words);
-      }),
+      fc.property(
+        fc.array(plain, { maxLength: 10 }),
+        whitespace,
+        whitespace,
+        (words, gap, edge) => {
+          expect(splitArguments(edge + words.join(gap) + edge)).toEqual(words);
+        },
+      ),
     );
   });
 
   it("keeps a quoted argument whole, whatever whitespace or other quote it holds", () => {
     fc.assert(
-      fc.property(fc.array(fc.tuple(anyText, fc.constantFrom('"', "'")), { maxLength: 8 }), (parts) => {
-        const args = parts.map(([text, quote]) => [text.replaceAll(quote, ""), quote] as const).filter(([t]) => t !== "");
-        const line = args.map(([text, quote]) => quote + text + quote).join(" ");
-        expect(splitArguments(line)).toEqual(args.map(([text]) => text));
-      }),
+      fc.property(
+        fc.array(fc.tuple(anyText, fc.constantFrom('"', "'")), { maxLength: 8 }),
+        (parts) => {
+          const args = parts
+            .map(([text, quote]) => [text.replaceAll(quote, ""), quote] as const)
+            .filter(([t]) => t !== "");
+          const line = args.map(([text, quote]) => quote + text + quote).join(" ");
+          expect(splitArguments(line)).toEqual(args.map(([text]) => text));
+        },
+      ),
     );
   });
 
@@ -44,7 +54,10 @@ describe("argument splitting under any input", () => {
     const host = fc.oneof(fc.ipV4(), fc.domain());
     fc.assert(
       fc.property(host, fc.integer({ min: 1, max: 65535 }), fc.string(), (h, port, token) => {
-        expect(buildLaunchArguments({ host: h, port, token })).toEqual(["+connect", `${h}:${port}`]);
+        expect(buildLaunchArguments({ host: h, port, token })).toEqual([
+          "+connect",
+          `${h}:${port}`,
+        ]);
       }),
     );
   });

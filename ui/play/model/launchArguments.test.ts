@@ -13,8 +13,22 @@ describe("fillTemplate", () => {
     ["{a}-{a}", [["a", "x"]], "x-x"],
     ["{missing} stays", [["a", "x"]], "{missing} stays"],
     // an inserted value is not protected from a later name
-    ["{a}", [["a", "{b}"], ["b", "late"]], "late"],
-    ["{b}{a}", [["b", "{a}"], ["a", "1"]], "11"],
+    [
+      "{a}",
+      [
+        ["a", "{b}"],
+        ["b", "late"],
+      ],
+      "late",
+    ],
+    [
+      "{b}{a}",
+      [
+        ["b", "{a}"],
+        ["a", "1"],
+      ],
+      "11",
+    ],
   ] as const)("%j with %j", (template, values, expected) => {
     expect(fillTemplate(template, values)).toBe(expected);
   });
@@ -38,10 +52,14 @@ describe("splitArguments", () => {
 
 describe("buildLaunchArguments", () => {
   it("gives the game exactly +connect and host:port, never the token or server id", () => {
-    expect(buildLaunchArguments({ host: "203.0.113.7", port: 7777, token: "secret-token", serverId: "srv-1" })).toEqual([
-      "+connect",
-      "203.0.113.7:7777",
-    ]);
+    expect(
+      buildLaunchArguments({
+        host: "203.0.113.7",
+        port: 7777,
+        token: "secret-token",
+        serverId: "srv-1",
+      }),
+    ).toEqual(["+connect", "203.0.113.7:7777"]);
   });
 });
 

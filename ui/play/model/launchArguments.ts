@@ -6,7 +6,10 @@ export const NANOS_WORLD_STEAM_APP_ID = "1841660";
  * Replaces every "{name}" by its value, name after name in the given order. Earlier insertions
  * are deliberately not protected: a value may itself contain a later placeholder.
  */
-export function fillTemplate(template: string, values: ReadonlyArray<readonly [string, string]>): string {
+export function fillTemplate(
+  template: string,
+  values: ReadonlyArray<readonly [string, string]>,
+): string {
   let text = template;
   for (const [name, value] of values) {
     text = text.split(`{${name}}`).join(value);

@@ -6,7 +6,11 @@ describe("parseLightMarkup", () => {
     [
       "dash item, star item, empty line, plain line",
       "- first\n* second\n\nplain",
-      [{ kind: "list", items: ["first", "second"] }, { kind: "gap" }, { kind: "paragraph", text: "plain" }],
+      [
+        { kind: "list", items: ["first", "second"] },
+        { kind: "gap" },
+        { kind: "paragraph", text: "plain" },
+      ],
     ],
     ["hash without space is a paragraph", "#word", [{ kind: "paragraph", text: "#word" }]],
     ["indented medium heading", "   ## Title", [{ kind: "heading", level: 2, text: "Title" }]],
@@ -21,11 +25,23 @@ describe("parseLightMarkup", () => {
       ],
     ],
     ["quote", "> careful", [{ kind: "quote", text: "careful" }]],
-    ["bare markers are paragraphs", "-\n- \n-x", [{ kind: "paragraph", text: "-" }, { kind: "paragraph", text: "-" }, { kind: "paragraph", text: "-x" }]],
+    [
+      "bare markers are paragraphs",
+      "-\n- \n-x",
+      [
+        { kind: "paragraph", text: "-" },
+        { kind: "paragraph", text: "-" },
+        { kind: "paragraph", text: "-x" },
+      ],
+    ],
     [
       "a non-item line closes the list and a later item opens a new one",
       "- a\ntext\n- b",
-      [{ kind: "list", items: ["a"] }, { kind: "paragraph", text: "text" }, { kind: "list", items: ["b"] }],
+      [
+        { kind: "list", items: ["a"] },
+        { kind: "paragraph", text: "text" },
+        { kind: "list", items: ["b"] },
+      ],
     ],
     ["CR LF line ends", "- a\r\n- b\r\n", [{ kind: "list", items: ["a", "b"] }, { kind: "gap" }]],
     ["absent content", undefined, [{ kind: "gap" }]],

@@ -26,8 +26,10 @@ export function parseLightMarkup(content: string | null | undefined): MarkupBloc
     }
     closeList();
     if (line === "") blocks.push({ kind: "gap" });
-    else if (line.startsWith("### ")) blocks.push({ kind: "heading", level: 3, text: line.slice(4) });
-    else if (line.startsWith("## ")) blocks.push({ kind: "heading", level: 2, text: line.slice(3) });
+    else if (line.startsWith("### "))
+      blocks.push({ kind: "heading", level: 3, text: line.slice(4) });
+    else if (line.startsWith("## "))
+      blocks.push({ kind: "heading", level: 2, text: line.slice(3) });
     else if (line.startsWith("# ")) blocks.push({ kind: "heading", level: 1, text: line.slice(2) });
     else if (line.startsWith("> ")) blocks.push({ kind: "quote", text: line.slice(2) });
     else blocks.push({ kind: "paragraph", text: line });

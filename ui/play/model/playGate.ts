@@ -32,7 +32,10 @@ export interface GateInputs<P extends GateProject = GateProject> {
 }
 
 /** The shown project: the selected one, else the first published one. */
-export function shownProject<P extends GateProject>(projects: readonly P[], selectedProjectId: string | null): P | null {
+export function shownProject<P extends GateProject>(
+  projects: readonly P[],
+  selectedProjectId: string | null,
+): P | null {
   return projects.find((p) => p.id === selectedProjectId) ?? projects[0] ?? null;
 }
 
@@ -52,8 +55,12 @@ export function evaluateGate<P extends GateProject>(inputs: GateInputs<P>) {
     present(forceUpdate.minVersion) &&
     present(inputs.launcherVersion) &&
     compareVersions(inputs.launcherVersion!, forceUpdate.minVersion!) < 0;
-  const playableServer = Boolean(project && present(project.defaultGameServerId) && capabilities.includes("GAME_SERVERS"));
-  const requiresWhitelist = project ? capabilities.includes("WHITELIST") || capabilities.includes("RECRUITMENT") : true;
+  const playableServer = Boolean(
+    project && present(project.defaultGameServerId) && capabilities.includes("GAME_SERVERS"),
+  );
+  const requiresWhitelist = project
+    ? capabilities.includes("WHITELIST") || capabilities.includes("RECRUITMENT")
+    : true;
   const requiresRules = capabilities.includes("RULES");
   const whitelistSatisfied = !requiresWhitelist || whitelistStatus === "accepted";
   const hasDiscord = present(inputs.user?.discordId);
@@ -73,7 +80,9 @@ export function evaluateGate<P extends GateProject>(inputs: GateInputs<P>) {
     inputs.downloadState.status !== "downloading";
   const onboardingNeeded =
     playableServer &&
-    ((requiresWhitelist && whitelistStatus !== "accepted") || !hasGamePath || (requiresRules && !inputs.rulesRead));
+    ((requiresWhitelist && whitelistStatus !== "accepted") ||
+      !hasGamePath ||
+      (requiresRules && !inputs.rulesRead));
   return {
     project,
     whitelistStatus,
@@ -97,7 +106,11 @@ export type Gate = ReturnType<typeof evaluateGate>;
 
 export type ActionArea = "ban" | "noServer" | "check" | "offline" | "none" | "queue" | "play";
 
-export function actionArea(gate: Gate, downloadState: DownloadState, queueState: QueueState): ActionArea {
+export function actionArea(
+  gate: Gate,
+  downloadState: DownloadState,
+  queueState: QueueState,
+): ActionArea {
   if (gate.banned) return "ban";
   if (!gate.playableServer) return "noServer";
   if (downloadState.status === "downloading" || downloadState.status === "checking") return "check";
@@ -129,7 +142,9 @@ export function onboardingStep(gate: Gate, rulesRead: boolean): OnboardingStep |
     return { kind: "whitelist", pending: gate.whitelistStatus === "pending", number: 1, total };
   }
   if (gate.hasGamePath) {
-    return gate.requiresRules && !rulesRead ? { kind: "rules", number: installNumber + 1, total } : null;
+    return gate.requiresRules && !rulesRead
+      ? { kind: "rules", number: installNumber + 1, total }
+      : null;
   }
   return { kind: "install", number: installNumber, total };
 }
@@ -142,7 +157,8 @@ export type Notice =
 /** At most one notice; texts left null fall back to the catalogue defaults in the view. */
 export function pickNotice(gate: Gate, siteState: GateSiteState | null | undefined): Notice | null {
   const orNull = (text: string | null | undefined) => (present(text) ? text! : null);
-  if (gate.outdated) return { kind: "update", title: null, message: orNull(siteState?.forceUpdate?.message) };
+  if (gate.outdated)
+    return { kind: "update", title: null, message: orNull(siteState?.forceUpdate?.message) };
   if (gate.maintenance) {
     return {
       kind: "maintenance",
@@ -152,7 +168,11 @@ export function pickNotice(gate: Gate, siteState: GateSiteState | null | undefin
   }
   const announcement = siteState?.announcement;
   if (announcement) {
-    return { kind: "announcement", title: orNull(announcement.title), message: orNull(announcement.message) };
+    return {
+      kind: "announcement",
+      title: orNull(announcement.title),
+      message: orNull(announcement.message),
+    };
   }
   return null;
 }

@@ -3,7 +3,15 @@ import { normalizeQueueRecord, queueBarPercent, type QueueState } from "./queue"
 
 describe("normalizeQueueRecord", () => {
   it("fills defaults for a missing or null field and keeps what the server sent", () => {
-    expect(normalizeQueueRecord({ inQueue: 1, status: "WAITING", serverId: "s1", position: null, priority: "yes" })).toEqual({
+    expect(
+      normalizeQueueRecord({
+        inQueue: 1,
+        status: "WAITING",
+        serverId: "s1",
+        position: null,
+        priority: "yes",
+      }),
+    ).toEqual({
       inQueue: true,
       status: "WAITING",
       serverId: "s1",
@@ -27,12 +35,20 @@ describe("normalizeQueueRecord", () => {
   });
 
   it("does not take a non-object body for a record", () => {
-    expect(normalizeQueueRecord("oops")).toMatchObject({ inQueue: false, status: "IDLE", launchToken: null });
+    expect(normalizeQueueRecord("oops")).toMatchObject({
+      inQueue: false,
+      status: "IDLE",
+      launchToken: null,
+    });
   });
 });
 
 describe("queueBarPercent", () => {
-  const waiting = (fields: Partial<QueueState>): QueueState => ({ inQueue: true, status: "WAITING", ...fields });
+  const waiting = (fields: Partial<QueueState>): QueueState => ({
+    inQueue: true,
+    status: "WAITING",
+    ...fields,
+  });
   it.each([
     ["3 of 10", waiting({ position: 3, waitingCount: 10 }), 80],
     ["1 of 1", waiting({ position: 1, waitingCount: 1 }), 92],
@@ -40,7 +56,11 @@ describe("queueBarPercent", () => {
     ["position unknown", waiting({ position: null, waitingCount: 10 }), 18],
     ["total unknown", waiting({ position: 2, waitingCount: 0 }), 18],
     ["position 0", waiting({ position: 0, waitingCount: 5 }), 18],
-    ["launching", { inQueue: true, status: "LAUNCHING", position: null, waitingCount: 10 } as QueueState, 100],
+    [
+      "launching",
+      { inQueue: true, status: "LAUNCHING", position: null, waitingCount: 10 } as QueueState,
+      100,
+    ],
   ])("%s", (_name, queue, expected) => {
     expect(queueBarPercent(queue)).toBeCloseTo(expected);
   });

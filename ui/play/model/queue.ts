@@ -22,7 +22,10 @@ export interface QueueState {
   fastPass?: FastPass | null;
 }
 
-export const IDLE_QUEUE_STATE: QueueState = Object.freeze({ inQueue: false, status: "IDLE" }) as QueueState;
+export const IDLE_QUEUE_STATE: QueueState = Object.freeze({
+  inQueue: false,
+  status: "IDLE",
+}) as QueueState;
 
 export function idleQueueState(): QueueState {
   return { inQueue: false, status: "IDLE" };
@@ -53,7 +56,8 @@ function fastPassOrNull(value: unknown): FastPass | null {
  */
 export function normalizeQueueRecord(raw: unknown): QueueState {
   const record = raw !== null && typeof raw === "object" ? (raw as Record<string, unknown>) : {};
-  const status: QueueStatus = record.status === "READY" ? "READY" : record.status === "WAITING" ? "WAITING" : "IDLE";
+  const status: QueueStatus =
+    record.status === "READY" ? "READY" : record.status === "WAITING" ? "WAITING" : "IDLE";
   return {
     inQueue: Boolean(record.inQueue),
     status,
@@ -78,7 +82,6 @@ export function queueBarPercent(queue: QueueState): number {
   }
   return 18;
 }
-
 
 export function defaultServerStatus(): ServerStatus {
   return { online: false, players: 0, maxPlayers: 200, ping: 0 };

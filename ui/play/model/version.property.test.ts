@@ -25,22 +25,32 @@ describe("version comparison under any input", () => {
   });
 
   it("is reflexive, antisymmetric and transitive on any text", () => {
-    const text = fc.oneof(version, fc.string({ maxLength: 20 }), version.map((v) => `${v}-beta.2`));
+    const text = fc.oneof(
+      version,
+      fc.string({ maxLength: 20 }),
+      version.map((v) => `${v}-beta.2`),
+    );
     fc.assert(
       fc.property(text, text, text, (a, b, c) => {
         expect(compareVersions(a, a)).toBe(0);
         expect(sign(compareVersions(a, b)) + sign(compareVersions(b, a))).toBe(0);
-        if (compareVersions(a, b) <= 0 && compareVersions(b, c) <= 0) expect(compareVersions(a, c)).toBeLessThanOrEqual(0);
+        if (compareVersions(a, b) <= 0 && compareVersions(b, c) <= 0)
+          expect(compareVersions(a, c)).toBeLessThanOrEqual(0);
       }),
     );
   });
 
   it("ignores trailing zero parts and suffixes after a part's number", () => {
     fc.assert(
-      fc.property(version, fc.integer({ min: 1, max: 3 }), fc.constantFrom("-beta", "-rc1", "+build", "b"), (v, zeros, suffix) => {
-        expect(compareVersions(v, v + ".0".repeat(zeros))).toBe(0);
-        expect(compareVersions(v, v + suffix)).toBe(0);
-      }),
+      fc.property(
+        version,
+        fc.integer({ min: 1, max: 3 }),
+        fc.constantFrom("-beta", "-rc1", "+build", "b"),
+        (v, zeros, suffix) => {
+          expect(compareVersions(v, v + ".0".repeat(zeros))).toBe(0);
+          expect(compareVersions(v, v + suffix)).toBe(0);
+        },
+      ),
     );
   });
 

@@ -37,7 +37,11 @@ describe("patch notes page", () => {
     server.use(
       http.get(`${API}/patchnotes`, ({ request }) => {
         asked = new URL(request.url).search;
-        return HttpResponse.json([note("2"), note("1", { pinned: true, createdAt: "bientôt" }), note("0")]);
+        return HttpResponse.json([
+          note("2"),
+          note("1", { pinned: true, createdAt: "bientôt" }),
+          note("0"),
+        ]);
       }),
     );
     renderAt("/patchnotes", <PatchNotesPage />);

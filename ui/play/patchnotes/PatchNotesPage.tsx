@@ -16,8 +16,17 @@ function NoteCard({ note, latest }: { note: PatchNote; latest: boolean }) {
   const [open, setOpen] = useState(() => latest || note.pinned);
   const bodyId = `patchnote-${note.id}`;
   return (
-    <article className={clsx(styles.card, (latest || note.pinned) && styles.cardAccent)} data-testid="patchnote-card">
-      <button type="button" className={styles.cardHeader} aria-expanded={open} aria-controls={open ? bodyId : undefined} onClick={() => setOpen((v) => !v)}>
+    <article
+      className={clsx(styles.card, (latest || note.pinned) && styles.cardAccent)}
+      data-testid="patchnote-card"
+    >
+      <button
+        type="button"
+        className={styles.cardHeader}
+        aria-expanded={open}
+        aria-controls={open ? bodyId : undefined}
+        onClick={() => setOpen((v) => !v)}
+      >
         <span className={styles.version}>v{note.version}</span>
         <span className={styles.headText}>
           {(note.pinned || latest) && (
@@ -29,7 +38,11 @@ function NoteCard({ note, latest }: { note: PatchNote; latest: boolean }) {
           <span className={styles.noteTitle}>{note.title}</span>
         </span>
         <span className={styles.date}>{frenchLongDate(note.createdAt)}</span>
-        <ChevronDown size={18} className={clsx(styles.chevron, open && styles.chevronOpen)} aria-hidden="true" />
+        <ChevronDown
+          size={18}
+          className={clsx(styles.chevron, open && styles.chevronOpen)}
+          aria-hidden="true"
+        />
       </button>
       {open && (
         <div id={bodyId} className={styles.cardBody}>

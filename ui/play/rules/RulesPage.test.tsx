@@ -22,7 +22,9 @@ describe("rules page", () => {
     renderAt("/reglement", <RulesPage />);
     const cards = await screen.findAllByTestId("rules-card");
     expect(cards).toHaveLength(1);
-    expect(within(cards[0]!).getByRole("heading", { level: 2 })).toHaveTextContent("Code de conduite");
+    expect(within(cards[0]!).getByRole("heading", { level: 2 })).toHaveTextContent(
+      "Code de conduite",
+    );
     expect(screen.queryByTestId("rules-toc")).toBeNull();
   });
 
@@ -33,12 +35,18 @@ describe("rules page", () => {
   });
 
   it("lists three sections in the summary with anchors; only the first must be read", async () => {
-    serveRules({ categories: ["Général", "RP", "Sanctions"].map((title) => ({ title, content: `- ${title}` })) });
+    serveRules({
+      categories: ["Général", "RP", "Sanctions"].map((title) => ({ title, content: `- ${title}` })),
+    });
     renderAt("/reglement", <RulesPage />);
     const toc = await screen.findByTestId("rules-toc");
     const links = within(toc).getAllByRole("link");
     expect(links.map((link) => link.textContent)).toEqual(["01Général", "02RP", "03Sanctions"]);
-    expect(links.map((link) => link.getAttribute("href"))).toEqual(["#rule-0", "#rule-1", "#rule-2"]);
+    expect(links.map((link) => link.getAttribute("href"))).toEqual([
+      "#rule-0",
+      "#rule-1",
+      "#rule-2",
+    ]);
     const cards = screen.getAllByTestId("rules-card");
     expect(cards.map((card) => card.id)).toEqual(["rule-0", "rule-1", "rule-2"]);
     expect(screen.getAllByText("À lire")).toHaveLength(1);

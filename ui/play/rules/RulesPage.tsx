@@ -22,7 +22,9 @@ export function RulesPage() {
   // its card into view rather than by changing the address.
   const goTo = (index: number) => (event: React.MouseEvent) => {
     event.preventDefault();
-    document.getElementById(ruleAnchor(index))?.scrollIntoView({ behavior: "smooth", block: "start" });
+    document
+      .getElementById(ruleAnchor(index))
+      ?.scrollIntoView({ behavior: "smooth", block: "start" });
   };
 
   return (
@@ -71,7 +73,12 @@ export function RulesPage() {
           )}
           <div className={styles.cards}>
             {sections.map((section, i) => (
-              <article key={i} id={ruleAnchor(i)} className={clsx(styles.card, i === 0 && styles.cardFirst)} data-testid="rules-card">
+              <article
+                key={i}
+                id={ruleAnchor(i)}
+                className={clsx(styles.card, i === 0 && styles.cardFirst)}
+                data-testid="rules-card"
+              >
                 <div className={styles.cardHead}>
                   <span className={styles.badge}>{twoDigits(i + 1)}</span>
                   <div className={styles.cardHeadText}>

@@ -33,7 +33,11 @@ export interface QueueStreamHandle {
 }
 
 /** Opens an event stream without custom headers; throws when it cannot be opened at all. */
-export type OpenQueueStream = (url: string, eventNames: string[], handlers: QueueStreamHandlers) => QueueStreamHandle;
+export type OpenQueueStream = (
+  url: string,
+  eventNames: string[],
+  handlers: QueueStreamHandlers,
+) => QueueStreamHandle;
 
 export interface PlayDeps {
   http: PlayHttp;
@@ -77,7 +81,9 @@ function bearerToken(header: string | null | undefined): string | null {
   return token === "" ? null : token;
 }
 
-function hasEndpoint(status: ServerStatus | null | undefined): status is ServerStatus & { host: string; port: number } {
+function hasEndpoint(
+  status: ServerStatus | null | undefined,
+): status is ServerStatus & { host: string; port: number } {
   return (
     !!status &&
     typeof status.host === "string" &&
@@ -89,7 +95,9 @@ function hasEndpoint(status: ServerStatus | null | undefined): status is ServerS
 }
 
 function asServerStatus(value: unknown): ServerStatus {
-  return value !== null && typeof value === "object" ? (value as ServerStatus) : defaultServerStatus();
+  return value !== null && typeof value === "object"
+    ? (value as ServerStatus)
+    : defaultServerStatus();
 }
 
 export function createPlayStore(deps: PlayDeps) {
@@ -203,7 +211,8 @@ export function createPlayStore(deps: PlayDeps) {
       if (!serverId) return;
       const session = sessionGeneration;
       const raw = await getQueueStatus(deps.http, serverId);
-      if (session !== sessionGeneration || (generation !== null && generation !== watchGeneration)) return;
+      if (session !== sessionGeneration || (generation !== null && generation !== watchGeneration))
+        return;
       await handleUpdate(raw);
     };
 
@@ -299,7 +308,8 @@ export function createPlayStore(deps: PlayDeps) {
         } catch (failure) {
           deps.log("checkForUpdates failed:", failure);
         } finally {
-          if (generation === checkGeneration) set({ downloadState: { status: "ready", progress: 100 } });
+          if (generation === checkGeneration)
+            set({ downloadState: { status: "ready", progress: 100 } });
         }
       },
 
@@ -308,7 +318,11 @@ export function createPlayStore(deps: PlayDeps) {
         try {
           const gamePath = await readGamePath();
           if (!gamePath) {
-            deps.toast("error", t("app:game.installRequiredTitle"), t("app:game.installRequiredBody"));
+            deps.toast(
+              "error",
+              t("app:game.installRequiredTitle"),
+              t("app:game.installRequiredBody"),
+            );
             return;
           }
           const api = deps.bridge();
@@ -323,7 +337,11 @@ export function createPlayStore(deps: PlayDeps) {
             return;
           }
           if (!gameServerId) {
-            deps.toast("error", t("app:game.serverUnavailableTitle"), t("app:game.serverUnavailableBody"));
+            deps.toast(
+              "error",
+              t("app:game.serverUnavailableTitle"),
+              t("app:game.serverUnavailableBody"),
+            );
             return;
           }
           const record = normalizeQueueRecord(await joinQueue(deps.http, gameServerId));

@@ -40,6 +40,8 @@ describe("queue stream opener", () => {
 
   it("throws when no event stream can be opened, so the watch polls", () => {
     vi.stubGlobal("EventSource", undefined);
-    expect(() => openEventSourceStream("http://api.test/x", ["queue"], { onEvent() {}, onError() {} })).toThrow();
+    expect(() =>
+      openEventSourceStream("http://api.test/x", ["queue"], { onEvent() {}, onError() {} }),
+    ).toThrow();
   });
 });

@@ -10,8 +10,10 @@ type Client = typeof api;
 export function httpFromClient(client: Client): PlayHttp {
   return {
     get: (path, options) => client.get(path, options).then((reply) => reply.data as never),
-    post: (path, body, options) => client.post(path, body, options).then((reply) => reply.data as never),
-    patch: (path, body, options) => client.patch(path, body, options).then((reply) => reply.data as never),
+    post: (path, body, options) =>
+      client.post(path, body, options).then((reply) => reply.data as never),
+    patch: (path, body, options) =>
+      client.patch(path, body, options).then((reply) => reply.data as never),
     delete: (path, options) => client.delete(path, options).then((reply) => reply.data as never),
   };
 }
@@ -23,7 +25,9 @@ export function httpFromClient(client: Client): PlayHttp {
 export const openEventSourceStream: OpenQueueStream = (url, eventNames, handlers) => {
   const source = new EventSource(url);
   for (const name of eventNames) {
-    source.addEventListener(name, (event) => handlers.onEvent(name, String((event as MessageEvent).data)));
+    source.addEventListener(name, (event) =>
+      handlers.onEvent(name, String((event as MessageEvent).data)),
+    );
   }
   source.onerror = () => handlers.onError();
   return { close: () => source.close() };

@@ -5,7 +5,12 @@ import { apiBaseUrl } from "../../core/api/config";
 import { FAKE_GAME_FOLDER } from "../../core/bridge/browser_transport";
 import { initI18n, t } from "../../core/i18n";
 import { server } from "../../core/testing/server";
-import { createPlayStore, type PlayDeps, type QueueStreamHandlers, type ToastKind } from "./createPlayStore";
+import {
+  createPlayStore,
+  type PlayDeps,
+  type QueueStreamHandlers,
+  type ToastKind,
+} from "./createPlayStore";
 import { errorMessage } from "../../core/api/error_message";
 import { httpFromClient } from "./deps";
 
@@ -21,7 +26,8 @@ class FakeStream {
     private readonly handlers: QueueStreamHandlers,
   ) {}
   emit(name: string, data: unknown) {
-    if (!this.closed) this.handlers.onEvent(name, typeof data === "string" ? data : JSON.stringify(data));
+    if (!this.closed)
+      this.handlers.onEvent(name, typeof data === "string" ? data : JSON.stringify(data));
   }
   fail() {
     if (!this.closed) this.handlers.onError();
@@ -53,7 +59,7 @@ function harness(overrides: Partial<PlayDeps> = {}): Harness {
   const store = createPlayStore({
     http: {
       ...client,
-      get: <T,>(path: string, options?: Parameters<typeof client.get>[1]) =>
+      get: <T>(path: string, options?: Parameters<typeof client.get>[1]) =>
         client.get<T>(path, options).finally(() => {
           answered.push(path);
         }),
@@ -75,7 +81,12 @@ function harness(overrides: Partial<PlayDeps> = {}): Harness {
   return { store, toasts, streams, requests, answered };
 }
 
-const queue = (fields: Record<string, unknown>) => ({ inQueue: true, status: "WAITING", serverId: SERVER_ID, ...fields });
+const queue = (fields: Record<string, unknown>) => ({
+  inQueue: true,
+  status: "WAITING",
+  serverId: SERVER_ID,
+  ...fields,
+});
 const ready = (token: string) => queue({ status: "READY", launchToken: token, position: 1 });
 
 function launches(): string[][] {
@@ -89,14 +100,18 @@ function launches(): string[][] {
 function statusReplies(...replies: Record<string, unknown>[]) {
   const pending = [...replies];
   server.use(
-    http.get(`${API}/queue/status`, () => HttpResponse.json((pending.length > 1 ? pending.shift() : pending[0]) as never)),
+    http.get(`${API}/queue/status`, () =>
+      HttpResponse.json((pending.length > 1 ? pending.shift() : pending[0]) as never),
+    ),
   );
 }
 
 function serves(joinReply: Record<string, unknown>) {
   server.use(
     http.post(`${API}/queue/join`, () => HttpResponse.json(joinReply as never)),
-    http.get(`${API}/servers/status`, () => HttpResponse.json({ online: true, players: 3, maxPlayers: 64, ping: 9, ...ENDPOINT })),
+    http.get(`${API}/servers/status`, () =>
+      HttpResponse.json({ online: true, players: 3, maxPlayers: 64, ping: 9, ...ENDPOINT }),
+    ),
   );
 }
 
@@ -116,10 +131,34 @@ afterEach(() => {
 
 describe("launchGame checks, in order", () => {
   it.each([
-    ["no game folder", { gamePath: "" }, "error", "Installation requise", "Configurez le dossier Nanos World dans les paramètres."],
-    ["folder without the game", { gamePath: "D:\\Elsewhere" }, "error", "Nanos introuvable", "Le dossier configuré ne contient pas NanosWorld.exe."],
-    ["game already running", { running: true }, "info", "Jeu déjà lancé", "Nanos World est déjà ouvert."],
-    ["no game server", { serverId: null }, "error", "Serveur indisponible", "Aucun serveur jouable n'est configuré pour ce projet."],
+    [
+      "no game folder",
+      { gamePath: "" },
+      "error",
+      "Installation requise",
+      "Configurez le dossier Nanos World dans les paramètres.",
+    ],
+    [
+      "folder without the game",
+      { gamePath: "D:\\Elsewhere" },
+      "error",
+      "Nanos introuvable",
+      "Le dossier configuré ne contient pas NanosWorld.exe.",
+    ],
+    [
+      "game already running",
+      { running: true },
+      "info",
+      "Jeu déjà lancé",
+      "Nanos World est déjà ouvert.",
+    ],
+    [
+      "no game server",
+      { serverId: null },
+      "error",
+      "Serveur indisponible",
+      "Aucun serveur jouable n'est configuré pour ce projet.",
+    ],
   ] as const)("%s: toast and no join", async (_name, setup, kind, title, message) => {
     const h = harness();
     if ("gamePath" in setup) await window.api.store.set("gamePath", setup.gamePath);
@@ -131,9 +170,21 @@ describe("launchGame checks, in order", () => {
   });
 
   it.each([
-    ["the server's message", HttpResponse.json({ message: ["File fermée", "pour ce soir"] }, { status: 503 }), "File fermée pour ce soir"],
-    ["the fallback without one", HttpResponse.json({}, { status: 500 }), "Impossible de rejoindre la file de connexion."],
-    ["the fallback on a network failure", HttpResponse.error(), "Impossible de rejoindre la file de connexion."],
+    [
+      "the server's message",
+      HttpResponse.json({ message: ["File fermée", "pour ce soir"] }, { status: 503 }),
+      "File fermée pour ce soir",
+    ],
+    [
+      "the fallback without one",
+      HttpResponse.json({}, { status: 500 }),
+      "Impossible de rejoindre la file de connexion.",
+    ],
+    [
+      "the fallback on a network failure",
+      HttpResponse.error(),
+      "Impossible de rejoindre la file de connexion.",
+    ],
   ])("a failed join shows %s", async (_name, reply, expected) => {
     server.use(http.post(`${API}/queue/join`, () => reply));
     const h = harness();
@@ -150,7 +201,12 @@ describe("Queue watch and launch", () => {
     serves(queue({ position: 3, waitingCount: 10 }));
     const h = harness();
     await h.store.getState().launchGame(SERVER_ID);
-    expect(h.store.getState().queueState).toMatchObject({ inQueue: true, status: "WAITING", position: 3, waitingCount: 10 });
+    expect(h.store.getState().queueState).toMatchObject({
+      inQueue: true,
+      status: "WAITING",
+      position: 3,
+      waitingCount: 10,
+    });
     expect(h.streams).toHaveLength(1);
     expect(h.streams[0]!.url).toBe(`${API}/queue/stream?token=tok%20en%2F%2B%3D&serverId=srv-main`);
     expect(h.streams[0]!.names).toEqual(["queue"]);
@@ -159,7 +215,9 @@ describe("Queue watch and launch", () => {
     await vi.waitFor(() => expect(h.store.getState().queueState.position).toBe(1));
     h.streams[0]!.emit("queue", ready("adm-1"));
     await vi.waitFor(() => expect(launches()).toEqual([["+connect", "203.0.113.7:7777"]]));
-    await vi.waitFor(() => expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" }));
+    await vi.waitFor(() =>
+      expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" }),
+    );
     expect(h.streams[0]!.closed).toBe(true);
     expect(h.store.getState().serverStatus).toMatchObject(ENDPOINT);
     expect(h.toasts).toEqual([]);
@@ -221,7 +279,9 @@ describe("Queue watch and launch", () => {
     server.use(
       http.get(`${API}/queue/status`, () => {
         polls += 1;
-        return polls === 1 ? HttpResponse.error() : HttpResponse.json({ inQueue: false, status: "IDLE" });
+        return polls === 1
+          ? HttpResponse.error()
+          : HttpResponse.json({ inQueue: false, status: "IDLE" });
       }),
     );
     const h = harness();
@@ -286,7 +346,9 @@ describe("launch step outcomes", () => {
     hostRefuses();
     const h = harness();
     await h.store.getState().launchGame(SERVER_ID);
-    expect(window.__tarnwickStandIn!.openedUrls()).toEqual(["steam://run/1841660//+connect%20203.0.113.7:7777"]);
+    expect(window.__tarnwickStandIn!.openedUrls()).toEqual([
+      "steam://run/1841660//+connect%20203.0.113.7:7777",
+    ]);
     expect(h.toasts).toEqual([]);
     expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
   });
@@ -299,12 +361,20 @@ describe("launch step outcomes", () => {
     });
     const h = harness();
     await h.store.getState().launchGame(SERVER_ID);
-    expect(h.toasts).toEqual([{ kind: "error", title: "Lancement impossible", message: "Impossible de lancer Nanos World." }]);
+    expect(h.toasts).toEqual([
+      {
+        kind: "error",
+        title: "Lancement impossible",
+        message: "Impossible de lancer Nanos World.",
+      },
+    ]);
     expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
 
     window.__tarnwickStandIn!.handle("launch_nanos_world", () => null);
     await h.store.getState().launchGame(SERVER_ID);
-    expect(window.__tarnwickStandIn!.calls().filter((c) => c.cmd === "launch_nanos_world")).toHaveLength(2);
+    expect(
+      window.__tarnwickStandIn!.calls().filter((c) => c.cmd === "launch_nanos_world"),
+    ).toHaveLength(2);
     expect(h.toasts).toHaveLength(1);
   });
 
@@ -315,7 +385,11 @@ describe("launch step outcomes", () => {
     window.__tarnwickStandIn!.setGameRunning(false);
     await h.store.getState().launchGame(SERVER_ID);
     expect(launches()).toHaveLength(1);
-    expect(h.store.getState().queueState).toMatchObject({ inQueue: true, status: "READY", launchToken: "adm-once" });
+    expect(h.store.getState().queueState).toMatchObject({
+      inQueue: true,
+      status: "READY",
+      launchToken: "adm-once",
+    });
   });
 
   it("resets without a message when the game is found running at launch time", async () => {
@@ -332,13 +406,19 @@ describe("launch step outcomes", () => {
   it("reports missing server information", async () => {
     server.use(
       http.post(`${API}/queue/join`, () => HttpResponse.json(ready("adm-nohost"))),
-      http.get(`${API}/servers/status`, () => HttpResponse.json({ online: true, players: 1, maxPlayers: 10, ping: 1, host: "h" })),
+      http.get(`${API}/servers/status`, () =>
+        HttpResponse.json({ online: true, players: 1, maxPlayers: 10, ping: 1, host: "h" }),
+      ),
     );
     const h = harness();
     await h.store.getState().launchGame(SERVER_ID);
     expect(h.requests).toEqual(["POST /queue/join?serverId=srv-main", "GET /servers/status"]);
     expect(h.toasts).toEqual([
-      { kind: "error", title: "Lancement impossible", message: "Impossible de récupérer les informations du serveur." },
+      {
+        kind: "error",
+        title: "Lancement impossible",
+        message: "Impossible de récupérer les informations du serveur.",
+      },
     ]);
     expect(launches()).toEqual([]);
   });
@@ -413,7 +493,9 @@ describe("the session's end", () => {
         await held;
         return HttpResponse.json(reply as never);
       }),
-      http.get(`${API}/servers/status`, () => HttpResponse.json({ online: true, players: 3, maxPlayers: 64, ping: 9, ...ENDPOINT })),
+      http.get(`${API}/servers/status`, () =>
+        HttpResponse.json({ online: true, players: 3, maxPlayers: 64, ping: 9, ...ENDPOINT }),
+      ),
     );
     const h = harness();
     const launching = h.store.getState().launchGame(SERVER_ID);
@@ -435,7 +517,9 @@ describe("checkForUpdates and selection", () => {
     ["without one", undefined, "GET /servers/status"],
   ])("asks the status %s and warns about new files", async (_name, id, expected) => {
     server.use(
-      http.get(`${API}/servers/status`, () => HttpResponse.json({ online: true, players: 7, maxPlayers: 50, ping: 3 })),
+      http.get(`${API}/servers/status`, () =>
+        HttpResponse.json({ online: true, players: 7, maxPlayers: 50, ping: 3 }),
+      ),
       http.get(`${API}/assets/manifest`, () => HttpResponse.json({ needsUpdate: true })),
     );
     const h = harness();
@@ -445,7 +529,13 @@ describe("checkForUpdates and selection", () => {
     expect(h.requests).toContain(expected);
     expect(h.store.getState().serverStatus).toMatchObject({ online: true, players: 7 });
     expect(h.store.getState().downloadState).toEqual({ status: "ready", progress: 100 });
-    expect(h.toasts).toEqual([{ kind: "warning", title: "Mise à jour des fichiers du jeu", message: expect.stringContaining("De nouveaux fichiers") }]);
+    expect(h.toasts).toEqual([
+      {
+        kind: "warning",
+        title: "Mise à jour des fichiers du jeu",
+        message: expect.stringContaining("De nouveaux fichiers"),
+      },
+    ]);
   });
 
   it("falls back to the default status and no update when both requests fail", async () => {
@@ -455,7 +545,12 @@ describe("checkForUpdates and selection", () => {
     );
     const h = harness();
     await h.store.getState().checkForUpdates("srv-main");
-    expect(h.store.getState().serverStatus).toEqual({ online: false, players: 0, maxPlayers: 200, ping: 0 });
+    expect(h.store.getState().serverStatus).toEqual({
+      online: false,
+      players: 0,
+      maxPlayers: 200,
+      ping: 0,
+    });
     expect(h.store.getState().downloadState).toEqual({ status: "ready", progress: 100 });
     expect(h.toasts).toEqual([]);
   });

@@ -37,14 +37,21 @@ export interface World {
 export function serveWorld(world: World) {
   server.use(
     http.get(`${API}/projects/published`, () => HttpResponse.json(world.projects ?? [])),
-    http.get(`${API}/projects/launcher-active`, () => HttpResponse.json({ projectId: world.activeProjectId ?? null })),
+    http.get(`${API}/projects/launcher-active`, () =>
+      HttpResponse.json({ projectId: world.activeProjectId ?? null }),
+    ),
     http.patch(`${API}/projects/launcher-active`, () => HttpResponse.json({ ok: true })),
     http.get(`${API}/auth/me`, () => HttpResponse.json(world.user)),
     http.get(`${API}/site/state`, () => HttpResponse.json(world.siteState ?? {})),
     http.get(`${API}/patchnotes`, () => HttpResponse.json([])),
     http.get(`${API}/assets/manifest`, () => HttpResponse.json({ needsUpdate: false })),
     http.get(`${API}/servers/status`, () =>
-      HttpResponse.json({ ...defaultServerStatus(), players: 0, maxPlayers: 64, ...(world.server ?? { online: true }) }),
+      HttpResponse.json({
+        ...defaultServerStatus(),
+        players: 0,
+        maxPlayers: 64,
+        ...(world.server ?? { online: true }),
+      }),
     ),
   );
 }
@@ -57,7 +64,12 @@ export function resetStores(user: UserRecord | null) {
     downloadState: { status: "idle", progress: 0 },
     queueState: idleQueueState(),
   });
-  useSession.setState({ user, token: user ? "tok" : null, isAuthenticated: user !== null, isInitialized: true });
+  useSession.setState({
+    user,
+    token: user ? "tok" : null,
+    isAuthenticated: user !== null,
+    isInitialized: true,
+  });
   useToastStore.setState({ toasts: [] });
 }
 
@@ -80,7 +92,9 @@ export function renderAt(path: string, element: ReactElement) {
           </>
         ),
       },
-      ...["/recruitment", "/reglement", "/settings", "/patchnotes", "/tickets", "/hub"].filter((p) => p !== path).map(other),
+      ...["/recruitment", "/reglement", "/settings", "/patchnotes", "/tickets", "/hub"]
+        .filter((p) => p !== path)
+        .map(other),
     ],
     { initialEntries: [path] },
   );
@@ -94,4 +108,5 @@ export function renderAt(path: string, element: ReactElement) {
   return { ...utils, queryClient, router };
 }
 
-export const toastsShown = () => useToastStore.getState().toasts.map(({ type, title, message }) => ({ type, title, message }));
+export const toastsShown = () =>
+  useToastStore.getState().toasts.map(({ type, title, message }) => ({ type, title, message }));

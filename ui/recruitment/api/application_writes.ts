@@ -4,7 +4,9 @@ import type { Answer, ApplicationRecord, CreateApplicationRequest } from "@/core
 import { draftKey } from "../model/answer_draft";
 import { recruitmentKeys } from "./keys";
 
-export async function createApplication(body: CreateApplicationRequest): Promise<ApplicationRecord> {
+export async function createApplication(
+  body: CreateApplicationRequest,
+): Promise<ApplicationRecord> {
   const { data } = await api.post<ApplicationRecord>("/recruitment/applications", body);
   return data;
 }
@@ -38,9 +40,12 @@ export function useCreateApplication() {
 export function useSubmitApplication() {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: ({ id, answers }: { id: string; answers: Answer[] }) => submitApplication(id, answers),
+    mutationFn: ({ id, answers }: { id: string; answers: Answer[] }) =>
+      submitApplication(id, answers),
     onSuccess: (_result, { id }) =>
-      window.api.store.delete(draftKey(id)).catch((error: unknown) => console.error("Could not delete the submitted draft:", error)),
+      window.api.store
+        .delete(draftKey(id))
+        .catch((error: unknown) => console.error("Could not delete the submitted draft:", error)),
     onSettled: () => queryClient.invalidateQueries({ queryKey: recruitmentKeys.myApplications() }),
   });
 }

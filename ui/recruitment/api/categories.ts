@@ -4,8 +4,14 @@ import type { RecruitmentCategory } from "@/core/api/records";
 import { recruitmentKeys } from "./keys";
 import { SETUP_FRESH_MS } from "./types";
 
-export async function fetchCategories(typeId: string, signal?: AbortSignal): Promise<RecruitmentCategory[]> {
-  const { data } = await api.get<RecruitmentCategory[]>(`/recruitment/types/${encodeURIComponent(typeId)}/categories`, { signal });
+export async function fetchCategories(
+  typeId: string,
+  signal?: AbortSignal,
+): Promise<RecruitmentCategory[]> {
+  const { data } = await api.get<RecruitmentCategory[]>(
+    `/recruitment/types/${encodeURIComponent(typeId)}/categories`,
+    { signal },
+  );
   return Array.isArray(data) ? data : [];
 }
 

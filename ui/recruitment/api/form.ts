@@ -4,11 +4,18 @@ import type { FormField } from "@/core/api/records";
 import { recruitmentKeys } from "./keys";
 import { SETUP_FRESH_MS } from "./types";
 
-export async function fetchForm(typeId: string, categoryId: string | null, signal?: AbortSignal): Promise<FormField[]> {
-  const { data } = await api.get<FormField[]>(`/recruitment/types/${encodeURIComponent(typeId)}/form`, {
-    query: { categoryId: categoryId ?? undefined },
-    signal,
-  });
+export async function fetchForm(
+  typeId: string,
+  categoryId: string | null,
+  signal?: AbortSignal,
+): Promise<FormField[]> {
+  const { data } = await api.get<FormField[]>(
+    `/recruitment/types/${encodeURIComponent(typeId)}/form`,
+    {
+      query: { categoryId: categoryId ?? undefined },
+      signal,
+    },
+  );
   return Array.isArray(data) ? data : [];
 }
 

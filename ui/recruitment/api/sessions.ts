@@ -6,8 +6,14 @@ import { recruitmentKeys } from "./keys";
 export const SESSIONS_REFETCH_MS = 15_000;
 export const PARTICIPATION_REFETCH_MS = 5000;
 
-export async function fetchEligibleSessions(projectId: string, signal?: AbortSignal): Promise<RecruitmentSession[]> {
-  const { data } = await api.get<RecruitmentSession[]>("/recruitment/sessions/eligible", { query: { projectId }, signal });
+export async function fetchEligibleSessions(
+  projectId: string,
+  signal?: AbortSignal,
+): Promise<RecruitmentSession[]> {
+  const { data } = await api.get<RecruitmentSession[]>("/recruitment/sessions/eligible", {
+    query: { projectId },
+    signal,
+  });
   return Array.isArray(data) ? data : [];
 }
 
@@ -20,8 +26,14 @@ export function useEligibleSessions(projectId: string | null) {
   });
 }
 
-export async function fetchParticipation(sessionId: string, signal?: AbortSignal): Promise<MyParticipationReply> {
-  const { data } = await api.get<MyParticipationReply>(`/recruitment/sessions/${encodeURIComponent(sessionId)}/my-participation`, { signal });
+export async function fetchParticipation(
+  sessionId: string,
+  signal?: AbortSignal,
+): Promise<MyParticipationReply> {
+  const { data } = await api.get<MyParticipationReply>(
+    `/recruitment/sessions/${encodeURIComponent(sessionId)}/my-participation`,
+    { signal },
+  );
   // An empty reply means not registered.
   return data && typeof data === "object" && "status" in data ? data : null;
 }

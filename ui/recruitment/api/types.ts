@@ -5,8 +5,14 @@ import { recruitmentKeys } from "./keys";
 
 export const SETUP_FRESH_MS = 60_000;
 
-export async function fetchTypes(projectId: string | null, signal?: AbortSignal): Promise<RecruitmentType[]> {
-  const { data } = await api.get<RecruitmentType[]>("/recruitment/types", { query: { projectId: projectId ?? undefined }, signal });
+export async function fetchTypes(
+  projectId: string | null,
+  signal?: AbortSignal,
+): Promise<RecruitmentType[]> {
+  const { data } = await api.get<RecruitmentType[]>("/recruitment/types", {
+    query: { projectId: projectId ?? undefined },
+    signal,
+  });
   return Array.isArray(data) ? data : [];
 }
 

@@ -1,7 +1,12 @@
 import type { MutationStatus } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import type { Answer } from "@/core/api/records";
-import { DRAFT_SAVE_DELAY_MS, draftAnswersFor, draftKey, type AnswerDraft } from "../model/answer_draft";
+import {
+  DRAFT_SAVE_DELAY_MS,
+  draftAnswersFor,
+  draftKey,
+  type AnswerDraft,
+} from "../model/answer_draft";
 import { seedFromServer, type AnswerMap } from "../model/answers";
 
 /**
@@ -34,7 +39,11 @@ export function useAnswerDraft(
     const seed = (loaded: AnswerMap | null) => {
       if (!current) return; // the application or the user changed meanwhile
       const taken = loaded ?? {};
-      setAnswers(Object.keys(taken).length === 0 && server.current.length > 0 ? seedFromServer(server.current) : taken);
+      setAnswers(
+        Object.keys(taken).length === 0 && server.current.length > 0
+          ? seedFromServer(server.current)
+          : taken,
+      );
       setReady(true);
     };
     window.api.store
@@ -64,7 +73,12 @@ export function useAnswerDraft(
       const write =
         Object.keys(answers).length === 0
           ? window.api.store.delete(key)
-          : window.api.store.set(key, { userId, applicationId, answers, updatedAt: Date.now() } satisfies AnswerDraft);
+          : window.api.store.set(key, {
+              userId,
+              applicationId,
+              answers,
+              updatedAt: Date.now(),
+            } satisfies AnswerDraft);
       write.catch(() => {
         // A failed write leaves the previous draft; the next change tries again.
       });

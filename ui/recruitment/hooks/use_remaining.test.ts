@@ -10,5 +10,8 @@ afterEach(() => {
 
 test("the countdown sleeps while the window is hidden and catches up when shown", () => {
   vi.useFakeTimers({ now: new Date("2026-05-01T12:00:00Z") });
-  expectSleepsWhileHidden(() => renderHook(() => useRemaining("2026-05-01T13:00:00Z")).result, 1000);
+  expectSleepsWhileHidden(
+    () => renderHook(() => useRemaining("2026-05-01T13:00:00Z")).result,
+    1000,
+  );
 });

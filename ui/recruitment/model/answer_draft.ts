@@ -16,7 +16,11 @@ export function draftKey(applicationId: string): string {
 }
 
 /** A stored draft counts only for the same user and the same application. */
-export function draftAnswersFor(stored: unknown, userId: string, applicationId: string): AnswerMap | null {
+export function draftAnswersFor(
+  stored: unknown,
+  userId: string,
+  applicationId: string,
+): AnswerMap | null {
   if (typeof stored !== "object" || stored === null) return null;
   const draft = stored as Partial<AnswerDraft>;
   if (draft.userId !== userId || draft.applicationId !== applicationId) return null;

@@ -29,14 +29,19 @@ export function seedFromServer(serverAnswers: readonly Answer[]): AnswerMap {
   const map: AnswerMap = {};
   for (const answer of serverAnswers) {
     const copy: Answer = { fieldId: answer.fieldId };
-    for (const slot of SLOTS) if (answer[slot] !== undefined) (copy as unknown as Record<string, unknown>)[slot] = answer[slot];
+    for (const slot of SLOTS)
+      if (answer[slot] !== undefined)
+        (copy as unknown as Record<string, unknown>)[slot] = answer[slot];
     map[answer.fieldId] = copy;
   }
   return map;
 }
 
 /** The whole Answer of a field, carrying only its kind's slot. */
-export function answerFor(field: FormField, value: string | string[] | boolean | number | undefined): Answer {
+export function answerFor(
+  field: FormField,
+  value: string | string[] | boolean | number | undefined,
+): Answer {
   const answer: Answer = { fieldId: field.id };
   switch (field.fieldType) {
     case "SHORT_TEXT":
@@ -62,7 +67,10 @@ export function answerFor(field: FormField, value: string | string[] | boolean |
 }
 
 /** Toggles a choice; the list keeps the order in which choices were made. */
-export function toggleChoice(choices: readonly string[] | null | undefined, value: string): string[] {
+export function toggleChoice(
+  choices: readonly string[] | null | undefined,
+  value: string,
+): string[] {
   const current = choices ?? [];
   return current.includes(value) ? current.filter((v) => v !== value) : [...current, value];
 }
@@ -71,10 +79,17 @@ export const LONG_TEXT_MAX = 5000;
 export const LONG_TEXT_WARN = 4750;
 
 /** General questions first, then the track's, each sorted by their order. */
-export function formSections(fields: readonly FormField[]): { general: FormField[]; specific: FormField[] } {
+export function formSections(fields: readonly FormField[]): {
+  general: FormField[];
+  specific: FormField[];
+} {
   const byOrder = (a: FormField, b: FormField) => a.sortOrder - b.sortOrder;
   return {
-    general: fields.filter((f) => f.categoryId === null || f.categoryId === undefined).sort(byOrder),
-    specific: fields.filter((f) => f.categoryId !== null && f.categoryId !== undefined).sort(byOrder),
+    general: fields
+      .filter((f) => f.categoryId === null || f.categoryId === undefined)
+      .sort(byOrder),
+    specific: fields
+      .filter((f) => f.categoryId !== null && f.categoryId !== undefined)
+      .sort(byOrder),
   };
 }

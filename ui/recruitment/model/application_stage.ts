@@ -20,11 +20,17 @@ export interface ApplicationStage {
 
 const AT_START: ApplicationStage["steps"] = ["current", "pending", "pending", "pending"];
 
-export function applicationStage(active: ApplicationRecord | null, typeHasCategories: boolean): ApplicationStage {
+export function applicationStage(
+  active: ApplicationRecord | null,
+  typeHasCategories: boolean,
+): ApplicationStage {
   if (!active) return { stage: "start", steps: AT_START };
   switch (active.status) {
     case "DRAFT":
-      return { stage: active.categoryId === null && typeHasCategories ? "category" : "form", steps: AT_START };
+      return {
+        stage: active.categoryId === null && typeHasCategories ? "category" : "form",
+        steps: AT_START,
+      };
     case "CHANGES_REQUESTED":
       return { stage: "form", steps: AT_START };
     case "SUBMITTED":
@@ -44,7 +50,9 @@ export function applicationStage(active: ApplicationRecord | null, typeHasCatego
 
 export const WHITELIST_EFFECT = "GRANT_WHITELIST";
 
-export function whitelistType(types: readonly RecruitmentType[] | undefined): RecruitmentType | undefined {
+export function whitelistType(
+  types: readonly RecruitmentType[] | undefined,
+): RecruitmentType | undefined {
   return (types ?? []).find((type) => type.effectOnAccept === WHITELIST_EFFECT);
 }
 
@@ -56,17 +64,25 @@ export function latestApplication(
   let latest: ApplicationRecord | null = null;
   for (const application of applications ?? []) {
     if (application.typeId !== typeId) continue;
-    if (!latest || Date.parse(application.createdAt) > Date.parse(latest.createdAt)) latest = application;
+    if (!latest || Date.parse(application.createdAt) > Date.parse(latest.createdAt))
+      latest = application;
   }
   return latest;
 }
 
 /** Accepted once, but the project's whitelist has since been withdrawn. */
-export function isRevoked(latest: ApplicationRecord | null, projectWhitelistStatus: string | undefined | null, projectShown: boolean): boolean {
+export function isRevoked(
+  latest: ApplicationRecord | null,
+  projectWhitelistStatus: string | undefined | null,
+  projectShown: boolean,
+): boolean {
   return latest?.status === "ACCEPTED" && projectShown && projectWhitelistStatus !== "accepted";
 }
 
-export function activeApplication(latest: ApplicationRecord | null, revoked: boolean): ApplicationRecord | null {
+export function activeApplication(
+  latest: ApplicationRecord | null,
+  revoked: boolean,
+): ApplicationRecord | null {
   if (!latest || revoked) return null;
   if (latest.status === "WITHDRAWN" || latest.status === "TRANSFERRED") return null;
   return latest;

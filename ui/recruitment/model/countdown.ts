@@ -25,9 +25,16 @@ function split(totalSeconds: number): CountdownParts {
 const two = (n: number) => String(n).padStart(2, "0");
 
 /** The form's countdown: whole seconds rounded up, days left out when none. */
-export function countdownText(ms: number, units: { days: string; hours: string; minutes: string; seconds: string }): string {
+export function countdownText(
+  ms: number,
+  units: { days: string; hours: string; minutes: string; seconds: string },
+): string {
   const p = split(Math.ceil(ms / 1000));
-  const parts = [`${two(p.hours)}${units.hours}`, `${two(p.minutes)}${units.minutes}`, `${two(p.seconds)}${units.seconds}`];
+  const parts = [
+    `${two(p.hours)}${units.hours}`,
+    `${two(p.minutes)}${units.minutes}`,
+    `${two(p.seconds)}${units.seconds}`,
+  ];
   if (p.days > 0) parts.unshift(`${p.days}${units.days}`);
   return parts.join(" ");
 }

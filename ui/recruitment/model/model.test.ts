@@ -1,28 +1,66 @@
 import { describe, expect, it } from "vitest";
 import type { ApplicationRecord, FormField } from "../../core/api/records";
-import { activeApplication, applicationStage, isRevoked, latestApplication } from "./application_stage";
+import {
+  activeApplication,
+  applicationStage,
+  isRevoked,
+  latestApplication,
+} from "./application_stage";
 import { draftAnswersFor } from "./answer_draft";
 import { answerFor, canSubmitAnswers, isAnswered, seedFromServer, toggleChoice } from "./answers";
 import { countdownBoxes, countdownText } from "./countdown";
 import { participationView, sessionFigures, sortByStart } from "./session_card";
 
 const app = (over: Partial<ApplicationRecord>): ApplicationRecord =>
-  ({ id: "a1", typeId: "wl", categoryId: null, status: "DRAFT", answers: [], createdAt: "2026-01-01T00:00:00Z", ...over }) as ApplicationRecord;
+  ({
+    id: "a1",
+    typeId: "wl",
+    categoryId: null,
+    status: "DRAFT",
+    answers: [],
+    createdAt: "2026-01-01T00:00:00Z",
+    ...over,
+  }) as ApplicationRecord;
 
 describe("application stage", () => {
   it.each([
     [null, true, "start", ["current", "pending", "pending", "pending"]],
     [app({ status: "DRAFT" }), true, "category", ["current", "pending", "pending", "pending"]],
     [app({ status: "DRAFT" }), false, "form", ["current", "pending", "pending", "pending"]],
-    [app({ status: "DRAFT", categoryId: "c1" }), true, "form", ["current", "pending", "pending", "pending"]],
-    [app({ status: "CHANGES_REQUESTED" }), true, "form", ["current", "pending", "pending", "pending"]],
+    [
+      app({ status: "DRAFT", categoryId: "c1" }),
+      true,
+      "form",
+      ["current", "pending", "pending", "pending"],
+    ],
+    [
+      app({ status: "CHANGES_REQUESTED" }),
+      true,
+      "form",
+      ["current", "pending", "pending", "pending"],
+    ],
     [app({ status: "SUBMITTED" }), true, "review", ["done", "current", "locked", "pending"]],
     [app({ status: "IN_REVIEW" }), true, "review", ["done", "current", "locked", "pending"]],
-    [app({ status: "WRITTEN_VALIDATED" }), true, "interview", ["done", "done", "current", "pending"]],
+    [
+      app({ status: "WRITTEN_VALIDATED" }),
+      true,
+      "interview",
+      ["done", "done", "current", "pending"],
+    ],
     [app({ status: "ACCEPTED" }), true, "decision", ["done", "done", "done", "done"]],
     [app({ status: "REFUSED" }), true, "decision", ["refused", "refused", "refused", "refused"]],
-    [app({ status: "WRITTEN_REFUSED" }), true, "decision", ["refused", "refused", "refused", "refused"]],
-    [app({ status: "SOMETHING_NEW" as ApplicationRecord["status"] }), true, "start", ["current", "pending", "pending", "pending"]],
+    [
+      app({ status: "WRITTEN_REFUSED" }),
+      true,
+      "decision",
+      ["refused", "refused", "refused", "refused"],
+    ],
+    [
+      app({ status: "SOMETHING_NEW" as ApplicationRecord["status"] }),
+      true,
+      "start",
+      ["current", "pending", "pending", "pending"],
+    ],
   ])("%j with categories=%s → %s", (active, hasCategories, stage, steps) => {
     expect(applicationStage(active, hasCategories)).toEqual({ stage, steps });
   });
@@ -48,7 +86,15 @@ describe("application stage", () => {
 });
 
 const field = (over: Partial<FormField>): FormField =>
-  ({ id: "f", label: "Q", fieldType: "SHORT_TEXT", required: true, sortOrder: 0, categoryId: null, ...over }) as FormField;
+  ({
+    id: "f",
+    label: "Q",
+    fieldType: "SHORT_TEXT",
+    required: true,
+    sortOrder: 0,
+    categoryId: null,
+    ...over,
+  }) as FormField;
 
 describe("answered rule", () => {
   it.each([
@@ -65,10 +111,20 @@ describe("answered rule", () => {
   });
 
   it("submission needs every required field answered; optional ones may stay empty", () => {
-    const fields = [field({ id: "a" }), field({ id: "b", required: false }), field({ id: "c", fieldType: "MULTI_CHOICE" })];
-    const withChoice = { a: { fieldId: "a", valueText: "x" }, c: { fieldId: "c", valueChoices: toggleChoice([], "v1") } };
+    const fields = [
+      field({ id: "a" }),
+      field({ id: "b", required: false }),
+      field({ id: "c", fieldType: "MULTI_CHOICE" }),
+    ];
+    const withChoice = {
+      a: { fieldId: "a", valueText: "x" },
+      c: { fieldId: "c", valueChoices: toggleChoice([], "v1") },
+    };
     expect(canSubmitAnswers(fields, withChoice)).toBe(true);
-    const cleared = { ...withChoice, c: { fieldId: "c", valueChoices: toggleChoice(["v1"], "v1") } };
+    const cleared = {
+      ...withChoice,
+      c: { fieldId: "c", valueChoices: toggleChoice(["v1"], "v1") },
+    };
     expect(canSubmitAnswers(fields, cleared)).toBe(false);
   });
 
@@ -83,7 +139,12 @@ describe("answered rule", () => {
 });
 
 describe("answer draft", () => {
-  const stored = { userId: "u1", applicationId: "a1", answers: { f: { fieldId: "f", valueText: "x" } }, updatedAt: 1 };
+  const stored = {
+    userId: "u1",
+    applicationId: "a1",
+    answers: { f: { fieldId: "f", valueText: "x" } },
+    updatedAt: 1,
+  };
   it.each([
     ["same user and application", "u1", "a1", stored.answers],
     ["another user", "u2", "a1", null],
@@ -120,26 +181,85 @@ describe("countdown", () => {
 
 describe("interview sessions", () => {
   it.each([
-    ["no maxSlots, 5 and 3 slots with 2 and 1 confirmed", { categories: [{ maxSlots: 5, confirmedCount: 2 }, { maxSlots: 3, confirmedCount: 1 }] }, { registered: 3, capacity: 8, remaining: 5, fill: 38 }],
-    ["capacity 0", { maxSlots: 0, categories: [] }, { registered: 0, capacity: 0, remaining: 0, fill: 0 }],
-    ["overbooked", { maxSlots: 2, categories: [{ maxSlots: 9, confirmedCount: 3 }] }, { registered: 3, capacity: 2, remaining: 0, fill: 100 }],
+    [
+      "no maxSlots, 5 and 3 slots with 2 and 1 confirmed",
+      {
+        categories: [
+          { maxSlots: 5, confirmedCount: 2 },
+          { maxSlots: 3, confirmedCount: 1 },
+        ],
+      },
+      { registered: 3, capacity: 8, remaining: 5, fill: 38 },
+    ],
+    [
+      "capacity 0",
+      { maxSlots: 0, categories: [] },
+      { registered: 0, capacity: 0, remaining: 0, fill: 0 },
+    ],
+    [
+      "overbooked",
+      { maxSlots: 2, categories: [{ maxSlots: 9, confirmedCount: 3 }] },
+      { registered: 3, capacity: 2, remaining: 0, fill: 100 },
+    ],
   ])("%s", (_label, session, figures) => {
     expect(sessionFigures(session)).toEqual(figures);
   });
 
   it("sorts sessions by start, earliest first", () => {
-    const sorted = sortByStart([{ startsAt: "2026-03-02T10:00:00Z" }, { startsAt: "2026-03-01T10:00:00Z" }]);
+    const sorted = sortByStart([
+      { startsAt: "2026-03-02T10:00:00Z" },
+      { startsAt: "2026-03-01T10:00:00Z" },
+    ]);
     expect(sorted.map((s) => s.startsAt)).toEqual(["2026-03-01T10:00:00Z", "2026-03-02T10:00:00Z"]);
   });
 
   it.each([
-    ["waitlisted at position 2", { status: "WAITLISTED", waitlistPosition: 2 }, 0,
-      { badge: { labelKey: "recruitment:interviewStep.participantStatus.waitlisted", color: "#f59e0b", position: 2 }, hintKey: null, action: "cancel" }],
-    ["present", { status: "PRESENT" }, 3,
-      { badge: { labelKey: "recruitment:interviewStep.participantStatus.present", color: "#22c55e", position: undefined }, hintKey: null, action: "none" }],
-    ["unknown status", { status: "LATE" }, 3, { badge: null, hintKey: "recruitment:interviewStep.reserveHint", action: "none" }],
-    ["not registered, full", null, 0, { badge: null, hintKey: "recruitment:interviewStep.waitlistHint", action: "waitlist" }],
-    ["not registered, room left", null, 2, { badge: null, hintKey: "recruitment:interviewStep.reserveHint", action: "register" }],
+    [
+      "waitlisted at position 2",
+      { status: "WAITLISTED", waitlistPosition: 2 },
+      0,
+      {
+        badge: {
+          labelKey: "recruitment:interviewStep.participantStatus.waitlisted",
+          color: "#f59e0b",
+          position: 2,
+        },
+        hintKey: null,
+        action: "cancel",
+      },
+    ],
+    [
+      "present",
+      { status: "PRESENT" },
+      3,
+      {
+        badge: {
+          labelKey: "recruitment:interviewStep.participantStatus.present",
+          color: "#22c55e",
+          position: undefined,
+        },
+        hintKey: null,
+        action: "none",
+      },
+    ],
+    [
+      "unknown status",
+      { status: "LATE" },
+      3,
+      { badge: null, hintKey: "recruitment:interviewStep.reserveHint", action: "none" },
+    ],
+    [
+      "not registered, full",
+      null,
+      0,
+      { badge: null, hintKey: "recruitment:interviewStep.waitlistHint", action: "waitlist" },
+    ],
+    [
+      "not registered, room left",
+      null,
+      2,
+      { badge: null, hintKey: "recruitment:interviewStep.reserveHint", action: "register" },
+    ],
   ])("%s", (_label, participation, remaining, view) => {
     expect(participationView(participation, remaining)).toEqual(view);
   });

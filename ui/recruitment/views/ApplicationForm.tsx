@@ -22,12 +22,23 @@ interface ApplicationFormProps {
   onChangeTrack(): void;
 }
 
-export function ApplicationForm({ application, category, typeHasCategories, user, onChangeTrack }: ApplicationFormProps) {
+export function ApplicationForm({
+  application,
+  category,
+  typeHasCategories,
+  user,
+  onChangeTrack,
+}: ApplicationFormProps) {
   const { t } = useTranslation("recruitment");
   const form = useApplicationForm(application.typeId, application.categoryId);
   const fields = form.data ?? [];
   const submit = useSubmitApplication();
-  const draft = useAnswerDraft(application.id, user?.id ?? null, application.answers ?? [], submit.status);
+  const draft = useAnswerDraft(
+    application.id,
+    user?.id ?? null,
+    application.answers ?? [],
+    submit.status,
+  );
   const changesRequested = application.status === "CHANGES_REQUESTED";
   const remaining = useRemaining(changesRequested ? application.reapplyAt : null);
   const locked = remaining > 0;
@@ -38,7 +49,8 @@ export function ApplicationForm({ application, category, typeHasCategories, user
   // Nothing to answer or submit before both the form and the draft are there: an empty form
   // would pass as fully answered and its submit would throw the saved draft away.
   const ready = form.isSuccess && draft.ready;
-  const canSubmit = ready && canSubmitAnswers(fields, draft.answers) && hasSteam && !locked && !busy;
+  const canSubmit =
+    ready && canSubmitAnswers(fields, draft.answers) && hasSteam && !locked && !busy;
 
   const units = {
     days: t("applicationForm.units.days"),
@@ -52,7 +64,11 @@ export function ApplicationForm({ application, category, typeHasCategories, user
       // Every answer held, those of a track left earlier included.
       { id: application.id, answers: Object.values(draft.answers) },
       {
-        onError: (failure) => toast.error(t("toastErrorTitle"), errorMessage(failure, t("applicationForm.submitError"))),
+        onError: (failure) =>
+          toast.error(
+            t("toastErrorTitle"),
+            errorMessage(failure, t("applicationForm.submitError")),
+          ),
       },
     );
 
@@ -69,7 +85,9 @@ export function ApplicationForm({ application, category, typeHasCategories, user
             field={field}
             answer={draft.answers[field.id]}
             disabled={busy}
-            onAnswer={(answer) => draft.setAnswers((current) => ({ ...current, [field.id]: answer }))}
+            onAnswer={(answer) =>
+              draft.setAnswers((current) => ({ ...current, [field.id]: answer }))
+            }
           />
         ))}
       </section>
@@ -87,8 +105,16 @@ export function ApplicationForm({ application, category, typeHasCategories, user
           <h3>{t("applicationForm.changesRequestedTitle")}</h3>
           <p>{t("applicationForm.changesRequestedBody")}</p>
           <span className={styles.label}>{t("applicationForm.staffMessageLabel")}</span>
-          <p className={styles.message}>{application.playerMessage || t("applicationForm.staffNoMessage")}</p>
-          {locked && <p className={styles.lockLine}>{t("applicationForm.resendAvailableIn", { remaining: countdownText(remaining, units) })}</p>}
+          <p className={styles.message}>
+            {application.playerMessage || t("applicationForm.staffNoMessage")}
+          </p>
+          {locked && (
+            <p className={styles.lockLine}>
+              {t("applicationForm.resendAvailableIn", {
+                remaining: countdownText(remaining, units),
+              })}
+            </p>
+          )}
         </section>
       )}
       {!hasSteam && (
@@ -98,20 +124,40 @@ export function ApplicationForm({ application, category, typeHasCategories, user
         </p>
       )}
       {form.isError ? (
-        <LoadError message={t("applicationForm.loadError")} retrying={form.isFetching} onRetry={() => void form.refetch()} />
+        <LoadError
+          message={t("applicationForm.loadError")}
+          retrying={form.isFetching}
+          onRetry={() => void form.refetch()}
+        />
       ) : !ready ? (
         <p className={styles.center}>{t("common:status.loading")}</p>
       ) : (
         <>
-          {section(t("dynamicForm.generalQuestionsTitle"), t("dynamicForm.generalQuestionsSub"), general)}
           {section(
-            category ? t("dynamicForm.specificQuestionsTitleWithCategory", { categoryName: category.name }) : t("dynamicForm.specificQuestionsTitle"),
+            t("dynamicForm.generalQuestionsTitle"),
+            t("dynamicForm.generalQuestionsSub"),
+            general,
+          )}
+          {section(
+            category
+              ? t("dynamicForm.specificQuestionsTitleWithCategory", { categoryName: category.name })
+              : t("dynamicForm.specificQuestionsTitle"),
             t("dynamicForm.specificQuestionsSub"),
             specific,
           )}
           <footer className={styles.footer}>
-            <span className={styles.muted}>{locked ? t("applicationForm.prepareCorrections") : t("applicationForm.reviewedWithin48h")}</span>
-            <Button variant="primary" size="lg" loading={submit.isPending} disabled={!canSubmit} onClick={send}>
+            <span className={styles.muted}>
+              {locked
+                ? t("applicationForm.prepareCorrections")
+                : t("applicationForm.reviewedWithin48h")}
+            </span>
+            <Button
+              variant="primary"
+              size="lg"
+              loading={submit.isPending}
+              disabled={!canSubmit}
+              onClick={send}
+            >
               {submit.isPending ? t("common:status.sending") : t("applicationForm.submitButton")}
             </Button>
           </footer>

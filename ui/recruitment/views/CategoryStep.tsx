@@ -13,7 +13,13 @@ interface CategoryStepProps {
   onStart(categoryId: string | null): void;
 }
 
-export function CategoryStep({ categories, currentCategoryId, changingTrack, creating, onStart }: CategoryStepProps) {
+export function CategoryStep({
+  categories,
+  currentCategoryId,
+  changingTrack,
+  creating,
+  onStart,
+}: CategoryStepProps) {
   const { t } = useTranslation("recruitment");
   const open = categories.filter((category) => category.open);
   const [selected, setSelected] = useState<string | null>(currentCategoryId);
@@ -27,7 +33,12 @@ export function CategoryStep({ categories, currentCategoryId, changingTrack, cre
     return (
       <section className={styles.card}>
         <p className={styles.muted}>{t("categoryStep.noCategories")}</p>
-        <Button variant="primary" loading={creating} disabled={creating} onClick={() => onStart(currentCategoryId)}>
+        <Button
+          variant="primary"
+          loading={creating}
+          disabled={creating}
+          onClick={() => onStart(currentCategoryId)}
+        >
           {creating ? t("common:status.sending") : t("categoryStep.startButton")}
         </Button>
       </section>
@@ -49,22 +60,47 @@ export function CategoryStep({ categories, currentCategoryId, changingTrack, cre
               role="radio"
               aria-checked={chosen}
               className={clsx(styles.categoryCard, chosen && styles.categoryChosen)}
-              style={chosen ? { borderColor: category.color, background: `${category.color}22`, boxShadow: `0 0 0 1px ${category.color}66` } : undefined}
+              style={
+                chosen
+                  ? {
+                      borderColor: category.color,
+                      background: `${category.color}22`,
+                      boxShadow: `0 0 0 1px ${category.color}66`,
+                    }
+                  : undefined
+              }
               onClick={() => setSelected(category.id)}
             >
-              <span className={styles.categoryIcon} style={{ background: `${category.color}33` }} aria-hidden="true">
+              <span
+                className={styles.categoryIcon}
+                style={{ background: `${category.color}33` }}
+                aria-hidden="true"
+              >
                 {category.icon}
               </span>
               <span className={styles.categoryName}>{category.name}</span>
-              {category.description && <span className={styles.categoryText}>{category.description}</span>}
+              {category.description && (
+                <span className={styles.categoryText}>{category.description}</span>
+              )}
             </button>
           );
         })}
       </div>
       <div className={styles.footer}>
-        <span className={styles.muted}>{selected ? t("categoryStep.selectedHint") : t("categoryStep.selectHint")}</span>
-        <Button variant="primary" loading={creating} disabled={!selected || creating} onClick={() => onStart(selected)}>
-          {creating ? t("common:status.sending") : changingTrack ? t("categoryStep.confirmButton") : t("categoryStep.continueButton")}
+        <span className={styles.muted}>
+          {selected ? t("categoryStep.selectedHint") : t("categoryStep.selectHint")}
+        </span>
+        <Button
+          variant="primary"
+          loading={creating}
+          disabled={!selected || creating}
+          onClick={() => onStart(selected)}
+        >
+          {creating
+            ? t("common:status.sending")
+            : changingTrack
+              ? t("categoryStep.confirmButton")
+              : t("categoryStep.continueButton")}
         </Button>
       </div>
     </section>

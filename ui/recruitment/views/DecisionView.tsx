@@ -8,7 +8,13 @@ import styles from "./recruitment.module.css";
 
 const UNITS = ["days", "hours", "minutes", "seconds"] as const;
 
-export function DecisionView({ application, onNewApplication }: { application: ApplicationRecord; onNewApplication(): void }) {
+export function DecisionView({
+  application,
+  onNewApplication,
+}: {
+  application: ApplicationRecord;
+  onNewApplication(): void;
+}) {
   const { t } = useTranslation("recruitment");
   const remaining = useRemaining(application.reapplyAt);
 
@@ -29,10 +35,14 @@ export function DecisionView({ application, onNewApplication }: { application: A
   return (
     <section className={clsx(styles.card, styles.refused)}>
       <h2 className={styles.heading}>
-        {application.status === "WRITTEN_REFUSED" ? t("decisionStep.writtenRefusedTitle") : t("decisionStep.refusedTitle")}
+        {application.status === "WRITTEN_REFUSED"
+          ? t("decisionStep.writtenRefusedTitle")
+          : t("decisionStep.refusedTitle")}
       </h2>
       <span className={styles.label}>{t("decisionStep.refusalReasonLabel")}</span>
-      <p className={styles.message}>{application.playerMessage || t("decisionStep.noReasonGiven")}</p>
+      <p className={styles.message}>
+        {application.playerMessage || t("decisionStep.noReasonGiven")}
+      </p>
       {remaining > 0 ? (
         <>
           <p className={styles.muted}>{t("decisionStep.reapplyIn")}</p>

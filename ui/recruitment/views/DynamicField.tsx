@@ -17,18 +17,31 @@ interface DynamicFieldProps {
 export function DynamicField({ field, answer, disabled, onAnswer }: DynamicFieldProps) {
   const { t } = useTranslation("recruitment");
   const groupId = useId();
-  const label = field.required ? field.label : t("dynamicForm.optionalLabel", { label: field.label });
+  const label = field.required
+    ? field.label
+    : t("dynamicForm.optionalLabel", { label: field.label });
   const set = (value: Parameters<typeof answerFor>[1]) => onAnswer(answerFor(field, value));
   const placeholder = field.helpText ?? undefined;
 
   switch (field.fieldType) {
     case "SHORT_TEXT":
-      return <TextField label={label} placeholder={placeholder} disabled={disabled} value={answer?.valueText ?? ""} onChange={(e) => set(e.target.value)} />;
+      return (
+        <TextField
+          label={label}
+          placeholder={placeholder}
+          disabled={disabled}
+          value={answer?.valueText ?? ""}
+          onChange={(e) => set(e.target.value)}
+        />
+      );
     case "LONG_TEXT": {
       const length = (answer?.valueText ?? "").length;
       return (
         <div className={styles.longText}>
-          <span className={clsx(styles.counter, length >= LONG_TEXT_WARN && styles.counterWarn)} aria-live="polite">
+          <span
+            className={clsx(styles.counter, length >= LONG_TEXT_WARN && styles.counterWarn)}
+            aria-live="polite"
+          >
             {length}/{LONG_TEXT_MAX}
           </span>
           <TextArea
@@ -51,7 +64,13 @@ export function DynamicField({ field, answer, disabled, onAnswer }: DynamicField
           placeholder={placeholder}
           disabled={disabled}
           value={typeof answer?.valueNumber === "number" ? String(answer.valueNumber) : ""}
-          onChange={(e) => set(e.target.value === "" || !Number.isFinite(e.target.valueAsNumber) ? undefined : e.target.valueAsNumber)}
+          onChange={(e) =>
+            set(
+              e.target.value === "" || !Number.isFinite(e.target.valueAsNumber)
+                ? undefined
+                : e.target.valueAsNumber,
+            )
+          }
         />
       );
     case "FILE":

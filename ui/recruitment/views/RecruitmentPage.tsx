@@ -9,7 +9,13 @@ import { useCreateApplication } from "../api/application_writes";
 import { useCategories } from "../api/categories";
 import { useMyApplications } from "../api/my_applications";
 import { useRecruitmentTypes } from "../api/types";
-import { activeApplication, applicationStage, isRevoked, latestApplication, whitelistType } from "../model/application_stage";
+import {
+  activeApplication,
+  applicationStage,
+  isRevoked,
+  latestApplication,
+  whitelistType,
+} from "../model/application_stage";
 import { ApplicationForm } from "./ApplicationForm";
 import { CategoryStep } from "./CategoryStep";
 import { DecisionView } from "./DecisionView";
@@ -27,7 +33,11 @@ export interface RecruitmentProjectHooks {
   selectProject(projectId: string): void;
 }
 
-export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectProject }: RecruitmentProjectHooks) {
+export function RecruitmentPage({
+  useShownProject,
+  useSelectedProjectId,
+  selectProject,
+}: RecruitmentProjectHooks) {
   const { t } = useTranslation("recruitment");
   usePageBackdrop({ backgroundColor: "#0c0c0c", tone: "none" });
   const user = useSession((state) => state.user);
@@ -47,7 +57,8 @@ export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectP
   const [changingTrack, setChangingTrack] = useState(false);
 
   // Categories still loading are not "no categories": the stage depends on them.
-  const loading = types.isPending || applications.isPending || (type !== undefined && categories.isPending);
+  const loading =
+    types.isPending || applications.isPending || (type !== undefined && categories.isPending);
   if (loading) return <p className={styles.center}>{t("common:status.loading")}</p>;
 
   if (!type) return <p className={styles.center}>{t("page.notConfigured")}</p>;
@@ -56,7 +67,11 @@ export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectP
   if (categories.data === undefined) {
     return (
       <div className={styles.page}>
-        <LoadError message={t("categoryStep.loadError")} retrying={categories.isFetching} onRetry={() => void categories.refetch()} />
+        <LoadError
+          message={t("categoryStep.loadError")}
+          retrying={categories.isFetching}
+          onRetry={() => void categories.refetch()}
+        />
       </div>
     );
   }
@@ -73,11 +88,13 @@ export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectP
       { typeId: type.id, ...(categoryId ? { categoryId } : {}) },
       {
         onSuccess: then,
-        onError: (failure) => toast.error(t("toastErrorTitle"), errorMessage(failure, t(fallbackKey))),
+        onError: (failure) =>
+          toast.error(t("toastErrorTitle"), errorMessage(failure, t(fallbackKey))),
       },
     );
 
-  const showCategory = stage === "category" || (stage === "form" && changingTrack && active?.status === "DRAFT");
+  const showCategory =
+    stage === "category" || (stage === "form" && changingTrack && active?.status === "DRAFT");
 
   return (
     <div className={styles.page}>
@@ -97,7 +114,9 @@ export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectP
             currentCategoryId={changingTrack ? (active?.categoryId ?? null) : null}
             changingTrack={changingTrack}
             creating={create.isPending}
-            onStart={(categoryId) => start(categoryId, "categoryStep.startError", () => setChangingTrack(false))}
+            onStart={(categoryId) =>
+              start(categoryId, "categoryStep.startError", () => setChangingTrack(false))
+            }
           />
         )}
         {stage === "form" && !showCategory && active && (
@@ -111,7 +130,12 @@ export function RecruitmentPage({ useShownProject, useSelectedProjectId, selectP
         )}
         {stage === "review" && <ReviewView />}
         {stage === "interview" && <SessionList projectId={projectId} />}
-        {stage === "decision" && active && <DecisionView application={active} onNewApplication={() => start(null, "categoryStep.startError")} />}
+        {stage === "decision" && active && (
+          <DecisionView
+            application={active}
+            onNewApplication={() => start(null, "categoryStep.startError")}
+          />
+        )}
       </div>
     </div>
   );

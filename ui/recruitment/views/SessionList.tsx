@@ -10,15 +10,22 @@ import styles from "./recruitment.module.css";
 
 const day = new Intl.DateTimeFormat("fr-FR", { day: "2-digit" });
 const month = new Intl.DateTimeFormat("fr-FR", { month: "short" });
-const fullDate = new Intl.DateTimeFormat("fr-FR", { weekday: "long", day: "2-digit", month: "long", year: "numeric" });
+const fullDate = new Intl.DateTimeFormat("fr-FR", {
+  weekday: "long",
+  day: "2-digit",
+  month: "long",
+  year: "numeric",
+});
 const time = new Intl.DateTimeFormat("fr-FR", { hour: "2-digit", minute: "2-digit" });
 
-const capitalise = (text: string) => text.replace(/(^|\s)(\p{L})/gu, (_, space, letter: string) => space + letter.toUpperCase());
+const capitalise = (text: string) =>
+  text.replace(/(^|\s)(\p{L})/gu, (_, space, letter: string) => space + letter.toUpperCase());
 
 export function SessionList({ projectId }: { projectId: string | null }) {
   const { t } = useTranslation("recruitment");
   const { data, isPending } = useEligibleSessions(projectId);
-  if (projectId && isPending) return <p className={styles.muted}>{t("interviewStep.loadingSessions")}</p>;
+  if (projectId && isPending)
+    return <p className={styles.muted}>{t("interviewStep.loadingSessions")}</p>;
   const sessions = sortByStart(data ?? []);
   if (sessions.length === 0) {
     return (
@@ -35,7 +42,9 @@ export function SessionList({ projectId }: { projectId: string | null }) {
           <h2 className={styles.heading}>{t("interviewStep.upcomingTitle")}</h2>
           <p className={styles.muted}>{t("interviewStep.upcomingSubtitle")}</p>
         </div>
-        <span className={styles.muted}>{t("interviewStep.sessionCount", { count: sessions.length })}</span>
+        <span className={styles.muted}>
+          {t("interviewStep.sessionCount", { count: sessions.length })}
+        </span>
       </header>
       {sessions.map((session) => (
         <SessionCard key={session.id} session={session} />
@@ -55,7 +64,10 @@ function SessionCard({ session }: { session: RecruitmentSession }) {
   const ends = new Date(session.endsAt);
 
   const act = (mutation: typeof register, fallbackKey: string) =>
-    mutation.mutate(undefined, { onError: (failure) => toast.error(t("toastErrorTitle"), errorMessage(failure, t(fallbackKey))) });
+    mutation.mutate(undefined, {
+      onError: (failure) =>
+        toast.error(t("toastErrorTitle"), errorMessage(failure, t(fallbackKey))),
+    });
 
   return (
     <article className={styles.session}>
@@ -74,14 +86,25 @@ function SessionCard({ session }: { session: RecruitmentSession }) {
             <Clock size={13} aria-hidden="true" /> {time.format(starts)} – {time.format(ends)}
           </span>
           <span>
-            <Users size={13} aria-hidden="true" /> {t("interviewStep.registeredCount", { registered: figures.registered, capacity: figures.capacity })}
+            <Users size={13} aria-hidden="true" />{" "}
+            {t("interviewStep.registeredCount", {
+              registered: figures.registered,
+              capacity: figures.capacity,
+            })}
           </span>
-          <span>{figures.remaining > 0 ? t("interviewStep.slotsRemaining", { count: figures.remaining }) : t("interviewStep.waitlist")}</span>
+          <span>
+            {figures.remaining > 0
+              ? t("interviewStep.slotsRemaining", { count: figures.remaining })
+              : t("interviewStep.waitlist")}
+          </span>
         </p>
         <div
           className={styles.fill}
           role="progressbar"
-          aria-label={t("interviewStep.registeredCount", { registered: figures.registered, capacity: figures.capacity })}
+          aria-label={t("interviewStep.registeredCount", {
+            registered: figures.registered,
+            capacity: figures.capacity,
+          })}
           aria-valuenow={figures.fill}
           aria-valuemin={0}
           aria-valuemax={100}
@@ -90,21 +113,43 @@ function SessionCard({ session }: { session: RecruitmentSession }) {
         </div>
         <footer className={styles.sessionFoot}>
           {view.badge ? (
-            <span className={styles.participation} style={{ color: view.badge.color, borderColor: `${view.badge.color}55`, background: `${view.badge.color}1a` }}>
+            <span
+              className={styles.participation}
+              style={{
+                color: view.badge.color,
+                borderColor: `${view.badge.color}55`,
+                background: `${view.badge.color}1a`,
+              }}
+            >
               {view.badge.position !== undefined
-                ? t("interviewStep.waitlistPositionLabel", { label: t(view.badge.labelKey), position: view.badge.position })
+                ? t("interviewStep.waitlistPositionLabel", {
+                    label: t(view.badge.labelKey),
+                    position: view.badge.position,
+                  })
                 : t(view.badge.labelKey)}
             </span>
           ) : (
             <span className={styles.muted}>{view.hintKey && t(view.hintKey)}</span>
           )}
           {view.action === "cancel" && (
-            <Button variant="danger" size="sm" loading={unregister.isPending} disabled={unregister.isPending} onClick={() => act(unregister, "interviewStep.unregisterError")}>
+            <Button
+              variant="danger"
+              size="sm"
+              loading={unregister.isPending}
+              disabled={unregister.isPending}
+              onClick={() => act(unregister, "interviewStep.unregisterError")}
+            >
               {unregister.isPending ? t("common:status.sending") : t("common:actions.cancel")}
             </Button>
           )}
           {(view.action === "register" || view.action === "waitlist") && (
-            <Button variant="primary" size="sm" loading={register.isPending} disabled={register.isPending} onClick={() => act(register, "interviewStep.registerError")}>
+            <Button
+              variant="primary"
+              size="sm"
+              loading={register.isPending}
+              disabled={register.isPending}
+              onClick={() => act(register, "interviewStep.registerError")}
+            >
               {register.isPending
                 ? t("common:status.sending")
                 : view.action === "register"

@@ -15,7 +15,9 @@ export function StartView({ revoked, revokedNote, starting, onStart }: StartView
     <section className={styles.card}>
       {revoked && (
         <p className={styles.revoked} role="alert">
-          {revokedNote ? t("page.startView.revokedMessageWithNote", { note: revokedNote }) : t("page.startView.revokedMessage")}
+          {revokedNote
+            ? t("page.startView.revokedMessageWithNote", { note: revokedNote })
+            : t("page.startView.revokedMessage")}
         </p>
       )}
       <Button variant="primary" size="lg" disabled={starting} onClick={onStart}>

@@ -11,7 +11,11 @@ export function StepTracker({ states }: { states: readonly StepState[] }) {
       {STEPS.map((step, index) => {
         const state = states[index];
         return (
-          <li key={step.id} className={clsx(styles.step, styles[`step_${state}`])} aria-current={state === "current" ? "step" : undefined}>
+          <li
+            key={step.id}
+            className={clsx(styles.step, styles[`step_${state}`])}
+            aria-current={state === "current" ? "step" : undefined}
+          >
             <span className={styles.diamondMark} aria-hidden="true">
               {state === "done" && <Check size={10} strokeWidth={3} />}
               {state === "refused" && <X size={10} strokeWidth={3} />}
@@ -19,7 +23,12 @@ export function StepTracker({ states }: { states: readonly StepState[] }) {
             <span className={styles.stepText}>
               {String(index + 1).padStart(2, "0")} — {t(step.labelKey)}
             </span>
-            {index < STEPS.length - 1 && <span className={clsx(styles.stepLine, state === "done" && styles.stepLineDone)} aria-hidden="true" />}
+            {index < STEPS.length - 1 && (
+              <span
+                className={clsx(styles.stepLine, state === "done" && styles.stepLineDone)}
+                aria-hidden="true"
+              />
+            )}
           </li>
         );
       })}

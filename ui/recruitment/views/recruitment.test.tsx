@@ -15,15 +15,36 @@ import { RecruitmentPage } from "./RecruitmentPage";
 
 const API = "http://api.test/api";
 const project = { id: "p1" } as ProjectRecord;
-const draftApplication: ApplicationRecord = { id: "app-1", typeId: "t1", categoryId: null, status: "DRAFT", answers: [], createdAt: "2026-12-01T10:00:00Z" };
-const motivation: FormField = { id: "motivation", label: "Motivation", fieldType: "SHORT_TEXT", required: true, sortOrder: 1, categoryId: null };
-const storedDraft = { userId: "u1", applicationId: "app-1", answers: { motivation: { fieldId: "motivation", valueText: "Brouillon gardé" } }, updatedAt: 1 };
+const draftApplication: ApplicationRecord = {
+  id: "app-1",
+  typeId: "t1",
+  categoryId: null,
+  status: "DRAFT",
+  answers: [],
+  createdAt: "2026-12-01T10:00:00Z",
+};
+const motivation: FormField = {
+  id: "motivation",
+  label: "Motivation",
+  fieldType: "SHORT_TEXT",
+  required: true,
+  sortOrder: 1,
+  categoryId: null,
+};
+const storedDraft = {
+  userId: "u1",
+  applicationId: "app-1",
+  answers: { motivation: { fieldId: "motivation", valueText: "Brouillon gardé" } },
+  updatedAt: 1,
+};
 const never = () => new Promise<never>(() => {});
 
 /** The page with a Whitelist type and one draft application; each test serves categories and form. */
 function renderPage(categories: () => unknown, form: () => unknown) {
   server.use(
-    http.get(`${API}/recruitment/types`, () => HttpResponse.json([{ id: "t1", effectOnAccept: "GRANT_WHITELIST", requiresSession: false }])),
+    http.get(`${API}/recruitment/types`, () =>
+      HttpResponse.json([{ id: "t1", effectOnAccept: "GRANT_WHITELIST", requiresSession: false }]),
+    ),
     http.get(`${API}/recruitment/applications/me`, () => HttpResponse.json([draftApplication])),
     http.get(`${API}/recruitment/types/t1/categories`, categories as never),
     http.get(`${API}/recruitment/types/t1/form`, form as never),
@@ -32,7 +53,11 @@ function renderPage(categories: () => unknown, form: () => unknown) {
   const view = render(
     <QueryClientProvider client={queryClient}>
       <I18nextProvider i18n={i18n}>
-        <RecruitmentPage useShownProject={() => project} useSelectedProjectId={() => "p1"} selectProject={() => {}} />
+        <RecruitmentPage
+          useShownProject={() => project}
+          useSelectedProjectId={() => "p1"}
+          selectProject={() => {}}
+        />
       </I18nextProvider>
     </QueryClientProvider>,
   );
@@ -40,10 +65,18 @@ function renderPage(categories: () => unknown, form: () => unknown) {
 }
 
 /** The answers of the saved draft; a submit saves them again just before it sends them. */
-const storedAnswers = async () => (await window.api.store.get<typeof storedDraft>(draftKey("app-1")))?.answers;
+const storedAnswers = async () =>
+  (await window.api.store.get<typeof storedDraft>(draftKey("app-1")))?.answers;
 const submitButton = () => screen.queryByRole("button", { name: "Soumettre" });
 
-beforeEach(() => useSession.setState({ user: userRecord(), token: "tok", isAuthenticated: true, isInitialized: true }));
+beforeEach(() =>
+  useSession.setState({
+    user: userRecord(),
+    token: "tok",
+    isAuthenticated: true,
+    isInitialized: true,
+  }),
+);
 afterEach(() => resetSession());
 
 describe("recruitment stages", () => {
@@ -56,7 +89,9 @@ describe("recruitment stages", () => {
       async () => {
         categoriesAsked = true;
         await held;
-        return HttpResponse.json([{ id: "c1", name: "Civil", icon: "C", color: "#336699", open: true }]);
+        return HttpResponse.json([
+          { id: "c1", name: "Civil", icon: "C", color: "#336699", open: true },
+        ]);
       },
       () => ((formAsked = true), HttpResponse.json([motivation])),
     );
@@ -75,10 +110,17 @@ describe("recruitment stages", () => {
     let failing = true;
     let formAsked = false;
     renderPage(
-      () => (failing ? HttpResponse.json({}, { status: 500 }) : HttpResponse.json([{ id: "c1", name: "Civil", icon: "C", color: "#336699", open: true }])),
+      () =>
+        failing
+          ? HttpResponse.json({}, { status: 500 })
+          : HttpResponse.json([
+              { id: "c1", name: "Civil", icon: "C", color: "#336699", open: true },
+            ]),
       () => ((formAsked = true), HttpResponse.json([motivation])),
     );
-    expect(await screen.findByRole("alert", {}, { timeout: 4000 })).toHaveTextContent("Impossible de charger les catégories de candidature.");
+    expect(await screen.findByRole("alert", {}, { timeout: 4000 })).toHaveTextContent(
+      "Impossible de charger les catégories de candidature.",
+    );
     expect(submitButton()).not.toBeInTheDocument();
     expect(screen.queryByText("Motivation")).not.toBeInTheDocument();
     expect(formAsked).toBe(false);
@@ -100,15 +142,22 @@ describe("the application form before it exists", () => {
     );
     await waitFor(() => expect(formAsked).toBe(true));
     // The draft is read by then too: only the form is missing.
-    await waitFor(async () => expect(await window.api.store.get(draftKey("app-1"))).toEqual(storedDraft));
+    await waitFor(async () =>
+      expect(await window.api.store.get(draftKey("app-1"))).toEqual(storedDraft),
+    );
     expect(screen.getByText("Chargement…")).toBeInTheDocument();
     expect(submitButton()).not.toBeInTheDocument();
   });
 
   it("shows the error state with no Submit when the form fails, and keeps the draft", async () => {
     await window.api.store.set(draftKey("app-1"), storedDraft);
-    renderPage(() => HttpResponse.json([]), () => HttpResponse.json({}, { status: 500 }));
-    expect(await screen.findByRole("alert", {}, { timeout: 4000 })).toHaveTextContent("Impossible de charger le formulaire de candidature.");
+    renderPage(
+      () => HttpResponse.json([]),
+      () => HttpResponse.json({}, { status: 500 }),
+    );
+    expect(await screen.findByRole("alert", {}, { timeout: 4000 })).toHaveTextContent(
+      "Impossible de charger le formulaire de candidature.",
+    );
     expect(submitButton()).not.toBeInTheDocument();
     expect(await window.api.store.get(draftKey("app-1"))).toEqual(storedDraft);
   });
@@ -133,7 +182,12 @@ describe("submitting", () => {
   it.each([
     ["keeps the draft when the server refuses", 500, false, storedDraft.answers],
     ["drops the draft once the server accepted", 204, false, undefined],
-    ["keeps the draft when the server refuses after the page was left", 500, true, storedDraft.answers],
+    [
+      "keeps the draft when the server refuses after the page was left",
+      500,
+      true,
+      storedDraft.answers,
+    ],
     ["drops the draft when the server accepts after the page was left", 204, true, undefined],
   ])("%s", async (_name, status, leave, answersAfter) => {
     const user = userEvent.setup();
@@ -142,14 +196,20 @@ describe("submitting", () => {
     const answered = new Promise<void>((resolve) => (answer = resolve));
     let submitted = false;
     server.use(
-      http.patch(`${API}/recruitment/applications/app-1`, () => new HttpResponse(null, { status: 204 })),
+      http.patch(
+        `${API}/recruitment/applications/app-1`,
+        () => new HttpResponse(null, { status: 204 }),
+      ),
       http.post(`${API}/recruitment/applications/app-1/submit`, async () => {
         submitted = true;
         await answered;
         return new HttpResponse(null, { status });
       }),
     );
-    const page = renderPage(() => HttpResponse.json([]), () => HttpResponse.json([motivation]));
+    const page = renderPage(
+      () => HttpResponse.json([]),
+      () => HttpResponse.json([motivation]),
+    );
     await screen.findByDisplayValue("Brouillon gardé");
     await user.click(submitButton()!);
     await waitFor(() => expect(submitted).toBe(true));
@@ -164,10 +224,19 @@ describe("submitting", () => {
     await window.api.store.set(draftKey("app-1"), storedDraft);
     let submitted = false;
     server.use(
-      http.patch(`${API}/recruitment/applications/app-1`, () => new HttpResponse(null, { status: 204 })),
-      http.post(`${API}/recruitment/applications/app-1/submit`, () => ((submitted = true), never())),
+      http.patch(
+        `${API}/recruitment/applications/app-1`,
+        () => new HttpResponse(null, { status: 204 }),
+      ),
+      http.post(
+        `${API}/recruitment/applications/app-1/submit`,
+        () => ((submitted = true), never()),
+      ),
     );
-    const page = renderPage(() => HttpResponse.json([]), () => HttpResponse.json([motivation]));
+    const page = renderPage(
+      () => HttpResponse.json([]),
+      () => HttpResponse.json([motivation]),
+    );
     await screen.findByDisplayValue("Brouillon gardé");
     await user.click(submitButton()!);
     await waitFor(() => expect(submitted).toBe(true));

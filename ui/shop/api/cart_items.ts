@@ -9,7 +9,8 @@ import { shopKeys } from "./keys";
 export const addCartItem = (body: AddToCartBody) => api.post("/shop/cart/items", body);
 export const updateCartItem = (id: string, quantity: number) =>
   api.patch(`/shop/cart/items/${encodeURIComponent(id)}`, { quantity });
-export const removeCartItem = (id: string) => api.delete(`/shop/cart/items/${encodeURIComponent(id)}`);
+export const removeCartItem = (id: string) =>
+  api.delete(`/shop/cart/items/${encodeURIComponent(id)}`);
 export const clearCart = () => api.delete("/shop/cart");
 
 /**
@@ -23,12 +24,16 @@ function useCartWrite<A>(write: (args: A) => Promise<unknown>, fallbackKey: stri
   return useMutation({
     mutationFn: write,
     onSuccess: () => void queryClient.invalidateQueries({ queryKey: shopKeys.overview() }),
-    onError: (failure) => toast.error(t("errors.toastTitle"), errorMessage(failure, t(fallbackKey))),
+    onError: (failure) =>
+      toast.error(t("errors.toastTitle"), errorMessage(failure, t(fallbackKey))),
   });
 }
 
 export const useAddToCart = () => useCartWrite(addCartItem, "errors.cannotAddToCart");
 export const useUpdateCartItem = () =>
-  useCartWrite(({ id, quantity }: { id: string; quantity: number }) => updateCartItem(id, quantity), "errors.cannotUpdateQuantity");
+  useCartWrite(
+    ({ id, quantity }: { id: string; quantity: number }) => updateCartItem(id, quantity),
+    "errors.cannotUpdateQuantity",
+  );
 export const useRemoveCartItem = () => useCartWrite(removeCartItem, "errors.cannotRemoveFromCart");
 export const useClearCart = () => useCartWrite(() => clearCart(), "errors.cannotClearCart");

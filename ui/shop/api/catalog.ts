@@ -13,7 +13,8 @@ export async function fetchCatalog(signal?: AbortSignal): Promise<ShopCatalog> {
   };
 }
 
-export const catalogQuery = () => queryOptions({ queryKey: shopKeys.catalog(), queryFn: ({ signal }) => fetchCatalog(signal) });
+export const catalogQuery = () =>
+  queryOptions({ queryKey: shopKeys.catalog(), queryFn: ({ signal }) => fetchCatalog(signal) });
 
 export function useCatalog() {
   return useQuery(catalogQuery());

@@ -6,7 +6,10 @@ import { shopKeys } from "./keys";
 
 export const PLAYER_SEARCH_FRESH_MS = 30_000;
 
-export async function searchPlayers(text: string, signal?: AbortSignal): Promise<PlayerSearchResult[]> {
+export async function searchPlayers(
+  text: string,
+  signal?: AbortSignal,
+): Promise<PlayerSearchResult[]> {
   const { data } = await api.get<PlayerSearchResult[]>(playerSearchPath(text), { signal });
   return Array.isArray(data) ? data : [];
 }

@@ -23,6 +23,7 @@ export function useRedeemGiftCard(onRedeemed: () => void) {
       void queryClient.invalidateQueries({ queryKey: shopKeys.overview() });
       void queryClient.invalidateQueries({ queryKey: shopKeys.notifications() });
     },
-    onError: (failure) => toast.error(t("errors.toastTitle"), errorMessage(failure, t("giftCards.redeemError"))),
+    onError: (failure) =>
+      toast.error(t("errors.toastTitle"), errorMessage(failure, t("giftCards.redeemError"))),
   });
 }

@@ -5,7 +5,13 @@ import { QUERY_STALE_MS } from "@/core/shell";
 import { startCheckoutSession } from "../api/checkout_session";
 import { shopKeys } from "../api/keys";
 import { shopOverviewQuery } from "../api/overview";
-import { CHECK_INTERVAL_MS, checkoutResultFromQuery, FIRST_CHECK_DELAY_MS, isOrderConfirmed, type CheckoutResult } from "../model/checkout";
+import {
+  CHECK_INTERVAL_MS,
+  checkoutResultFromQuery,
+  FIRST_CHECK_DELAY_MS,
+  isOrderConfirmed,
+  type CheckoutResult,
+} from "../model/checkout";
 
 export interface CheckoutState {
   waitingOpen: boolean;
@@ -17,7 +23,14 @@ export interface CheckoutState {
   result: CheckoutResult | null;
 }
 
-const IDLE: CheckoutState = { waitingOpen: false, opening: false, paymentUrl: null, pendingOrder: null, errorKey: null, result: null };
+const IDLE: CheckoutState = {
+  waitingOpen: false,
+  opening: false,
+  paymentUrl: null,
+  pendingOrder: null,
+  errorKey: null,
+  result: null,
+};
 
 /**
  * Paying: the hosted payment page opens in the system browser; the end is seen either by the
@@ -34,11 +47,23 @@ export function useCheckout(closeCartPanel: () => void) {
   const openPayment = (url: string) => void window.api.shell.openExternal(url).catch(() => {});
 
   const start = async () => {
-    setState((s) => ({ ...s, waitingOpen: true, opening: true, paymentUrl: null, pendingOrder: null, errorKey: null }));
+    setState((s) => ({
+      ...s,
+      waitingOpen: true,
+      opening: true,
+      paymentUrl: null,
+      pendingOrder: null,
+      errorKey: null,
+    }));
     try {
       const session = await startCheckoutSession();
       if (session.url) {
-        setState((s) => ({ ...s, opening: false, paymentUrl: session.url ?? null, pendingOrder: session.orderId ?? null }));
+        setState((s) => ({
+          ...s,
+          opening: false,
+          paymentUrl: session.url ?? null,
+          pendingOrder: session.orderId ?? null,
+        }));
         openPayment(session.url);
       } else {
         setState((s) => ({ ...s, opening: false, errorKey: "checkoutWaiting.noPaymentUrl" }));
@@ -49,13 +74,10 @@ export function useCheckout(closeCartPanel: () => void) {
     }
   };
 
-  const finish = useCallback(
-    (result: CheckoutResult) => {
-      closeCart.current();
-      setState((s) => ({ ...s, waitingOpen: false, opening: false, result }));
-    },
-    [],
-  );
+  const finish = useCallback((result: CheckoutResult) => {
+    closeCart.current();
+    setState((s) => ({ ...s, waitingOpen: false, opening: false, result }));
+  }, []);
 
   // The confirmation check, while the waiting dialog is open and an order is pending.
   const { waitingOpen, pendingOrder } = state;
@@ -64,7 +86,11 @@ export function useCheckout(closeCartPanel: () => void) {
     let live = true;
     const check = async () => {
       try {
-        const overview = await queryClient.fetchQuery({ ...shopOverviewQuery(true), staleTime: QUERY_STALE_MS, retry: false });
+        const overview = await queryClient.fetchQuery({
+          ...shopOverviewQuery(true),
+          staleTime: QUERY_STALE_MS,
+          retry: false,
+        });
         if (live && isOrderConfirmed(overview, pendingOrder)) {
           live = false;
           finish("success");

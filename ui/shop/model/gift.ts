@@ -9,13 +9,19 @@ export function isGiftable(product: Pick<ShopProduct, "type">): boolean {
 }
 
 /** The gift card worth as much as the pack: the first of the catalogue's gift cards with the same amount. */
-export function giftCardVariant(product: ShopProduct, catalog: ShopCatalog | undefined): ShopProduct | undefined {
+export function giftCardVariant(
+  product: ShopProduct,
+  catalog: ShopCatalog | undefined,
+): ShopProduct | undefined {
   if (!isGiftable(product)) return undefined;
   return (catalog?.giftCards ?? []).find((card) => card.creditAmount === product.creditAmount);
 }
 
 /** A credit pack bought as a gift gets the compact layout; a Fast Pass keeps the full one. */
-export function usesCompactGiftLayout(product: Pick<ShopProduct, "type">, mode: PurchaseMode): boolean {
+export function usesCompactGiftLayout(
+  product: Pick<ShopProduct, "type">,
+  mode: PurchaseMode,
+): boolean {
   return product.type === "CREDIT_PACK" && mode !== "self";
 }
 

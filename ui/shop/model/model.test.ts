@@ -3,14 +3,27 @@ import type { ShopCatalog, ShopOverview, ShopProduct } from "../../core/api/reco
 import { cartLineCount, cartQuantity, decreaseLine, increaseLine, stepQuantity } from "./cart";
 import { checkoutResultFromQuery, isOrderConfirmed } from "./checkout";
 import { COIN_SCALE, coinPile } from "./coin_pile";
-import { addToCartBody, giftCardVariant, playerSearchPath, shouldSearchRecipient, usesCompactGiftLayout } from "./gift";
+import {
+  addToCartBody,
+  giftCardVariant,
+  playerSearchPath,
+  shouldSearchRecipient,
+  usesCompactGiftLayout,
+} from "./gift";
 import { canRedeem, normaliseGiftCode } from "./gift_card";
 import { orderStatusLook } from "./order_status";
 import { GIFT_CARD_PALETTE, PALETTES, paletteFor } from "./palette";
 import { badgeText, durationText, fastPassTitle, productTier } from "./product_text";
 
 const product = (over: Partial<ShopProduct>): ShopProduct =>
-  ({ id: "p1", type: "CREDIT_PACK", name: "Pack", creditAmount: 500, priceCents: 499, ...over }) as ShopProduct;
+  ({
+    id: "p1",
+    type: "CREDIT_PACK",
+    name: "Pack",
+    creditAmount: 500,
+    priceCents: 499,
+    ...over,
+  }) as ShopProduct;
 
 describe("coin pile", () => {
   it("tier 1 on a card: four coins placed by the geometry rule", () => {
@@ -47,9 +60,19 @@ describe("coin pile", () => {
 
 describe("palette", () => {
   it.each([
-    ["named accent wins over the gift-card type", product({ type: "GIFT_CARD", metadata: { accent: "violet" } }), 0, PALETTES.violet],
+    [
+      "named accent wins over the gift-card type",
+      product({ type: "GIFT_CARD", metadata: { accent: "violet" } }),
+      0,
+      PALETTES.violet,
+    ],
     ["gift cards take their own palette", product({ type: "GIFT_CARD" }), 2, GIFT_CARD_PALETTE],
-    ["unknown accent rotates by index", product({ metadata: { accent: "pink" as never } }), 5, PALETTES.orange],
+    [
+      "unknown accent rotates by index",
+      product({ metadata: { accent: "pink" as never } }),
+      5,
+      PALETTES.orange,
+    ],
     ["index 3 is blue", product({}), 3, PALETTES.blue],
   ])("%s", (_label, p, index, expected) => {
     expect(paletteFor(p, index)).toEqual(expected);
@@ -64,7 +87,9 @@ describe("product texts", () => {
     [{ tier: "" }, 1, 1],
     [undefined, 0, 0],
   ])("tier of %j at position %i is %i", (metadata, position, expected) => {
-    expect(productTier(product({ metadata: metadata as ShopProduct["metadata"] }), position)).toBe(expected);
+    expect(productTier(product({ metadata: metadata as ShopProduct["metadata"] }), position)).toBe(
+      expected,
+    );
   });
 
   it.each([
@@ -77,8 +102,12 @@ describe("product texts", () => {
   });
 
   it("duration and badge texts", () => {
-    expect(durationText(product({ metadata: { durationLabel: "7 jours", duration: "x" } }))).toBe("7 jours");
-    expect(durationText(product({ duration: "30 jours", metadata: { durationShort: "30j" } }))).toBe("30 jours");
+    expect(durationText(product({ metadata: { durationLabel: "7 jours", duration: "x" } }))).toBe(
+      "7 jours",
+    );
+    expect(
+      durationText(product({ duration: "30 jours", metadata: { durationShort: "30j" } })),
+    ).toBe("30 jours");
     expect(durationText(product({}))).toBe("");
     expect(badgeText(product({ metadata: { badge: "  -20 %  " } }))).toBe("-20 %");
     expect(badgeText(product({ metadata: { badge: 5 as unknown as string } }))).toBe("");
@@ -123,7 +152,10 @@ describe("gifting", () => {
   const pack = product({ id: "pack500", creditAmount: 500 });
   const catalog = {
     creditPacks: [pack],
-    giftCards: [product({ id: "gc1000", type: "GIFT_CARD", creditAmount: 1000 }), product({ id: "gc500", type: "GIFT_CARD", creditAmount: 500 })],
+    giftCards: [
+      product({ id: "gc1000", type: "GIFT_CARD", creditAmount: 1000 }),
+      product({ id: "gc500", type: "GIFT_CARD", creditAmount: 500 }),
+    ],
     fastPasses: [],
   } as ShopCatalog;
 
@@ -133,19 +165,53 @@ describe("gifting", () => {
   });
 
   it("gift-card mode sends the variant without recipient fields", () => {
-    const body = addToCartBody({ product: pack, mode: "gift_card", quantity: 2, recipient: { id: "u9", username: "Zed" }, recipientSearch: "Zed", catalog });
+    const body = addToCartBody({
+      product: pack,
+      mode: "gift_card",
+      quantity: 2,
+      recipient: { id: "u9", username: "Zed" },
+      recipientSearch: "Zed",
+      catalog,
+    });
     expect(body).toEqual({ productId: "gc500", quantity: 2 });
   });
 
   it("gift mode needs a recipient and falls back to the trimmed search text for the name", () => {
-    expect(addToCartBody({ product: pack, mode: "gift", quantity: 1, recipient: null, recipientSearch: "ab", catalog })).toBeNull();
-    expect(addToCartBody({ product: pack, mode: "gift", quantity: 1, recipient: { id: "u2", username: "" }, recipientSearch: " Alma ", catalog })).toEqual({
+    expect(
+      addToCartBody({
+        product: pack,
+        mode: "gift",
+        quantity: 1,
+        recipient: null,
+        recipientSearch: "ab",
+        catalog,
+      }),
+    ).toBeNull();
+    expect(
+      addToCartBody({
+        product: pack,
+        mode: "gift",
+        quantity: 1,
+        recipient: { id: "u2", username: "" },
+        recipientSearch: " Alma ",
+        catalog,
+      }),
+    ).toEqual({
       productId: "pack500",
       quantity: 1,
       recipientUserId: "u2",
       recipientName: "Alma",
     });
-    expect(addToCartBody({ product: pack, mode: "self", quantity: 3, recipient: { id: "u2", username: "x" }, recipientSearch: "x", catalog })).toEqual({
+    expect(
+      addToCartBody({
+        product: pack,
+        mode: "self",
+        quantity: 3,
+        recipient: { id: "u2", username: "x" },
+        recipientSearch: "x",
+        catalog,
+      }),
+    ).toEqual({
       productId: "pack500",
       quantity: 3,
     });
@@ -178,7 +244,11 @@ describe("gifting", () => {
 });
 
 describe("checkout", () => {
-  const overview = (status: string) => ({ creditBalance: 0, orders: [{ id: "o1", status, createdAt: "", items: [], totalCents: 0, currency: "eur" }] }) as ShopOverview;
+  const overview = (status: string) =>
+    ({
+      creditBalance: 0,
+      orders: [{ id: "o1", status, createdAt: "", items: [], totalCents: 0, currency: "eur" }],
+    }) as ShopOverview;
 
   it.each([
     ["PAID", true],

@@ -5,7 +5,13 @@ import type { ShopCart } from "@/core/api/records";
 import { formatMoney } from "@/core/i18n/format";
 import { Button } from "@/core/widgets";
 import { useClearCart, useRemoveCartItem, useUpdateCartItem } from "../api/cart_items";
-import { cartQuantity, decreaseLine, increaseLine, isGiftLine, type LineChange } from "../model/cart";
+import {
+  cartQuantity,
+  decreaseLine,
+  increaseLine,
+  isGiftLine,
+  type LineChange,
+} from "../model/cart";
 import { COIN_SCALE } from "../model/coin_pile";
 import { paletteFor } from "../model/palette";
 import { productTier } from "../model/product_text";
@@ -20,7 +26,10 @@ interface CartPanelProps {
 }
 
 /** The server's cart as it stands: every change waits for the server's next overview. */
-export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function CartPanel({ cart, checkoutOpening, onCheckout }, ref) {
+export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function CartPanel(
+  { cart, checkoutOpening, onCheckout },
+  ref,
+) {
   const { t } = useTranslation("boutique");
   const update = useUpdateCartItem();
   const remove = useRemoveCartItem();
@@ -51,12 +60,23 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
               const pack = product.type === "CREDIT_PACK";
               return (
                 <li key={item.id} className={styles.cartLine}>
-                  <span className={styles.lineArt} style={pack ? undefined : { background: palette.soft, color: palette.accent }}>
-                    {pack ? <CoinPile tier={tier} scale={COIN_SCALE.cartLine} palette={palette} /> : <Zap size={18} aria-hidden="true" />}
+                  <span
+                    className={styles.lineArt}
+                    style={pack ? undefined : { background: palette.soft, color: palette.accent }}
+                  >
+                    {pack ? (
+                      <CoinPile tier={tier} scale={COIN_SCALE.cartLine} palette={palette} />
+                    ) : (
+                      <Zap size={18} aria-hidden="true" />
+                    )}
                   </span>
                   <span className={styles.lineMain}>
                     <span className={styles.lineTitle}>
-                      {pack ? <Quillets amount={product.creditAmount * item.quantity} size={14} /> : product.name}
+                      {pack ? (
+                        <Quillets amount={product.creditAmount * item.quantity} size={14} />
+                      ) : (
+                        product.name
+                      )}
                     </span>
                     <span className={styles.lineSub}>
                       {isGiftLine(item) ? (
@@ -70,15 +90,31 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
                     </span>
                   </span>
                   <span className={styles.lineStepper}>
-                    <button type="button" aria-label={`${t("product.quantityLabel")} −`} title={`${t("product.quantityLabel")} −`} onClick={() => apply(item.id, decreaseLine(item))}>
+                    <button
+                      type="button"
+                      aria-label={`${t("product.quantityLabel")} −`}
+                      title={`${t("product.quantityLabel")} −`}
+                      onClick={() => apply(item.id, decreaseLine(item))}
+                    >
                       <Minus size={12} aria-hidden="true" />
                     </button>
                     <span>{item.quantity}</span>
-                    <button type="button" aria-label={`${t("product.quantityLabel")} +`} title={`${t("product.quantityLabel")} +`} onClick={() => apply(item.id, increaseLine(item))}>
+                    <button
+                      type="button"
+                      aria-label={`${t("product.quantityLabel")} +`}
+                      title={`${t("product.quantityLabel")} +`}
+                      onClick={() => apply(item.id, increaseLine(item))}
+                    >
                       <Plus size={12} aria-hidden="true" />
                     </button>
                   </span>
-                  <button type="button" className={styles.lineRemove} aria-label={t("tooltips.remove")} title={t("tooltips.remove")} onClick={() => remove.mutate(item.id)}>
+                  <button
+                    type="button"
+                    className={styles.lineRemove}
+                    aria-label={t("tooltips.remove")}
+                    title={t("tooltips.remove")}
+                    onClick={() => remove.mutate(item.id)}
+                  >
                     <Trash2 size={14} aria-hidden="true" />
                   </button>
                 </li>
@@ -90,10 +126,22 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
               <span>{t("cart.total")}</span>
               <strong>{formatMoney(cart?.totalCents ?? 0, cart?.currency)}</strong>
             </div>
-            <Button variant="primary" fullWidth loading={checkoutOpening} disabled={checkoutOpening} onClick={onCheckout}>
+            <Button
+              variant="primary"
+              fullWidth
+              loading={checkoutOpening}
+              disabled={checkoutOpening}
+              onClick={onCheckout}
+            >
               {checkoutOpening ? t("cart.checkoutOpening") : t("cart.checkout")}
             </Button>
-            <Button variant="ghost" size="sm" fullWidth loading={clear.isPending} onClick={() => clear.mutate(undefined)}>
+            <Button
+              variant="ghost"
+              size="sm"
+              fullWidth
+              loading={clear.isPending}
+              onClick={() => clear.mutate(undefined)}
+            >
               {t("cart.clear")}
             </Button>
           </footer>

@@ -4,10 +4,24 @@ import { Button, Dialog } from "@/core/widgets";
 import type { CheckoutState } from "../checkout/use_checkout";
 import styles from "./shop.module.css";
 
-export function CheckoutWaitingDialog({ state, onReopen, onBack }: { state: CheckoutState; onReopen(): void; onBack(): void }) {
+export function CheckoutWaitingDialog({
+  state,
+  onReopen,
+  onBack,
+}: {
+  state: CheckoutState;
+  onReopen(): void;
+  onBack(): void;
+}) {
   const { t } = useTranslation("boutique");
   return (
-    <Dialog open={state.waitingOpen} onClose={onBack} dismissible={false} hideCloseButton ariaLabel={t("checkoutWaiting.title")}>
+    <Dialog
+      open={state.waitingOpen}
+      onClose={onBack}
+      dismissible={false}
+      hideCloseButton
+      ariaLabel={t("checkoutWaiting.title")}
+    >
       <div className={styles.checkout}>
         <span className={styles.checkoutIcon}>
           <CreditCard size={26} aria-hidden="true" />
@@ -41,14 +55,26 @@ export function CheckoutWaitingDialog({ state, onReopen, onBack }: { state: Chec
   );
 }
 
-export function CheckoutResultDialog({ result, onDismiss }: { result: "success" | "cancel" | null; onDismiss(): void }) {
+export function CheckoutResultDialog({
+  result,
+  onDismiss,
+}: {
+  result: "success" | "cancel" | null;
+  onDismiss(): void;
+}) {
   const { t } = useTranslation("boutique");
   const success = result === "success";
   const prefix = success ? "checkoutResult.success" : "checkoutResult.cancel";
   return (
     <Dialog open={result !== null} onClose={onDismiss} ariaLabel={t(`${prefix}Title`)}>
       <div className={`${styles.checkout} ${success ? styles.resultSuccess : styles.resultCancel}`}>
-        <span className={styles.checkoutIcon}>{success ? <CheckCircle2 size={28} aria-hidden="true" /> : <XCircle size={28} aria-hidden="true" />}</span>
+        <span className={styles.checkoutIcon}>
+          {success ? (
+            <CheckCircle2 size={28} aria-hidden="true" />
+          ) : (
+            <XCircle size={28} aria-hidden="true" />
+          )}
+        </span>
         <h2>{t(`${prefix}Title`)}</h2>
         <p className={styles.resultSubtitle}>{t(`${prefix}Subtitle`)}</p>
         <p className={styles.dialogText}>{t(`${prefix}Body`)}</p>

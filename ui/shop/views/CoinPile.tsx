@@ -3,10 +3,22 @@ import type { Palette } from "../model/palette";
 import styles from "./shop.module.css";
 
 /** The generated artwork of a credit pack: gold coins piled by the tier, over a glow. */
-export function CoinPile({ tier, scale, palette }: { tier: number; scale: number; palette: Palette }) {
+export function CoinPile({
+  tier,
+  scale,
+  palette,
+}: {
+  tier: number;
+  scale: number;
+  palette: Palette;
+}) {
   const coins = coinPile(tier, scale);
   return (
-    <div className={styles.pile} style={{ width: COIN_BOX.width * scale, height: COIN_BOX.height * scale }} aria-hidden="true">
+    <div
+      className={styles.pile}
+      style={{ width: COIN_BOX.width * scale, height: COIN_BOX.height * scale }}
+      aria-hidden="true"
+    >
       <span className={styles.pileGlow} style={{ background: palette.glow }} />
       {coins.map((coin, index) => (
         <span

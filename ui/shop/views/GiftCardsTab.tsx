@@ -25,7 +25,11 @@ export function GiftCardsTab({ cards }: { cards: readonly OwnedGiftCard[] }) {
           mono
           onChange={(event) => setCode(normaliseGiftCode(event.target.value))}
         />
-        <Button variant="primary" disabled={!canRedeem(code, redeem.isPending)} onClick={() => redeem.mutate(code)}>
+        <Button
+          variant="primary"
+          disabled={!canRedeem(code, redeem.isPending)}
+          onClick={() => redeem.mutate(code)}
+        >
           {redeem.isPending ? t("giftCards.activating") : t("giftCards.activateButton")}
         </Button>
       </section>
@@ -48,12 +52,25 @@ export function GiftCardsTab({ cards }: { cards: readonly OwnedGiftCard[] }) {
                 onClick={() => void navigator.clipboard?.writeText(card.code).catch(() => {})}
               >
                 <span className={styles.ownedCode}>{card.code}</span>
-                <span className={styles.dim}>{t("giftCards.createdOn", { date: formatDate(card.createdAt) })}</span>
-                <span className={styles.statusPill} style={{ color: look.color, borderColor: `${look.color}55`, background: `${look.color}1a` }}>
+                <span className={styles.dim}>
+                  {t("giftCards.createdOn", { date: formatDate(card.createdAt) })}
+                </span>
+                <span
+                  className={styles.statusPill}
+                  style={{
+                    color: look.color,
+                    borderColor: `${look.color}55`,
+                    background: `${look.color}1a`,
+                  }}
+                >
                   {look.labelKey ? t(look.labelKey) : card.status}
                 </span>
-                <span>{t("giftCards.creditsAmount", { amount: formatNumber(card.initialCredits) })}</span>
-                <span className={styles.dim}>{t("giftCards.remainingBalance", { amount: String(card.remainingCredits) })}</span>
+                <span>
+                  {t("giftCards.creditsAmount", { amount: formatNumber(card.initialCredits) })}
+                </span>
+                <span className={styles.dim}>
+                  {t("giftCards.remainingBalance", { amount: String(card.remainingCredits) })}
+                </span>
                 {card.message && <span className={styles.ownedMessage}>{card.message}</span>}
               </button>
             );

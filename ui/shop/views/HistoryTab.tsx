@@ -23,9 +23,18 @@ export function HistoryTab({ orders }: { orders: readonly ShopOrder[] }) {
         return (
           <article key={order.id} className={styles.orderCard}>
             <header className={styles.orderHead}>
-              <span className={styles.orderId}>{t("history.order", { id: lastCharsUpper(order.id, 8) })}</span>
+              <span className={styles.orderId}>
+                {t("history.order", { id: lastCharsUpper(order.id, 8) })}
+              </span>
               <span className={styles.orderDate}>{formatDateTime(order.createdAt)}</span>
-              <span className={styles.statusPill} style={{ color: look.color, borderColor: `${look.color}55`, background: `${look.color}1a` }}>
+              <span
+                className={styles.statusPill}
+                style={{
+                  color: look.color,
+                  borderColor: `${look.color}55`,
+                  background: `${look.color}1a`,
+                }}
+              >
                 {look.labelKey ? t(look.labelKey) : order.status}
               </span>
             </header>

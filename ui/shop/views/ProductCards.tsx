@@ -10,7 +10,13 @@ import { formatMoney } from "@/core/i18n/format";
 import { COIN_SCALE } from "../model/coin_pile";
 import type { PurchaseMode } from "../model/gift";
 import { paletteFor } from "../model/palette";
-import { badgeText, durationText, fastPassRankColor, fastPassTitle, productTier } from "../model/product_text";
+import {
+  badgeText,
+  durationText,
+  fastPassRankColor,
+  fastPassTitle,
+  productTier,
+} from "../model/product_text";
 import { CoinPile } from "./CoinPile";
 import { Quillets } from "./Quillets";
 import styles from "./shop.module.css";
@@ -35,10 +41,22 @@ function CardActions({ product, onOpen }: Omit<CardProps, "position">) {
   };
   return (
     <span className={styles.cardActions}>
-      <button type="button" className={styles.cardIconButton} data-tooltip={t("tooltips.gift")} aria-label={t("tooltips.gift")} onClick={press("gift")}>
+      <button
+        type="button"
+        className={styles.cardIconButton}
+        data-tooltip={t("tooltips.gift")}
+        aria-label={t("tooltips.gift")}
+        onClick={press("gift")}
+      >
         <Gift size={16} aria-hidden="true" />
       </button>
-      <button type="button" className={`${styles.cardIconButton} ${styles.cardAdd}`} data-tooltip={t("tooltips.add")} aria-label={t("tooltips.add")} onClick={press("self")}>
+      <button
+        type="button"
+        className={`${styles.cardIconButton} ${styles.cardAdd}`}
+        data-tooltip={t("tooltips.add")}
+        aria-label={t("tooltips.add")}
+        onClick={press("self")}
+      >
         <ShoppingCart size={16} aria-hidden="true" />
       </button>
     </span>
@@ -56,7 +74,11 @@ export function CreditPackCard({ product, position, onOpen }: CardProps) {
   const badge = badgeText(product);
   const open = () => onOpen(product, "self");
   return (
-    <article className={styles.packCard} style={{ borderColor: palette.soft }} data-product={product.id}>
+    <article
+      className={styles.packCard}
+      style={{ borderColor: palette.soft }}
+      data-product={product.id}
+    >
       <CardHit name={product.name} onOpen={open} />
       <div className={styles.packArt}>
         <CoinPile tier={tier} scale={COIN_SCALE.card} palette={palette} />
@@ -87,12 +109,19 @@ export function FastPassCard({ product, position, onOpen }: CardProps) {
   const duration = durationText(product);
   const open = () => onOpen(product, "self");
   return (
-    <article className={styles.passCard} style={{ borderColor: `${rank}55`, boxShadow: `0 18px 40px -22px ${rank}` }} data-product={product.id}>
+    <article
+      className={styles.passCard}
+      style={{ borderColor: `${rank}55`, boxShadow: `0 18px 40px -22px ${rank}` }}
+      data-product={product.id}
+    >
       <CardHit name={product.name} onOpen={open} />
       <img className={styles.passBackground} src={FAST_PASS_BACKGROUNDS[position % 3]} alt="" />
       <img className={styles.passCharacter} src={character} alt="" />
       <div className={styles.passTop}>
-        <span className={styles.passRing} style={{ borderColor: rank, color: rank, boxShadow: `0 0 24px ${rank}66` }}>
+        <span
+          className={styles.passRing}
+          style={{ borderColor: rank, color: rank, boxShadow: `0 0 24px ${rank}66` }}
+        >
           <Zap size={20} aria-hidden="true" />
         </span>
         <span className={styles.passCaption}>FastPass</span>

@@ -8,7 +8,14 @@ import { useAddToCart } from "../api/cart_items";
 import { usePlayerSearch } from "../api/player_search";
 import { COIN_SCALE, DIALOG_TIER } from "../model/coin_pile";
 import { stepQuantity } from "../model/cart";
-import { addToCartBody, giftCardVariant, shouldSearchRecipient, usesCompactGiftLayout, type PurchaseMode, type Recipient } from "../model/gift";
+import {
+  addToCartBody,
+  giftCardVariant,
+  shouldSearchRecipient,
+  usesCompactGiftLayout,
+  type PurchaseMode,
+  type Recipient,
+} from "../model/gift";
 import { paletteFor } from "../model/palette";
 import { durationText } from "../model/product_text";
 import { CoinIcon, Quillets } from "./Quillets";
@@ -22,7 +29,12 @@ export interface DialogState {
   recipient: Recipient | null;
 }
 
-export const FRESH_DIALOG: DialogState = { quantity: 1, mode: "self", recipientSearch: "", recipient: null };
+export const FRESH_DIALOG: DialogState = {
+  quantity: 1,
+  mode: "self",
+  recipientSearch: "",
+  recipient: null,
+};
 
 interface ProductDialogProps {
   product: ShopProduct;
@@ -33,7 +45,14 @@ interface ProductDialogProps {
   onAdded(): void;
 }
 
-export function ProductDialog({ product, catalog, state, onChange, onClose, onAdded }: ProductDialogProps) {
+export function ProductDialog({
+  product,
+  catalog,
+  state,
+  onChange,
+  onClose,
+  onAdded,
+}: ProductDialogProps) {
   const { t } = useTranslation("boutique");
   const add = useAddToCart();
   const { mode, quantity, recipientSearch, recipient } = state;
@@ -59,11 +78,21 @@ export function ProductDialog({ product, catalog, state, onChange, onClose, onAd
     <div className={styles.stepperBlock}>
       <span className={styles.fieldCaption}>{t("product.quantityLabel")}</span>
       <div className={styles.stepper}>
-        <button type="button" aria-label={`${t("product.quantityLabel")} −`} title={`${t("product.quantityLabel")} −`} onClick={() => onChange({ quantity: stepQuantity(quantity, -1) })}>
+        <button
+          type="button"
+          aria-label={`${t("product.quantityLabel")} −`}
+          title={`${t("product.quantityLabel")} −`}
+          onClick={() => onChange({ quantity: stepQuantity(quantity, -1) })}
+        >
           <Minus size={14} aria-hidden="true" />
         </button>
         <output aria-live="polite">{quantity}</output>
-        <button type="button" aria-label={`${t("product.quantityLabel")} +`} title={`${t("product.quantityLabel")} +`} onClick={() => onChange({ quantity: stepQuantity(quantity, 1) })}>
+        <button
+          type="button"
+          aria-label={`${t("product.quantityLabel")} +`}
+          title={`${t("product.quantityLabel")} +`}
+          onClick={() => onChange({ quantity: stepQuantity(quantity, 1) })}
+        >
           <Plus size={14} aria-hidden="true" />
         </button>
       </div>
@@ -85,7 +114,10 @@ export function ProductDialog({ product, catalog, state, onChange, onClose, onAd
           {t("product.recipientFound", { username: recipient.username })}
         </p>
       ) : (
-        shouldSearchRecipient(recipientSearch) && !search.isFetching && <p className={styles.recipientMissing}>{t("product.recipientRequired")}</p>
+        shouldSearchRecipient(recipientSearch) &&
+        !search.isFetching && (
+          <p className={styles.recipientMissing}>{t("product.recipientRequired")}</p>
+        )
       )}
     </div>
   );
@@ -117,11 +149,19 @@ export function ProductDialog({ product, catalog, state, onChange, onClose, onAd
           </h2>
           <p className={styles.dialogText}>{t("product.giftDescription")}</p>
           <div className={styles.modeSwitch} role="group">
-            <button type="button" aria-pressed={mode === "gift"} onClick={() => onChange({ mode: "gift" })}>
+            <button
+              type="button"
+              aria-pressed={mode === "gift"}
+              onClick={() => onChange({ mode: "gift" })}
+            >
               {t("product.modeSteamId")}
             </button>
             {hasGiftCard && (
-              <button type="button" aria-pressed={mode === "gift_card"} onClick={() => onChange({ mode: "gift_card", recipient: null })}>
+              <button
+                type="button"
+                aria-pressed={mode === "gift_card"}
+                onClick={() => onChange({ mode: "gift_card", recipient: null })}
+              >
                 {t("product.modeGiftCard")}
               </button>
             )}
@@ -132,7 +172,12 @@ export function ProductDialog({ product, catalog, state, onChange, onClose, onAd
         </div>
       ) : (
         <div className={styles.dialogColumns}>
-          <div className={styles.dialogArt} style={{ background: `radial-gradient(circle at 50% 55%, ${palette.glow}, transparent 70%)` }}>
+          <div
+            className={styles.dialogArt}
+            style={{
+              background: `radial-gradient(circle at 50% 55%, ${palette.glow}, transparent 70%)`,
+            }}
+          >
             {isFastPass ? (
               <span className={styles.passTile}>
                 <Zap size={72} aria-hidden="true" />
@@ -159,12 +204,19 @@ export function ProductDialog({ product, catalog, state, onChange, onClose, onAd
               </span>
             )}
             <h2 className={styles.headline}>
-              {isFastPass ? <span style={{ color: "#EB6700" }}>{duration}</span> : <Quillets amount={product.creditAmount} size={28} />}
+              {isFastPass ? (
+                <span style={{ color: "#EB6700" }}>{duration}</span>
+              ) : (
+                <Quillets amount={product.creditAmount} size={28} />
+              )}
             </h2>
-            <span className={styles.unitPrice}>{formatMoney(product.priceCents, product.currency)}</span>
+            <span className={styles.unitPrice}>
+              {formatMoney(product.priceCents, product.currency)}
+            </span>
             <span className={styles.productName}>{product.name}</span>
             <p className={styles.dialogText}>
-              {product.description || (isFastPass ? t("product.fastPassDescription", { duration }) : "")}
+              {product.description ||
+                (isFastPass ? t("product.fastPassDescription", { duration }) : "")}
             </p>
             {stepper}
             {recipientField}

@@ -3,7 +3,15 @@ import { formatNumber } from "@/core/i18n/format";
 import styles from "./shop.module.css";
 
 /** A Quillet amount in French grouping, followed by the coin. */
-export function Quillets({ amount, size = 18, coin = true }: { amount: number; size?: number; coin?: boolean }) {
+export function Quillets({
+  amount,
+  size = 18,
+  coin = true,
+}: {
+  amount: number;
+  size?: number;
+  coin?: boolean;
+}) {
   return (
     <span className={styles.quillets}>
       {formatNumber(amount)}

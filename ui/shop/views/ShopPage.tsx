@@ -99,14 +99,26 @@ export function ShopPage() {
             <span className={styles.cartBadge}>{cartLineCount(overview?.cart)}</span>
           </button>
           {cartOpen && (
-            <CartPanel ref={cartPanel} cart={overview?.cart ?? undefined} checkoutOpening={checkout.state.opening} onCheckout={checkout.start} />
+            <CartPanel
+              ref={cartPanel}
+              cart={overview?.cart ?? undefined}
+              checkoutOpening={checkout.state.opening}
+              onCheckout={checkout.start}
+            />
           )}
         </div>
       </header>
 
       <nav className={styles.tabs} role="tablist">
         {TABS.map(({ id, labelKey }) => (
-          <button key={id} type="button" role="tab" aria-selected={tab === id} className={styles.tab} onClick={() => setTab(id)}>
+          <button
+            key={id}
+            type="button"
+            role="tab"
+            aria-selected={tab === id}
+            className={styles.tab}
+            onClick={() => setTab(id)}
+          >
             {t(labelKey)}
           </button>
         ))}
@@ -122,7 +134,12 @@ export function ShopPage() {
           ) : (
             <div className={styles.packGrid}>
               {packs.map((product, position) => (
-                <CreditPackCard key={product.id} product={product} position={position} onOpen={openProduct} />
+                <CreditPackCard
+                  key={product.id}
+                  product={product}
+                  position={position}
+                  onOpen={openProduct}
+                />
               ))}
             </div>
           ))}
@@ -135,7 +152,12 @@ export function ShopPage() {
           ) : (
             <div className={styles.passGrid}>
               {passes.map((product, position) => (
-                <FastPassCard key={product.id} product={product} position={position} onOpen={openProduct} />
+                <FastPassCard
+                  key={product.id}
+                  product={product}
+                  position={position}
+                  onOpen={openProduct}
+                />
               ))}
             </div>
           ))}
@@ -156,7 +178,11 @@ export function ShopPage() {
           }}
         />
       )}
-      <CheckoutWaitingDialog state={checkout.state} onReopen={checkout.reopen} onBack={checkout.backToShop} />
+      <CheckoutWaitingDialog
+        state={checkout.state}
+        onReopen={checkout.reopen}
+        onBack={checkout.backToShop}
+      />
       <CheckoutResultDialog result={checkout.state.result} onDismiss={checkout.dismissResult} />
     </div>
   );

@@ -16,13 +16,22 @@ import { FRESH_DIALOG, ProductDialog, type DialogState } from "./ProductDialog";
 import { ShopPage } from "./ShopPage";
 
 const API = "http://api.test/api";
-const pack = { id: "pack500", type: "CREDIT_PACK", name: "Pack 500", creditAmount: 500, priceCents: 499, currency: "eur" } as ShopProduct;
+const pack = {
+  id: "pack500",
+  type: "CREDIT_PACK",
+  name: "Pack 500",
+  creditAmount: 500,
+  priceCents: 499,
+  currency: "eur",
+} as ShopProduct;
 const catalog: ShopCatalog = { creditPacks: [pack], giftCards: [], fastPasses: [] };
 
 function withProviders(node: React.ReactNode, path = "/boutique") {
   initI18n("fr");
   const queryClient = createQueryClient();
-  const router = createMemoryRouter([{ path: "/boutique", element: node }], { initialEntries: [path] });
+  const router = createMemoryRouter([{ path: "/boutique", element: node }], {
+    initialEntries: [path],
+  });
   render(
     <QueryClientProvider client={queryClient}>
       <I18nextProvider i18n={i18n}>
@@ -35,7 +44,16 @@ function withProviders(node: React.ReactNode, path = "/boutique") {
 
 function GiftDialog() {
   const [state, setState] = useState<DialogState>({ ...FRESH_DIALOG, mode: "gift" });
-  return <ProductDialog product={pack} catalog={catalog} state={state} onChange={(next) => setState((s) => ({ ...s, ...next }))} onClose={() => {}} onAdded={() => {}} />;
+  return (
+    <ProductDialog
+      product={pack}
+      catalog={catalog}
+      state={state}
+      onChange={(next) => setState((s) => ({ ...s, ...next }))}
+      onClose={() => {}}
+      onAdded={() => {}}
+    />
+  );
 }
 
 describe("French formatting in the shop", () => {
@@ -103,7 +121,10 @@ describe("recipient search", () => {
     expect(await screen.findByText("Trouvé : old")).toBeInTheDocument();
     await user.clear(field);
     // The cached answer for "ab" outlives its fresh time.
-    await queryClient.invalidateQueries({ queryKey: shopKeys.playerSearch("ab"), refetchType: "none" });
+    await queryClient.invalidateQueries({
+      queryKey: shopKeys.playerSearch("ab"),
+      refetchType: "none",
+    });
     answer = "new";
     await user.type(field, "ab");
     await waitFor(() => expect(release).not.toBeNull());
@@ -144,7 +165,10 @@ describe("shop page", () => {
     server.use(
       http.get(`${API}/shop/catalog`, () => HttpResponse.json(catalog)),
       http.get(`${API}/shop/me`, () => HttpResponse.json(overview)),
-      http.delete(`${API}/shop/cart/items/:id`, ({ params }) => (deleted.push(String(params.id)), HttpResponse.json({}))),
+      http.delete(
+        `${API}/shop/cart/items/:id`,
+        ({ params }) => (deleted.push(String(params.id)), HttpResponse.json({})),
+      ),
     );
     withProviders(<ShopPage />);
     const cartButton = await screen.findByRole("button", { name: /Panier/ });
@@ -174,7 +198,9 @@ describe("shop page", () => {
     server.use(
       http.get(`${API}/shop/catalog`, () => HttpResponse.json(catalog)),
       // The re-read after the add never answers: nothing may wait for it.
-      http.get(`${API}/shop/me`, () => (++overviewReads === 1 ? HttpResponse.json(overview) : new Promise<never>(() => {}))),
+      http.get(`${API}/shop/me`, () =>
+        ++overviewReads === 1 ? HttpResponse.json(overview) : new Promise<never>(() => {}),
+      ),
       http.post(`${API}/shop/cart/items`, () => HttpResponse.json({})),
     );
     withProviders(<ShopPage />);

@@ -4,7 +4,10 @@ import { attachmentApiPath, attachmentMimeType } from "../model/attachment_path"
 export const ATTACHMENT_TIMEOUT_MS = 30_000;
 
 /** An attachment's bytes, read with the session token, as a local object URL the caller must release. */
-export async function fetchAttachmentUrl(attachment: string, signal?: AbortSignal): Promise<string> {
+export async function fetchAttachmentUrl(
+  attachment: string,
+  signal?: AbortSignal,
+): Promise<string> {
   const { data } = await api.get<ArrayBuffer>(attachmentApiPath(attachment), {
     responseKind: "bytes",
     timeoutMs: ATTACHMENT_TIMEOUT_MS,

@@ -22,7 +22,10 @@ export function ticketForm(ticket: NewTicket): FormData {
 }
 
 export async function createTicket(projectId: string, ticket: NewTicket): Promise<void> {
-  await api.post("/tickets", ticketForm(ticket), { query: { projectId }, timeoutMs: CREATE_TIMEOUT_MS });
+  await api.post("/tickets", ticketForm(ticket), {
+    query: { projectId },
+    timeoutMs: CREATE_TIMEOUT_MS,
+  });
 }
 
 export function useCreateTicket(projectId: string) {

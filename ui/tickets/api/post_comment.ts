@@ -11,7 +11,12 @@ export function commentForm(content: string, files: readonly File[]): FormData {
   return form;
 }
 
-export async function postComment(projectId: string, id: string, content: string, files: readonly File[]): Promise<void> {
+export async function postComment(
+  projectId: string,
+  id: string,
+  content: string,
+  files: readonly File[],
+): Promise<void> {
   await api.post(`/tickets/${encodeURIComponent(id)}/comment`, commentForm(content, files), {
     query: { projectId },
     timeoutMs: COMMENT_TIMEOUT_MS,

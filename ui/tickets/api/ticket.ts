@@ -5,8 +5,15 @@ import { ticketsKeys } from "./keys";
 
 export const TICKET_REFETCH_MS = 30_000;
 
-export async function fetchTicket(projectId: string, id: string, signal?: AbortSignal): Promise<Ticket> {
-  const { data } = await api.get<Ticket>(`/tickets/${encodeURIComponent(id)}`, { query: { projectId }, signal });
+export async function fetchTicket(
+  projectId: string,
+  id: string,
+  signal?: AbortSignal,
+): Promise<Ticket> {
+  const { data } = await api.get<Ticket>(`/tickets/${encodeURIComponent(id)}`, {
+    query: { projectId },
+    signal,
+  });
   return data;
 }
 

@@ -16,7 +16,10 @@ export function attachmentApiPath(attachment: string): string {
   if (marker >= 0) {
     // The file's name is the last segment after the marker; a bare folder has none.
     const rest = path.slice(marker + "/uploads/tickets/".length);
-    const last = rest.split("/").filter((segment) => segment !== "").pop();
+    const last = rest
+      .split("/")
+      .filter((segment) => segment !== "")
+      .pop();
     if (last) return "/tickets/files/" + encodeURIComponent(last);
   }
   if (path.startsWith("/api/uploads/")) return path.slice("/api".length);

@@ -36,7 +36,10 @@ interface FileLike {
  * Takes one batch (a pick or a drop) into the chosen list. Rejected files are skipped and
  * the error shown is that of the last rejected one; files beyond the fifth are dropped silently.
  */
-export function takeFiles<F extends FileLike>(chosen: readonly F[], batch: Iterable<F>): TakenFiles<F> {
+export function takeFiles<F extends FileLike>(
+  chosen: readonly F[],
+  batch: Iterable<F>,
+): TakenFiles<F> {
   let error: AttachmentError | null = null;
   const kept: F[] = [];
   for (const file of batch) {

@@ -4,7 +4,13 @@ import { attachmentApiPath, attachmentKind, attachmentOpenAddress } from "./atta
 import { replaceReplyFiles, takeFiles } from "./attachment_rules";
 import { fileSizeText } from "./file_size";
 import { mergeCommentEvent, mergeStatusEvent } from "./ticket_merge";
-import { authorLabel, hasNewReply, isCompact, shortTicketId, statusLook } from "./ticket_presentation";
+import {
+  authorLabel,
+  hasNewReply,
+  isCompact,
+  shortTicketId,
+  statusLook,
+} from "./ticket_presentation";
 
 const MIB = 1024 * 1024;
 const file = (name: string, type: string, size = 1000) => ({ name, type, size });
@@ -18,15 +24,27 @@ describe("taking attachments", () => {
   });
 
   it.each([
-    ["a PDF beside a PNG", [file("doc.pdf", "application/pdf"), file("a.png", "image/png")], ["a.png"],
-      { key: "tickets:create.errors.unsupportedType", params: { name: "doc.pdf" } }],
-    ["a 12 MiB PNG", [file("big.png", "image/png", 12 * MIB)], [],
-      { key: "tickets:create.errors.fileTooLarge", params: { maxMb: 10, name: "big.png" } }],
+    [
+      "a PDF beside a PNG",
+      [file("doc.pdf", "application/pdf"), file("a.png", "image/png")],
+      ["a.png"],
+      { key: "tickets:create.errors.unsupportedType", params: { name: "doc.pdf" } },
+    ],
+    [
+      "a 12 MiB PNG",
+      [file("big.png", "image/png", 12 * MIB)],
+      [],
+      { key: "tickets:create.errors.fileTooLarge", params: { maxMb: 10, name: "big.png" } },
+    ],
     ["a 12 MiB MP4", [file("clip.mp4", "video/mp4", 12 * MIB)], ["clip.mp4"], null],
     ["an image of exactly 10 MiB", [file("edge.jpg", "image/jpeg", 10 * MIB)], ["edge.jpg"], null],
     ["a QuickTime video", [file("m.mov", "video/quicktime")], ["m.mov"], null],
-    ["two rejections: the last one speaks", [file("a.txt", "text/plain"), file("b.gif", "image/gif", 11 * MIB)], [],
-      { key: "tickets:create.errors.fileTooLarge", params: { maxMb: 10, name: "b.gif" } }],
+    [
+      "two rejections: the last one speaks",
+      [file("a.txt", "text/plain"), file("b.gif", "image/gif", 11 * MIB)],
+      [],
+      { key: "tickets:create.errors.fileTooLarge", params: { maxMb: 10, name: "b.gif" } },
+    ],
   ])("%s", (_label, batch, kept, error) => {
     const result = takeFiles([], batch);
     expect(result.files.map((f) => f.name)).toEqual(kept);
@@ -34,14 +52,28 @@ describe("taking attachments", () => {
   });
 
   it("appends to the files already chosen, still keeping five", () => {
-    const chosen = [file("1.png", "image/png"), file("2.png", "image/png"), file("3.png", "image/png"), file("4.png", "image/png")];
-    const { files } = takeFiles(chosen, [file("5.webp", "image/webp"), file("6.webm", "video/webm")]);
+    const chosen = [
+      file("1.png", "image/png"),
+      file("2.png", "image/png"),
+      file("3.png", "image/png"),
+      file("4.png", "image/png"),
+    ];
+    const { files } = takeFiles(chosen, [
+      file("5.webp", "image/webp"),
+      file("6.webm", "video/webm"),
+    ]);
     expect(files.map((f) => f.name)).toEqual(["1.png", "2.png", "3.png", "4.png", "5.webp"]);
   });
 
   it("the reply composer replaces its choice, keeping five, whatever the sizes", () => {
     const picked = Array.from({ length: 7 }, (_, i) => file(`${i}.png`, "image/png", 500 * MIB));
-    expect(replaceReplyFiles(picked).map((f) => f.name)).toEqual(["0.png", "1.png", "2.png", "3.png", "4.png"]);
+    expect(replaceReplyFiles(picked).map((f) => f.name)).toEqual([
+      "0.png",
+      "1.png",
+      "2.png",
+      "3.png",
+      "4.png",
+    ]);
   });
 });
 
@@ -88,9 +120,27 @@ describe("attachment paths", () => {
 });
 
 const comment = (over: Partial<TicketComment>): TicketComment =>
-  ({ id: "c1", ticketId: "t1", authorId: "u1", content: "hello", files: [], internal: false, createdAt: "2026-01-01T10:00:00Z", ...over }) as TicketComment;
+  ({
+    id: "c1",
+    ticketId: "t1",
+    authorId: "u1",
+    content: "hello",
+    files: [],
+    internal: false,
+    createdAt: "2026-01-01T10:00:00Z",
+    ...over,
+  }) as TicketComment;
 const ticket = (comments: TicketComment[], over: Partial<Ticket> = {}): Ticket =>
-  ({ id: "t1abcdef", type: "BUG", status: "OPEN", description: "d", files: [], comments, createdAt: "2026-01-01T09:00:00Z", ...over }) as Ticket;
+  ({
+    id: "t1abcdef",
+    type: "BUG",
+    status: "OPEN",
+    description: "d",
+    files: [],
+    comments,
+    createdAt: "2026-01-01T09:00:00Z",
+    ...over,
+  }) as Ticket;
 
 describe("merging live events", () => {
   it("ignores a comment already present, and data that is not an object", () => {
@@ -111,8 +161,13 @@ describe("merging live events", () => {
   });
 
   it("keeps an unconfirmed comment that differs in its internal flag", () => {
-    const cached = ticket([comment({ id: "optimistic-1", content: "hi", authorId: "me", internal: false })]);
-    const merged = mergeCommentEvent(cached, comment({ id: "c2", content: "hi", authorId: "me", internal: true }));
+    const cached = ticket([
+      comment({ id: "optimistic-1", content: "hi", authorId: "me", internal: false }),
+    ]);
+    const merged = mergeCommentEvent(
+      cached,
+      comment({ id: "c2", content: "hi", authorId: "me", internal: true }),
+    );
     expect(merged?.comments.map((c) => c.id)).toEqual(["optimistic-1", "c2"]);
   });
 
@@ -150,15 +205,25 @@ describe("presentation", () => {
 
   it.each([
     [comment({ authorId: "me" }), { kind: "you" }],
-    [comment({ authorId: "s", author: { id: "s", username: "Lyra", role: "MODERATOR" } }), { kind: "name", text: "[MODERATOR] Lyra" }],
-    [comment({ authorId: "p", author: { id: "p", username: "Jo", role: "PLAYER" } }), { kind: "name", text: "Jo" }],
+    [
+      comment({ authorId: "s", author: { id: "s", username: "Lyra", role: "MODERATOR" } }),
+      { kind: "name", text: "[MODERATOR] Lyra" },
+    ],
+    [
+      comment({ authorId: "p", author: { id: "p", username: "Jo", role: "PLAYER" } }),
+      { kind: "name", text: "Jo" },
+    ],
     [comment({ authorId: "x" }), { kind: "staff" }],
   ])("author label %#", (c, expected) => {
     expect(authorLabel(c, "me")).toEqual(expected);
   });
 
   it("a follow-up by the same author is compact; the first comment never is", () => {
-    const comments = [comment({ authorId: "a" }), comment({ authorId: "a" }), comment({ authorId: "b" })];
+    const comments = [
+      comment({ authorId: "a" }),
+      comment({ authorId: "a" }),
+      comment({ authorId: "b" }),
+    ];
     expect(comments.map((_, i) => isCompact(comments, i))).toEqual([false, true, false]);
   });
 });

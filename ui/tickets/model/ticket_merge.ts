@@ -42,6 +42,7 @@ export function mergeStatusEvent(ticket: Ticket | undefined, data: unknown): Tic
   if (!ticket || !isObject(data)) return ticket;
   const status = data.status;
   if (typeof status !== "string" || status === "") return ticket;
-  const updatedAt = typeof data.updatedAt === "string" && data.updatedAt !== "" ? data.updatedAt : ticket.updatedAt;
+  const updatedAt =
+    typeof data.updatedAt === "string" && data.updatedAt !== "" ? data.updatedAt : ticket.updatedAt;
   return { ...ticket, status, updatedAt };
 }

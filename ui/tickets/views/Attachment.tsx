@@ -14,7 +14,9 @@ type Bytes = { state: "loading" } | { state: "ready"; url: string } | { state: "
  */
 function useAttachmentBytes(attachment: string): Bytes {
   const local = attachment.startsWith("blob:");
-  const [bytes, setBytes] = useState<Bytes>(local ? { state: "ready", url: attachment } : { state: "loading" });
+  const [bytes, setBytes] = useState<Bytes>(
+    local ? { state: "ready", url: attachment } : { state: "loading" },
+  );
   useEffect(() => {
     if (local) {
       setBytes({ state: "ready", url: attachment });
@@ -72,18 +74,35 @@ export function Attachment({ attachment, index, onView }: AttachmentProps) {
         {url && !broken ? (
           <img src={url} alt="" onError={() => setBroken(true)} />
         ) : (
-          <span className={styles.imageFrame} data-state={failed ? "failed" : "loading"} aria-hidden="true">
+          <span
+            className={styles.imageFrame}
+            data-state={failed ? "failed" : "loading"}
+            aria-hidden="true"
+          >
             {failed && <ImageOff size={22} />}
           </span>
         )}
-        <span className={failed ? styles.unavailable : styles.caption}>{failed ? t("attachments.imageUnavailable") : label}</span>
+        <span className={failed ? styles.unavailable : styles.caption}>
+          {failed ? t("attachments.imageUnavailable") : label}
+        </span>
       </button>
     );
   }
   if (kind === "video") {
-    if (failed) return <span className={styles.unavailable}>{t("attachments.videoUnavailable")}</span>;
+    if (failed)
+      return <span className={styles.unavailable}>{t("attachments.videoUnavailable")}</span>;
     if (!url) return <span className={styles.caption}>{t("attachments.videoLoading")}</span>;
-    return <video ref={releaseMediaOnRemoval} className={styles.videoAttachment} src={url} controls preload="metadata" onError={() => setBroken(true)} aria-label={label} />;
+    return (
+      <video
+        ref={releaseMediaOnRemoval}
+        className={styles.videoAttachment}
+        src={url}
+        controls
+        preload="metadata"
+        onError={() => setBroken(true)}
+        aria-label={label}
+      />
+    );
   }
   return (
     <button type="button" className={styles.fileAttachment} onClick={() => onView(url)}>

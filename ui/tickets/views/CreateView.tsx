@@ -1,10 +1,23 @@
 import { AlertCircle, Send, Upload } from "lucide-react";
-import { useRef, useState, type DragEvent, type FormEvent, type KeyboardEvent, type MouseEvent } from "react";
+import {
+  useRef,
+  useState,
+  type DragEvent,
+  type FormEvent,
+  type KeyboardEvent,
+  type MouseEvent,
+} from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage } from "@/core/api/error_message";
 import { Button, TextArea, TextField } from "@/core/widgets";
 import { useCreateTicket } from "../api/create_ticket";
-import { MAX_FILES, MAX_IMAGE_MB, MAX_VIDEO_MB, takeFiles, type AttachmentError } from "../model/attachment_rules";
+import {
+  MAX_FILES,
+  MAX_IMAGE_MB,
+  MAX_VIDEO_MB,
+  takeFiles,
+  type AttachmentError,
+} from "../model/attachment_rules";
 import { TICKET_TYPES } from "../model/ticket_presentation";
 import { FileChips } from "./FileChips";
 import { useTypeLabel } from "./StatusBadge";
@@ -33,7 +46,15 @@ export function CreateView({ projectId, onBack, onCreated }: CreateViewProps) {
 
 type FormError = { attachment: AttachmentError } | { text: string } | null;
 
-function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onCancel(): void; onCreated(): void }) {
+function CreateForm({
+  projectId,
+  onCancel,
+  onCreated,
+}: {
+  projectId: string;
+  onCancel(): void;
+  onCreated(): void;
+}) {
   const { t } = useTranslation("tickets");
   const typeLabel = useTypeLabel();
   const [type, setType] = useState("");
@@ -60,7 +81,8 @@ function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onC
       { type, title, description: message, files },
       {
         onSuccess: onCreated,
-        onError: (failure) => setError({ text: errorMessage(failure, t("create.errors.submitFailed")) }),
+        onError: (failure) =>
+          setError({ text: errorMessage(failure, t("create.errors.submitFailed")) }),
       },
     );
   };
@@ -81,7 +103,11 @@ function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onC
   };
 
   const errorText =
-    error === null ? "" : "attachment" in error ? t(error.attachment.key, error.attachment.params) : error.text;
+    error === null
+      ? ""
+      : "attachment" in error
+        ? t(error.attachment.key, error.attachment.params)
+        : error.text;
 
   return (
     <form className={styles.form} onSubmit={submit} noValidate>
@@ -91,7 +117,12 @@ function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onC
             <span className={styles.diamond} aria-hidden="true" />
             {t("create.fields.category")}
           </span>
-          <select className={styles.select} value={type} required onChange={(event) => setType(event.target.value)}>
+          <select
+            className={styles.select}
+            value={type}
+            required
+            onChange={(event) => setType(event.target.value)}
+          >
             <option value="" disabled>
               {t("create.categoryPlaceholder")}
             </option>
@@ -125,7 +156,12 @@ function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onC
             {t("create.fields.attachments")}
           </span>
           <span className={styles.filesHint}>
-            {t("create.filesHint", { count: files.length, max: MAX_FILES, imageMb: MAX_IMAGE_MB, videoMb: MAX_VIDEO_MB })}
+            {t("create.filesHint", {
+              count: files.length,
+              max: MAX_FILES,
+              imageMb: MAX_IMAGE_MB,
+              videoMb: MAX_VIDEO_MB,
+            })}
           </span>
         </div>
         <div
@@ -184,7 +220,13 @@ function CreateForm({ projectId, onCancel, onCreated }: { projectId: string; onC
         <Button variant="ghost" onClick={onCancel}>
           {t("common:actions.cancel")}
         </Button>
-        <Button type="submit" variant="primary" disabled={!canSubmit} loading={create.isPending} icon={<Send size={16} />}>
+        <Button
+          type="submit"
+          variant="primary"
+          disabled={!canSubmit}
+          loading={create.isPending}
+          icon={<Send size={16} />}
+        >
           {create.isPending ? t("create.sending") : t("create.submit")}
         </Button>
       </div>

@@ -21,7 +21,15 @@ import { useFollowEnd } from "./use_follow_end";
 import { ViewHeader } from "./ViewHeader";
 import styles from "./tickets.module.css";
 
-export function DetailView({ projectId, id, onBack }: { projectId: string; id: string; onBack(): void }) {
+export function DetailView({
+  projectId,
+  id,
+  onBack,
+}: {
+  projectId: string;
+  id: string;
+  onBack(): void;
+}) {
   const { t } = useTranslation("tickets");
   const typeLabel = useTypeLabel();
   const queryClient = useQueryClient();
@@ -46,7 +54,10 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
   useLayoutEffect(() => {
     if (commentCount === undefined) return;
     following.current = true;
-    end.current?.scrollIntoView?.({ behavior: firstScroll.current ? "auto" : "smooth", block: "end" });
+    end.current?.scrollIntoView?.({
+      behavior: firstScroll.current ? "auto" : "smooth",
+      block: "end",
+    });
     firstScroll.current = false;
   }, [commentCount, following]);
 
@@ -81,7 +92,9 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
     previews.current.set(optimisticId, filePreviews);
     // An object URL has no extension to tell a picture from a video; the file's name after "#"
     // gives it one, and the browser ignores that part when it reads the bytes.
-    const shownPreviews = filePreviews.map((url, index) => `${url}#${encodeURIComponent(replyFiles[index]!.name)}`);
+    const shownPreviews = filePreviews.map(
+      (url, index) => `${url}#${encodeURIComponent(replyFiles[index]!.name)}`,
+    );
     const optimistic: TicketComment = {
       id: optimisticId,
       ticketId: id,
@@ -92,7 +105,11 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
       internal: false,
       createdAt: new Date().toISOString(),
     } as TicketComment;
-    if (before) queryClient.setQueryData<Ticket>(ticketKey, { ...before, comments: [...(before.comments ?? []), optimistic] });
+    if (before)
+      queryClient.setQueryData<Ticket>(ticketKey, {
+        ...before,
+        comments: [...(before.comments ?? []), optimistic],
+      });
     setText("");
     setFiles([]);
     setSending(true);
@@ -124,11 +141,15 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
 
   const closed = ticket ? isClosed(ticket.status) : false;
   const comments = ticket?.comments ?? [];
-  const view = (url: string | null, attachment: string) => setViewing(url ?? attachmentOpenAddress(attachment, apiBaseUrl));
+  const view = (url: string | null, attachment: string) =>
+    setViewing(url ?? attachmentOpenAddress(attachment, apiBaseUrl));
 
   return (
     <section className={`${styles.view} ${styles.detail}`}>
-      <ViewHeader onBack={onBack} aside={ticket && <span className={styles.mono}>{shortTicketId(ticket.id)}</span>}>
+      <ViewHeader
+        onBack={onBack}
+        aside={ticket && <span className={styles.mono}>{shortTicketId(ticket.id)}</span>}
+      >
         {ticket ? (
           <>
             <h1 className={styles.detailTitle}>
@@ -141,7 +162,12 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
           <h1 className={styles.detailTitle}>{t("detail.fallbackTitle")}</h1>
         )}
       </ViewHeader>
-      <div ref={conversation} className={styles.conversation} aria-live="polite" data-testid="conversation">
+      <div
+        ref={conversation}
+        className={styles.conversation}
+        aria-live="polite"
+        data-testid="conversation"
+      >
         {isPending || !ticket ? (
           <div className={styles.centered}>
             <Spinner size={22} />
@@ -166,7 +192,13 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
                   key={comment.id}
                   own={label.kind === "you"}
                   internal={comment.internal}
-                  label={label.kind === "you" ? t("detail.you") : label.kind === "name" ? label.text : t("detail.staffFallback")}
+                  label={
+                    label.kind === "you"
+                      ? t("detail.you")
+                      : label.kind === "name"
+                        ? label.text
+                        : t("detail.staffFallback")
+                  }
                   date={comment.createdAt}
                   content={comment.content}
                   files={comment.files ?? []}
@@ -178,7 +210,9 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
             {closed && (
               <p className={styles.closedBanner}>
                 <Lock size={14} aria-hidden="true" />
-                {ticket.status === "REFUSED" ? t("detail.closedBannerRefused") : t("detail.closedBannerClosed")}
+                {ticket.status === "REFUSED"
+                  ? t("detail.closedBannerRefused")
+                  : t("detail.closedBannerClosed")}
               </p>
             )}
           </>
@@ -186,7 +220,15 @@ export function DetailView({ projectId, id, onBack }: { projectId: string; id: s
         <div ref={end} />
       </div>
       {ticket && !closed && (
-        <Composer ref={textArea} text={text} files={files} sending={sending} onText={setText} onFiles={setFiles} onSend={() => void send()} />
+        <Composer
+          ref={textArea}
+          text={text}
+          files={files}
+          sending={sending}
+          onText={setText}
+          onFiles={setFiles}
+          onSend={() => void send()}
+        />
       )}
       {viewing && <MediaViewer src={viewing} onClose={() => setViewing(null)} />}
     </section>

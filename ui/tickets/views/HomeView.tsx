@@ -18,7 +18,11 @@ export function HomeView({ onList, onCreate }: { onList(): void; onCreate(): voi
           <span className={styles.homeCardTitle}>{t("home.cards.myTickets.title")}</span>
           <span className={styles.homeCardText}>{t("home.cards.myTickets.description")}</span>
         </button>
-        <button type="button" className={`${styles.homeCard} ${styles.homeCardWarm}`} onClick={onCreate}>
+        <button
+          type="button"
+          className={`${styles.homeCard} ${styles.homeCardWarm}`}
+          onClick={onCreate}
+        >
           <span className={styles.homeIcon} aria-hidden="true">
             <Plus size={34} />
           </span>

@@ -9,7 +9,15 @@ import { STATUS_ICONS, StatusBadge, useTypeLabel } from "./StatusBadge";
 import { ViewHeader } from "./ViewHeader";
 import styles from "./tickets.module.css";
 
-export function ListView({ projectId, onBack, onOpen }: { projectId: string | null; onBack(): void; onOpen(id: string): void }) {
+export function ListView({
+  projectId,
+  onBack,
+  onOpen,
+}: {
+  projectId: string | null;
+  onBack(): void;
+  onOpen(id: string): void;
+}) {
   const { t } = useTranslation("tickets");
   const typeLabel = useTypeLabel();
   const userId = useSession((state) => state.user?.id);
@@ -39,14 +47,25 @@ export function ListView({ projectId, onBack, onOpen }: { projectId: string | nu
             return (
               <li key={ticket.id}>
                 <button type="button" className={styles.row} onClick={() => onOpen(ticket.id)}>
-                  <span className={styles.rowTile} style={{ color: look.color, background: `${look.color}1a`, borderColor: `${look.color}40` }}>
+                  <span
+                    className={styles.rowTile}
+                    style={{
+                      color: look.color,
+                      background: `${look.color}1a`,
+                      borderColor: `${look.color}40`,
+                    }}
+                  >
                     <Icon size={18} aria-hidden="true" />
                   </span>
                   <span className={styles.rowMain}>
                     <span className={styles.rowTop}>
                       <span className={styles.rowType}>{typeLabel(ticket.type)}</span>
                       <StatusBadge status={ticket.status} />
-                      {hasNewReply(ticket, userId) && <Badge variant="accent" dot>{t("list.newBadge")}</Badge>}
+                      {hasNewReply(ticket, userId) && (
+                        <Badge variant="accent" dot>
+                          {t("list.newBadge")}
+                        </Badge>
+                      )}
                     </span>
                     <span className={styles.rowText}>{ticket.description}</span>
                   </span>

@@ -13,11 +13,30 @@ export function MediaViewer({ src, onClose }: { src: string; onClose(): void }) 
   const layer = useRef<HTMLDivElement>(null);
   useModalFocus(layer, true, onClose);
   return (
-    <div ref={layer} tabIndex={-1} className={styles.viewer} role="dialog" aria-modal="true" aria-label={t("attachments.modalAlt")} onClick={onClose}>
-      <button type="button" className={styles.viewerClose} aria-label={t("common:actions.close")} title={t("common:actions.close")} onClick={onClose}>
+    <div
+      ref={layer}
+      tabIndex={-1}
+      className={styles.viewer}
+      role="dialog"
+      aria-modal="true"
+      aria-label={t("attachments.modalAlt")}
+      onClick={onClose}
+    >
+      <button
+        type="button"
+        className={styles.viewerClose}
+        aria-label={t("common:actions.close")}
+        title={t("common:actions.close")}
+        onClick={onClose}
+      >
         <X size={18} aria-hidden="true" />
       </button>
-      <img src={src} alt={t("attachments.modalAlt")} className={styles.viewerImage} onClick={(event) => event.stopPropagation()} />
+      <img
+        src={src}
+        alt={t("attachments.modalAlt")}
+        className={styles.viewerImage}
+        onClick={(event) => event.stopPropagation()}
+      />
     </div>
   );
 }

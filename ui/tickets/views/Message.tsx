@@ -17,7 +17,17 @@ interface MessageProps {
   onView(url: string | null, attachment: string): void;
 }
 
-export function Message({ own, internal, label, date, content, files, compact, opening, onView }: MessageProps) {
+export function Message({
+  own,
+  internal,
+  label,
+  date,
+  content,
+  files,
+  compact,
+  opening,
+  onView,
+}: MessageProps) {
   const { t } = useTranslation("tickets");
   return (
     <article className={clsx(styles.message, own && styles.own, compact && styles.compact)}>
@@ -35,12 +45,22 @@ export function Message({ own, internal, label, date, content, files, compact, o
           {opening && <span className={styles.openingTag}>{t("detail.opening")}</span>}
         </header>
       )}
-      <div className={clsx(styles.bubble, internal ? styles.bubbleInternal : own ? styles.bubbleOwn : styles.bubbleOther)}>
+      <div
+        className={clsx(
+          styles.bubble,
+          internal ? styles.bubbleInternal : own ? styles.bubbleOwn : styles.bubbleOther,
+        )}
+      >
         {content !== "" && <p className={styles.bubbleText}>{content}</p>}
         {files.length > 0 && (
           <div className={styles.bubbleFiles}>
             {files.map((file, index) => (
-              <Attachment key={`${file}-${index}`} attachment={file} index={index + 1} onView={(url) => onView(url, file)} />
+              <Attachment
+                key={`${file}-${index}`}
+                attachment={file}
+                index={index + 1}
+                onView={(url) => onView(url, file)}
+              />
             ))}
           </div>
         )}

@@ -16,7 +16,10 @@ export function StatusBadge({ status }: { status: string }) {
   const look = statusLook(status);
   if (!look.badgeKey) return null;
   return (
-    <span className={styles.statusBadge} style={{ color: look.color, borderColor: `${look.color}55`, background: `${look.color}1f` }}>
+    <span
+      className={styles.statusBadge}
+      style={{ color: look.color, borderColor: `${look.color}55`, background: `${look.color}1f` }}
+    >
       {t(look.badgeKey)}
     </span>
   );
@@ -24,5 +27,6 @@ export function StatusBadge({ status }: { status: string }) {
 
 export function useTypeLabel() {
   const { t, i18n } = useTranslation();
-  return (type: string) => (i18n.exists(`tickets:types.${type}`) ? t(`tickets:types.${type}`) : type);
+  return (type: string) =>
+    i18n.exists(`tickets:types.${type}`) ? t(`tickets:types.${type}`) : type;
 }

@@ -6,7 +6,8 @@ import { HomeView } from "./HomeView";
 import { ListView } from "./ListView";
 import styles from "./tickets.module.css";
 
-type View = { name: "home" } | { name: "list" } | { name: "create" } | { name: "detail"; id: string };
+type View =
+  { name: "home" } | { name: "list" } | { name: "create" } | { name: "detail"; id: string };
 
 export interface TicketsPageProps {
   /** The selected project's id (the Play store's selection), handed in by the app. */
@@ -22,12 +23,25 @@ export function TicketsPage({ useProjectId }: TicketsPageProps) {
 
   return (
     <div className={styles.page}>
-      {view.name === "home" && <HomeView onList={() => setView({ name: "list" })} onCreate={() => setView({ name: "create" })} />}
+      {view.name === "home" && (
+        <HomeView
+          onList={() => setView({ name: "list" })}
+          onCreate={() => setView({ name: "create" })}
+        />
+      )}
       {view.name === "list" && (
-        <ListView projectId={projectId} onBack={() => setView({ name: "home" })} onOpen={(id) => setView({ name: "detail", id })} />
+        <ListView
+          projectId={projectId}
+          onBack={() => setView({ name: "home" })}
+          onOpen={(id) => setView({ name: "detail", id })}
+        />
       )}
       {view.name === "create" && (
-        <CreateView projectId={projectId} onBack={() => setView({ name: "home" })} onCreated={() => setView({ name: "list" })} />
+        <CreateView
+          projectId={projectId}
+          onBack={() => setView({ name: "home" })}
+          onCreated={() => setView({ name: "list" })}
+        />
       )}
       {view.name === "detail" && projectId && (
         <DetailView projectId={projectId} id={view.id} onBack={() => setView({ name: "list" })} />

@@ -3,7 +3,15 @@ import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import styles from "./tickets.module.css";
 
-export function ViewHeader({ onBack, children, aside }: { onBack(): void; children: ReactNode; aside?: ReactNode }) {
+export function ViewHeader({
+  onBack,
+  children,
+  aside,
+}: {
+  onBack(): void;
+  children: ReactNode;
+  aside?: ReactNode;
+}) {
   const { t } = useTranslation("tickets");
   return (
     <header className={styles.viewHeader}>

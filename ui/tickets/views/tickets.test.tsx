@@ -22,7 +22,11 @@ const API = "http://api.test/api";
 const replySender = vi.hoisted(() => ({ accept: false }));
 vi.mock("../api/post_comment", async (importOriginal) => {
   const actual = await importOriginal<typeof import("../api/post_comment")>();
-  return { ...actual, postComment: (...args: Parameters<typeof actual.postComment>) => (replySender.accept ? Promise.resolve() : actual.postComment(...args)) };
+  return {
+    ...actual,
+    postComment: (...args: Parameters<typeof actual.postComment>) =>
+      replySender.accept ? Promise.resolve() : actual.postComment(...args),
+  };
 });
 
 function renderWithProviders(node: ReactNode) {
@@ -80,7 +84,10 @@ afterEach(() => {
 function serveTicket(ticket: () => Ticket) {
   server.use(
     http.get(`${API}/tickets/${baseTicket.id}`, () => HttpResponse.json(ticket())),
-    http.get(`${API}/tickets/files/:name`, () => new HttpResponse(new Uint8Array([137, 80, 78, 71]).buffer)),
+    http.get(
+      `${API}/tickets/files/:name`,
+      () => new HttpResponse(new Uint8Array([137, 80, 78, 71]).buffer),
+    ),
   );
 }
 
@@ -89,18 +96,27 @@ describe("request bodies", () => {
   const mp4 = new File(["y"], "b.mp4", { type: "video/mp4" });
 
   it("a new ticket sends type, description, title, then every file under the same name", () => {
-    const form = ticketForm({ type: "BUG", title: "T", description: "Ten chars!", files: [png, mp4] });
+    const form = ticketForm({
+      type: "BUG",
+      title: "T",
+      description: "Ten chars!",
+      files: [png, mp4],
+    });
     expect([...form.keys()]).toEqual(["type", "description", "title", "files", "files"]);
     expect((form.getAll("files") as File[]).map((f) => f.name)).toEqual(["a.png", "b.mp4"]);
   });
 
   it("an empty title sends no title part", () => {
-    expect([...ticketForm({ type: "BUG", title: "", description: "d", files: [] }).keys()]).toEqual(["type", "description"]);
+    expect([...ticketForm({ type: "BUG", title: "", description: "d", files: [] }).keys()]).toEqual(
+      ["type", "description"],
+    );
   });
 
   it("a reply sends the trimmed content, internal false, then the files", () => {
     const form = commentForm("", [png]);
-    expect([...form.entries()].map(([key, value]) => [key, typeof value === "string" ? value : "file"])).toEqual([
+    expect(
+      [...form.entries()].map(([key, value]) => [key, typeof value === "string" ? value : "file"]),
+    ).toEqual([
       ["content", ""],
       ["internal", "false"],
       ["files", "file"],
@@ -111,7 +127,11 @@ describe("request bodies", () => {
 describe("creation form", () => {
   it("enables sending at ten characters as typed and shows the server's refusal", async () => {
     const user = userEvent.setup();
-    server.use(http.post(`${API}/tickets`, () => HttpResponse.json({ message: "Trop de tickets ouverts" }, { status: 429 })));
+    server.use(
+      http.post(`${API}/tickets`, () =>
+        HttpResponse.json({ message: "Trop de tickets ouverts" }, { status: 429 }),
+      ),
+    );
     renderWithProviders(<CreateView projectId="p1" onBack={() => {}} onCreated={() => {}} />);
     await user.selectOptions(screen.getByRole("combobox"), "BUG");
     const message = screen.getByPlaceholderText("Décrivez votre problème en détail…");
@@ -143,7 +163,9 @@ describe("ticket detail", () => {
   it("releases every attachment's object URL when the view goes", async () => {
     signIn(null);
     serveTicket(() => baseTicket);
-    const view = renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    const view = renderWithProviders(
+      <DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />,
+    );
     await waitFor(() => expect(made).toHaveLength(1));
     await screen.findByRole("button", { name: "Pièce jointe 1" });
     view.unmount();
@@ -182,12 +204,21 @@ describe("ticket detail", () => {
     signIn(null);
     let reads = 0;
     server.use(
-      http.get(`${API}/tickets/${baseTicket.id}`, () => (++reads === 1 ? HttpResponse.json({ ...baseTicket, files: [] }) : HttpResponse.json({}, { status: 503 }))),
+      http.get(`${API}/tickets/${baseTicket.id}`, () =>
+        ++reads === 1
+          ? HttpResponse.json({ ...baseTicket, files: [] })
+          : HttpResponse.json({}, { status: 503 }),
+      ),
     );
     replySender.accept = true;
-    const view = renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    const view = renderWithProviders(
+      <DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />,
+    );
     await screen.findByPlaceholderText(/Votre message/);
-    await user.upload(screen.getByTestId("reply-file-input"), new File([new Uint8Array([1])], "capture.png", { type: "image/png" }));
+    await user.upload(
+      screen.getByTestId("reply-file-input"),
+      new File([new Uint8Array([1])], "capture.png", { type: "image/png" }),
+    );
     await user.click(screen.getByRole("button", { name: "Envoyer le ticket" }));
     const [preview] = made;
     // The failed re-read is retried once; the send is over once both attempts have answered.
@@ -206,7 +237,9 @@ describe("ticket detail", () => {
     signIn(null);
     serveTicket(() => baseTicket);
     const posted = vi.fn();
-    server.use(http.post(`${API}/tickets/${baseTicket.id}/comment`, () => (posted(), HttpResponse.json({}))));
+    server.use(
+      http.post(`${API}/tickets/${baseTicket.id}/comment`, () => (posted(), HttpResponse.json({}))),
+    );
     renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
     const box = await screen.findByPlaceholderText(/Votre message/);
     await user.type(box, "{Enter}");
@@ -221,8 +254,13 @@ describe("ticket detail", () => {
     // Only the first read answers: what the events bring can only come from merging them.
     let reads = 0;
     server.use(
-      http.get(`${API}/tickets/${baseTicket.id}`, () => (++reads === 1 ? HttpResponse.json(baseTicket) : new Promise<never>(() => {}))),
-      http.get(`${API}/tickets/files/:name`, () => new HttpResponse(new Uint8Array([137, 80, 78, 71]).buffer)),
+      http.get(`${API}/tickets/${baseTicket.id}`, () =>
+        ++reads === 1 ? HttpResponse.json(baseTicket) : new Promise<never>(() => {}),
+      ),
+      http.get(
+        `${API}/tickets/files/:name`,
+        () => new HttpResponse(new Uint8Array([137, 80, 78, 71]).buffer),
+      ),
     );
     const encoder = new TextEncoder();
     let push: (text: string) => void = () => {};
@@ -239,12 +277,23 @@ describe("ticket detail", () => {
     );
     renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
     await screen.findByPlaceholderText(/Votre message/);
-    const reply = { id: "c1", ticketId: baseTicket.id, authorId: "staff", author: { id: "staff", username: "Lyra", role: "MODERATOR" }, content: "On regarde.", files: [], internal: false, createdAt: "2026-03-04T11:00:00Z" };
+    const reply = {
+      id: "c1",
+      ticketId: baseTicket.id,
+      authorId: "staff",
+      author: { id: "staff", username: "Lyra", role: "MODERATOR" },
+      content: "On regarde.",
+      files: [],
+      internal: false,
+      createdAt: "2026-03-04T11:00:00Z",
+    };
     await act(async () => push(`event: comment\ndata: ${JSON.stringify(reply)}\n\n`));
     expect(await screen.findByText("On regarde.")).toBeInTheDocument();
     expect(screen.getByText("[MODERATOR] Lyra")).toBeInTheDocument();
     await act(async () => push(`event: status\ndata: {"status":"REFUSED"}\n\n`));
-    expect(await screen.findByText("Ce ticket est refusé — aucun nouveau message possible")).toBeInTheDocument();
+    expect(
+      await screen.findByText("Ce ticket est refusé — aucun nouveau message possible"),
+    ).toBeInTheDocument();
     expect(screen.queryByPlaceholderText(/Votre message/)).not.toBeInTheDocument();
     expect(within(screen.getAllByRole("banner")[0]).getByText("Refusé")).toBeInTheDocument();
   });

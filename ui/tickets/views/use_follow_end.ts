@@ -8,7 +8,10 @@ const END_SLACK_PX = 24;
  * the reader stays there: a scroll of the reader's own away from the end stops the following, one
  * back to the end starts it again. The caller sets `following` when it scrolls to the end itself.
  */
-export function useFollowEnd(container: RefObject<HTMLElement | null>, end: RefObject<HTMLElement | null>): RefObject<boolean> {
+export function useFollowEnd(
+  container: RefObject<HTMLElement | null>,
+  end: RefObject<HTMLElement | null>,
+): RefObject<boolean> {
   const following = useRef(true);
   useEffect(() => {
     const box = container.current;
@@ -38,7 +41,8 @@ export function useFollowEnd(container: RefObject<HTMLElement | null>, end: RefO
       end.current?.scrollIntoView?.({ block: "end" });
     };
     const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(onResized);
-    const observeMessages = () => Array.from(box.children).forEach((child) => sizes?.observe(child));
+    const observeMessages = () =>
+      Array.from(box.children).forEach((child) => sizes?.observe(child));
     const added = new MutationObserver(observeMessages);
     observeMessages();
     added.observe(box, { childList: true });

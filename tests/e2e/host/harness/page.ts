@@ -15,8 +15,17 @@ const run = promisify(execFile);
 export const shotsDir = process.env.TARNWICK_HOST_SHOTS ?? path.join(outputDir, "host");
 
 /** Waits until a page expression (JavaScript text) is truthy. */
-export async function until(browser: Browser, what: string, expression: string, attempts?: number): Promise<void> {
-  await waitUntil(what, async () => Boolean(await browser.execute(`return (${expression});`)), attempts);
+export async function until(
+  browser: Browser,
+  what: string,
+  expression: string,
+  attempts?: number,
+): Promise<void> {
+  await waitUntil(
+    what,
+    async () => Boolean(await browser.execute(`return (${expression});`)),
+    attempts,
+  );
 }
 
 /** True while some element matching `selector` holds `text` in its visible text. */
@@ -31,24 +40,42 @@ export const signInShown = `${introGone} && ${hasText("h1, h2", "Se connecter")}
  * Waits for the screen to come to rest (page transition and one-off animations done), then takes
  * its picture; `moving` takes it as it is (the intro clip never rests).
  */
-export async function shot(browser: Browser, name: string, caption: string, moving = false): Promise<void> {
+export async function shot(
+  browser: Browser,
+  name: string,
+  caption: string,
+  moving = false,
+): Promise<void> {
   await mkdir(shotsDir, { recursive: true });
-  if (!moving) await until(
-    browser,
-    `${name} at rest`,
-    `Array.from(document.querySelectorAll("[data-testid=page-transition]")).every((s) => s.dataset.phase === "idle") &&
+  if (!moving)
+    await until(
+      browser,
+      `${name} at rest`,
+      `Array.from(document.querySelectorAll("[data-testid=page-transition]")).every((s) => s.dataset.phase === "idle") &&
      document.getAnimations().filter((a) => a.playState === "running" && a.effect && a.effect.getTiming().iterations !== Infinity).length === 0`,
-  );
+    );
   // A view that has just changed may not be composited yet; two frames later it is on screen.
-  await browser.execute(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+  await browser.execute(
+    () =>
+      new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))),
+  );
   const file = path.join(shotsDir, `${name}.png`);
   // The host marks the root with the mode it chose (software GL here: no compositing).
-  const composited = await browser.execute(() => document.documentElement.dataset.compositing !== "off");
+  const composited = await browser.execute(
+    () => document.documentElement.dataset.compositing !== "off",
+  );
   if (!composited) {
     // Drawn without compositing, the signed-in layout never answers the web view's own snapshot
     // (WebDriver's screenshot hangs); the window is then on the X screen as it is, so take it there.
     const { x, y, width, height } = await browser.getWindowRect();
-    await run("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", file]);
+    await run("import", [
+      "-window",
+      "root",
+      "-crop",
+      `${width}x${height}+${x}+${y}`,
+      "+repage",
+      file,
+    ]);
   } else {
     await writeFile(file, Buffer.from(await browser.takeScreenshot(), "base64"));
   }
@@ -70,7 +97,11 @@ export async function press(browser: Browser, name: string): Promise<void> {
   await control.click();
 }
 
-export async function signIn(browser: Browser, who: { email: string; password: string }, remember = false): Promise<void> {
+export async function signIn(
+  browser: Browser,
+  who: { email: string; password: string },
+  remember = false,
+): Promise<void> {
   await until(browser, "the sign-in screen", signInShown);
   await fill(browser, "Adresse email", who.email);
   await fill(browser, "Mot de passe", who.password);
@@ -78,7 +109,11 @@ export async function signIn(browser: Browser, who: { email: string; password: s
     // The box itself is drawn by a sibling; the label is what a user clicks.
     const label = await browser.$(`//label[contains(normalize-space(), "Se souvenir")]`);
     if (!(await (await label.$("input[type=checkbox]")).isSelected())) await label.click();
-    await until(browser, "remember ticked", `!!document.querySelector("label input[type=checkbox]:checked")`);
+    await until(
+      browser,
+      "remember ticked",
+      `!!document.querySelector("label input[type=checkbox]:checked")`,
+    );
   }
   await press(browser, "Connexion");
 }
@@ -87,7 +122,10 @@ export async function signIn(browser: Browser, who: { email: string; password: s
 declare global {
   interface Window {
     api: {
-      store: { get<T>(key: string): Promise<T | undefined>; set(key: string, value: unknown): Promise<void> };
+      store: {
+        get<T>(key: string): Promise<T | undefined>;
+        set(key: string, value: unknown): Promise<void>;
+      };
       updater: { check(): Promise<string>; install(): Promise<void> };
       app: { getVersion(): Promise<string> };
       window: { close(): Promise<void> };

@@ -11,7 +11,8 @@ import { freePort, waitUntil } from "../../harness/ports";
 export type Browser = Awaited<ReturnType<typeof remote>>;
 
 /** The launcher built by `make host`; TARNWICK_HOST_EXE points the suite at another build. */
-export const hostExecutable = process.env.TARNWICK_HOST_EXE ?? path.join(repoRoot, "build/dev/src/app/tarnwick");
+export const hostExecutable =
+  process.env.TARNWICK_HOST_EXE ?? path.join(repoRoot, "build/dev/src/app/tarnwick");
 
 // The dev build carries its web API address (http://127.0.0.1:8787/api) inside it, in the
 // interface bundle and in the page's content security policy, so its stand-in must listen there.
@@ -89,11 +90,20 @@ async function startApi(home: string): Promise<StandInApi> {
     );
   }
   const output: string[] = [];
-  const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", String(API_PORT), "--queue-tick", "0"], {
-    cwd: devapiRoot,
-    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, "devapi/config"), XDG_DATA_HOME: path.join(home, "devapi/data") },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const child = spawn(
+    process.execPath,
+    ["--import", "tsx", "src/main.ts", "--port", String(API_PORT), "--queue-tick", "0"],
+    {
+      cwd: devapiRoot,
+      env: {
+        ...process.env,
+        HOME: home,
+        XDG_CONFIG_HOME: path.join(home, "devapi/config"),
+        XDG_DATA_HOME: path.join(home, "devapi/data"),
+      },
+      stdio: ["ignore", "pipe", "pipe"],
+    },
+  );
   let listening = false;
   let exited: number | null | undefined;
   child.stdout.on("data", (chunk) => {
@@ -103,7 +113,8 @@ async function startApi(home: string): Promise<StandInApi> {
   child.stderr.on("data", (chunk) => output.push(String(chunk)));
   child.once("exit", (code) => (exited = code));
   await waitUntil("the stand-in API", async () => {
-    if (exited !== undefined) throw new Error(`the stand-in API ended (${exited}):\n${output.join("")}`);
+    if (exited !== undefined)
+      throw new Error(`the stand-in API ended (${exited}):\n${output.join("")}`);
     return listening;
   });
   return {
@@ -130,7 +141,12 @@ async function startApi(home: string): Promise<StandInApi> {
 /** The launcher and the web view's own processes under it, which write into HOME until they end. */
 async function processTree(roots: number[]): Promise<number[]> {
   const all: number[] = [];
-  for (let level = roots; level.length > 0; level = (await Promise.all(level.map(childPids))).flat()) all.push(...level);
+  for (
+    let level = roots;
+    level.length > 0;
+    level = (await Promise.all(level.map(childPids))).flat()
+  )
+    all.push(...level);
   return all;
 }
 
@@ -146,7 +162,9 @@ function alive(pid: number): boolean {
 
 function childPids(parent: number): Promise<number[]> {
   return new Promise((resolve) => {
-    const ps = spawn("ps", ["-o", "pid=", "--ppid", String(parent)], { stdio: ["ignore", "pipe", "ignore"] });
+    const ps = spawn("ps", ["-o", "pid=", "--ppid", String(parent)], {
+      stdio: ["ignore", "pipe", "ignore"],
+    });
     let text = "";
     ps.stdout.on("data", (chunk) => (text += String(chunk)));
     ps.once("exit", () => resolve(text.split(/\s+/).filter(Boolean).map(Number)));
@@ -159,7 +177,11 @@ function childPids(parent: number): Promise<number[]> {
  * temporary HOME is read or written, not even the desktop keyring.
  */
 /** dbus-daemon and gnome-keyring for `promptingKeyring`, and a monitor of what the Secret Service is asked. */
-async function startKeyring(home: string, env: NodeJS.ProcessEnv, cleanups: Array<() => Promise<unknown>>): Promise<string> {
+async function startKeyring(
+  home: string,
+  env: NodeJS.ProcessEnv,
+  cleanups: Array<() => Promise<unknown>>,
+): Promise<string> {
   const socket = path.join(home, "run", "bus");
   env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${socket}`;
   const end = (child: ChildProcess) => async () => {
@@ -168,21 +190,46 @@ async function startKeyring(home: string, env: NodeJS.ProcessEnv, cleanups: Arra
     child.kill("SIGTERM");
     await gone;
   };
-  const bus = spawn("dbus-daemon", ["--session", "--nofork", `--address=${env.DBUS_SESSION_BUS_ADDRESS}`], { env, stdio: "ignore" });
+  const bus = spawn(
+    "dbus-daemon",
+    ["--session", "--nofork", `--address=${env.DBUS_SESSION_BUS_ADDRESS}`],
+    { env, stdio: "ignore" },
+  );
   cleanups.push(end(bus));
   await waitUntil("the session bus", async () => existsSync(socket));
   const calls = path.join(home, "secret-service-calls.txt");
-  const monitor = spawn("sh", ["-c", `exec stdbuf -oL dbus-monitor "destination='org.freedesktop.secrets'" > '${calls}'`], { env, stdio: "ignore" });
+  const monitor = spawn(
+    "sh",
+    ["-c", `exec stdbuf -oL dbus-monitor "destination='org.freedesktop.secrets'" > '${calls}'`],
+    { env, stdio: "ignore" },
+  );
   cleanups.push(end(monitor));
   await waitUntil("the bus monitor", async () => existsSync(calls));
   await new Promise<void>((resolve, reject) => {
-    const keyring = spawn("gnome-keyring-daemon", ["--start", "--components=secrets", "--daemonize"], { env, stdio: "ignore" });
+    const keyring = spawn(
+      "gnome-keyring-daemon",
+      ["--start", "--components=secrets", "--daemonize"],
+      { env, stdio: "ignore" },
+    );
     keyring.once("error", reject);
     keyring.once("exit", () => resolve());
   });
   const answers = () =>
     new Promise<boolean>((resolve) => {
-      const ping = spawn("gdbus", ["call", "--session", "--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets", "--method", "org.freedesktop.DBus.Peer.Ping"], { env, stdio: "ignore" });
+      const ping = spawn(
+        "gdbus",
+        [
+          "call",
+          "--session",
+          "--dest",
+          "org.freedesktop.secrets",
+          "--object-path",
+          "/org/freedesktop/secrets",
+          "--method",
+          "org.freedesktop.DBus.Peer.Ping",
+        ],
+        { env, stdio: "ignore" },
+      );
       ping.once("exit", (code) => resolve(code === 0));
     });
   await waitUntil("the Secret Service", answers);
@@ -190,8 +237,10 @@ async function startKeyring(home: string, env: NodeJS.ProcessEnv, cleanups: Arra
 }
 
 export async function startWorld(options: WorldOptions = {}): Promise<World> {
-  if (!process.env.DISPLAY) throw new Error("the real launcher needs a display: run under xvfb-run -a");
-  if (!existsSync(hostExecutable)) throw new Error(`no launcher at ${hostExecutable}: run make host`);
+  if (!process.env.DISPLAY)
+    throw new Error("the real launcher needs a display: run under xvfb-run -a");
+  if (!existsSync(hostExecutable))
+    throw new Error(`no launcher at ${hostExecutable}: run make host`);
   const home = await mkdtemp(path.join(tmpdir(), "tarnwick-host-e2e-"));
   const env: NodeJS.ProcessEnv = {
     ...process.env,
@@ -208,7 +257,9 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
   await mkdir(env.XDG_RUNTIME_DIR!, { recursive: true, mode: 0o700 });
   const settingsFile = path.join(env.XDG_CONFIG_HOME!, "com.ostrelyn.launcher", "settings.json");
 
-  const cleanups: Array<() => Promise<unknown>> = [() => rm(home, { recursive: true, force: true, maxRetries: 10 })];
+  const cleanups: Array<() => Promise<unknown>> = [
+    () => rm(home, { recursive: true, force: true, maxRetries: 10 }),
+  ];
   const close = async () => {
     for (const cleanup of cleanups.reverse()) await cleanup().catch(() => {});
     cleanups.length = 0;
@@ -220,7 +271,10 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
     const api = await startApi(home);
     cleanups.push(() => api.stop());
     const driverPort = await freePort();
-    const driver: ChildProcess = spawn("WebKitWebDriver", [`--port=${driverPort}`], { env, stdio: "ignore" });
+    const driver: ChildProcess = spawn("WebKitWebDriver", [`--port=${driverPort}`], {
+      env,
+      stdio: "ignore",
+    });
     let driverExited = false;
     driver.once("exit", () => (driverExited = true));
     cleanups.push(async () => {
@@ -230,7 +284,8 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
       await gone;
     });
     await waitUntil("WebKitWebDriver", async () => {
-      if (driverExited) throw new Error("WebKitWebDriver ended at start (is webkit2gtk-driver installed?)");
+      if (driverExited)
+        throw new Error("WebKitWebDriver ended at start (is webkit2gtk-driver installed?)");
       return portAnswers(driverPort);
     });
 
@@ -257,12 +312,18 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
       const [pid] = await launcherPids();
       if (pid === undefined) throw new Error("no launcher left to attach to");
       const environ = (await readFile(`/proc/${pid}/environ`, "utf8")).split("\0");
-      const inspector = environ.find((entry) => entry.startsWith("WEBKIT_INSPECTOR_SERVER="))?.split("=")[1];
+      const inspector = environ
+        .find((entry) => entry.startsWith("WEBKIT_INSPECTOR_SERVER="))
+        ?.split("=")[1];
       if (!inspector) throw new Error("the launcher has no inspector address to attach to");
       session = undefined;
       reattached = true;
       const port = await freePort();
-      const attached: ChildProcess = spawn("WebKitWebDriver", [`--port=${port}`, `--target=${inspector}`], { env, stdio: "ignore" });
+      const attached: ChildProcess = spawn(
+        "WebKitWebDriver",
+        [`--port=${port}`, `--target=${inspector}`],
+        { env, stdio: "ignore" },
+      );
       let attachedExited = false;
       attached.once("exit", () => (attachedExited = true));
       cleanups.push(async () => {
@@ -273,11 +334,24 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
       });
       await waitUntil("the attached WebKitWebDriver", () => portAnswers(port));
       // The new image starts its inspector afresh; ask until it answers.
-      await waitUntil("a session on the restarted launcher", async () => {
-        session = await remote({ hostname: "127.0.0.1", port, path: "/", logLevel: "silent", connectionRetryCount: 0, capabilities: {} });
-        return true;
-      }, 200);
-      await waitUntil("the interface's frame", async () => Boolean(await session!.execute(() => !!document.querySelector("[data-testid=app-frame]"))));
+      await waitUntil(
+        "a session on the restarted launcher",
+        async () => {
+          session = await remote({
+            hostname: "127.0.0.1",
+            port,
+            path: "/",
+            logLevel: "silent",
+            connectionRetryCount: 0,
+            capabilities: {},
+          });
+          return true;
+        },
+        200,
+      );
+      await waitUntil("the interface's frame", async () =>
+        Boolean(await session!.execute(() => !!document.querySelector("[data-testid=app-frame]"))),
+      );
       return session!;
     };
 
@@ -285,7 +359,9 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
       home,
       async secretServiceCalls() {
         if (!callsFile) return [];
-        return (await readFile(callsFile, "utf8")).split("\n").flatMap((line) => line.match(/member=(\w+)$/)?.[1] ?? []);
+        return (await readFile(callsFile, "utf8"))
+          .split("\n")
+          .flatMap((line) => line.match(/member=(\w+)$/)?.[1] ?? []);
       },
       env,
       api,
@@ -303,10 +379,17 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
           logLevel: "error",
           connectionRetryCount: 0,
           capabilities: {
-            "webkitgtk:browserOptions": { binary: options.executable ?? hostExecutable, args: ["--automation", ...(options.args ?? [])] },
+            "webkitgtk:browserOptions": {
+              binary: options.executable ?? hostExecutable,
+              args: ["--automation", ...(options.args ?? [])],
+            },
           } as WebdriverIO.Capabilities,
         });
-        await waitUntil("the interface's frame", async () => Boolean(await session!.execute(() => !!document.querySelector("[data-testid=app-frame]"))));
+        await waitUntil("the interface's frame", async () =>
+          Boolean(
+            await session!.execute(() => !!document.querySelector("[data-testid=app-frame]")),
+          ),
+        );
         return session;
       },
       reattach,

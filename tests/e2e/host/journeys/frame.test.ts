@@ -17,11 +17,24 @@ async function screenGrab(browser: Browser, name: string) {
   await mkdir(shotsDir, { recursive: true });
   const { x, y, width, height } = await browser.getWindowRect();
   await new Promise<void>((resolve, reject) => {
-    const grab = spawn("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", path.join(shotsDir, `${name}.png`)], {
-      stdio: "ignore",
-    });
+    const grab = spawn(
+      "import",
+      [
+        "-window",
+        "root",
+        "-crop",
+        `${width}x${height}+${x}+${y}`,
+        "+repage",
+        path.join(shotsDir, `${name}.png`),
+      ],
+      {
+        stdio: "ignore",
+      },
+    );
     grab.once("error", reject);
-    grab.once("exit", (code) => (code === 0 ? resolve() : reject(new Error(`import exited with ${code}`))));
+    grab.once("exit", (code) =>
+      code === 0 ? resolve() : reject(new Error(`import exited with ${code}`)),
+    );
   });
 }
 
@@ -45,7 +58,12 @@ describe("the frame in the real launcher window", { timeout: 300000 }, () => {
     );
     await screenGrab(browser, "frame-intro");
     await until(browser, "the intro gone", introGone);
-    assert.equal(await browser.execute(() => document.querySelector("[data-testid=version-label]")?.textContent), "v1.0.51");
+    assert.equal(
+      await browser.execute(
+        () => document.querySelector("[data-testid=version-label]")?.textContent,
+      ),
+      "v1.0.51",
+    );
 
     await signIn(browser, { email: ALINE.email, password: "not-the-password" });
     await until(browser, "the error toast", hasText("[data-testid=toast]", "Connexion impossible"));
@@ -57,33 +75,58 @@ describe("the frame in the real launcher window", { timeout: 300000 }, () => {
     let browser = world.browser;
     await signIn(browser, SELENE);
     await until(browser, "the staff sidebar", hasText("[data-testid=sidebar] nav", "Staff"));
-    await shot(browser, "frame-sidebar-staff", "signed-in layout of an ADMIN: the Staff item at the end");
+    await shot(
+      browser,
+      "frame-sidebar-staff",
+      "signed-in layout of an ADMIN: the Staff item at the end",
+    );
 
     // Signed in without "remember": a new launcher process starts signed out.
     browser = await world.launch();
     await signIn(browser, ALINE);
     await until(browser, "the player sidebar", hasText("[data-testid=sidebar]", ALINE.name));
-    assert.equal(await browser.execute(() => document.querySelector("[data-testid=sidebar] nav")?.textContent?.includes("Staff")), false);
+    assert.equal(
+      await browser.execute(() =>
+        document.querySelector("[data-testid=sidebar] nav")?.textContent?.includes("Staff"),
+      ),
+      false,
+    );
     await shot(browser, "frame-sidebar-player", "signed-in layout of a whitelisted player");
 
     await press(browser, "Notifications");
-    await until(browser, "the notification centre", hasText("[data-testid=notification-centre]", "Nouvelle réponse du staff"));
+    await until(
+      browser,
+      "the notification centre",
+      hasText("[data-testid=notification-centre]", "Nouvelle réponse du staff"),
+    );
     await shot(browser, "frame-notification-centre", "the notification centre under the bell");
     await browser.keys("Escape");
-    await until(browser, "the centre closed", `!document.querySelector("[data-testid=notification-centre]")`);
+    await until(
+      browser,
+      "the centre closed",
+      `!document.querySelector("[data-testid=notification-centre]")`,
+    );
   });
 
   it("blocks the window while an update downloads (0 % shows a 4 % bar), then offers the restart", async () => {
     const browser = world.browser;
-    await world.api.control("/updates/publish", { version: "1.0.52", platforms: ["linux-x86_64", "windows-x86_64"] });
+    await world.api.control("/updates/publish", {
+      version: "1.0.52",
+      platforms: ["linux-x86_64", "windows-x86_64"],
+    });
     // Everything the host sends from its first download event on is held back, so the overlay can
     // be seen at 0 %; then it is delivered in order, as the host sent it.
     await browser.execute(() => {
-      const w = window as unknown as { __tarnwickReceive: (m: unknown) => void; __held?: unknown[]; __release?: () => void };
+      const w = window as unknown as {
+        __tarnwickReceive: (m: unknown) => void;
+        __held?: unknown[];
+        __release?: () => void;
+      };
       const receive = w.__tarnwickReceive;
       w.__tarnwickReceive = (message: unknown) => {
         const decoded = typeof message === "string" ? JSON.parse(message) : message;
-        if (w.__held || (decoded as { event?: string } | null)?.event === "updater-download") (w.__held ??= []).push(message);
+        if (w.__held || (decoded as { event?: string } | null)?.event === "updater-download")
+          (w.__held ??= []).push(message);
         else receive(message);
       };
       w.__release = () => {
@@ -92,14 +135,38 @@ describe("the frame in the real launcher window", { timeout: 300000 }, () => {
       };
       void window.api.updater.check();
     });
-    await until(browser, "the downloading overlay", `document.querySelector("[data-testid=update-overlay]")?.dataset.phase === "downloading"`);
+    await until(
+      browser,
+      "the downloading overlay",
+      `document.querySelector("[data-testid=update-overlay]")?.dataset.phase === "downloading"`,
+    );
     await until(browser, "the download under way", `(window.__held || []).length > 0`);
-    assert.equal(await browser.execute(() => document.querySelector("[data-testid=update-percent]")?.textContent), "0%");
-    assert.equal(await browser.execute(() => (document.querySelector("[data-testid=progress-fill]") as HTMLElement | null)?.style.width), "4%");
-    await shot(browser, "frame-update-downloading", "mandatory update downloading: 0 % shows a 4 % bar");
+    assert.equal(
+      await browser.execute(
+        () => document.querySelector("[data-testid=update-percent]")?.textContent,
+      ),
+      "0%",
+    );
+    assert.equal(
+      await browser.execute(
+        () =>
+          (document.querySelector("[data-testid=progress-fill]") as HTMLElement | null)?.style
+            .width,
+      ),
+      "4%",
+    );
+    await shot(
+      browser,
+      "frame-update-downloading",
+      "mandatory update downloading: 0 % shows a 4 % bar",
+    );
 
     await browser.execute(() => (window as unknown as { __release: () => void }).__release());
-    await until(browser, "the ready overlay", `document.querySelector("[data-testid=update-overlay]")?.dataset.phase === "ready"`);
+    await until(
+      browser,
+      "the ready overlay",
+      `document.querySelector("[data-testid=update-overlay]")?.dataset.phase === "ready"`,
+    );
     await shot(browser, "frame-update-ready", "update downloaded and verified: restart button");
   });
 });

@@ -20,23 +20,43 @@ describe("a desktop whose keyring would prompt, and nobody answers", { timeout: 
   const prompting = async () => {
     await gdbus(["org.freedesktop.DBus.Peer.Ping"]);
     pings += 1;
-    await waitUntil("the monitor caught up", async () => (await world.secretServiceCalls()).filter((m) => m === "Ping").length >= pings);
+    await waitUntil(
+      "the monitor caught up",
+      async () => (await world.secretServiceCalls()).filter((m) => m === "Ping").length >= pings,
+    );
     return (await world.secretServiceCalls()).filter((m) => PROMPTING.includes(m)).length;
   };
   const gdbus = (method: string[]) =>
     new Promise<string>((resolve) => {
       let out = "";
-      const call = spawn("gdbus", ["call", "--session", "--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets", "--method", ...method], {
-        env: world.env,
-        stdio: ["ignore", "pipe", "ignore"],
-      });
+      const call = spawn(
+        "gdbus",
+        [
+          "call",
+          "--session",
+          "--dest",
+          "org.freedesktop.secrets",
+          "--object-path",
+          "/org/freedesktop/secrets",
+          "--method",
+          ...method,
+        ],
+        {
+          env: world.env,
+          stdio: ["ignore", "pipe", "ignore"],
+        },
+      );
       call.stdout.on("data", (chunk) => (out += String(chunk)));
       call.once("exit", () => resolve(out));
     });
 
   it("shows sign-in, signs in with remember and restores the session without ever making it prompt", async () => {
     // This keyring prompts: making its default keyring is only possible through a prompt.
-    const created = await gdbus(["org.freedesktop.Secret.Service.CreateCollection", "{'org.freedesktop.Secret.Collection.Label': <'Login'>}", "default"]);
+    const created = await gdbus([
+      "org.freedesktop.Secret.Service.CreateCollection",
+      "{'org.freedesktop.Secret.Collection.Label': <'Login'>}",
+      "default",
+    ]);
     assert.match(created, /\/org\/freedesktop\/secrets\/prompt\//);
     const before = await prompting();
     assert.equal(before, 1, "the monitor sees the prompting call");
@@ -45,7 +65,10 @@ describe("a desktop whose keyring would prompt, and nobody answers", { timeout: 
     await until(browser, "the sign-in screen", signInShown);
     await signIn(browser, ALINE, true);
     await until(browser, "the hub", signedIn);
-    assert.ok(existsSync(path.join(world.env.XDG_DATA_HOME!, "com.ostrelyn.launcher", "token.key")), "the key went to the key file");
+    assert.ok(
+      existsSync(path.join(world.env.XDG_DATA_HOME!, "com.ostrelyn.launcher", "token.key")),
+      "the key went to the key file",
+    );
 
     await world.quit();
     browser = await world.launch();

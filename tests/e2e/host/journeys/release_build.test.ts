@@ -12,7 +12,9 @@ import { portAnswers, startWorld, type World } from "../harness/world";
 const run = promisify(execFile);
 
 /** The launcher configured with the `release` preset (`make test-host-e2e` builds it). */
-const releaseExecutable = process.env.TARNWICK_HOST_RELEASE_EXE ?? path.join(repoRoot, "build/release-check/src/app/tarnwick");
+const releaseExecutable =
+  process.env.TARNWICK_HOST_RELEASE_EXE ??
+  path.join(repoRoot, "build/release-check/src/app/tarnwick");
 
 function exitCode(child: ChildProcess): Promise<number | null> {
   return new Promise((resolve, reject) => {
@@ -25,7 +27,10 @@ describe("a release build knows no test machinery", { timeout: 180000 }, () => {
   let world: World;
   const ended: Array<() => void> = [];
   before(async () => {
-    if (!existsSync(releaseExecutable)) throw new Error(`no release-configured launcher at ${releaseExecutable}: make test-host-e2e builds it`);
+    if (!existsSync(releaseExecutable))
+      throw new Error(
+        `no release-configured launcher at ${releaseExecutable}: make test-host-e2e builds it`,
+      );
     world = await startWorld();
   });
   after(async () => {
@@ -46,7 +51,10 @@ describe("a release build knows no test machinery", { timeout: 180000 }, () => {
     await world.quit();
 
     const port = await freePort();
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: world.env, stdio: "ignore" });
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env: world.env,
+      stdio: "ignore",
+    });
     ended.push(() => driver.kill("SIGTERM"));
     await waitUntil("WebKitWebDriver", () => portAnswers(port));
     const outcome: { session: "pending" | "created" | "refused" } = { session: "pending" };
@@ -57,7 +65,9 @@ describe("a release build knows no test machinery", { timeout: 180000 }, () => {
       logLevel: "silent",
       connectionRetryCount: 0,
       connectionRetryTimeout: 600000,
-      capabilities: { "webkitgtk:browserOptions": { binary: releaseExecutable, args: ["--automation"] } } as WebdriverIO.Capabilities,
+      capabilities: {
+        "webkitgtk:browserOptions": { binary: releaseExecutable, args: ["--automation"] },
+      } as WebdriverIO.Capabilities,
     }).then(
       () => (outcome.session = "created"),
       () => (outcome.session = "refused"),
@@ -66,21 +76,37 @@ describe("a release build knows no test machinery", { timeout: 180000 }, () => {
     // The launcher the driver started runs as a product does: its window, and the lock.
     let launcher = 0;
     await waitUntil("the release launcher started by the driver", async () => {
-      const { stdout } = await run("ps", ["-o", "pid=", "--ppid", String(driver.pid)]).catch(() => ({ stdout: "" }));
+      const { stdout } = await run("ps", ["-o", "pid=", "--ppid", String(driver.pid)]).catch(
+        () => ({ stdout: "" }),
+      );
       launcher = Number(stdout.trim().split(/\s+/)[0] ?? 0);
       return launcher > 0;
     });
     ended.push(() => process.kill(launcher, "SIGKILL"));
-    await waitUntil("its window", async () => (await run("xdotool", ["search", "--onlyvisible", "--pid", String(launcher)]).catch(() => ({ stdout: "" }))).stdout.trim() !== "");
+    await waitUntil(
+      "its window",
+      async () =>
+        (
+          await run("xdotool", ["search", "--onlyvisible", "--pid", String(launcher)]).catch(
+            () => ({ stdout: "" }),
+          )
+        ).stdout.trim() !== "",
+    );
     const second = spawn(releaseExecutable, ["--automation"], { env: world.env, stdio: "ignore" });
     ended.push(() => second.kill("SIGKILL"));
     let code: number | null | undefined;
     void exitCode(second).then((c) => (code = c));
-    await waitUntil("the second start handing over", async () => code !== undefined).catch(() => {});
+    await waitUntil("the second start handing over", async () => code !== undefined).catch(
+      () => {},
+    );
     assert.equal(code, 0, "--automation skipped the lock: a second start ran beside the first");
 
     // A dev launcher is in the driver's hands by now, several times over.
     await new Promise((resolve) => setTimeout(resolve, Math.max(3 * devSession, 10000)));
-    assert.equal(outcome.session, "pending", `the release launcher was ${outcome.session === "created" ? "driven" : "refused"} by the driver`);
+    assert.equal(
+      outcome.session,
+      "pending",
+      `the release launcher was ${outcome.session === "created" ? "driven" : "refused"} by the driver`,
+    );
   });
 });

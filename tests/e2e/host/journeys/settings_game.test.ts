@@ -9,35 +9,46 @@ import { ALINE, startWorld, type World } from "../harness/world";
 
 const FIXTURE_GAME = path.join(import.meta.dirname, "../fixtures/game/NanosWorld.exe");
 
-describe("the settings page's game tab with a folder chosen in the system's picker", { timeout: 300000 }, () => {
-  let world: World;
-  let gameFolder: string;
-  before(async () => {
-    world = await startWorld();
-    gameFolder = path.join(world.home, "Games", "Nanos World");
-    await mkdir(gameFolder, { recursive: true });
-    await copyFile(FIXTURE_GAME, path.join(gameFolder, "NanosWorld.exe"));
-    gameFolder = await realpath(gameFolder);
-  });
-  after(async () => world?.close());
+describe(
+  "the settings page's game tab with a folder chosen in the system's picker",
+  { timeout: 300000 },
+  () => {
+    let world: World;
+    let gameFolder: string;
+    before(async () => {
+      world = await startWorld();
+      gameFolder = path.join(world.home, "Games", "Nanos World");
+      await mkdir(gameFolder, { recursive: true });
+      await copyFile(FIXTURE_GAME, path.join(gameFolder, "NanosWorld.exe"));
+      gameFolder = await realpath(gameFolder);
+    });
+    after(async () => world?.close());
 
-  it("stores the picked folder in settings.json and finds the game there", async () => {
-    const browser = await world.launch();
-    await signIn(browser, ALINE);
-    await press(browser, "Paramètres");
-    await press(browser, "Jeu");
-    await until(browser, "the game tab", hasText("[role=status]", "Non configuré"));
-    await shot(browser, "settings-game-empty", "settings, game tab: no folder yet");
+    it("stores the picked folder in settings.json and finds the game there", async () => {
+      const browser = await world.launch();
+      await signIn(browser, ALINE);
+      await press(browser, "Paramètres");
+      await press(browser, "Jeu");
+      await until(browser, "the game tab", hasText("[role=status]", "Non configuré"));
+      await shot(browser, "settings-game-empty", "settings, game tab: no folder yet");
 
-    const [launcher] = await world.launcherPids();
-    await press(browser, "Modifier");
-    await chooseFolderInPicker(launcher!, gameFolder, "settings-game-picker");
+      const [launcher] = await world.launcherPids();
+      await press(browser, "Modifier");
+      await chooseFolderInPicker(launcher!, gameFolder, "settings-game-picker");
 
-    await until(browser, "the game found", hasText("[role=status]", "Nanos World détecté"));
-    assert.equal(await (await browser.$("#settings-game-folder")).getValue(), gameFolder);
-    // The saved mark shows only once the settings file holds the folder.
-    await until(browser, "the saved mark", hasText("button", "Sauvegardé"));
-    await waitUntil("the folder in settings.json", async () => JSON.parse(await world.readSettingsText()).gamePath === gameFolder);
-    await shot(browser, "settings-game-chosen", "settings, game tab: the folder picked, Nanos World found");
-  });
-});
+      await until(browser, "the game found", hasText("[role=status]", "Nanos World détecté"));
+      assert.equal(await (await browser.$("#settings-game-folder")).getValue(), gameFolder);
+      // The saved mark shows only once the settings file holds the folder.
+      await until(browser, "the saved mark", hasText("button", "Sauvegardé"));
+      await waitUntil(
+        "the folder in settings.json",
+        async () => JSON.parse(await world.readSettingsText()).gamePath === gameFolder,
+      );
+      await shot(
+        browser,
+        "settings-game-chosen",
+        "settings, game tab: the folder picked, Nanos World found",
+      );
+    });
+  },
+);

@@ -21,10 +21,16 @@ export function ForgotOtpView({ go, carried }: ViewProps) {
     if (running || !isComplete(code)) return;
     setRunning(true);
     try {
-      const resetToken = await verifyResetOtp.mutateAsync({ email: carried.email ?? "", otp: code });
+      const resetToken = await verifyResetOtp.mutateAsync({
+        email: carried.email ?? "",
+        otp: code,
+      });
       go("forgot-password", { resetToken });
     } catch (failure) {
-      toast.error(t("forgotOtp.errorTitle"), runTogetherErrorMessage(serverMessage(failure), t("forgotOtp.errorDefault")));
+      toast.error(
+        t("forgotOtp.errorTitle"),
+        runTogetherErrorMessage(serverMessage(failure), t("forgotOtp.errorDefault")),
+      );
       setCode("");
       setRunning(false);
     }
@@ -40,7 +46,14 @@ export function ForgotOtpView({ go, carried }: ViewProps) {
       </header>
       <CodeInput value={code} onChange={setCode} disabled={running} autoFocus />
       <SubmitButton label={t("forgotOtp.submit")} running={running} disabled={!isComplete(code)} />
-      <Button type="button" variant="secondary" size="md" fullWidth className={styles.alternate} onClick={() => go("login")}>
+      <Button
+        type="button"
+        variant="secondary"
+        size="md"
+        fullWidth
+        className={styles.alternate}
+        onClick={() => go("login")}
+      >
         {t("forgotOtp.back")}
       </Button>
     </form>

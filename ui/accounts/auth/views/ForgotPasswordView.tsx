@@ -34,11 +34,17 @@ export function ForgotPasswordView({ go, carried }: ViewProps) {
     if (!acceptable) return;
     setRunning(true);
     try {
-      await resetPassword.mutateAsync({ resetToken: carried.resetToken ?? "", newPassword: password });
+      await resetPassword.mutateAsync({
+        resetToken: carried.resetToken ?? "",
+        newPassword: password,
+      });
       toast.success(t("resetPassword.successTitle"), t("resetPassword.successMessage"));
       go("login");
     } catch (failure) {
-      toast.error(t("resetPassword.errorTitle"), runTogetherErrorMessage(serverMessage(failure), t("resetPassword.errorDefault")));
+      toast.error(
+        t("resetPassword.errorTitle"),
+        runTogetherErrorMessage(serverMessage(failure), t("resetPassword.errorDefault")),
+      );
       setRunning(false);
     }
   };

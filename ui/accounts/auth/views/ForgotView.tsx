@@ -47,7 +47,14 @@ export function ForgotView({ go }: ViewProps) {
         />
       </div>
       <SubmitButton label={t("forgot.submit")} running={running} disabled={email === ""} />
-      <Button type="button" variant="secondary" size="md" fullWidth className={styles.alternate} onClick={() => go("login")}>
+      <Button
+        type="button"
+        variant="secondary"
+        size="md"
+        fullWidth
+        className={styles.alternate}
+        onClick={() => go("login")}
+      >
         {t("forgot.back")}
       </Button>
     </form>

@@ -30,7 +30,10 @@ export function LoginView({ go, holdForwarding }: ViewProps) {
       await login(email, password, remember);
       navigate("/hub");
     } catch (failure) {
-      toast.error(t("login.errorTitle"), signInErrorMessage(serverMessage(failure), t("login.errorDefault")));
+      toast.error(
+        t("login.errorTitle"),
+        signInErrorMessage(serverMessage(failure), t("login.errorDefault")),
+      );
       setRunning(false);
       holdForwarding(false);
     }
@@ -78,7 +81,11 @@ export function LoginView({ go, holdForwarding }: ViewProps) {
       </div>
       <div className={styles.row}>
         <label className={styles.check}>
-          <input type="checkbox" checked={remember} onChange={(event) => setRemember(event.target.checked)} />
+          <input
+            type="checkbox"
+            checked={remember}
+            onChange={(event) => setRemember(event.target.checked)}
+          />
           <span className={styles.checkBox} aria-hidden="true" />
           {t("login.remember")}
         </label>
@@ -87,8 +94,16 @@ export function LoginView({ go, holdForwarding }: ViewProps) {
         </button>
       </div>
       <SubmitButton label={t("login.submit")} running={running} disabled={!filled} />
-      <Button type="button" variant="secondary" size="md" fullWidth className={styles.alternate} onClick={() => go("register")}>
-        <span className={styles.alternateLead}>{t("login.noAccount")}</span> <span className={styles.alternateLink}>{t("login.signUpLink")}</span>
+      <Button
+        type="button"
+        variant="secondary"
+        size="md"
+        fullWidth
+        className={styles.alternate}
+        onClick={() => go("register")}
+      >
+        <span className={styles.alternateLead}>{t("login.noAccount")}</span>{" "}
+        <span className={styles.alternateLink}>{t("login.signUpLink")}</span>
       </Button>
     </form>
   );

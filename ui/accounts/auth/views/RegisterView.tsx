@@ -50,16 +50,27 @@ export function RegisterView({ go }: ViewProps) {
     try {
       const done = registered.current;
       const session = useSession.getState();
-      if (!done || done.email !== address || done.username !== username || !session.isAuthenticated) {
+      if (
+        !done ||
+        done.email !== address ||
+        done.username !== username ||
+        !session.isAuthenticated
+      ) {
         await register(username, address, password);
         registered.current = { username, email: address };
       }
       await sendVerification.mutateAsync();
-      await window.api.store.set(PENDING_VERIFICATION_KEY, newPendingVerification(address, Date.now()));
+      await window.api.store.set(
+        PENDING_VERIFICATION_KEY,
+        newPendingVerification(address, Date.now()),
+      );
       go("verify-email", { email: address });
     } catch (failure) {
       // A registration that went through keeps its session; the view stays here.
-      toast.error(t("register.errorTitle"), runTogetherErrorMessage(serverMessage(failure), t("register.errorDefault")));
+      toast.error(
+        t("register.errorTitle"),
+        runTogetherErrorMessage(serverMessage(failure), t("register.errorDefault")),
+      );
       setRunning(false);
     }
   };
@@ -108,7 +119,11 @@ export function RegisterView({ go }: ViewProps) {
         />
       </div>
       <label className={`${styles.check} ${styles.consent}`}>
-        <input type="checkbox" checked={accepted} onChange={(event) => setAccepted(event.target.checked)} />
+        <input
+          type="checkbox"
+          checked={accepted}
+          onChange={(event) => setAccepted(event.target.checked)}
+        />
         <span className={styles.checkBox} aria-hidden="true" />
         <span>
           {t("register.cguPrefix")}{" "}
@@ -123,8 +138,19 @@ export function RegisterView({ go }: ViewProps) {
           {t("register.cguSuffix")}
         </span>
       </label>
-      <SubmitButton label={t("register.submit")} running={running} disabled={!filled || !accepted} />
-      <Button type="button" variant="secondary" size="md" fullWidth className={styles.alternate} onClick={() => go("login")}>
+      <SubmitButton
+        label={t("register.submit")}
+        running={running}
+        disabled={!filled || !accepted}
+      />
+      <Button
+        type="button"
+        variant="secondary"
+        size="md"
+        fullWidth
+        className={styles.alternate}
+        onClick={() => go("login")}
+      >
         <span className={styles.alternateLead}>{t("register.haveAccount")}</span>{" "}
         <span className={styles.alternateLink}>{t("register.signInLink")}</span>
       </Button>

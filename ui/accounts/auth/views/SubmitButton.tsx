@@ -7,7 +7,13 @@ interface SubmitButtonProps extends Omit<ButtonProps, "children" | "loading"> {
 }
 
 /** The views' main button: while a submission runs the spinner takes the place of the text. */
-export function SubmitButton({ label, running, type = "submit", className, ...rest }: SubmitButtonProps) {
+export function SubmitButton({
+  label,
+  running,
+  type = "submit",
+  className,
+  ...rest
+}: SubmitButtonProps) {
   return (
     <Button
       type={type}

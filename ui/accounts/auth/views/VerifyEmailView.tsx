@@ -34,7 +34,10 @@ export function VerifyEmailView({ carried }: ViewProps) {
     try {
       await verifyEmail.mutateAsync(code);
     } catch (failure) {
-      toast.error(t("verifyEmail.errorTitle"), runTogetherErrorMessage(serverMessage(failure), t("verifyEmail.errorDefault")));
+      toast.error(
+        t("verifyEmail.errorTitle"),
+        runTogetherErrorMessage(serverMessage(failure), t("verifyEmail.errorDefault")),
+      );
       setCode("");
       setRunning(false);
       setRefusals((count) => count + 1);
@@ -67,9 +70,24 @@ export function VerifyEmailView({ carried }: ViewProps) {
         <p className={styles.subtitle}>{t("verifyEmail.sentTo")}</p>
         <p className={styles.address}>{carried.email}</p>
       </header>
-      <CodeInput value={code} onChange={setCode} disabled={running} autoFocus firstBoxRef={firstBox} />
-      <SubmitButton label={t("verifyEmail.submit")} running={running} disabled={!isComplete(code)} />
-      <button type="button" className={styles.plainButton} onClick={() => void resend()} disabled={resending}>
+      <CodeInput
+        value={code}
+        onChange={setCode}
+        disabled={running}
+        autoFocus
+        firstBoxRef={firstBox}
+      />
+      <SubmitButton
+        label={t("verifyEmail.submit")}
+        running={running}
+        disabled={!isComplete(code)}
+      />
+      <button
+        type="button"
+        className={styles.plainButton}
+        onClick={() => void resend()}
+        disabled={resending}
+      >
         {t("verifyEmail.resend")}
       </button>
     </form>

@@ -1,4 +1,5 @@
-export type AuthView = "login" | "register" | "verify-email" | "forgot" | "forgot-otp" | "forgot-password";
+export type AuthView =
+  "login" | "register" | "verify-email" | "forgot" | "forgot-otp" | "forgot-password";
 
 /** Values one view hands to the next; they live only in the screen's memory. */
 export interface Carried {

@@ -49,9 +49,12 @@ export function AccountTab() {
     setChecking(true);
     try {
       const outcome = await window.api.updater.check();
-      if (outcome === "up-to-date") toast.info(t("account.upToDateTitle"), t("account.upToDateBody"));
-      else if (outcome === "busy") toast.info(t("account.alreadyInProgressTitle"), t("account.alreadyInProgressBody"));
-      else if (outcome === "error") toast.error(t("account.updateErrorTitle"), t("account.updateErrorBody"));
+      if (outcome === "up-to-date")
+        toast.info(t("account.upToDateTitle"), t("account.upToDateBody"));
+      else if (outcome === "busy")
+        toast.info(t("account.alreadyInProgressTitle"), t("account.alreadyInProgressBody"));
+      else if (outcome === "error")
+        toast.error(t("account.updateErrorTitle"), t("account.updateErrorBody"));
       // "found": the update overlay takes over from here.
     } finally {
       setChecking(false);
@@ -71,19 +74,31 @@ export function AccountTab() {
   };
 
   const openResetPage = () => {
-    void window.api.shell.openExternal(`${siteUrl.replace(/\/+$/, "")}/reset-password`).catch(() => {});
+    void window.api.shell
+      .openExternal(`${siteUrl.replace(/\/+$/, "")}/reset-password`)
+      .catch(() => {});
   };
 
   return (
     <div className={`${styles.tab} ${styles.twoColumns}`}>
       <section className={styles.card}>
-        <TextField label={t("account.email")} value={user?.email ?? ""} readOnly className={styles.dimmed} />
+        <TextField
+          label={t("account.email")}
+          value={user?.email ?? ""}
+          readOnly
+          className={styles.dimmed}
+        />
       </section>
 
       <section className={styles.card}>
         <p className={styles.strong}>{t("account.password")}</p>
         <p className={styles.hint}>{t("account.passwordHint")}</p>
-        <Button variant="secondary" fullWidth icon={<ExternalLink size={15} />} onClick={openResetPage}>
+        <Button
+          variant="secondary"
+          fullWidth
+          icon={<ExternalLink size={15} />}
+          onClick={openResetPage}
+        >
           {t("account.resetPassword")}
         </Button>
       </section>
@@ -129,12 +144,23 @@ export function AccountTab() {
       <section className={`${styles.card} ${styles.wide}`}>
         <p className={styles.strong}>{t("account.logs")}</p>
         <p className={styles.hint}>{t("account.logsHint")}</p>
-        <Button variant="secondary" fullWidth icon={<FolderOpen size={15} />} onClick={openLogsFolder}>
+        <Button
+          variant="secondary"
+          fullWidth
+          icon={<FolderOpen size={15} />}
+          onClick={openLogsFolder}
+        >
           {t("account.openLogsFolder")}
         </Button>
       </section>
 
-      <Button variant="danger" fullWidth className={styles.wide} icon={<LogOut size={15} />} onClick={() => void signOut()}>
+      <Button
+        variant="danger"
+        fullWidth
+        className={styles.wide}
+        icon={<LogOut size={15} />}
+        onClick={() => void signOut()}
+      >
         {t("account.logout")}
       </Button>
     </div>

@@ -4,13 +4,23 @@ import { Badge } from "@/core/widgets";
 import { DiscordLogo, SteamLogo } from "../../linking/ServiceLogo";
 import styles from "./tabs.module.css";
 
-function ConnectionCard(props: { service: "discord" | "steam"; id?: string | null; name?: string | null }) {
+function ConnectionCard(props: {
+  service: "discord" | "steam";
+  id?: string | null;
+  name?: string | null;
+}) {
   const { t } = useTranslation("settings");
   const linked = Boolean(props.id);
   return (
-    <article className={styles.connection} data-service={props.service} aria-label={props.service === "discord" ? "Discord" : "Steam"}>
+    <article
+      className={styles.connection}
+      data-service={props.service}
+      aria-label={props.service === "discord" ? "Discord" : "Steam"}
+    >
       <div className={styles.connectionTop}>
-        <span className={styles.connectionLogo}>{props.service === "discord" ? <DiscordLogo /> : <SteamLogo />}</span>
+        <span className={styles.connectionLogo}>
+          {props.service === "discord" ? <DiscordLogo /> : <SteamLogo />}
+        </span>
         {linked ? (
           <Badge variant="success" dot>
             {t("connections.linked")}

@@ -38,17 +38,30 @@ describe("game tab", () => {
     renderTab();
     expect(await screen.findByText(text)).toBeInTheDocument();
     expect(folderField()).toHaveValue(stored);
-    expect(host().calls()).toContainEqual({ cmd: "check_nanos_world", args: { folderPath: stored } });
+    expect(host().calls()).toContainEqual({
+      cmd: "check_nanos_world",
+      args: { folderPath: stored },
+    });
     expect(screen.getByTitle(stored)).toHaveTextContent(stored);
   });
 
   it("opens without a folder: idle, no path line, nothing asked of the game", async () => {
     renderTab();
-    await vi.waitFor(() => expect(host().calls().some((call) => call.cmd === "store_get")).toBe(true));
+    await vi.waitFor(() =>
+      expect(
+        host()
+          .calls()
+          .some((call) => call.cmd === "store_get"),
+      ).toBe(true),
+    );
     expect(status()).toHaveTextContent("Non configuré");
     expect(folderField()).toHaveValue("");
     expect(folderField()).toHaveAttribute("placeholder", "Non configuré");
-    expect(host().calls().filter((call) => call.cmd === "check_nanos_world")).toEqual([]);
+    expect(
+      host()
+        .calls()
+        .filter((call) => call.cmd === "check_nanos_world"),
+    ).toEqual([]);
   });
 
   it("detect stores the folder the host finds and shows it as saved", async () => {
@@ -68,7 +81,13 @@ describe("game tab", () => {
     renderTab();
     await screen.findByText("NanosWorld.exe introuvable dans ce dossier");
     await user.click(screen.getByRole("button", { name: "Détecter" }));
-    await vi.waitFor(() => expect(host().calls().some((call) => call.cmd === "find_nanos_world")).toBe(true));
+    await vi.waitFor(() =>
+      expect(
+        host()
+          .calls()
+          .some((call) => call.cmd === "find_nanos_world"),
+      ).toBe(true),
+    );
     expect(status()).toHaveTextContent("NanosWorld.exe introuvable dans ce dossier");
     expect(folderField()).toHaveValue("D:\\Ancien");
     expect(host().settings().gamePath).toBe("D:\\Ancien");
@@ -80,7 +99,9 @@ describe("game tab", () => {
     host().setGameFolder(null);
     renderTab();
     await user.click(screen.getByRole("button", { name: "Détecter" }));
-    expect(await screen.findByText("NanosWorld.exe introuvable dans ce dossier")).toBeInTheDocument();
+    expect(
+      await screen.findByText("NanosWorld.exe introuvable dans ce dossier"),
+    ).toBeInTheDocument();
     expect(screen.queryByTitle(/./)).toBeNull();
   });
 
@@ -93,8 +114,13 @@ describe("game tab", () => {
     expect(await screen.findByRole("button", { name: "✓ Sauvegardé" })).toBeInTheDocument();
     expect(host().settings().gamePath).toBe("E:\\Jeux\\Autre");
     expect(folderField()).toHaveValue("E:\\Jeux\\Autre");
-    expect(await screen.findByText("NanosWorld.exe introuvable dans ce dossier")).toBeInTheDocument();
-    expect(host().calls()).toContainEqual({ cmd: "check_nanos_world", args: { folderPath: "E:\\Jeux\\Autre" } });
+    expect(
+      await screen.findByText("NanosWorld.exe introuvable dans ce dossier"),
+    ).toBeInTheDocument();
+    expect(host().calls()).toContainEqual({
+      cmd: "check_nanos_world",
+      args: { folderPath: "E:\\Jeux\\Autre" },
+    });
 
     await act(async () => vi.advanceTimersByTime(2400));
     expect(screen.getByRole("button", { name: "✓ Sauvegardé" })).toBeInTheDocument();
@@ -110,9 +136,20 @@ describe("game tab", () => {
     renderTab();
     await screen.findByText("Nanos World détecté");
     await user.click(screen.getByRole("button", { name: "Modifier" }));
-    await vi.waitFor(() => expect(host().calls().some((call) => call.cmd === "dialog_select_folder")).toBe(true));
+    await vi.waitFor(() =>
+      expect(
+        host()
+          .calls()
+          .some((call) => call.cmd === "dialog_select_folder"),
+      ).toBe(true),
+    );
     expect(folderField()).toHaveValue(FAKE_GAME_FOLDER);
-    expect(host().calls().slice(seeded).filter((call) => call.cmd === "store_set")).toEqual([]);
+    expect(
+      host()
+        .calls()
+        .slice(seeded)
+        .filter((call) => call.cmd === "store_set"),
+    ).toEqual([]);
     expect(screen.getByRole("button", { name: "Modifier" })).toBeInTheDocument();
   });
 
@@ -124,7 +161,9 @@ describe("game tab", () => {
     });
     renderTab();
     await user.click(screen.getByRole("button", { name: "Détecter" }));
-    await vi.waitFor(() => expect(errors).toHaveBeenCalledWith("Saving the game folder failed:", "disk full"));
+    await vi.waitFor(() =>
+      expect(errors).toHaveBeenCalledWith("Saving the game folder failed:", "disk full"),
+    );
     expect(screen.getByRole("button", { name: "Modifier" })).toBeInTheDocument();
     errors.mockRestore();
   });

@@ -30,7 +30,13 @@ export function GameTab() {
           inputClassName={styles.pathInput}
         />
         <div className={styles.actions}>
-          <Button size="sm" variant="secondary" icon={<Search size={14} />} onClick={() => void detect()} disabled={busy}>
+          <Button
+            size="sm"
+            variant="secondary"
+            icon={<Search size={14} />}
+            onClick={() => void detect()}
+            disabled={busy}
+          >
             {t("game.detect")}
           </Button>
           <Button size="sm" variant={saved ? "success" : "primary"} onClick={() => void change()}>

@@ -6,13 +6,24 @@ import { formatDateTime } from "@/core/i18n/format";
 import { Button } from "@/core/widgets";
 import { useMySanctions } from "../../api/my_sanctions";
 import { activityLabel } from "../activity_label";
-import { banKind, shownWhitelistStatus, warningsAccent, whitelistCard, type Accent } from "../sanctions_view";
+import {
+  banKind,
+  shownWhitelistStatus,
+  warningsAccent,
+  whitelistCard,
+  type Accent,
+} from "../sanctions_view";
 import styles from "./tabs.module.css";
 
 export type ShownProjectHook = () => Pick<ProjectRecord, "whitelistStatus"> | null;
 
 /** What a failed first read leaves on screen: no ban, no warnings, no events. */
-const EMPTY: SanctionsRecord = { whitelistStatus: "none", activeBan: null, warnings: [], events: [] };
+const EMPTY: SanctionsRecord = {
+  whitelistStatus: "none",
+  activeBan: null,
+  warnings: [],
+  events: [],
+};
 
 function FigureCard({ label, value, accent }: { label: string; value: string; accent: Accent }) {
   return (
@@ -68,13 +79,27 @@ export function SanctionsTab({ useShownProject }: { useShownProject: ShownProjec
       ) : (
         <>
           <div className={styles.figures}>
-            <FigureCard label={t("sanctions.whitelist")} value={t(whitelist.key)} accent={whitelist.accent} />
+            <FigureCard
+              label={t("sanctions.whitelist")}
+              value={t(whitelist.key)}
+              accent={whitelist.accent}
+            />
             <FigureCard
               label={t("sanctions.activeBan")}
-              value={t(kind === "temporary" ? "sanctions.banTemporary" : kind === "permanent" ? "sanctions.banPermanent" : "sanctions.banNone")}
+              value={t(
+                kind === "temporary"
+                  ? "sanctions.banTemporary"
+                  : kind === "permanent"
+                    ? "sanctions.banPermanent"
+                    : "sanctions.banNone",
+              )}
               accent={kind === "none" ? "green" : "red"}
             />
-            <FigureCard label={t("sanctions.warnings")} value={String(warnings.length)} accent={warningsAccent(warnings.length)} />
+            <FigureCard
+              label={t("sanctions.warnings")}
+              value={String(warnings.length)}
+              accent={warningsAccent(warnings.length)}
+            />
           </div>
 
           <section className={styles.group}>
@@ -82,12 +107,19 @@ export function SanctionsTab({ useShownProject }: { useShownProject: ShownProjec
             {ban ? (
               <div className={styles.box} data-tone="red">
                 <p className={styles.boxTitle}>
-                  {t(ban.expiresAt ? "sanctions.activeBanTemporaryTitle" : "sanctions.activeBanPermanentTitle")}
+                  {t(
+                    ban.expiresAt
+                      ? "sanctions.activeBanTemporaryTitle"
+                      : "sanctions.activeBanPermanentTitle",
+                  )}
                 </p>
                 {ban.reason && <p className={styles.boxText}>{ban.reason}</p>}
                 <p className={styles.boxSmall}>
                   {ban.expiresAt
-                    ? t("sanctions.issuedByUntil", { name: ban.issuedBy, date: formatDateTime(ban.expiresAt) })
+                    ? t("sanctions.issuedByUntil", {
+                        name: ban.issuedBy,
+                        date: formatDateTime(ban.expiresAt),
+                      })
                     : t("sanctions.issuedBy", { name: ban.issuedBy })}
                 </p>
               </div>
@@ -108,7 +140,10 @@ export function SanctionsTab({ useShownProject }: { useShownProject: ShownProjec
                   <li key={warning.id} className={styles.box} data-tone="amber">
                     <p className={styles.boxText}>{warning.reason}</p>
                     <p className={styles.boxSmall}>
-                      {t("sanctions.issuedByUntil", { name: warning.issuedBy, date: formatDateTime(warning.createdAt) })}
+                      {t("sanctions.issuedByUntil", {
+                        name: warning.issuedBy,
+                        date: formatDateTime(warning.createdAt),
+                      })}
                     </p>
                   </li>
                 ))}
@@ -125,7 +160,9 @@ export function SanctionsTab({ useShownProject }: { useShownProject: ShownProjec
                 {events.map((event) => (
                   <li key={event.id} className={styles.box} data-tone="plain">
                     <div className={styles.eventHead}>
-                      <span className={styles.eventLabel}>{activityLabel(event.action, (key) => t(key))}</span>
+                      <span className={styles.eventLabel}>
+                        {activityLabel(event.action, (key) => t(key))}
+                      </span>
                       <time className={styles.eventDate} dateTime={event.createdAt}>
                         {formatDateTime(event.createdAt)}
                       </time>

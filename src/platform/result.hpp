@@ -1,12 +1,12 @@
 #pragma once
-// Outcomes as values: the updater's steps either yield a value or the English message
-// that the interface turns into the text it shows.
+// Outcomes as values: a step either yields a value or the English message that says what
+// went wrong, which the interface turns into the text it shows.
 
 #include <optional>
 #include <string>
 #include <utility>
 
-namespace tarnwick::update {
+namespace tarnwick {
 
 template <class T>
 class Result {
@@ -25,7 +25,8 @@ class Result {
   const std::string& error() const { return error_; }
 
  private:
-  Result(std::optional<T> value, std::string error) : value_(std::move(value)), error_(std::move(error)) {}
+  Result(std::optional<T> value, std::string error)
+      : value_(std::move(value)), error_(std::move(error)) {}
   std::optional<T> value_;
   std::string error_;
 };
@@ -35,4 +36,4 @@ struct Done {};
 using Status = Result<Done>;
 inline Status ok_status() { return Status::ok(Done{}); }
 
-}  // namespace tarnwick::update
+}  // namespace tarnwick
