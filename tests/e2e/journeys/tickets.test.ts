@@ -91,15 +91,13 @@ describe("tickets journey", { timeout: 300000 }, () => {
       .fill("Ma voiture reste coincée au garage central depuis la mise à jour.");
     // A long file name gives way in its chip; the picture glyph keeps its size.
     const longName = `${"capture-du-garage-central-apres-la-mise-a-jour-".repeat(3)}.png`;
-    await page
-      .getByTestId("ticket-file-input")
-      .setInputFiles([
-        {
-          name: longName,
-          mimeType: "image/png",
-          buffer: await readFile(path.join(uploads, "capture-voiture.png")),
-        },
-      ]);
+    await page.getByTestId("ticket-file-input").setInputFiles([
+      {
+        name: longName,
+        mimeType: "image/png",
+        buffer: await readFile(path.join(uploads, "capture-voiture.png")),
+      },
+    ]);
     const glyph = await page
       .getByText(longName, { exact: true })
       .evaluate((name) => name.parentElement!.querySelector("svg")!.getBoundingClientRect().width);
