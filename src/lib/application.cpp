@@ -9,7 +9,7 @@
 #include <stop_token>
 #include <string>
 
-#include "lib/build_settings.hpp"
+#include "platform/build_settings.hpp"
 #include "lib/command_registry.hpp"
 #include "lib/context_thread.hpp"
 #include "lib/csp.hpp"
@@ -217,9 +217,9 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
     dispatcher.detach_page();
     platform::quit_ui_loop();
   };
-  std::string error;
-  window = platform::create_window(context.window, std::move(callbacks), &error);
-  if (!window) fatal("error while running tarnwick application: " + error);
+  auto made = platform::create_window(context.window, std::move(callbacks));
+  if (!made) fatal("error while running tarnwick application: " + made.error());
+  window = std::move(*made);
   platform::Window* page = window.get();
   dispatcher.attach_page([page](const std::string& text) { page->post_to_page(text); });
   // This start replaced a launcher that died: the link it carries (a payment's return) was
