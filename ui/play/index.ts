@@ -21,8 +21,3 @@ export function useSelectedProject(): ProjectRecord | null {
   const selectedProjectId = usePlayStore(selectSelectedProjectId);
   return shownProject(data ?? [], selectedProjectId);
 }
-
-/** Capabilities of the shown project, or null when no project is shown. */
-export function useSelectedProjectCapabilities(): readonly string[] | null {
-  return useSelectedProject()?.capabilities ?? null;
-}

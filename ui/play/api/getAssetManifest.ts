@@ -1,6 +1,7 @@
-import type { AssetManifest } from "../../core/api/records";
-import type { PlayHttp } from "./playHttp";
+import { api } from "@/core/api/client";
+import type { AssetManifest } from "@/core/api/records";
 
-export function getAssetManifest(http: PlayHttp): Promise<Partial<AssetManifest> | null> {
-  return http.get<Partial<AssetManifest> | null>("/assets/manifest");
+export async function getAssetManifest(): Promise<Partial<AssetManifest> | null> {
+  const { data } = await api.get<Partial<AssetManifest> | null>("/assets/manifest");
+  return data;
 }

@@ -1,5 +1,6 @@
-import type { PlayHttp } from "./playHttp";
+import { api } from "@/core/api/client";
 
-export function getQueueStatus(http: PlayHttp, serverId: string): Promise<unknown> {
-  return http.get<unknown>("/queue/status", { query: { serverId } });
+export async function getQueueStatus(serverId: string): Promise<unknown> {
+  const { data } = await api.get<unknown>("/queue/status", { query: { serverId } });
+  return data;
 }

@@ -1,6 +1,7 @@
-import type { PlayHttp } from "./playHttp";
+import { api } from "@/core/api/client";
 
 /** POST "/queue/join" with no body; the reply is a queue record. */
-export function joinQueue(http: PlayHttp, serverId: string): Promise<unknown> {
-  return http.post<unknown>("/queue/join", undefined, { query: { serverId } });
+export async function joinQueue(serverId: string): Promise<unknown> {
+  const { data } = await api.post<unknown>("/queue/join", undefined, { query: { serverId } });
+  return data;
 }

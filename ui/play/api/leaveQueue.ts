@@ -1,5 +1,5 @@
-import type { PlayHttp } from "./playHttp";
+import { api } from "@/core/api/client";
 
-export async function leaveQueue(http: PlayHttp, serverId: string): Promise<void> {
-  await http.delete("/queue/leave", { query: { serverId } });
+export async function leaveQueue(serverId: string): Promise<void> {
+  await api.delete("/queue/leave", { query: { serverId } });
 }

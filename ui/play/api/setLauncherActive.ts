@@ -1,6 +1,6 @@
-import type { PlayHttp } from "./playHttp";
+import { api } from "@/core/api/client";
 
 /** PATCH "/projects/launcher-active": the server remembers the player's project. */
-export async function setLauncherActive(http: PlayHttp, projectId: string): Promise<void> {
-  await http.patch("/projects/launcher-active", { projectId });
+export async function setLauncherActive(projectId: string): Promise<void> {
+  await api.patch("/projects/launcher-active", { projectId });
 }

@@ -22,11 +22,6 @@ export interface QueueState {
   fastPass?: FastPass | null;
 }
 
-export const IDLE_QUEUE_STATE: QueueState = Object.freeze({
-  inQueue: false,
-  status: "IDLE",
-}) as QueueState;
-
 export function idleQueueState(): QueueState {
   return { inQueue: false, status: "IDLE" };
 }

@@ -5,7 +5,6 @@ import { getQueueStatus } from "../api/getQueueStatus";
 import { getServerStatus } from "../api/getServerStatus";
 import { joinQueue } from "../api/joinQueue";
 import { leaveQueue } from "../api/leaveQueue";
-import type { PlayHttp } from "../api/playHttp";
 import { queueStreamUrl } from "../api/queueStream";
 import { setLauncherActive } from "../api/setLauncherActive";
 import { buildLaunchArguments, steamLaunchUrl } from "../model/launchArguments";
@@ -19,8 +18,6 @@ import {
 } from "../model/queue";
 
 export type ToastKind = "error" | "warning" | "success" | "info";
-
-export type { PlayHttp } from "../api/playHttp";
 
 export interface QueueStreamHandlers {
   /** One event named `name` with its raw data text. */
@@ -40,10 +37,9 @@ export type OpenQueueStream = (
 ) => QueueStreamHandle;
 
 export interface PlayDeps {
-  http: PlayHttp;
   bridge(): TarnwickApi;
-  /** The Web API client's Authorization header as it stands now ("" or absent without session). */
-  authorizationHeader(): string | null | undefined;
+  /** The session's bearer token, or null without a session. */
+  authToken(): string | null;
   apiBaseUrl(): string;
   openQueueStream: OpenQueueStream;
   /** Shows a toast; title and body are already translated texts. */
@@ -74,12 +70,6 @@ export const QUEUE_POLL_INTERVAL_MS = 2000;
 
 /** Marks the launch step's "no host or port" failure, which has a text of its own. */
 class ServerInfoUnavailable extends Error {}
-
-function bearerToken(header: string | null | undefined): string | null {
-  if (!header) return null;
-  const token = header.replace(/^bearer\s*/i, "");
-  return token === "" ? null : token;
-}
 
 function hasEndpoint(
   status: ServerStatus | null | undefined,
@@ -162,7 +152,7 @@ export function createPlayStore(deps: PlayDeps) {
       set({ queueState: { ...record, inQueue: true, status: "LAUNCHING", position: null } });
       try {
         let info: ServerStatus = get().serverStatus;
-        if (!hasEndpoint(info)) info = asServerStatus(await getServerStatus(deps.http));
+        if (!hasEndpoint(info)) info = asServerStatus(await getServerStatus());
         if (!hasEndpoint(info)) throw new ServerInfoUnavailable();
         const args = buildLaunchArguments({
           host: info.host,
@@ -210,7 +200,7 @@ export function createPlayStore(deps: PlayDeps) {
       const serverId = get().queueState.serverId;
       if (!serverId) return;
       const session = sessionGeneration;
-      const raw = await getQueueStatus(deps.http, serverId);
+      const raw = await getQueueStatus(serverId);
       if (session !== sessionGeneration || (generation !== null && generation !== watchGeneration))
         return;
       await handleUpdate(raw);
@@ -228,7 +218,7 @@ export function createPlayStore(deps: PlayDeps) {
 
     const startWatch = (serverId: string) => {
       stopWatch();
-      const token = bearerToken(deps.authorizationHeader());
+      const token = deps.authToken();
       if (!token) {
         startPolling();
         return;
@@ -278,7 +268,7 @@ export function createPlayStore(deps: PlayDeps) {
       setSelectedProject(projectId) {
         set({ selectedProjectId: projectId });
         // A lost PATCH is repaired by Project selection: the server's choice returns on the next fetch.
-        setLauncherActive(deps.http, projectId).catch(() => {});
+        setLauncherActive(projectId).catch(() => {});
       },
 
       hydrateSelectedProject(projectId) {
@@ -290,13 +280,13 @@ export function createPlayStore(deps: PlayDeps) {
         set({ downloadState: { status: "checking", progress: 0 } });
         try {
           const [status, manifest] = await Promise.all([
-            getServerStatus(deps.http, gameServerId)
+            getServerStatus(gameServerId)
               .then(asServerStatus)
               .catch((failure: unknown) => {
                 deps.log("Failed to fetch server status:", failure);
                 return defaultServerStatus();
               }),
-            getAssetManifest(deps.http).catch((failure: unknown) => {
+            getAssetManifest().catch((failure: unknown) => {
               deps.log("Failed to fetch asset manifest:", failure);
               return { needsUpdate: false };
             }),
@@ -344,7 +334,7 @@ export function createPlayStore(deps: PlayDeps) {
             );
             return;
           }
-          const record = normalizeQueueRecord(await joinQueue(deps.http, gameServerId));
+          const record = normalizeQueueRecord(await joinQueue(gameServerId));
           if (session !== sessionGeneration) return;
           set({ queueState: record });
           if (record.status === "READY" && record.launchToken) {
@@ -372,7 +362,7 @@ export function createPlayStore(deps: PlayDeps) {
         // Stopped first so no poll lands while the request is out.
         stopWatch();
         try {
-          if (serverId) await leaveQueue(deps.http, serverId);
+          if (serverId) await leaveQueue(serverId);
         } finally {
           stopWatch();
           set({ queueState: idleQueueState() });

@@ -1,6 +1,6 @@
 import { http, HttpResponse } from "msw";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { api, authorizationHeader, setAuthToken } from "../../core/api/client";
+import { api, authToken, setAuthToken } from "../../core/api/client";
 import { apiBaseUrl } from "../../core/api/config";
 import { FAKE_GAME_FOLDER } from "../../core/bridge/browser_transport";
 import { initI18n, t } from "../../core/i18n";
@@ -12,7 +12,6 @@ import {
   type ToastKind,
 } from "./createPlayStore";
 import { errorMessage } from "../../core/api/error_message";
-import { httpFromClient } from "./deps";
 
 const API = "http://api.test/api";
 const SERVER_ID = "srv-main";
@@ -51,21 +50,20 @@ function harness(overrides: Partial<PlayDeps> = {}): Harness {
   const streams: FakeStream[] = [];
   const requests: string[] = [];
   const answered: string[] = [];
-  const client = httpFromClient(api);
+  // Records when a GET's reply has reached the store, after its body was read.
+  const get = api.get;
+  vi.spyOn(api, "get").mockImplementation((path, options) =>
+    get(path, options).finally(() => {
+      answered.push(path);
+    }),
+  );
   server.events.on("request:start", ({ request }) => {
     const url = new URL(request.url);
     requests.push(`${request.method} ${url.pathname.replace(/^\/api/, "")}${url.search}`);
   });
   const store = createPlayStore({
-    http: {
-      ...client,
-      get: <T>(path: string, options?: Parameters<typeof client.get>[1]) =>
-        client.get<T>(path, options).finally(() => {
-          answered.push(path);
-        }),
-    },
     bridge: () => window.api,
-    authorizationHeader,
+    authToken,
     apiBaseUrl: () => apiBaseUrl,
     openQueueStream: (url, names, handlers) => {
       const stream = new FakeStream(url, names, handlers);
@@ -126,6 +124,7 @@ beforeEach(async () => {
 afterEach(() => {
   server.events.removeAllListeners();
   vi.useRealTimers();
+  vi.restoreAllMocks();
   setAuthToken(null);
 });
 
