@@ -12,7 +12,6 @@ export {
   type NavItem,
   type NavProject,
 } from "./navigation";
-export { sidebarKeys } from "./api/keys";
 export {
   notificationsQuery,
   useNotifications,

@@ -1,6 +1,6 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { api } from "../../api/client";
-import { sidebarKeys } from "./keys";
+import { sharedKeys } from "../../api/query_keys";
 
 export async function clearNotifications(): Promise<void> {
   await api.delete("/notifications");
@@ -11,6 +11,6 @@ export function useClearNotifications() {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: clearNotifications,
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: sidebarKeys.notifications() }),
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: sharedKeys.notifications() }),
   });
 }

@@ -1,7 +1,7 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { api } from "../../api/client";
 import type { NotificationList } from "../../api/records";
-import { sidebarKeys } from "./keys";
+import { sharedKeys } from "../../api/query_keys";
 
 export const NOTIFICATIONS_PERIOD_MS = 60000;
 
@@ -12,7 +12,7 @@ export async function getNotifications(signal?: AbortSignal): Promise<Notificati
 
 export const notificationsQuery = (enabled: boolean) =>
   queryOptions({
-    queryKey: sidebarKeys.notifications(),
+    queryKey: sharedKeys.notifications(),
     queryFn: ({ signal }) => getNotifications(signal),
     enabled,
     refetchInterval: NOTIFICATIONS_PERIOD_MS,

@@ -1,7 +1,7 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { api } from "../../api/client";
 import type { ShopOverview } from "../../api/records";
-import { sidebarKeys } from "./keys";
+import { sharedKeys } from "../../api/query_keys";
 
 export async function getShopOverview(signal?: AbortSignal): Promise<ShopOverview> {
   const { data } = await api.get<ShopOverview>("/shop/me", { signal });
@@ -10,7 +10,7 @@ export async function getShopOverview(signal?: AbortSignal): Promise<ShopOvervie
 
 export const shopOverviewQuery = (enabled: boolean) =>
   queryOptions({
-    queryKey: sidebarKeys.shopOverview(),
+    queryKey: sharedKeys.shopOverview(),
     queryFn: ({ signal }) => getShopOverview(signal),
     enabled,
   });

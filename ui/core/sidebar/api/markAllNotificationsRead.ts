@@ -1,6 +1,6 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { api } from "../../api/client";
-import { sidebarKeys } from "./keys";
+import { sharedKeys } from "../../api/query_keys";
 
 export async function markAllNotificationsRead(): Promise<void> {
   await api.patch("/notifications/read-all");
@@ -11,6 +11,6 @@ export function useMarkAllNotificationsRead() {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: markAllNotificationsRead,
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: sidebarKeys.notifications() }),
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: sharedKeys.notifications() }),
   });
 }
