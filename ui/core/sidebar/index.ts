@@ -16,5 +16,5 @@ export {
   notificationsQuery,
   useNotifications,
   NOTIFICATIONS_PERIOD_MS,
-} from "./api/getNotifications";
-export { shopOverviewQuery, useShopOverview } from "./api/getShopOverview";
+} from "./api/get_notifications";
+export { shopOverviewQuery, useShopOverview } from "./api/get_shop_overview";

@@ -4,7 +4,7 @@ import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import styles from "./Dialog.module.css";
-import { useModalFocus } from "./useModalFocus";
+import { useModalFocus } from "./use_modal_focus";
 
 export interface DialogProps {
   open: boolean;

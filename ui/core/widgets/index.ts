@@ -11,4 +11,4 @@ export { Switch, type SwitchProps } from "./Switch";
 export { TextArea, TextField, type TextAreaProps, type TextFieldProps } from "./TextField";
 export { releaseMediaOnRemoval } from "./media_release";
 export { useDismiss, type DismissCause } from "./use_dismiss";
-export { useModalFocus } from "./useModalFocus";
+export { useModalFocus } from "./use_modal_focus";

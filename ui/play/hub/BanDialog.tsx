@@ -1,12 +1,12 @@
 import { CheckCircle2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage } from "../../core/api/error_message";
-import type { BanRecord } from "../../core/api/records";
-import { useSession } from "../../core/session";
-import { toast } from "../../core/toasts";
-import { Button, Dialog } from "../../core/widgets";
-import { contestBan } from "../api/contestBan";
+import { errorMessage } from "@/core/api/error_message";
+import type { BanRecord } from "@/core/api/records";
+import { useSession } from "@/core/session";
+import { toast } from "@/core/toasts";
+import { Button, Dialog } from "@/core/widgets";
+import { contestBan } from "../api/contest_ban";
 import { frenchLongDateTime } from "../model/dates";
 import { isPermanent, RemainingTime, useMinuteClock } from "./BanPanel";
 import styles from "./Hub.module.css";

@@ -1,6 +1,6 @@
 import { X } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { IconButton } from "../../core/widgets";
+import { IconButton } from "@/core/widgets";
 import { frenchLongDateTime } from "../model/dates";
 import { queueBarPercent, type QueueState } from "../model/queue";
 import styles from "./Hub.module.css";

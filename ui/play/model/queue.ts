@@ -1,4 +1,4 @@
-import type { ServerStatus } from "../../core/api/records";
+import type { ServerStatus } from "@/core/api/records";
 
 export type { ServerStatus };
 

@@ -2,7 +2,7 @@ import { authToken } from "@/core/api/client";
 import { apiBaseUrl } from "@/core/api/config";
 import { errorMessage } from "@/core/api/error_message";
 import { t } from "@/core/i18n";
-import type { OpenQueueStream, PlayDeps } from "./createPlayStore";
+import type { OpenQueueStream, PlayDeps } from "./create_play_store";
 
 /**
  * The queue stream carries its token in the query: an EventSource cannot send headers. Its own

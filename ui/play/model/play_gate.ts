@@ -1,4 +1,4 @@
-import type { SiteState } from "../../core/api/records";
+import type { SiteState } from "@/core/api/records";
 import { compareVersions } from "./version";
 import type { DownloadState, QueueState, ServerStatus } from "./queue";
 

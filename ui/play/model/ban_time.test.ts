@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { banRemaining } from "./banTime";
+import { banRemaining } from "./ban_time";
 
 const NOW = Date.parse("2026-03-01T12:00:00Z");
 const at = (ms: number) => new Date(NOW + ms).toISOString();

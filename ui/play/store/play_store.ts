@@ -1,6 +1,6 @@
-import { useSession } from "../../core/session";
-import { toast } from "../../core/toasts";
-import { createPlayStore } from "./createPlayStore";
+import { useSession } from "@/core/session";
+import { toast } from "@/core/toasts";
+import { createPlayStore } from "./create_play_store";
 import { defaultPlayDeps } from "./deps";
 
 /** The one Play store; it lives as long as the page, so the queue watch survives page changes. */

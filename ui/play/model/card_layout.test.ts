@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { resolveCardLayout, textColumnLeft } from "./cardLayout";
+import { resolveCardLayout, textColumnLeft } from "./card_layout";
 
 describe("Card layout", () => {
   it("takes each valid override field by field; zero sizes mean the default", () => {

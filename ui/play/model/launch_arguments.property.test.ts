@@ -1,6 +1,6 @@
 import * as fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { buildLaunchArguments, splitArguments } from "./launchArguments";
+import { buildLaunchArguments, splitArguments } from "./launch_arguments";
 
 const plain = fc.string({ minLength: 1, maxLength: 12 }).filter((s) => !/[\s"']/.test(s));
 const anyText = fc.string({ minLength: 1, maxLength: 12 });

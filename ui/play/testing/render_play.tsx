@@ -4,13 +4,13 @@ import { http, HttpResponse } from "msw";
 import type { ReactElement } from "react";
 import { I18nextProvider } from "react-i18next";
 import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
-import type { ProjectRecord, SiteState, UserRecord } from "../../core/api/records";
-import { i18n } from "../../core/i18n";
-import { useSession } from "../../core/session";
-import { server } from "../../core/testing/server";
-import { useToastStore } from "../../core/toasts";
+import type { ProjectRecord, SiteState, UserRecord } from "@/core/api/records";
+import { i18n } from "@/core/i18n";
+import { useSession } from "@/core/session";
+import { server } from "@/core/testing/server";
+import { useToastStore } from "@/core/toasts";
 import { defaultServerStatus, idleQueueState } from "../model/queue";
-import { usePlayStore } from "../store/playStore";
+import { usePlayStore } from "../store/play_store";
 
 export const API = "http://api.test/api";
 

@@ -1,17 +1,17 @@
 import { http, HttpResponse } from "msw";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { api, authToken, setAuthToken } from "../../core/api/client";
-import { apiBaseUrl } from "../../core/api/config";
-import { FAKE_GAME_FOLDER } from "../../core/bridge/browser_transport";
-import { initI18n, t } from "../../core/i18n";
-import { server } from "../../core/testing/server";
+import { api, authToken, setAuthToken } from "@/core/api/client";
+import { apiBaseUrl } from "@/core/api/config";
+import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
+import { initI18n, t } from "@/core/i18n";
+import { server } from "@/core/testing/server";
 import {
   createPlayStore,
   type PlayDeps,
   type QueueStreamHandlers,
   type ToastKind,
-} from "./createPlayStore";
-import { errorMessage } from "../../core/api/error_message";
+} from "./create_play_store";
+import { errorMessage } from "@/core/api/error_message";
 
 const API = "http://api.test/api";
 const SERVER_ID = "srv-main";

@@ -5,7 +5,7 @@ import {
   fillTemplate,
   splitArguments,
   steamLaunchUrl,
-} from "./launchArguments";
+} from "./launch_arguments";
 
 describe("fillTemplate", () => {
   it.each([

@@ -1,6 +1,6 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { api } from "../../core/api/client";
-import type { PatchNote } from "../../core/api/records";
+import { api } from "@/core/api/client";
+import type { PatchNote } from "@/core/api/records";
 import { playKeys } from "./keys";
 
 export async function getPatchNotes(projectId: string, signal?: AbortSignal): Promise<PatchNote[]> {

@@ -1,7 +1,7 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { api } from "../../core/api/client";
-import type { LauncherActiveProject, ProjectRecord } from "../../core/api/records";
-import { usePlayStore } from "../store/playStore";
+import { api } from "@/core/api/client";
+import type { LauncherActiveProject, ProjectRecord } from "@/core/api/records";
+import { usePlayStore } from "../store/play_store";
 import { playKeys } from "./keys";
 
 export const PUBLISHED_PROJECTS_PERIOD_MS = 5000;

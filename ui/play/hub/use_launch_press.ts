@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { usePlayStore } from "../store/playStore";
+import { usePlayStore } from "../store/play_store";
 
 /**
  * A Play press and its wait: busy from the press until the launch step has its answer (a queue

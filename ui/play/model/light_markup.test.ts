@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { parseInline, parseLightMarkup } from "./lightMarkup";
+import { parseInline, parseLightMarkup } from "./light_markup";
 
 describe("parseLightMarkup", () => {
   it.each([

@@ -1,13 +1,13 @@
 import { create } from "zustand";
-import type { TarnwickApi } from "../../core/bridge";
-import { getAssetManifest } from "../api/getAssetManifest";
-import { getQueueStatus } from "../api/getQueueStatus";
-import { getServerStatus } from "../api/getServerStatus";
-import { joinQueue } from "../api/joinQueue";
-import { leaveQueue } from "../api/leaveQueue";
-import { queueStreamUrl } from "../api/queueStream";
-import { setLauncherActive } from "../api/setLauncherActive";
-import { buildLaunchArguments, steamLaunchUrl } from "../model/launchArguments";
+import type { TarnwickApi } from "@/core/bridge";
+import { getAssetManifest } from "../api/get_asset_manifest";
+import { getQueueStatus } from "../api/get_queue_status";
+import { getServerStatus } from "../api/get_server_status";
+import { joinQueue } from "../api/join_queue";
+import { leaveQueue } from "../api/leave_queue";
+import { queueStreamUrl } from "../api/queue_stream";
+import { setLauncherActive } from "../api/set_launcher_active";
+import { buildLaunchArguments, steamLaunchUrl } from "../model/launch_arguments";
 import {
   defaultServerStatus,
   idleQueueState,

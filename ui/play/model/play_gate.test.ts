@@ -7,7 +7,7 @@ import {
   playLabelKey,
   showServerPill,
   type GateInputs,
-} from "./playGate";
+} from "./play_gate";
 import { defaultServerStatus, idleQueueState } from "./queue";
 
 const playable = { id: "p1", capabilities: ["GAME_SERVERS"], defaultGameServerId: "srv-1" };
