@@ -7,7 +7,7 @@ import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
 import { Button, Dialog } from "@/core/widgets";
 import { contestBan } from "../api/contest_ban";
-import { frenchLongDateTime } from "../model/dates";
+import { formatLongDateTime } from "@/core/i18n/format";
 import { isPermanent, RemainingTime, useMinuteClock } from "./BanPanel";
 import styles from "./Hub.module.css";
 
@@ -68,7 +68,7 @@ export function BanDialog({ open, onClose, ban, hasContestedBan }: BanDialogProp
             </div>
             <div className={styles.banRow}>
               <dt>{t("hub:ban.expiresLabel")}</dt>
-              <dd>{frenchLongDateTime(ban.expiresAt!)}</dd>
+              <dd>{formatLongDateTime(ban.expiresAt!)}</dd>
             </div>
           </>
         )}

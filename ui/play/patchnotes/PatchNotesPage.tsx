@@ -7,7 +7,7 @@ import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
 import { EmptyState } from "@/core/widgets";
 import { usePatchNotes } from "../api/get_patch_notes";
 import { LightMarkup } from "../markup/LightMarkup";
-import { frenchLongDate } from "../model/dates";
+import { formatLongDate } from "@/core/i18n/format";
 import { usePlayStore } from "../store/play_store";
 import styles from "./PatchNotes.module.css";
 
@@ -37,7 +37,7 @@ function NoteCard({ note, latest }: { note: PatchNote; latest: boolean }) {
           )}
           <span className={styles.noteTitle}>{note.title}</span>
         </span>
-        <span className={styles.date}>{frenchLongDate(note.createdAt)}</span>
+        <span className={styles.date}>{formatLongDate(note.createdAt)}</span>
         <ChevronDown
           size={18}
           className={clsx(styles.chevron, open && styles.chevronOpen)}
