@@ -1004,7 +1004,7 @@ async function main() {
       const signedIn = `<!doctype html><meta charset="utf-8"><script>
 localStorage.setItem("tarnwick-standin:store:authToken", ${JSON.stringify(JSON.stringify(env.token))});
 location.replace("/index.html");</script>`;
-      ui = await serveFolder(uiDir, { "/__bench_signed_in.html": () => signedIn });
+      ui = await serveFolder(uiDir, { pages: { "/__bench_signed_in.html": () => signedIn } });
       env.ui = ui;
     }
     if (ONLY.has("size")) await measureSize();

@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
+import { beforeEach, describe, test } from "node:test";
 import type {
   CheckoutSession,
   QueueRecord,
@@ -7,19 +7,14 @@ import type {
   ShopCatalog,
   ShopOverview,
 } from "../../ui/core/api/records.ts";
-import { openEvents, startTestServer, type TestServer } from "./testing.ts";
+import { openEvents, suiteServer } from "./testing.ts";
 
-let t: TestServer;
+const t = suiteServer();
 let token: string;
-before(async () => {
-  t = await startTestServer();
-});
 beforeEach(async () => {
-  await t.dev("POST", "/reset");
   token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
   await t.api("DELETE", "/shop/cart", { token });
 });
-after(() => t.close());
 
 function deepLinkOf(html: string): string {
   const match = /data-deep-link="([^"]+)"/.exec(html);
@@ -61,9 +56,9 @@ describe("shop", () => {
 
   test("the server prices the cart and checks every line change", async () => {
     const add = (body: object) => t.api<ShopCart>("POST", "/shop/cart/items", { token, body });
-    let cart = (await add({ productId: "prd_pack_500", quantity: 2 })).body;
-    cart = (await add({ productId: "prd_fastpass_7", quantity: 1 })).body;
-    cart = (await add({ productId: "prd_pack_500", quantity: 1 })).body;
+    await add({ productId: "prd_pack_500", quantity: 2 });
+    await add({ productId: "prd_fastpass_7", quantity: 1 });
+    let cart = (await add({ productId: "prd_pack_500", quantity: 1 })).body;
     assert.equal(cart.items?.length, 2, "the same product merges into one line");
     assert.equal(cart.totalCents, 3 * 499 + 299);
     assert.equal(cart.currency, "eur");

@@ -2,9 +2,11 @@
 // that waits for the event a test expects instead of sleeping.
 import { readFile } from "node:fs/promises";
 import path from "node:path";
+import { after, before, beforeEach } from "node:test";
 import { fixturesDir } from "./fixtures.ts";
 import { startServer, type RunningServer } from "./server.ts";
 
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- a suite reads the replies it expects without declaring each shape
 export interface Reply<T = any> {
   status: number;
   body: T;
@@ -22,7 +24,9 @@ export interface TestServer {
   server: RunningServer;
   base: string;
   lines: string[];
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any -- a suite reads the replies it expects without declaring each shape
   api<T = any>(method: string, path: string, options?: CallOptions): Promise<Reply<T>>;
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any -- a suite reads the replies it expects without declaring each shape
   dev<T = any>(method: string, path: string, body?: unknown): Promise<Reply<T>>;
   signIn(email: string, password: string): Promise<string>;
   close(): Promise<void>;
@@ -49,9 +53,7 @@ async function call<T>(url: string, method: string, options: CallOptions = {}): 
   return { status: res.status, body: parsed as T, headers: res.headers };
 }
 
-export async function startTestServer(
-  options: { builtPackagesDir?: string } = {},
-): Promise<TestServer> {
+async function startTestServer(options: { builtPackagesDir?: string }): Promise<TestServer> {
   const lines: string[] = [];
   const server = await startServer({
     port: 0,
@@ -80,8 +82,28 @@ export async function startTestServer(
   };
 }
 
+/**
+ * A suite file's stand-in: it registers the file's hooks, so the server starts once before the
+ * first test, is reset to its fixtures before each one and stops after the last.
+ */
+export function suiteServer(options: { builtPackagesDir?: string } = {}): TestServer {
+  let running: TestServer | undefined;
+  before(async () => {
+    running = await startTestServer(options);
+  });
+  beforeEach(() => running?.dev("POST", "/reset"));
+  after(() => running?.close());
+  return new Proxy({} as TestServer, {
+    get(_, key) {
+      if (!running) throw new Error("the suite's stand-in runs only while its tests do");
+      return running[key as keyof TestServer];
+    },
+  });
+}
+
 export interface StreamEvent {
   event: string;
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any -- a suite reads the replies it expects without declaring each shape
   data: any;
 }
 
