@@ -21,6 +21,7 @@ using ::testing::AnyOf;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 using namespace tarnwick::update;
+using tarnwick::Status;
 
 std::string run(const std::string& command) {
   std::string out;
