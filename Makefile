@@ -16,6 +16,8 @@ BENCH_TARGETS :=
 .PHONY: all bootstrap build run test bench
 all: build
 
+# Every target that needs npm packages depends on this: each project's `npm ci` runs again only
+# when its lock file is newer than its node_modules/.bootstrap-stamp.
 bootstrap:
 	@bash scripts/bootstrap
 

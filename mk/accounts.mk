@@ -1,9 +1,7 @@
 # Accounts (sign-in screens, account linking, settings page). Its Vitest suites run inside test-ui
 # and its journeys inside test-e2e; this target runs only the accounts part of both, for quick turns.
 .PHONY: test-accounts
-test-accounts:
-	@cd $(ROOT)/ui && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
-	@cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
+test-accounts: bootstrap
 	@cd $(ROOT)/ui && echo "== test-accounts: vitest (ui/accounts)" && HOME=$$(mktemp -d) npx vitest run accounts
 	@cd $(ROOT)/tests/e2e && echo "== test-accounts: journeys in Chromium" && \
 	  HOME=$$(mktemp -d) node --import tsx --test journeys/accounts.test.ts && \

@@ -28,8 +28,7 @@ endef
 devapi:
 	@cd $(DEVAPI_DIR) && exec node --import tsx src/main.ts --port $(DEVAPI_PORT)
 
-test-devapi:
-	@cd $(DEVAPI_DIR) && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
+test-devapi: bootstrap
 	@echo "== test-devapi: type-check (devapi with ui/core/api/records.ts)"
 	@cd $(DEVAPI_DIR) && npx tsc --noEmit -p .
 	@echo "== test-devapi: HTTP suites on 127.0.0.1"

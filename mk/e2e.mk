@@ -1,8 +1,7 @@
 # Journeys: the built interface (browser stand-in of the host) in Debian's headless Chromium against
 # the local stand-in API. Each suite starts and stops its own API, static server and browser.
 .PHONY: test-e2e
-test-e2e:
-	@cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
+test-e2e: bootstrap
 	@cd $(ROOT)/tests/e2e && npx tsc -p tsconfig.json
 	@cd $(ROOT)/tests/e2e && home=$$(mktemp -d) && trap 'rm -rf "$$home"' EXIT && \
 	  echo "== test-e2e: journeys in Chromium (screenshots in tests/e2e/output/)" && \

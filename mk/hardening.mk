@@ -8,11 +8,9 @@ FUZZ_SECONDS ?= 600
 
 .PHONY: test-hardening fuzz
 test-hardening: bootstrap
-	@cd $(ROOT)/ui && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
 	@$(ROOT)/tests/hardening/run.sh
 
 fuzz: bootstrap
-	@cd $(ROOT)/ui && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) HARDENING_STREAM_SCALE=1 $(ROOT)/tests/hardening/run.sh
 
 TEST_TARGETS += test-hardening

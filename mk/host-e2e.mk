@@ -18,7 +18,6 @@ HOST_E2E_RELEASE_DIR := $(ROOT)/build/release-check
 
 # Runs the journeys with the shots folder given as $(1).
 define host-e2e-run
-cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error; \
 home=$$(mktemp -d /tmp/tarnwick-host-e2e-run.XXXXXX); \
 cd $(ROOT)/tests/e2e && HOME=$$home TARNWICK_HOST_EXE=$(LINUX_EXE) TARNWICK_HOST_SHOTS=$(1) \
   TARNWICK_HOST_NEXT_EXE=$(HOST_E2E_NEXT_DIR)/src/app/tarnwick TARNWICK_HOST_NEXT_VERSION=$(HOST_E2E_NEXT_VERSION) \
@@ -46,7 +45,6 @@ host-e2e-release: bootstrap
 
 test-host-e2e: host-e2e-next host-e2e-release
 	@echo "== test-host-e2e: journeys on the real launcher under Xvfb (pictures in tests/e2e/output/host/)"
-	@cd $(ROOT)/tests/e2e && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
 	@cd $(ROOT)/tests/e2e && npx tsc -p host/tsconfig.json
 	@rm -rf $(HOST_E2E_SHOTS)
 	@($(call host-e2e-run,$(HOST_E2E_SHOTS))) && echo "== test-host-e2e: passed" || { echo "== test-host-e2e: FAILED"; exit 1; }

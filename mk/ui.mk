@@ -1,7 +1,6 @@
 # Interface: type check of the whole ui/ project, then every Vitest suite (units and components).
 .PHONY: test-ui
-test-ui:
-	@cd $(ROOT)/ui && [ -d node_modules ] || (cd $(ROOT)/ui && npm ci --no-audit --no-fund --loglevel=error)
+test-ui: bootstrap
 	@cd $(ROOT)/ui && home=$$(mktemp -d) && trap 'rm -rf "$$home"' EXIT && \
 	  echo "== test-ui: type check" && node_modules/.bin/tsc --noEmit -p . && \
 	  echo "== test-ui: vitest" && HOME=$$home node_modules/.bin/vitest run --reporter=default && \

@@ -61,9 +61,9 @@ describe("shop", () => {
 
   test("the server prices the cart and checks every line change", async () => {
     const add = (body: object) => t.api<ShopCart>("POST", "/shop/cart/items", { token, body });
-    let cart = (await add({ productId: "prd_pack_500", quantity: 2 })).body;
-    cart = (await add({ productId: "prd_fastpass_7", quantity: 1 })).body;
-    cart = (await add({ productId: "prd_pack_500", quantity: 1 })).body;
+    await add({ productId: "prd_pack_500", quantity: 2 });
+    await add({ productId: "prd_fastpass_7", quantity: 1 });
+    let cart = (await add({ productId: "prd_pack_500", quantity: 1 })).body;
     assert.equal(cart.items?.length, 2, "the same product merges into one line");
     assert.equal(cart.totalCents, 3 * 499 + 299);
     assert.equal(cart.currency, "eur");

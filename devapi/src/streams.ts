@@ -34,7 +34,6 @@ export class StreamHub {
     res.write(": connected\nretry: 2500\n\n");
 
     let closed = false;
-    const hub = this;
     const keepalive = setInterval(() => {
       if (!closed) res.write(": keepalive\n\n");
     }, KEEPALIVE_MS);
@@ -62,16 +61,16 @@ export class StreamHub {
       },
     };
 
-    function cleanup(): void {
+    const cleanup = (): void => {
       closed = true;
       clearInterval(keepalive);
-      hub.all.delete(stream);
+      this.all.delete(stream);
       for (const topic of topics) {
-        const set = hub.topics.get(topic);
+        const set = this.topics.get(topic);
         set?.delete(stream);
-        if (set?.size === 0) hub.topics.delete(topic);
+        if (set?.size === 0) this.topics.delete(topic);
       }
-    }
+    };
 
     // The request's "close" fires when the client goes away; the response's covers a server-side end.
     req.raw.on("close", cleanup);

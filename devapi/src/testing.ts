@@ -5,6 +5,7 @@ import path from "node:path";
 import { fixturesDir } from "./fixtures.ts";
 import { startServer, type RunningServer } from "./server.ts";
 
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- a suite reads the replies it expects without declaring each shape
 export interface Reply<T = any> {
   status: number;
   body: T;
@@ -22,7 +23,9 @@ export interface TestServer {
   server: RunningServer;
   base: string;
   lines: string[];
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any -- a suite reads the replies it expects without declaring each shape
   api<T = any>(method: string, path: string, options?: CallOptions): Promise<Reply<T>>;
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any -- a suite reads the replies it expects without declaring each shape
   dev<T = any>(method: string, path: string, body?: unknown): Promise<Reply<T>>;
   signIn(email: string, password: string): Promise<string>;
   close(): Promise<void>;
@@ -82,6 +85,7 @@ export async function startTestServer(
 
 export interface StreamEvent {
   event: string;
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any -- a suite reads the replies it expects without declaring each shape
   data: any;
 }
 

@@ -39,6 +39,7 @@ export function PageTransition({ transitionKey, children, className }: PageTrans
     // A key change mid-way cancels the pending steps; the effect then starts again from the top.
     return () => timers.forEach(clearTimeout);
     // Only key changes start a transition; phase and shown key are its own progress.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [transitionKey]);
 
   const view = shownKey === transitionKey ? children : frozen.current;

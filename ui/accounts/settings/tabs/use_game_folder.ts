@@ -33,24 +33,27 @@ export function useGameFolder() {
     if (current(ticket)) setStatus(present ? "found" : "missing");
   }, []);
 
-  const showSaved = () => {
+  const showSaved = useCallback(() => {
     if (savedTimer.current) clearTimeout(savedTimer.current);
     setSaved(true);
     savedTimer.current = setTimeout(() => {
       savedTimer.current = null;
       if (alive.current) setSaved(false);
     }, SAVED_LABEL_MS);
-  };
+  }, []);
 
   /** Stores the folder; the saved mark shows only once the settings file really holds it. */
-  const store = async (folder: string) => {
-    try {
-      await window.api.store.set(GAME_PATH_KEY, folder);
-      if (alive.current) showSaved();
-    } catch (error) {
-      console.error("Saving the game folder failed:", error);
-    }
-  };
+  const store = useCallback(
+    async (folder: string) => {
+      try {
+        await window.api.store.set(GAME_PATH_KEY, folder);
+        if (alive.current) showSaved();
+      } catch (error) {
+        console.error("Saving the game folder failed:", error);
+      }
+    },
+    [showSaved],
+  );
 
   useEffect(() => {
     alive.current = true;
@@ -81,7 +84,7 @@ export function useGameFolder() {
     } else {
       setStatus("missing");
     }
-  }, []);
+  }, [store]);
 
   const change = useCallback(async () => {
     let chosen: string | null;
@@ -97,7 +100,7 @@ export function useGameFolder() {
     await store(chosen);
     // Another detect or change started meanwhile owns the status now.
     if (current(ticket)) await check(chosen);
-  }, [check]);
+  }, [check, store]);
 
   return { path, status, saved, detect, change };
 }

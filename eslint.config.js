@@ -1,0 +1,110 @@
+// Lint for every TypeScript project of the tree: the interface (ui/), the stand-in API (devapi/),
+// the test harnesses and journeys (tests/) and the benchmarks (bench/). `make test-lint` runs it.
+import { readdirSync } from "node:fs";
+import path from "node:path";
+import js from "@eslint/js";
+import { createTypeScriptImportResolver } from "eslint-import-resolver-typescript";
+import { importX } from "eslint-plugin-import-x";
+import reactHooks from "eslint-plugin-react-hooks";
+import globals from "globals";
+import tseslint from "typescript-eslint";
+
+const root = import.meta.dirname;
+
+// The interface's layers: core -> features -> app. Every folder of ui/ that is not core, app or
+// a resource folder is a feature, so a new feature folder is checked without being listed here.
+const NOT_FEATURES = new Set(["core", "app", "locales", "node_modules"]);
+const features = readdirSync(path.join(root, "ui"), { withFileTypes: true })
+  .filter(
+    (entry) =>
+      entry.isDirectory() && !NOT_FEATURES.has(entry.name) && !entry.name.startsWith("dist"),
+  )
+  .map((entry) => entry.name);
+const ui = (folder) => `./ui/${folder}`;
+
+const layerZones = [
+  {
+    target: ui("core"),
+    from: [ui("app"), ...features.map(ui)],
+    message: "core is the bottom layer: it imports no feature and no app code.",
+  },
+  ...features.map((feature) => ({
+    target: ui(feature),
+    from: ui("app"),
+    message: "A feature does not import the app that assembles it.",
+  })),
+  ...features.flatMap((feature) => {
+    const others = features.filter((other) => other !== feature);
+    return others.length === 0
+      ? []
+      : [
+          {
+            target: ui(feature),
+            from: others.map(ui),
+            except: ["./index.ts"],
+            message: "Another feature is reached only through its public entry (@/<feature>).",
+          },
+        ];
+  }),
+];
+
+export default tseslint.config(
+  {
+    ignores: [
+      "**/node_modules/",
+      "**/dist*/",
+      "tools/",
+      "build/",
+      "out/",
+      "assets/",
+      "fuzz/",
+      "tests/e2e/output/",
+      "tests/windows/output/",
+    ],
+  },
+  {
+    files: [
+      "ui/**/*.{ts,tsx}",
+      "devapi/**/*.ts",
+      "tests/**/*.{ts,mts,js,mjs}",
+      "bench/**/*.ts",
+      "*.js",
+    ],
+    extends: [js.configs.recommended, tseslint.configs.recommended],
+    linterOptions: { reportUnusedDisableDirectives: "error" },
+    rules: {
+      "@typescript-eslint/no-unused-vars": [
+        "error",
+        { argsIgnorePattern: "^_", varsIgnorePattern: "^_", caughtErrors: "none" },
+      ],
+    },
+  },
+  {
+    files: ["devapi/**/*.ts", "tests/**/*.{ts,mts,mjs}", "bench/**/*.ts", "*.js"],
+    languageOptions: { globals: globals.node },
+  },
+  {
+    // Scripts the hardening suite loads into the launcher's page.
+    files: ["tests/hardening/page/**/*.js"],
+    languageOptions: { globals: globals.browser, sourceType: "script" },
+  },
+  {
+    files: ["ui/**/*.{ts,tsx}"],
+    plugins: { "react-hooks": reactHooks, "import-x": importX },
+    languageOptions: { globals: { ...globals.browser, ...globals.node } },
+    settings: {
+      "import-x/resolver-next": [
+        createTypeScriptImportResolver({ project: path.join(root, "ui/tsconfig.json") }),
+      ],
+    },
+    rules: {
+      // The two classic hook rules; the React Compiler's rules stay off, as the interface is not
+      // built with the compiler.
+      "react-hooks/rules-of-hooks": "error",
+      "react-hooks/exhaustive-deps": "error",
+      // An import the resolver cannot follow would pass the layer zones unseen.
+      "import-x/no-unresolved": "error",
+      "import-x/no-restricted-paths": ["error", { basePath: root, zones: layerZones }],
+    },
+  },
+);
