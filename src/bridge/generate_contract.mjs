@@ -98,7 +98,7 @@ export function tsSource(contract) {
     const args = Object.entries(command.args).map(
       ([name, type]) => `${name}${type.endsWith("?") ? "?" : ""}: ${tsArg(type)}`,
     );
-    const shape = args.length ? `{ ${args.join("; ")} }` : "{}";
+    const shape = args.length ? `{ ${args.join("; ")} }` : "Record<string, never>";
     return `  ${command.name}: { args: ${shape}; result: ${command.result} };\n`;
   });
   const specs = contract.commands.map((command) => {

@@ -7,25 +7,25 @@ export type FoundUpdate = { id: number; currentVersion: string; version: string;
 
 /** Every host command: the arguments it takes and what it settles with. */
 export interface HostCommands {
-  window_minimize: { args: {}; result: null };
-  window_close: { args: {}; result: null };
-  window_start_dragging: { args: {}; result: null };
-  window_toggle_maximize: { args: {}; result: null };
+  window_minimize: { args: Record<string, never>; result: null };
+  window_close: { args: Record<string, never>; result: null };
+  window_start_dragging: { args: Record<string, never>; result: null };
+  window_toggle_maximize: { args: Record<string, never>; result: null };
   store_get: { args: { key: string }; result: StoreEntry };
   store_set: { args: { key: string; value: Json }; result: null };
   store_delete: { args: { key: string }; result: null };
-  dialog_select_folder: { args: {}; result: string | null };
+  dialog_select_folder: { args: Record<string, never>; result: string | null };
   shell_open: { args: { url: string }; result: null };
-  app_get_version: { args: {}; result: string };
-  app_open_logs_folder: { args: {}; result: null };
-  updater_check: { args: {}; result: FoundUpdate | null };
+  app_get_version: { args: Record<string, never>; result: string };
+  app_open_logs_folder: { args: Record<string, never>; result: null };
+  updater_check: { args: Record<string, never>; result: FoundUpdate | null };
   updater_download: { args: { id: number }; result: null };
   updater_install: { args: { id: number }; result: null };
-  process_restart: { args: {}; result: null };
-  find_nanos_world: { args: {}; result: string | null };
+  process_restart: { args: Record<string, never>; result: null };
+  find_nanos_world: { args: Record<string, never>; result: string | null };
   check_nanos_world: { args: { folderPath: string }; result: boolean };
   launch_nanos_world: { args: { folderPath: string; args: string[] }; result: null };
-  is_nanos_world_running: { args: {}; result: boolean };
+  is_nanos_world_running: { args: Record<string, never>; result: boolean };
 }
 
 /** The JSON type of each argument, as the host checks it before a command runs. */

@@ -8,9 +8,8 @@ export type HostCommand = keyof HostCommands;
 export type CommandArgs<C extends HostCommand> = HostCommands[C]["args"];
 export type CommandResult<C extends HostCommand> = HostCommands[C]["result"];
 /** The rest of a call after the command's name: nothing for a command without arguments. */
-export type CallArgs<C extends HostCommand> = keyof CommandArgs<C> extends never
-  ? []
-  : [args: CommandArgs<C>];
+export type CallArgs<C extends HostCommand> =
+  CommandArgs<C> extends Record<string, never> ? [] : [args: CommandArgs<C>];
 
 /**
  * Moves commands to the host and host events back. The native one speaks the host channel; the
