@@ -31,8 +31,8 @@ CommandSpec echo(std::string name) {
   spec.run = [name](const Json& a) {
     g_ran.insert(name);
     if (name == "shell_open") {
-      if (auto refused = check_shell_open_url(a.at("url").get<std::string>()))
-        return CommandResult::fail(*refused);
+      if (auto allowed = check_shell_open_url(a.at("url").get<std::string>()); !allowed)
+        return CommandResult::fail(allowed.error());
     }
     return CommandResult::ok(a);
   };

@@ -83,7 +83,7 @@ std::vector<CommandSpec> dialog_commands(HostServices services) {
 }
 
 Status open_external(const std::string& url) {
-  if (auto refused = check_shell_open_url(url)) return Status::fail(*refused);
+  if (auto allowed = check_shell_open_url(url); !allowed) return allowed;
   if (auto err = platform::shell_open(url)) {
     return Status::fail("Failed to open \"" + url + "\": " + *err);
   }

@@ -43,8 +43,8 @@ class Channel : public ::testing::Test {
       spec.run = [this, name](const Json& a) {
         ran.push_back(name);
         if (name == "shell_open") {
-          if (auto refused = check_shell_open_url(a.at("url").get<std::string>()))
-            return CommandResult::fail(*refused);
+          if (auto allowed = check_shell_open_url(a.at("url").get<std::string>()); !allowed)
+            return CommandResult::fail(allowed.error());
         }
         return CommandResult::ok(a.contains("key") ? a["key"] : Json(nullptr));
       };
@@ -221,12 +221,12 @@ TEST(ShellOpenScope, LocalFilesScriptsAndRelativeAddressesAreRefused) {
                                             "https://",
                                             "https ://example.test"};
   for (const auto& url : refused)
-    EXPECT_TRUE(check_shell_open_url(url).has_value()) << "opened: " << url;
+    EXPECT_FALSE(check_shell_open_url(url).is_ok()) << "opened: " << url;
   const std::vector<std::string> allowed = {
       "https://example.test/page", "http://127.0.0.1:8787/cgu", "mailto:staff@example.test",
       "tel:+33100000000", "steam://run/1841660//+connect%20203.0.113.7:7777"};
   for (const auto& url : allowed)
-    EXPECT_FALSE(check_shell_open_url(url).has_value()) << "refused: " << url;
+    EXPECT_TRUE(check_shell_open_url(url).is_ok()) << "refused: " << url;
 }
 
 }  // namespace
