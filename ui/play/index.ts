@@ -1,12 +1,12 @@
-import type { ProjectRecord } from "../core/api/records";
-import { usePublishedProjects } from "./api/getPublishedProjects";
-import { shownProject } from "./model/playGate";
-import type { PlayState } from "./store/createPlayStore";
-import { usePlayStore } from "./store/playStore";
+import type { ProjectRecord } from "@/core/api/records";
+import { usePublishedProjects } from "./api/get_published_projects";
+import { shownProject } from "./model/play_gate";
+import type { PlayState } from "./store/create_play_store";
+import { usePlayStore } from "./store/play_store";
 
-export { usePlayStore } from "./store/playStore";
-export type { PlayState } from "./store/createPlayStore";
-export { usePublishedProjects, publishedProjectsQuery } from "./api/getPublishedProjects";
+export { usePlayStore } from "./store/play_store";
+export type { PlayState } from "./store/create_play_store";
+export { usePublishedProjects, publishedProjectsQuery } from "./api/get_published_projects";
 export { playKeys } from "./api/keys";
 export { LightMarkup } from "./markup/LightMarkup";
 
@@ -20,9 +20,4 @@ export function useSelectedProject(): ProjectRecord | null {
   const { data } = usePublishedProjects();
   const selectedProjectId = usePlayStore(selectSelectedProjectId);
   return shownProject(data ?? [], selectedProjectId);
-}
-
-/** Capabilities of the shown project, or null when no project is shown. */
-export function useSelectedProjectCapabilities(): readonly string[] | null {
-  return useSelectedProject()?.capabilities ?? null;
 }

@@ -1,4 +1,4 @@
-import type { FeatureRoutes } from "../core/shell";
+import type { FeatureRoutes } from "@/core/shell";
 import { HubPage } from "./hub/HubPage";
 import { PatchNotesPage } from "./patchnotes/PatchNotesPage";
 import { RulesPage } from "./rules/RulesPage";

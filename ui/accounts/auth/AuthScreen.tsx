@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ComponentType } from "react";
 import { useNavigate } from "react-router";
-import { useRandomBackground } from "@/core/backdrop";
 import { useSession } from "@/core/session";
+import { PictureScreen } from "../screen/PictureScreen";
 import { judgePending, PENDING_VERIFICATION_KEY } from "./pending_verification";
 import { ForgotOtpView } from "./views/ForgotOtpView";
 import { ForgotPasswordView } from "./views/ForgotPasswordView";
@@ -27,14 +27,12 @@ const VIEWS: Record<AuthView, ComponentType<ViewProps>> = {
 /** The sign-in screens: one left panel that switches between six views, a picture on the right. */
 export function AuthScreen() {
   const navigate = useNavigate();
-  const background = useRandomBackground();
   const isInitialized = useSession((state) => state.isInitialized);
   const isAuthenticated = useSession((state) => state.isAuthenticated);
   const [view, setView] = useState<AuthView>("login");
   const [carried, setCarried] = useState<Carried>({});
   const [leaving, setLeaving] = useState(false);
   const [ready, setReady] = useState(false);
-  const [pictureFailed, setPictureFailed] = useState(false);
   const [held, setHeld] = useState(false);
   const fade = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -86,27 +84,14 @@ export function AuthScreen() {
   const View = VIEWS[view];
 
   return (
-    <div className={styles.screen}>
-      <section className={styles.left}>
-        <div className={styles.brand} aria-hidden="true">
-          <span className={styles.brandMark} />
-          TARNWICK
-        </div>
-        <div className={styles.viewSlot} data-leaving={leaving || undefined} data-view={view}>
-          {ready && <View key={view} go={go} carried={carried} holdForwarding={setHeld} />}
-        </div>
-      </section>
-      <div className={styles.right} aria-hidden="true">
-        {!pictureFailed && (
-          <img
-            className={styles.picture}
-            src={background}
-            alt=""
-            onError={() => setPictureFailed(true)}
-          />
-        )}
-        <div className={styles.shade} />
+    <PictureScreen className={styles.screen} panelClassName={styles.panel}>
+      <div className={styles.brand} aria-hidden="true">
+        <span className={styles.brandMark} />
+        TARNWICK
       </div>
-    </div>
+      <div className={styles.viewSlot} data-leaving={leaving || undefined} data-view={view}>
+        {ready && <View key={view} go={go} carried={carried} holdForwarding={setHeld} />}
+      </div>
+    </PictureScreen>
   );
 }

@@ -1,10 +1,10 @@
-import { useState } from "react";
 import { useNavigate } from "react-router";
 import { useTranslation } from "react-i18next";
 import { AlertTriangle } from "lucide-react";
-import { useRandomBackground } from "@/core/backdrop";
 import { useSession } from "@/core/session";
-import { Button } from "@/core/widgets";
+import { Button, FieldLabel } from "@/core/widgets";
+import { PictureScreen } from "../screen/PictureScreen";
+import { ScreenHeader } from "../screen/ScreenHeader";
 import { LinkCard } from "./LinkCard";
 import { linkState } from "./link_state";
 import { DiscordLogo, SteamLogo } from "./ServiceLogo";
@@ -16,8 +16,6 @@ import styles from "./LinkingScreen.module.css";
 export function LinkingScreen() {
   const { t } = useTranslation("linking");
   const navigate = useNavigate();
-  const background = useRandomBackground();
-  const [pictureFailed, setPictureFailed] = useState(false);
   const user = useSession((state) => state.user);
   const linkDiscord = useSession((state) => state.linkDiscord);
   const linkSteam = useSession((state) => state.linkSteam);
@@ -32,78 +30,72 @@ export function LinkingScreen() {
     state.steamCard === "linked" && user?.steamUsername
       ? user.steamUsername
       : t("steam.description");
+  const cards = [
+    {
+      service: "discord",
+      title: "Discord",
+      logo: <DiscordLogo />,
+      state: state.discordCard,
+      text: discordText,
+      link: linkDiscord,
+    },
+    {
+      service: "steam",
+      title: "Steam",
+      logo: <SteamLogo />,
+      state: state.steamCard,
+      text: steamText,
+      link: linkSteam,
+    },
+  ] as const;
   const ctaLabel = state.ready ? t("cta.ready") : t("cta.pending");
 
   return (
-    <div className={styles.screen}>
-      <section className={styles.left}>
-        <header className={styles.header}>
-          <p className={styles.eyebrow}>
-            <span className={styles.diamond} aria-hidden="true" />
+    <PictureScreen className={styles.screen} panelClassName={styles.panel}>
+      <ScreenHeader
+        size="medium"
+        eyebrow={
+          <FieldLabel as="p" variant="eyebrow">
             {t("eyebrow")}
-          </p>
-          <h1 className={styles.title}>{t("title")}</h1>
-          <p className={styles.subtitle}>{t("subtitle")}</p>
-        </header>
+          </FieldLabel>
+        }
+        title={t("title")}
+        subtitle={t("subtitle")}
+      />
 
-        <StepIndicator
-          discordLinked={state.discordLinked}
-          steamLinked={state.steamLinked}
-          currentStep={state.currentStep}
-        />
+      <StepIndicator
+        discordLinked={state.discordLinked}
+        steamLinked={state.steamLinked}
+        currentStep={state.currentStep}
+      />
 
-        <div className={styles.cards}>
-          <LinkCard
-            service="discord"
-            title="Discord"
-            logo={<DiscordLogo />}
-            state={state.discordCard}
-            text={discordText}
-            onLink={() => void linkDiscord()}
-          />
-          <LinkCard
-            service="steam"
-            title="Steam"
-            logo={<SteamLogo />}
-            state={state.steamCard}
-            text={steamText}
-            onLink={() => void linkSteam()}
-          />
-        </div>
-
-        {!state.discordLinked && (
-          <p className={styles.notice}>
-            <AlertTriangle size={16} aria-hidden="true" />
-            {t("discordFirstHint")}
-          </p>
-        )}
-
-        <div className={styles.footer}>
-          <Button
-            variant="primary"
-            size="lg"
-            fullWidth
-            disabled={!state.ready}
-            loading={refreshing}
-            aria-label={ctaLabel}
-            onClick={() => navigate("/hub")}
-          >
-            {refreshing ? undefined : ctaLabel}
-          </Button>
-          {state.ready && <p className={styles.allLinked}>{`✓ ${t("allLinkedMessage")}`}</p>}
-        </div>
-      </section>
-      <div className={styles.right} aria-hidden="true">
-        {!pictureFailed && (
-          <img
-            className={styles.picture}
-            src={background}
-            alt=""
-            onError={() => setPictureFailed(true)}
-          />
-        )}
-        <div className={styles.shade} />
+      <div className={styles.cards}>
+        {cards.map(({ link, ...card }) => (
+          <LinkCard key={card.service} {...card} onLink={() => void link()} />
+        ))}
       </div>
-    </div>
+
+      {!state.discordLinked && (
+        <p className={styles.notice}>
+          <AlertTriangle size={16} aria-hidden="true" />
+          {t("discordFirstHint")}
+        </p>
+      )}
+
+      <div className={styles.footer}>
+        <Button
+          variant="primary"
+          size="lg"
+          fullWidth
+          disabled={!state.ready}
+          loading={refreshing}
+          aria-label={ctaLabel}
+          onClick={() => navigate("/hub")}
+        >
+          {refreshing ? undefined : ctaLabel}
+        </Button>
+        {state.ready && <p className={styles.allLinked}>{`✓ ${t("allLinkedMessage")}`}</p>}
+      </div>
+    </PictureScreen>
   );
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import i18next from "i18next";
-import frActivity from "../../locales/fr/activity.json";
-import enActivity from "../../locales/en/activity.json";
+import frActivity from "@/locales/fr/activity.json";
+import enActivity from "@/locales/en/activity.json";
 import { activityLabel, NAMED_ACTIVITY_CODES } from "./activity_label";
 
 async function translator(lng: "fr" | "en") {

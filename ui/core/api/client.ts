@@ -56,20 +56,21 @@ const defaultExpiryHooks: SessionExpiryHooks = {
 
 let expiryHooks: SessionExpiryHooks = defaultExpiryHooks;
 let expiring: Promise<void> | null = null;
-let authorization = "";
+let token: string | null = null;
 
 export function setSessionExpiryHooks(hooks: SessionExpiryHooks | null): void {
   expiryHooks = hooks ?? defaultExpiryHooks;
   expiring = null;
 }
 
-/** Default `Authorization` header; only the Session store and the 401 rule change it. */
-export function setAuthToken(token: string | null): void {
-  authorization = token ? `Bearer ${token}` : "";
+/** The session's bearer token, sent as `Authorization`; only the Session store and the 401 rule change it. */
+export function setAuthToken(value: string | null): void {
+  token = value || null;
 }
 
-export function authorizationHeader(): string {
-  return authorization;
+/** The bearer token as it stands now, for the one reader that cannot send headers (the queue stream). */
+export function authToken(): string | null {
+  return token;
 }
 
 function storedLanguage(): string | null {
@@ -137,7 +138,7 @@ async function send<T>(
   const headers: Record<string, string> = {
     Accept: options.responseKind === "bytes" ? "*/*" : "application/json",
   };
-  if (authorization) headers.Authorization = authorization;
+  if (token) headers.Authorization = `Bearer ${token}`;
   const language = storedLanguage();
   if (language) headers["X-Lang"] = language;
 

@@ -4,7 +4,7 @@ import { Decoration } from "./Decoration";
 import { IntroVideo } from "./IntroVideo";
 import { TitleBar } from "./TitleBar";
 import { UpdateOverlay } from "./UpdateOverlay";
-import { connectUpdateOverlay, overlayPhase, useUpdateOverlay } from "./updateOverlay";
+import { connectUpdateOverlay, overlayPhase, useUpdateOverlay } from "./update_overlay";
 import styles from "./AppFrame.module.css";
 
 /** Whatever its state, the intro goes this long after the frame was first shown. */

@@ -1,7 +1,7 @@
 import { ArrowRight, Download, RotateCw } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button, ProgressBar } from "../widgets";
-import { barWidth, overlayPhase, useUpdateOverlay } from "./updateOverlay";
+import { barWidth, overlayPhase, useUpdateOverlay } from "./update_overlay";
 import styles from "./UpdateOverlay.module.css";
 
 /** Blocks the launcher while a mandatory update downloads or waits for the restart. */

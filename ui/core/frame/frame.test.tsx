@@ -7,7 +7,7 @@ import { createUpdateCycle, startUpdateSchedule } from "../updater";
 import { initI18n } from "../i18n";
 import { useToastStore } from "../toasts";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
-import { initialUpdateOverlay, useUpdateOverlay } from "./updateOverlay";
+import { initialUpdateOverlay, useUpdateOverlay } from "./update_overlay";
 
 type Listeners = {
   available: Array<(info: { version: string }) => void>;

@@ -9,4 +9,4 @@ export {
   overlayPhase,
   useUpdateOverlay,
   type UpdateOverlayState,
-} from "./updateOverlay";
+} from "./update_overlay";

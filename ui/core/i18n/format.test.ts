@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { formatDate, formatDateTime, formatMoney, formatNumber } from "./format";
+import {
+  formatCalendarLeaf,
+  formatDate,
+  formatDateTime,
+  formatLongDate,
+  formatLongDateTime,
+  formatMoney,
+  formatNumber,
+  formatTime,
+  formatWeekdayDate,
+} from "./format";
 
 const NNBSP = "\u202F";
 
@@ -29,5 +39,16 @@ describe("French formatting", () => {
     expect(formatDateTime(local.toISOString())).toBe("20/12/2026 21:05:09");
     expect(formatDate(local)).toBe("20/12/2026");
     expect(formatDateTime("not a date")).toBe("");
+  });
+
+  it("writes the long forms of one local moment, and passes a text that is no date through", () => {
+    const local = new Date(2026, 2, 7, 9, 4);
+    expect(formatLongDate(local.toISOString())).toBe("07 mars 2026");
+    expect(formatLongDateTime(local.toISOString())).toMatch(/^07 mars 2026( à |, | )09:04$/);
+    expect(formatWeekdayDate(local)).toBe("Samedi 07 Mars 2026");
+    expect(formatCalendarLeaf(local)).toEqual({ day: "07", month: "MARS" });
+    expect(formatTime(local)).toBe("09:04");
+    expect(formatLongDate("bientôt")).toBe("bientôt");
+    expect(formatLongDateTime("bientôt")).toBe("bientôt");
   });
 });

@@ -18,6 +18,28 @@ const dateOnly = new Intl.DateTimeFormat("fr-FR", {
   month: "2-digit",
   year: "numeric",
 });
+const longDate = new Intl.DateTimeFormat("fr-FR", {
+  day: "2-digit",
+  month: "long",
+  year: "numeric",
+});
+const longDateTime = new Intl.DateTimeFormat("fr-FR", {
+  day: "2-digit",
+  month: "long",
+  year: "numeric",
+  hour: "2-digit",
+  minute: "2-digit",
+  hourCycle: "h23",
+});
+const weekdayDate = new Intl.DateTimeFormat("fr-FR", {
+  weekday: "long",
+  day: "2-digit",
+  month: "long",
+  year: "numeric",
+});
+const dayOfMonth = new Intl.DateTimeFormat("fr-FR", { day: "2-digit" });
+const shortMonth = new Intl.DateTimeFormat("fr-FR", { month: "short" });
+const hourMinute = new Intl.DateTimeFormat("fr-FR", { hour: "2-digit", minute: "2-digit" });
 const wholeNumber = new Intl.NumberFormat("fr-FR", { maximumFractionDigits: 0, useGrouping: true });
 
 function toDate(value: string | number | Date): Date | null {
@@ -43,6 +65,38 @@ export function formatDateTime(value: string | number | Date): string {
 export function formatDate(value: string | number | Date): string {
   const date = toDate(value);
   return date ? dateOnly.format(date) : "";
+}
+
+/** "05 mars 2026"; a text that is not a date is shown as it came. */
+export function formatLongDate(value: string): string {
+  const date = toDate(value);
+  return date ? longDate.format(date) : value;
+}
+
+/** "05 mars 2026 à 14:07"; a text that is not a date is shown as it came. */
+export function formatLongDateTime(value: string): string {
+  const date = toDate(value);
+  return date ? longDateTime.format(date) : value;
+}
+
+/** "Samedi 05 Mars 2026": every word capitalised, as a heading. */
+export function formatWeekdayDate(date: Date): string {
+  return weekdayDate
+    .format(date)
+    .replace(/(^|\s)(\p{L})/gu, (_, space, letter: string) => space + letter.toUpperCase());
+}
+
+/** A calendar leaf: the day "05" and the month "MARS" (no abbreviation dot). */
+export function formatCalendarLeaf(date: Date): { day: string; month: string } {
+  return {
+    day: dayOfMonth.format(date),
+    month: shortMonth.format(date).replace(".", "").toUpperCase(),
+  };
+}
+
+/** "14:07". */
+export function formatTime(date: Date): string {
+  return hourMinute.format(date);
 }
 
 /** Whole numbers with groups of three: 1 000 000 (narrow no-break spaces). */

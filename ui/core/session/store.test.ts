@@ -1,6 +1,6 @@
 import { http, HttpResponse } from "msw";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { authorizationHeader } from "../api/client";
+import { authToken } from "../api/client";
 import type { UserRecord } from "../api/records";
 import { userRecord } from "../testing/fixtures";
 import { currentLanguage, i18n, initI18n, LOCALE_STORAGE_KEY } from "../i18n";
@@ -24,37 +24,37 @@ describe("initialize", () => {
       name: "no stored token",
       token: undefined,
       reply: null,
-      want: { isAuthenticated: false, stored: undefined, header: "" },
+      want: { isAuthenticated: false, stored: undefined, sent: null },
     },
     {
       name: "an empty token",
       token: "",
       reply: null,
-      want: { isAuthenticated: false, stored: "", header: "" },
+      want: { isAuthenticated: false, stored: "", sent: null },
     },
     {
       name: "a valid token",
       token: "t1",
       reply: 200,
-      want: { isAuthenticated: true, stored: "t1", header: "Bearer t1" },
+      want: { isAuthenticated: true, stored: "t1", sent: "t1" },
     },
     {
       name: "a refused token",
       token: "t1",
       reply: 401,
-      want: { isAuthenticated: false, stored: undefined, header: "" },
+      want: { isAuthenticated: false, stored: undefined, sent: null },
     },
     {
       name: "an unreachable server",
       token: "t1",
       reply: "offline",
-      want: { isAuthenticated: false, stored: "t1", header: "Bearer t1" },
+      want: { isAuthenticated: false, stored: "t1", sent: "t1" },
     },
     {
       name: "a server error",
       token: "t1",
       reply: 500,
-      want: { isAuthenticated: false, stored: "t1", header: "Bearer t1" },
+      want: { isAuthenticated: false, stored: "t1", sent: "t1" },
     },
   ] as const)("with $name", async ({ token, reply, want }) => {
     if (token !== undefined) await window.api.store.set("authToken", token);
@@ -72,7 +72,7 @@ describe("initialize", () => {
     expect(state.user?.id).toBe(want.isAuthenticated ? "u1" : undefined);
     expect(state.token).toBe(want.isAuthenticated ? token : null);
     expect(await window.api.store.get("authToken")).toBe(want.stored);
-    expect(authorizationHeader()).toBe(want.header);
+    expect(authToken()).toBe(want.sent);
   });
 
   it("applies the account's language and publishes the session in one change", async () => {
@@ -120,7 +120,7 @@ describe("initialize overtaken by a sign-in", () => {
       user: { id: "u1" },
     });
     expect(await window.api.store.get("authToken")).toBe("fresh");
-    expect(authorizationHeader()).toBe("Bearer fresh");
+    expect(authToken()).toBe("fresh");
   });
 });
 
@@ -150,7 +150,7 @@ describe("login", () => {
         isAuthenticated: true,
         user: { id: "u1" },
       });
-      expect(authorizationHeader()).toBe("Bearer fresh");
+      expect(authToken()).toBe("fresh");
     },
   );
 

@@ -8,20 +8,6 @@ export const QUERY_RETRY_DELAY_MS = 1000;
 export const QUERY_STALE_MS = 30000;
 export const FIRST_ROUTE = "/auth";
 
-/**
- * The shared reads the shell invalidates. Each feature's own keys module produces the same lists;
- * the shell cannot import features, so it spells them here.
- */
-export const shellKeys = {
-  notifications: ["notifications"],
-  shopOverview: ["shop-overview"],
-  shopCatalog: ["shop-catalog"],
-  siteState: ["site-state"],
-  projectsPublished: ["projects", "published"],
-  recruitment: ["recruitment"],
-  tickets: ["tickets"],
-} as const;
-
 /** Whether a role code is one of the staff roles; codes compare after upper-casing. */
 export function isStaffRole(role: string | null | undefined): boolean {
   return (

@@ -1,7 +1,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { api } from "../api/client";
 import { useSession } from "../session";
-import { shellKeys } from "./constants";
+import { sharedKeys } from "../api/query_keys";
 import { checkoutTarget, deepLinkRoute } from "./deep_links";
 import { startEventStream } from "./event_stream";
 import { startHeartbeat } from "./heartbeat";
@@ -69,10 +69,10 @@ export function startShellSync(
 
   const watchSignature = createSignatureWatch(() => {
     for (const key of [
-      shellKeys.notifications,
-      shellKeys.shopOverview,
-      shellKeys.tickets,
-      shellKeys.recruitment,
+      sharedKeys.notifications(),
+      sharedKeys.shopOverview(),
+      sharedKeys.tickets(),
+      sharedKeys.recruitment(),
     ]) {
       invalidate(key);
     }
@@ -98,8 +98,8 @@ export function startShellSync(
     if (!target) return;
     void (async () => {
       if (parsed.route === "/boutique/success") {
-        invalidate(shellKeys.shopOverview);
-        invalidate(shellKeys.shopCatalog);
+        invalidate(sharedKeys.shopOverview());
+        invalidate(sharedKeys.shopCatalog());
         if (isActive()) await session.getState().refreshUser();
       }
       await router.navigate(target, { replace: true });

@@ -1,5 +1,5 @@
 import type { QueryClient } from "@tanstack/react-query";
-import { shellKeys } from "./constants";
+import { sharedKeys } from "../api/query_keys";
 
 const WHITELIST_TYPES = new Set(["WHITELIST_ACCEPTED", "WHITELIST_REFUSED", "WHITELIST_REVOKED"]);
 const CREDIT_TYPES = new Set([
@@ -28,18 +28,18 @@ export function handleUserEvent(
   const invalidate = (queryKey: readonly unknown[]) =>
     void queryClient.invalidateQueries({ queryKey });
   if (event === "site") {
-    invalidate(shellKeys.siteState);
+    invalidate(sharedKeys.siteState());
     return;
   }
   if (event !== "notification" && event !== "permissions") return;
-  invalidate(shellKeys.notifications);
+  invalidate(sharedKeys.notifications());
   const type = typeOf(data);
   let refresh = event === "permissions" || type === "USER_ROLE_UPDATED";
   if (type && WHITELIST_TYPES.has(type)) {
-    invalidate(shellKeys.projectsPublished);
-    invalidate(shellKeys.recruitment);
+    invalidate(sharedKeys.publishedProjects());
+    invalidate(sharedKeys.recruitment());
     refresh = true;
   }
-  if (type && CREDIT_TYPES.has(type)) invalidate(shellKeys.shopOverview);
+  if (type && CREDIT_TYPES.has(type)) invalidate(sharedKeys.shopOverview());
   if (refresh) pullRefresh();
 }

@@ -4,8 +4,8 @@ import type { Ref } from "react";
 import { useTranslation } from "react-i18next";
 import type { NotificationList } from "../api/records";
 import { formatDateTime } from "../i18n/format";
-import { useClearNotifications } from "./api/clearNotifications";
-import { useMarkAllNotificationsRead } from "./api/markAllNotificationsRead";
+import { useClearNotifications } from "./api/clear_notifications";
+import { useMarkAllNotificationsRead } from "./api/mark_all_notifications_read";
 import styles from "./NotificationCentre.module.css";
 
 export interface NotificationCentreProps {

@@ -17,9 +17,9 @@ import { useLocation, useNavigate } from "react-router";
 import quillet from "@assets/quillet.png";
 import type { UserRecord } from "../api/records";
 import { formatNumber } from "../i18n/format";
-import { IconButton } from "../widgets";
-import { useNotifications } from "./api/getNotifications";
-import { useShopOverview } from "./api/getShopOverview";
+import { IconButton, useDismiss } from "../widgets";
+import { useNotifications } from "./api/get_notifications";
+import { useShopOverview } from "./api/get_shop_overview";
 import { CONNECTION_LABELS, connectionState, useOnline } from "./connection";
 import { avatarLetter, avatarUrl } from "./identity";
 import { roleLabel, visibleNavItems, type NavIcon, type NavProject } from "./navigation";
@@ -80,26 +80,15 @@ export function Sidebar({ user, project }: SidebarProps) {
   const banned = Boolean(user?.ban);
   const items = visibleNavItems(project, user);
 
-  useEffect(() => {
-    if (!open) return;
-    const onPointerDown = (event: PointerEvent) => {
-      const target = event.target as Node | null;
-      // The gear sits beside the bell but is outside: pressing it closes the centre before the settings open.
-      if (bellRef.current?.contains(target) || panelRef.current?.contains(target)) return;
+  // The gear sits beside the bell but is outside: pressing it closes the centre before the settings open.
+  useDismiss(
+    open,
+    (cause) => {
       setOpen(false);
-    };
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key !== "Escape") return;
-      setOpen(false);
-      bellRef.current?.focus();
-    };
-    document.addEventListener("pointerdown", onPointerDown);
-    document.addEventListener("keydown", onKeyDown);
-    return () => {
-      document.removeEventListener("pointerdown", onPointerDown);
-      document.removeEventListener("keydown", onKeyDown);
-    };
-  }, [open]);
+      if (cause === "escape") bellRef.current?.focus();
+    },
+    [bellRef, panelRef],
+  );
 
   const toggleCentre = () => {
     if (!open) void notifications.refetch();

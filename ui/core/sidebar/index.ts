@@ -12,10 +12,9 @@ export {
   type NavItem,
   type NavProject,
 } from "./navigation";
-export { sidebarKeys } from "./api/keys";
 export {
   notificationsQuery,
   useNotifications,
   NOTIFICATIONS_PERIOD_MS,
-} from "./api/getNotifications";
-export { shopOverviewQuery, useShopOverview } from "./api/getShopOverview";
+} from "./api/get_notifications";
+export { shopOverviewQuery, useShopOverview } from "./api/get_shop_overview";

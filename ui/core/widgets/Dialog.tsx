@@ -4,7 +4,7 @@ import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import styles from "./Dialog.module.css";
-import { useModalFocus } from "./useModalFocus";
+import { useModalFocus } from "./use_modal_focus";
 
 export interface DialogProps {
   open: boolean;
@@ -24,6 +24,11 @@ export interface DialogProps {
   className?: string;
   /** Accessible name when there is no visible title. */
   ariaLabel?: string;
+  /**
+   * "media": a picture over a darker veil, without the card, its cross at the window's top-right;
+   * a press anywhere but on the picture closes it.
+   */
+  appearance?: "card" | "media";
 }
 
 /** A modal card over a dark veil: the focus is held as `useModalFocus` says; a press on the veil closes it. */
@@ -39,6 +44,7 @@ export function Dialog({
   hideCloseButton = false,
   className,
   ariaLabel,
+  appearance = "card",
 }: DialogProps) {
   const { t } = useTranslation();
   const titleId = useId();
@@ -55,11 +61,46 @@ export function Dialog({
 
   if (!open) return null;
 
+  const close = () => onCloseRef.current();
+  const closeButton = (buttonClassName: string, autoFocus: boolean) => (
+    <button
+      type="button"
+      className={buttonClassName}
+      aria-label={t("common:actions.close")}
+      title={t("common:actions.close")}
+      data-dialog-close="true"
+      data-autofocus={autoFocus || undefined}
+      onClick={close}
+    >
+      <X size={18} />
+    </button>
+  );
+
+  if (appearance === "media")
+    return createPortal(
+      <div
+        ref={cardRef}
+        role="dialog"
+        aria-modal="true"
+        aria-label={ariaLabel}
+        tabIndex={-1}
+        className={clsx(styles.mediaVeil, className)}
+        onMouseDown={(event) => {
+          if (event.target === event.currentTarget && dismissible) close();
+        }}
+        data-testid="dialog-veil"
+      >
+        {dismissible && closeButton(styles.mediaClose, true)}
+        {children}
+      </div>,
+      document.body,
+    );
+
   return createPortal(
     <div
       className={styles.veil}
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget && dismissible) onCloseRef.current();
+        if (event.target === event.currentTarget && dismissible) close();
       }}
       data-testid="dialog-veil"
     >
@@ -88,18 +129,7 @@ export function Dialog({
                 </p>
               )}
             </div>
-            {!hideCloseButton && dismissible && (
-              <button
-                type="button"
-                className={styles.close}
-                aria-label={t("common:actions.close")}
-                title={t("common:actions.close")}
-                data-dialog-close="true"
-                onClick={() => onCloseRef.current()}
-              >
-                <X size={18} />
-              </button>
-            )}
+            {!hideCloseButton && dismissible && closeButton(styles.close, false)}
           </div>
         )}
         {children !== undefined && <div className={styles.body}>{children}</div>}

@@ -8,6 +8,7 @@ import {
   type TextareaHTMLAttributes,
 } from "react";
 import { useTranslation } from "react-i18next";
+import { FieldLabel } from "./FieldLabel";
 import styles from "./TextField.module.css";
 
 interface FieldFrameProps {
@@ -24,10 +25,9 @@ function FieldFrame({ id, label, error, hint, className, children }: FieldFrameP
   return (
     <div className={clsx(styles.field, className)}>
       {label && (
-        <label className={styles.label} htmlFor={id}>
-          <span className={styles.diamond} aria-hidden="true" />
+        <FieldLabel as="label" variant="control" htmlFor={id}>
           {label}
-        </label>
+        </FieldLabel>
       )}
       {children}
       {error ? (

@@ -1,10 +1,11 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { Button } from "./Button";
 import { Dialog } from "./Dialog";
 import { TextField } from "./TextField";
+import { useDismiss, type DismissCause } from "./use_dismiss";
 
 describe("Button", () => {
   it("swaps its icon for a spinner and refuses clicks while loading", async () => {
@@ -187,5 +188,62 @@ describe("Dialog", () => {
     expect(screen.queryByRole("dialog") === null).toBe(closes);
     await user.keyboard("{Escape}");
     expect(screen.queryByRole("dialog") === null).toBe(closes);
+  });
+});
+
+describe("useDismiss", () => {
+  function Menu({ onDismiss }: { onDismiss(cause: DismissCause): void }) {
+    const [open, setOpen] = useState(true);
+    const toggle = useRef<HTMLButtonElement>(null);
+    const panel = useRef<HTMLDivElement>(null);
+    useDismiss(
+      open,
+      (cause) => {
+        onDismiss(cause);
+        setOpen(false);
+      },
+      [toggle, panel],
+    );
+    return (
+      <>
+        <button ref={toggle}>Toggle</button>
+        {open && (
+          <div ref={panel}>
+            <button>Inside</button>
+          </div>
+        )}
+        <button>Outside</button>
+      </>
+    );
+  }
+
+  it.each([
+    [
+      "a press inside the panel",
+      (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByText("Inside")),
+      null,
+    ],
+    [
+      "a press on the toggle",
+      (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByText("Toggle")),
+      null,
+    ],
+    [
+      "a press outside",
+      (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByText("Outside")),
+      "outside",
+    ],
+    ["Escape", (user: ReturnType<typeof userEvent.setup>) => user.keyboard("{Escape}"), "escape"],
+  ] as const)("answers %s", async (_, press, cause) => {
+    const user = userEvent.setup();
+    const onDismiss = vi.fn();
+    render(<Menu onDismiss={onDismiss} />);
+    await press(user);
+    expect(onDismiss.mock.calls).toEqual(cause ? [[cause]] : []);
+    expect(screen.queryByText("Inside") === null).toBe(cause !== null);
+    // Still open: Escape closes it; once closed, nothing more is dismissed.
+    await user.keyboard("{Escape}");
+    await user.click(screen.getByText("Outside"));
+    expect(onDismiss).toHaveBeenCalledTimes(1);
   });
 });

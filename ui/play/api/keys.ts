@@ -1,7 +1,9 @@
+import { sharedKeys } from "@/core/api/query_keys";
+
 /** Every query key of the play feature; reads and invalidations both take them from here. */
 export const playKeys = {
-  publishedProjects: () => ["projects", "published"] as const,
-  siteState: () => ["site-state"] as const,
+  publishedProjects: sharedKeys.publishedProjects,
+  siteState: sharedKeys.siteState,
   patchNotes: (projectId: string | null) => ["patchnotes", projectId] as const,
   rules: (projectId: string | null) => ["rules", projectId] as const,
 };

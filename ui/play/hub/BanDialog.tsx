@@ -1,13 +1,13 @@
 import { CheckCircle2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage } from "../../core/api/error_message";
-import type { BanRecord } from "../../core/api/records";
-import { useSession } from "../../core/session";
-import { toast } from "../../core/toasts";
-import { Button, Dialog } from "../../core/widgets";
-import { contestBan } from "../api/contestBan";
-import { frenchLongDateTime } from "../model/dates";
+import { errorMessage } from "@/core/api/error_message";
+import type { BanRecord } from "@/core/api/records";
+import { useSession } from "@/core/session";
+import { toast } from "@/core/toasts";
+import { Button, Dialog } from "@/core/widgets";
+import { contestBan } from "../api/contest_ban";
+import { formatLongDateTime } from "@/core/i18n/format";
 import { isPermanent, RemainingTime, useMinuteClock } from "./BanPanel";
 import styles from "./Hub.module.css";
 
@@ -68,7 +68,7 @@ export function BanDialog({ open, onClose, ban, hasContestedBan }: BanDialogProp
             </div>
             <div className={styles.banRow}>
               <dt>{t("hub:ban.expiresLabel")}</dt>
-              <dd>{frenchLongDateTime(ban.expiresAt!)}</dd>
+              <dd>{formatLongDateTime(ban.expiresAt!)}</dd>
             </div>
           </>
         )}

@@ -1,10 +1,10 @@
 import { Ban, Info } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { BanRecord } from "../../core/api/records";
-import { usePageVisible } from "../../core/visibility";
-import { IconButton } from "../../core/widgets";
-import { banRemaining } from "../model/banTime";
+import type { BanRecord } from "@/core/api/records";
+import { usePageVisible } from "@/core/visibility";
+import { IconButton } from "@/core/widgets";
+import { banRemaining } from "../model/ban_time";
 import styles from "./Hub.module.css";
 
 export function isPermanent(ban: BanRecord): boolean {

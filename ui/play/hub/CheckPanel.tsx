@@ -1,5 +1,5 @@
 import { useTranslation } from "react-i18next";
-import { Spinner } from "../../core/widgets";
+import { Spinner } from "@/core/widgets";
 import type { DownloadState } from "../model/queue";
 import styles from "./Hub.module.css";
 

@@ -2,10 +2,10 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it } from "vitest";
-import { FAKE_GAME_FOLDER } from "../../core/bridge/browser_transport";
-import { server } from "../../core/testing/server";
-import { userRecord } from "../../core/testing/fixtures";
-import { usePlayStore } from "../store/playStore";
+import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
+import { server } from "@/core/testing/server";
+import { userRecord } from "@/core/testing/fixtures";
+import { usePlayStore } from "../store/play_store";
 import {
   API,
   project,
@@ -14,7 +14,7 @@ import {
   serveWorld,
   toastsShown,
   type World,
-} from "../testing/renderPlay";
+} from "../testing/render_play";
 import { HubPage } from "./HubPage";
 
 async function openHub(

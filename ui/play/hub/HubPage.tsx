@@ -2,13 +2,13 @@ import clsx from "clsx";
 import { Play, WifiOff } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { mediaUrl } from "../../core/api/media_url";
-import { usePageBackdrop, useRandomBackground } from "../../core/backdrop";
-import { useSession } from "../../core/session";
-import { Button } from "../../core/widgets";
-import { usePatchNotes } from "../api/getPatchNotes";
-import { usePublishedProjects } from "../api/getPublishedProjects";
-import { useSiteState } from "../api/getSiteState";
+import { mediaUrl } from "@/core/api/media_url";
+import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
+import { useSession } from "@/core/session";
+import { Button } from "@/core/widgets";
+import { usePatchNotes } from "../api/get_patch_notes";
+import { usePublishedProjects } from "../api/get_published_projects";
+import { useSiteState } from "../api/get_site_state";
 import {
   actionArea,
   evaluateGate,
@@ -16,8 +16,8 @@ import {
   pickNotice,
   playLabelKey,
   showServerPill,
-} from "../model/playGate";
-import { usePlayStore } from "../store/playStore";
+} from "../model/play_gate";
+import { usePlayStore } from "../store/play_store";
 import { BanDialog } from "./BanDialog";
 import { BanPanel } from "./BanPanel";
 import { CheckPanel } from "./CheckPanel";
@@ -27,8 +27,8 @@ import { ProjectDropdown, SwitcherArrows } from "./ProjectSwitcher";
 import { PromoCards, promoCards } from "./PromoCards";
 import { QueuePanel } from "./QueuePanel";
 import { ServerPill } from "./ServerPill";
-import { useHubOpening } from "./useHubOpening";
-import { useLaunchPress } from "./useLaunchPress";
+import { useHubOpening } from "./use_hub_opening";
+import { useLaunchPress } from "./use_launch_press";
 import styles from "./Hub.module.css";
 
 const PATCH_NOTES_PERIOD_MS = 60_000;

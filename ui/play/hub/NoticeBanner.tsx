@@ -1,7 +1,7 @@
 import clsx from "clsx";
 import { AlertTriangle, Megaphone, RefreshCw, Wrench } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import type { Notice } from "../model/playGate";
+import type { Notice } from "../model/play_gate";
 import styles from "./Hub.module.css";
 
 export function NoticeBanner({ notice }: { notice: Notice }) {

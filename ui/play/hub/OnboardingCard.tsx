@@ -2,7 +2,7 @@ import clsx from "clsx";
 import { ArrowRight, BookOpen, FolderCog, ShieldCheck } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
-import type { OnboardingStep } from "../model/playGate";
+import type { OnboardingStep } from "../model/play_gate";
 import styles from "./Hub.module.css";
 
 interface OnboardingCardProps {

@@ -1,8 +1,9 @@
 import clsx from "clsx";
 import { ChevronDown, ChevronLeft, ChevronRight } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { ProjectRecord } from "../../core/api/records";
+import type { ProjectRecord } from "@/core/api/records";
+import { useDismiss } from "@/core/widgets";
 import styles from "./Hub.module.css";
 
 interface SwitcherProps {
@@ -16,21 +17,7 @@ export function ProjectDropdown({ projects, shown, onSelect }: SwitcherProps) {
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    const onPointerDown = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpen(false);
-    };
-    document.addEventListener("pointerdown", onPointerDown);
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("pointerdown", onPointerDown);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [open]);
+  useDismiss(open, () => setOpen(false), [root]);
 
   return (
     <div className={styles.dropdown} ref={root}>

@@ -2,15 +2,15 @@ import character1 from "@assets/characters/character_1.png";
 import character2 from "@assets/characters/character_2.png";
 import { useState } from "react";
 import { useNavigate } from "react-router";
-import { mediaUrl } from "../../core/api/media_url";
-import type { PatchNote, ProjectRecord } from "../../core/api/records";
+import { mediaUrl } from "@/core/api/media_url";
+import type { PatchNote, ProjectRecord } from "@/core/api/records";
 import {
   resolveCardLayout,
   textColumnLeft,
   MIN_CARD_WIDTH,
   type PromoCardKind,
-} from "../model/cardLayout";
-import type { Gate } from "../model/playGate";
+} from "../model/card_layout";
+import type { Gate } from "../model/play_gate";
 import type { ServerStatus } from "../model/queue";
 import styles from "./Hub.module.css";
 

@@ -1,7 +1,7 @@
 import { X } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { IconButton } from "../../core/widgets";
-import { frenchLongDateTime } from "../model/dates";
+import { IconButton } from "@/core/widgets";
+import { formatLongDateTime } from "@/core/i18n/format";
 import { queueBarPercent, type QueueState } from "../model/queue";
 import styles from "./Hub.module.css";
 
@@ -76,7 +76,7 @@ export function QueuePanel({ queue, onLeave }: { queue: QueueState; onLeave(): v
             <span className={styles.fastPassUntil}>
               {t("hub:queue.fastPassActiveUntil", {
                 productName: queue.fastPass.productName,
-                date: frenchLongDateTime(queue.fastPass.expiresAt),
+                date: formatLongDateTime(queue.fastPass.expiresAt),
               })}
             </span>
           </span>

@@ -1,6 +1,6 @@
 import { renderHook } from "@testing-library/react";
 import { afterEach, test, vi } from "vitest";
-import { expectSleepsWhileHidden } from "../../core/testing/visibility";
+import { expectSleepsWhileHidden } from "@/core/testing/visibility";
 import { useMinuteClock } from "./BanPanel";
 
 afterEach(() => {

@@ -1,7 +1,7 @@
 import * as fc from "fast-check";
 import { cleanup, render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { parseInline, parseLightMarkup } from "../model/lightMarkup";
+import { parseInline, parseLightMarkup } from "../model/light_markup";
 import { LightMarkup } from "./LightMarkup";
 
 const ALLOWED_TAGS = new Set([

@@ -1,5 +1,5 @@
 import { Fragment } from "react";
-import { parseInline, parseLightMarkup } from "../model/lightMarkup";
+import { parseInline, parseLightMarkup } from "../model/light_markup";
 import styles from "./LightMarkup.module.css";
 
 function Inline({ text }: { text: string }) {

@@ -1,4 +1,4 @@
-import type { ServerStatus } from "../../core/api/records";
+import type { ServerStatus } from "@/core/api/records";
 
 export type { ServerStatus };
 
@@ -21,11 +21,6 @@ export interface QueueState {
   readyExpiresAt?: string | null;
   fastPass?: FastPass | null;
 }
-
-export const IDLE_QUEUE_STATE: QueueState = Object.freeze({
-  inQueue: false,
-  status: "IDLE",
-}) as QueueState;
 
 export function idleQueueState(): QueueState {
   return { inQueue: false, status: "IDLE" };

@@ -2,10 +2,10 @@ import { screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it } from "vitest";
-import { server } from "../../core/testing/server";
-import { userRecord } from "../../core/testing/fixtures";
-import { usePlayStore } from "../store/playStore";
-import { API, renderAt, resetStores } from "../testing/renderPlay";
+import { server } from "@/core/testing/server";
+import { userRecord } from "@/core/testing/fixtures";
+import { usePlayStore } from "../store/play_store";
+import { API, renderAt, resetStores } from "../testing/render_play";
 import { PatchNotesPage } from "./PatchNotesPage";
 
 const note = (id: string, fields: Record<string, unknown> = {}) => ({

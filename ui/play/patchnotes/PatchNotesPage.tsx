@@ -2,13 +2,13 @@ import clsx from "clsx";
 import { ChevronDown, FileText, Pin } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { PatchNote } from "../../core/api/records";
-import { usePageBackdrop, useRandomBackground } from "../../core/backdrop";
-import { EmptyState } from "../../core/widgets";
-import { usePatchNotes } from "../api/getPatchNotes";
+import type { PatchNote } from "@/core/api/records";
+import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
+import { EmptyState } from "@/core/widgets";
+import { usePatchNotes } from "../api/get_patch_notes";
 import { LightMarkup } from "../markup/LightMarkup";
-import { frenchLongDate } from "../model/dates";
-import { usePlayStore } from "../store/playStore";
+import { formatLongDate } from "@/core/i18n/format";
+import { usePlayStore } from "../store/play_store";
 import styles from "./PatchNotes.module.css";
 
 function NoteCard({ note, latest }: { note: PatchNote; latest: boolean }) {
@@ -37,7 +37,7 @@ function NoteCard({ note, latest }: { note: PatchNote; latest: boolean }) {
           )}
           <span className={styles.noteTitle}>{note.title}</span>
         </span>
-        <span className={styles.date}>{frenchLongDate(note.createdAt)}</span>
+        <span className={styles.date}>{formatLongDate(note.createdAt)}</span>
         <ChevronDown
           size={18}
           className={clsx(styles.chevron, open && styles.chevronOpen)}

@@ -1,10 +1,10 @@
 import { screen, within } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it } from "vitest";
-import { server } from "../../core/testing/server";
-import { userRecord } from "../../core/testing/fixtures";
-import { usePlayStore } from "../store/playStore";
-import { API, renderAt, resetStores } from "../testing/renderPlay";
+import { server } from "@/core/testing/server";
+import { userRecord } from "@/core/testing/fixtures";
+import { usePlayStore } from "../store/play_store";
+import { API, renderAt, resetStores } from "../testing/render_play";
 import { RulesPage } from "./RulesPage";
 
 function serveRules(document: unknown) {

@@ -1,11 +1,11 @@
 import clsx from "clsx";
 import { ArrowRight, BookOpen, CheckCircle2 } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { usePageBackdrop, useRandomBackground } from "../../core/backdrop";
-import { EmptyState } from "../../core/widgets";
-import { useRules } from "../api/getRules";
+import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
+import { EmptyState } from "@/core/widgets";
+import { useRules } from "../api/get_rules";
 import { LightMarkup } from "../markup/LightMarkup";
-import { usePlayStore } from "../store/playStore";
+import { usePlayStore } from "../store/play_store";
 import { ruleAnchor, rulesSections, twoDigits } from "./sections";
 import styles from "./Rules.module.css";
 

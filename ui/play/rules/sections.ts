@@ -1,4 +1,4 @@
-import type { RulesDocument, RulesSection } from "../../core/api/records";
+import type { RulesDocument, RulesSection } from "@/core/api/records";
 
 /** The sections to show: the categories, else one section of the whole text, else none. */
 export function rulesSections(

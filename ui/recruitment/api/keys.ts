@@ -1,14 +1,16 @@
+import { sharedKeys } from "@/core/api/query_keys";
+
 // Every query key of the recruitment feature; reads and invalidations both take them from here.
 export const recruitmentKeys = {
-  all: () => ["recruitment"] as const,
-  types: (projectId: string | null) => ["recruitment", "types", projectId] as const,
-  myApplications: () => ["recruitment", "applications", "me"] as const,
-  categories: (typeId: string) => ["recruitment", "categories", typeId] as const,
+  all: sharedKeys.recruitment,
+  types: (projectId: string | null) => [...sharedKeys.recruitment(), "types", projectId] as const,
+  myApplications: () => [...sharedKeys.recruitment(), "applications", "me"] as const,
+  categories: (typeId: string) => [...sharedKeys.recruitment(), "categories", typeId] as const,
   form: (typeId: string, categoryId: string | null) =>
-    ["recruitment", "form", typeId, categoryId] as const,
-  sessions: () => ["recruitment", "sessions"] as const,
+    [...sharedKeys.recruitment(), "form", typeId, categoryId] as const,
+  sessions: () => [...sharedKeys.recruitment(), "sessions"] as const,
   eligibleSessions: (projectId: string) =>
-    ["recruitment", "sessions", "eligible", projectId] as const,
+    [...sharedKeys.recruitment(), "sessions", "eligible", projectId] as const,
   participation: (sessionId: string) =>
-    ["recruitment", "sessions", sessionId, "my-participation"] as const,
+    [...sharedKeys.recruitment(), "sessions", sessionId, "my-participation"] as const,
 };

@@ -1,6 +1,6 @@
 // Answers to the dynamic application form.
 
-import type { Answer, FormField } from "../../core/api/records";
+import type { Answer, FormField } from "@/core/api/records";
 
 const filled = (text: string | null | undefined) => typeof text === "string" && text.trim() !== "";
 

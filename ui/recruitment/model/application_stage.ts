@@ -1,6 +1,6 @@
 // Which view the recruitment page shows for the player's application, and the step tracker's states.
 
-import type { ApplicationRecord, RecruitmentType } from "../../core/api/records";
+import type { ApplicationRecord, RecruitmentType } from "@/core/api/records";
 
 export type Stage = "start" | "category" | "form" | "review" | "interview" | "decision";
 export type StepState = "done" | "current" | "pending" | "locked" | "refused";

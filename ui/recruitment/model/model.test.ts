@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ApplicationRecord, FormField } from "../../core/api/records";
+import type { ApplicationRecord, FormField } from "@/core/api/records";
 import {
   activeApplication,
   applicationStage,

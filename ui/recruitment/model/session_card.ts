@@ -1,6 +1,6 @@
 // Derived figures of an interview session and the look of the player's participation.
 
-import type { ParticipationRecord, RecruitmentSession } from "../../core/api/records";
+import type { ParticipationRecord, RecruitmentSession } from "@/core/api/records";
 
 export interface SessionFigures {
   registered: number;

@@ -2,7 +2,7 @@ import clsx from "clsx";
 import { useId } from "react";
 import { useTranslation } from "react-i18next";
 import type { Answer, FormField } from "@/core/api/records";
-import { TextArea, TextField } from "@/core/widgets";
+import { FieldLabel, TextArea, TextField } from "@/core/widgets";
 import { answerFor, LONG_TEXT_MAX, LONG_TEXT_WARN, toggleChoice } from "../model/answers";
 import styles from "./recruitment.module.css";
 
@@ -108,10 +108,7 @@ export function DynamicField({ field, answer, disabled, onAnswer }: DynamicField
             : set(toggleChoice(answer?.valueChoices, value));
       return (
         <div className={styles.choiceField} role="group" aria-labelledby={groupId}>
-          <span id={groupId} className={styles.fieldLabel}>
-            <span className={styles.diamond} aria-hidden="true" />
-            {label}
-          </span>
+          <FieldLabel id={groupId}>{label}</FieldLabel>
           <div className={styles.choices}>
             {options.map((option) => (
               <button

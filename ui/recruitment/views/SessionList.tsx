@@ -2,24 +2,12 @@ import { CalendarDays, Clock, Users } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { errorMessage } from "@/core/api/error_message";
 import type { RecruitmentSession } from "@/core/api/records";
+import { formatCalendarLeaf, formatTime, formatWeekdayDate } from "@/core/i18n/format";
 import { toast } from "@/core/toasts";
 import { Button } from "@/core/widgets";
 import { useEligibleSessions, useParticipation, useSessionRegistration } from "../api/sessions";
 import { participationView, sessionFigures, sortByStart } from "../model/session_card";
 import styles from "./recruitment.module.css";
-
-const day = new Intl.DateTimeFormat("fr-FR", { day: "2-digit" });
-const month = new Intl.DateTimeFormat("fr-FR", { month: "short" });
-const fullDate = new Intl.DateTimeFormat("fr-FR", {
-  weekday: "long",
-  day: "2-digit",
-  month: "long",
-  year: "numeric",
-});
-const time = new Intl.DateTimeFormat("fr-FR", { hour: "2-digit", minute: "2-digit" });
-
-const capitalise = (text: string) =>
-  text.replace(/(^|\s)(\p{L})/gu, (_, space, letter: string) => space + letter.toUpperCase());
 
 export function SessionList({ projectId }: { projectId: string | null }) {
   const { t } = useTranslation("recruitment");
@@ -62,6 +50,7 @@ function SessionCard({ session }: { session: RecruitmentSession }) {
   const view = participationView(participation ?? null, figures.remaining);
   const starts = new Date(session.startsAt);
   const ends = new Date(session.endsAt);
+  const leaf = formatCalendarLeaf(starts);
 
   const act = (mutation: typeof register, fallbackKey: string) =>
     mutation.mutate(undefined, {
@@ -72,18 +61,18 @@ function SessionCard({ session }: { session: RecruitmentSession }) {
   return (
     <article className={styles.session}>
       <div className={styles.dateBlock} aria-hidden="true">
-        <strong>{day.format(starts)}</strong>
-        <span>{month.format(starts).replace(".", "").toUpperCase()}</span>
+        <strong>{leaf.day}</strong>
+        <span>{leaf.month}</span>
       </div>
       <div className={styles.sessionMain}>
         <h3>{session.name}</h3>
         <p className={styles.muted}>
-          <CalendarDays size={13} aria-hidden="true" /> {capitalise(fullDate.format(starts))}
+          <CalendarDays size={13} aria-hidden="true" /> {formatWeekdayDate(starts)}
         </p>
         {session.description && <p className={styles.sessionText}>{session.description}</p>}
         <p className={styles.facts}>
           <span>
-            <Clock size={13} aria-hidden="true" /> {time.format(starts)} – {time.format(ends)}
+            <Clock size={13} aria-hidden="true" /> {formatTime(starts)} – {formatTime(ends)}
           </span>
           <span>
             <Users size={13} aria-hidden="true" />{" "}

@@ -1,7 +1,8 @@
+import { sharedKeys } from "@/core/api/query_keys";
+
 // Every query key of the shop; reads and invalidations both take them from here.
 export const shopKeys = {
-  catalog: () => ["shop-catalog"] as const,
-  overview: () => ["shop-overview"] as const,
+  catalog: sharedKeys.shopCatalog,
+  overview: sharedKeys.shopOverview,
   playerSearch: (text: string) => ["shop-player-search", text] as const,
-  notifications: () => ["notifications"] as const,
 };

@@ -1,5 +1,5 @@
 import { useQuery } from "@tanstack/react-query";
-import { shopOverviewQuery } from "@/core/sidebar/api/getShopOverview";
+import { shopOverviewQuery } from "@/core/sidebar/api/get_shop_overview";
 
 export { shopOverviewQuery };
 

@@ -2,6 +2,7 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { api } from "@/core/api/client";
 import { errorMessage } from "@/core/api/error_message";
+import { sharedKeys } from "@/core/api/query_keys";
 import type { ShopOverview } from "@/core/api/records";
 import { toast } from "@/core/toasts";
 import { shopKeys } from "./keys";
@@ -21,7 +22,7 @@ export function useRedeemGiftCard(onRedeemed: () => void) {
       onRedeemed();
       if (overview) queryClient.setQueryData(shopKeys.overview(), overview);
       void queryClient.invalidateQueries({ queryKey: shopKeys.overview() });
-      void queryClient.invalidateQueries({ queryKey: shopKeys.notifications() });
+      void queryClient.invalidateQueries({ queryKey: sharedKeys.notifications() });
     },
     onError: (failure) =>
       toast.error(t("errors.toastTitle"), errorMessage(failure, t("giftCards.redeemError"))),

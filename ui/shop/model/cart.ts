@@ -1,6 +1,6 @@
 // Counts and operations of the server-side cart; totals always come from the server.
 
-import type { CartItem, ShopCart } from "../../core/api/records";
+import type { CartItem, ShopCart } from "@/core/api/records";
 
 export function cartLineCount(cart: ShopCart | null | undefined): number {
   return cart?.items?.length ?? 0;

@@ -1,6 +1,6 @@
 // Recognising the end of a payment, from the user's orders or from the route.
 
-import type { ShopOverview } from "../../core/api/records";
+import type { ShopOverview } from "@/core/api/records";
 
 export const FIRST_CHECK_DELAY_MS = 800;
 export const CHECK_INTERVAL_MS = 1800;

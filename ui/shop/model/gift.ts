@@ -1,6 +1,6 @@
 // Buying for someone else: which modes a product offers and what the cart request carries.
 
-import type { ShopCatalog, ShopProduct } from "../../core/api/records";
+import type { ShopCatalog, ShopProduct } from "@/core/api/records";
 
 export type PurchaseMode = "self" | "gift" | "gift_card";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ShopCatalog, ShopOverview, ShopProduct } from "../../core/api/records";
+import type { ShopCatalog, ShopOverview, ShopProduct } from "@/core/api/records";
 import { cartLineCount, cartQuantity, decreaseLine, increaseLine, stepQuantity } from "./cart";
 import { checkoutResultFromQuery, isOrderConfirmed } from "./checkout";
 import { COIN_SCALE, coinPile } from "./coin_pile";

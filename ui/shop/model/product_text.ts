@@ -1,6 +1,6 @@
 // The texts a product card derives from its record.
 
-import type { ShopProduct } from "../../core/api/records";
+import type { ShopProduct } from "@/core/api/records";
 
 /** The metadata tier when it reads as a finite number, else the item's position. */
 export function productTier(product: Pick<ShopProduct, "metadata">, position: number): number {

@@ -1,8 +1,9 @@
 import { ShoppingBag, ShoppingCart, Zap } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { ShopProduct } from "@/core/api/records";
 import { randomBackground, usePageBackdrop } from "@/core/backdrop";
+import { useDismiss } from "@/core/widgets";
 import { useCatalog } from "../api/catalog";
 import { useOverview } from "../api/overview";
 import { useCheckout } from "../checkout/use_checkout";
@@ -41,27 +42,15 @@ export function ShopPage() {
   const cartButton = useRef<HTMLButtonElement>(null);
   const cartPanel = useRef<HTMLDivElement>(null);
 
-  // A press anywhere but the cart button and its panel closes the panel, and so does Escape, unless
-  // a dialog over the page has taken it.
-  useEffect(() => {
-    if (!cartOpen) return;
-    const onPress = (event: PointerEvent) => {
-      const target = event.target as Node;
-      if (cartButton.current?.contains(target) || cartPanel.current?.contains(target)) return;
+  // A press anywhere but the cart button and its panel closes the panel, and so does Escape.
+  useDismiss(
+    cartOpen,
+    (cause) => {
       setCartOpen(false);
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.defaultPrevented) return;
-      setCartOpen(false);
-      cartButton.current?.focus();
-    };
-    document.addEventListener("pointerdown", onPress);
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("pointerdown", onPress);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [cartOpen]);
+      if (cause === "escape") cartButton.current?.focus();
+    },
+    [cartButton, cartPanel],
+  );
 
   const openProduct = (product: ShopProduct, mode: PurchaseMode) => {
     setSelected(product);

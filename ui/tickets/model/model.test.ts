@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Ticket, TicketComment } from "../../core/api/records";
+import type { Ticket, TicketComment } from "@/core/api/records";
 import { attachmentApiPath, attachmentKind, attachmentOpenAddress } from "./attachment_path";
 import { replaceReplyFiles, takeFiles } from "./attachment_rules";
 import { fileSizeText } from "./file_size";

@@ -1,6 +1,6 @@
 // Folding live ticket events into the cached ticket.
 
-import type { Ticket, TicketComment } from "../../core/api/records";
+import type { Ticket, TicketComment } from "@/core/api/records";
 
 const OPTIMISTIC_PREFIX = "optimistic-";
 

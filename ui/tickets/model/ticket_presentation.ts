@@ -1,6 +1,6 @@
 // How tickets and their messages read in the list and the conversation.
 
-import type { Ticket, TicketComment } from "../../core/api/records";
+import type { Ticket, TicketComment } from "@/core/api/records";
 
 export type StatusIcon = "bubble" | "clock" | "check" | "cross";
 

@@ -9,7 +9,7 @@ import {
 } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage } from "@/core/api/error_message";
-import { Button, TextArea, TextField } from "@/core/widgets";
+import { Button, FieldLabel, TextArea, TextField } from "@/core/widgets";
 import { useCreateTicket } from "../api/create_ticket";
 import {
   MAX_FILES,
@@ -113,10 +113,7 @@ function CreateForm({
     <form className={styles.form} onSubmit={submit} noValidate>
       <div className={styles.formRow}>
         <label className={styles.selectField}>
-          <span className={styles.fieldLabel}>
-            <span className={styles.diamond} aria-hidden="true" />
-            {t("create.fields.category")}
-          </span>
+          <FieldLabel>{t("create.fields.category")}</FieldLabel>
           <select
             className={styles.select}
             value={type}
@@ -151,10 +148,7 @@ function CreateForm({
       />
       <div className={styles.attachments}>
         <div className={styles.attachmentsHead}>
-          <span className={styles.fieldLabel}>
-            <span className={styles.diamond} aria-hidden="true" />
-            {t("create.fields.attachments")}
-          </span>
+          <FieldLabel>{t("create.fields.attachments")}</FieldLabel>
           <span className={styles.filesHint}>
             {t("create.filesHint", {
               count: files.length,

@@ -1,13 +1,10 @@
-import { useQueryClient } from "@tanstack/react-query";
 import { Lock } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { apiBaseUrl } from "@/core/api/config";
-import type { Ticket, TicketComment } from "@/core/api/records";
 import { useSession } from "@/core/session";
 import { Spinner } from "@/core/widgets";
-import { ticketsKeys } from "../api/keys";
-import { postComment } from "../api/post_comment";
+import { usePostComment } from "../api/post_comment";
 import { useTicket } from "../api/ticket";
 import { useTicketStream } from "../live/use_ticket_stream";
 import { attachmentOpenAddress } from "../model/attachment_path";
@@ -32,15 +29,14 @@ export function DetailView({
 }) {
   const { t } = useTranslation("tickets");
   const typeLabel = useTypeLabel();
-  const queryClient = useQueryClient();
   const user = useSession((state) => state.user);
   const token = useSession((state) => state.token);
   const { data: ticket, isPending } = useTicket(projectId, id);
+  const postReply = usePostComment(projectId, id);
   useTicketStream(projectId, id, token);
 
   const [text, setText] = useState("");
   const [files, setFiles] = useState<File[]>([]);
-  const [sending, setSending] = useState(false);
   const [viewing, setViewing] = useState<string | null>(null);
   const textArea = useRef<HTMLTextAreaElement>(null);
   const end = useRef<HTMLDivElement>(null);
@@ -60,8 +56,6 @@ export function DetailView({
     });
     firstScroll.current = false;
   }, [commentCount, following]);
-
-  const ticketKey = ticketsKeys.ticket(projectId, id);
 
   // Local previews of unconfirmed replies, by comment id: each lives as long as its comment is shown,
   // whatever the re-read after the send does.
@@ -85,49 +79,30 @@ export function DetailView({
   const send = async () => {
     const content = text.trim();
     const replyFiles = files;
-    await queryClient.cancelQueries({ queryKey: ticketKey });
-    const before = queryClient.getQueryData<Ticket>(ticketKey);
     const optimisticId = optimisticCommentId(Date.now());
     const filePreviews = replyFiles.map((file) => URL.createObjectURL(file));
     previews.current.set(optimisticId, filePreviews);
-    // An object URL has no extension to tell a picture from a video; the file's name after "#"
-    // gives it one, and the browser ignores that part when it reads the bytes.
-    const shownPreviews = filePreviews.map(
-      (url, index) => `${url}#${encodeURIComponent(replyFiles[index]!.name)}`,
-    );
-    const optimistic: TicketComment = {
-      id: optimisticId,
-      ticketId: id,
-      authorId: user?.id ?? "",
-      author: user ? { id: user.id, username: user.username, role: user.role } : undefined,
-      content,
-      files: shownPreviews,
-      internal: false,
-      createdAt: new Date().toISOString(),
-    } as TicketComment;
-    if (before)
-      queryClient.setQueryData<Ticket>(ticketKey, {
-        ...before,
-        comments: [...(before.comments ?? []), optimistic],
-      });
     setText("");
     setFiles([]);
-    setSending(true);
     try {
-      await postComment(projectId, id, content, replyFiles);
+      await postReply.mutateAsync({
+        content,
+        files: replyFiles,
+        optimisticId,
+        // An object URL has no extension to tell a picture from a video; the file's name after "#"
+        // gives it one, and the browser ignores that part when it reads the bytes.
+        previews: filePreviews.map(
+          (url, index) => `${url}#${encodeURIComponent(replyFiles[index]!.name)}`,
+        ),
+        author: user,
+      });
     } catch {
-      // A failed reply puts everything back, silently, so the user can send again.
-      if (before) queryClient.setQueryData<Ticket>(ticketKey, before);
+      // A failed reply puts the text and files back, silently, so the user can send again.
       setText(content);
       setFiles(replyFiles);
-    } finally {
-      setSending(false);
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: ticketKey }),
-        queryClient.invalidateQueries({ queryKey: ticketsKeys.list(projectId) }),
-      ]);
     }
   };
+  const sending = postReply.isPending;
 
   // The composer is disabled during a send; the cursor goes back to it once the send is over.
   const wasSending = useRef(false);

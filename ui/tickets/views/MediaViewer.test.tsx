@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";
@@ -31,5 +31,20 @@ describe("media viewer", () => {
     await user.keyboard("{Escape}");
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(attachment).toHaveFocus();
+  });
+
+  it.each([
+    {
+      where: "on the picture",
+      target: (viewer: HTMLElement) => within(viewer).getByRole("img"),
+      staysOpen: true,
+    },
+    { where: "beside the picture", target: (viewer: HTMLElement) => viewer, staysOpen: false },
+  ])("a press $where closes it unless on the picture", async ({ target, staysOpen }) => {
+    const user = userEvent.setup();
+    render(<Conversation />);
+    await user.click(screen.getByRole("button", { name: "Pièce jointe 1" }));
+    await user.click(target(screen.getByRole("dialog")));
+    expect(screen.queryByRole("dialog") !== null).toBe(staysOpen);
   });
 });

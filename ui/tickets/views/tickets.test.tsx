@@ -5,7 +5,7 @@ import { http, HttpResponse } from "msw";
 import type { ReactNode } from "react";
 import { I18nextProvider } from "react-i18next";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setAuthToken } from "@/core/api/client";
+import { api, setAuthToken } from "@/core/api/client";
 import type { Ticket } from "@/core/api/records";
 import { i18n, initI18n } from "@/core/i18n";
 import { resetSession, useSession } from "@/core/session";
@@ -19,14 +19,14 @@ import { DetailView } from "./DetailView";
 const API = "http://api.test/api";
 
 // jsdom's File bytes cannot travel through this fetch: a reply with files is accepted here instead.
-const replySender = vi.hoisted(() => ({ accept: false }));
-vi.mock("../api/post_comment", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../api/post_comment")>();
-  return {
-    ...actual,
-    postComment: (...args: Parameters<typeof actual.postComment>) =>
-      replySender.accept ? Promise.resolve() : actual.postComment(...args),
-  };
+const replySender = { accept: false };
+const post = api.post;
+beforeEach(() => {
+  vi.spyOn(api, "post").mockImplementation((path, body, options) =>
+    replySender.accept && path.endsWith("/comment")
+      ? Promise.resolve({ status: 201, data: null as never })
+      : post(path, body, options),
+  );
 });
 
 function renderWithProviders(node: ReactNode) {
@@ -79,6 +79,7 @@ beforeEach(() => {
 afterEach(() => {
   resetSession();
   replySender.accept = false;
+  vi.restoreAllMocks();
 });
 
 function serveTicket(ticket: () => Ticket) {
@@ -192,11 +193,21 @@ describe("ticket detail", () => {
     expect(box).toHaveValue("");
     // Nothing can be typed while the reply is out, so the restore below overwrites nothing.
     expect(box).toBeDisabled();
+    // The re-read after the failure is held: taking the reply out is the failure's own doing.
+    let release: () => void = () => {};
+    const reread = new Promise<void>((resolve) => (release = resolve));
+    server.use(
+      http.get(`${API}/tickets/${baseTicket.id}`, async () => {
+        await reread;
+        return HttpResponse.json(baseTicket);
+      }),
+    );
     fail();
     await waitFor(() => expect(box).toHaveValue("Toujours bloqué"));
     expect(box).toBeEnabled();
     expect(box).toHaveFocus();
     expect(screen.queryByText("Toujours bloqué", { selector: "p" })).not.toBeInTheDocument();
+    release();
   });
 
   it("keeps the reply's local previews while the unconfirmed reply is shown, though the re-read failed", async () => {

@@ -1,13 +1,14 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "@/core/toasts";
-import { Button } from "@/core/widgets";
 import { useVerifyResetOtp } from "../../api/verify_reset_otp";
 import { CodeInput } from "../CodeInput";
 import { isComplete } from "../code_input";
 import { runTogetherErrorMessage, serverMessage } from "../error_rules";
 import { SubmitButton } from "./SubmitButton";
 import type { ViewProps } from "./types";
+import { ViewForm } from "./ViewForm";
+import { AlternateButton } from "./AlternateButton";
 import styles from "./views.module.css";
 
 export function ForgotOtpView({ go, carried }: ViewProps) {
@@ -37,25 +38,18 @@ export function ForgotOtpView({ go, carried }: ViewProps) {
   };
 
   return (
-    <form className={styles.view} onSubmit={submit} noValidate>
-      <header className={styles.header}>
-        <h1 className={styles.title}>{t("forgotOtp.title")}</h1>
-        <p className={styles.subtitle}>
+    <ViewForm
+      title={t("forgotOtp.title")}
+      subtitle={
+        <>
           {t("forgotOtp.sentTo")} <span className={styles.addressInline}>{carried.email}</span>
-        </p>
-      </header>
+        </>
+      }
+      onSubmit={submit}
+    >
       <CodeInput value={code} onChange={setCode} disabled={running} autoFocus />
       <SubmitButton label={t("forgotOtp.submit")} running={running} disabled={!isComplete(code)} />
-      <Button
-        type="button"
-        variant="secondary"
-        size="md"
-        fullWidth
-        className={styles.alternate}
-        onClick={() => go("login")}
-      >
-        {t("forgotOtp.back")}
-      </Button>
-    </form>
+      <AlternateButton onClick={() => go("login")}>{t("forgotOtp.back")}</AlternateButton>
+    </ViewForm>
   );
 }

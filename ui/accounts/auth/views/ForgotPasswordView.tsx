@@ -1,13 +1,12 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { LockKeyhole } from "lucide-react";
 import { toast } from "@/core/toasts";
-import { TextField } from "@/core/widgets";
 import { useResetPassword } from "../../api/reset_password";
 import { runTogetherErrorMessage, serverMessage } from "../error_rules";
-import { PASSWORD_PLACEHOLDER } from "./fields";
 import { SubmitButton } from "./SubmitButton";
 import type { ViewProps } from "./types";
+import { ViewForm } from "./ViewForm";
+import { PasswordField } from "./AuthFields";
 import styles from "./views.module.css";
 
 export const MIN_PASSWORD_LENGTH = 8;
@@ -50,36 +49,30 @@ export function ForgotPasswordView({ go, carried }: ViewProps) {
   };
 
   return (
-    <form className={styles.view} onSubmit={submit} noValidate>
-      <header className={styles.header}>
-        <h1 className={styles.title}>{t("resetPassword.title")}</h1>
-        <p className={styles.subtitle}>{t("resetPassword.subtitle")}</p>
-      </header>
+    <ViewForm
+      title={t("resetPassword.title")}
+      subtitle={t("resetPassword.subtitle")}
+      onSubmit={submit}
+    >
       <div className={styles.fields}>
-        <TextField
+        <PasswordField
           label={t("fields.newPassword")}
-          icon={<LockKeyhole size={16} />}
-          type="password"
           autoComplete="new-password"
           required
-          placeholder={PASSWORD_PLACEHOLDER}
           value={password}
           onChange={(event) => setPassword(event.target.value)}
           autoFocus
         />
-        <TextField
+        <PasswordField
           label={t("fields.confirmPassword")}
-          icon={<LockKeyhole size={16} />}
-          type="password"
           autoComplete="new-password"
           required
-          placeholder={PASSWORD_PLACEHOLDER}
           value={confirmation}
           onChange={(event) => setConfirmation(event.target.value)}
           error={mismatch ? t("resetPassword.mismatch") : undefined}
         />
       </div>
       <SubmitButton label={t("common:actions.confirm")} running={running} disabled={!acceptable} />
-    </form>
+    </ViewForm>
   );
 }

@@ -1,12 +1,13 @@
 import { useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Mail } from "lucide-react";
-import { Button, TextField } from "@/core/widgets";
 import { useForgotPassword } from "../../api/forgot_password";
 import { sanitizeEmail } from "../email_address";
 import { confirmEmailField } from "./fields";
 import { SubmitButton } from "./SubmitButton";
 import type { ViewProps } from "./types";
+import { ViewForm } from "./ViewForm";
+import { AlternateButton } from "./AlternateButton";
+import { EmailField } from "./AuthFields";
 import styles from "./views.module.css";
 
 export function ForgotView({ go }: ViewProps) {
@@ -27,36 +28,18 @@ export function ForgotView({ go }: ViewProps) {
   };
 
   return (
-    <form className={styles.view} onSubmit={submit} noValidate>
-      <header className={styles.header}>
-        <h1 className={styles.title}>{t("forgot.title")}</h1>
-        <p className={styles.subtitle}>{t("forgot.subtitle")}</p>
-      </header>
+    <ViewForm title={t("forgot.title")} subtitle={t("forgot.subtitle")} onSubmit={submit}>
       <div className={styles.fields}>
-        <TextField
+        <EmailField
           ref={emailInput}
-          label={t("fields.email")}
-          icon={<Mail size={16} />}
-          type="email"
-          autoComplete="email"
           required
-          placeholder={t("fields.emailPlaceholder")}
           value={email}
           onChange={(event) => setEmail(event.target.value)}
           autoFocus
         />
       </div>
       <SubmitButton label={t("forgot.submit")} running={running} disabled={email === ""} />
-      <Button
-        type="button"
-        variant="secondary"
-        size="md"
-        fullWidth
-        className={styles.alternate}
-        onClick={() => go("login")}
-      >
-        {t("forgot.back")}
-      </Button>
-    </form>
+      <AlternateButton onClick={() => go("login")}>{t("forgot.back")}</AlternateButton>
+    </ViewForm>
   );
 }

@@ -1,14 +1,14 @@
 import { useState, type FormEvent, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import { useTranslation } from "react-i18next";
-import { Mail, LockKeyhole } from "lucide-react";
 import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
-import { Button, TextField } from "@/core/widgets";
 import { serverMessage, signInErrorMessage } from "../error_rules";
-import { PASSWORD_PLACEHOLDER } from "./fields";
 import { SubmitButton } from "./SubmitButton";
 import type { ViewProps } from "./types";
+import { ViewForm } from "./ViewForm";
+import { AlternateButton } from "./AlternateButton";
+import { EmailField, PasswordField } from "./AuthFields";
 import styles from "./views.module.css";
 
 export function LoginView({ go, holdForwarding }: ViewProps) {
@@ -53,28 +53,17 @@ export function LoginView({ go, holdForwarding }: ViewProps) {
   };
 
   return (
-    <form className={styles.view} onSubmit={onSubmit} onKeyDown={onKeyDown} noValidate>
-      <header className={styles.header}>
-        <h1 className={styles.title}>{t("login.title")}</h1>
-        <p className={styles.subtitle}>{t("login.subtitle")}</p>
-      </header>
+    <ViewForm
+      title={t("login.title")}
+      subtitle={t("login.subtitle")}
+      onSubmit={onSubmit}
+      onKeyDown={onKeyDown}
+    >
       <div className={styles.fields}>
-        <TextField
-          label={t("fields.email")}
-          icon={<Mail size={16} />}
-          type="email"
-          autoComplete="email"
-          placeholder={t("fields.emailPlaceholder")}
-          value={email}
-          onChange={(event) => setEmail(event.target.value)}
-          autoFocus
-        />
-        <TextField
+        <EmailField value={email} onChange={(event) => setEmail(event.target.value)} autoFocus />
+        <PasswordField
           label={t("fields.password")}
-          icon={<LockKeyhole size={16} />}
-          type="password"
           autoComplete="current-password"
-          placeholder={PASSWORD_PLACEHOLDER}
           value={password}
           onChange={(event) => setPassword(event.target.value)}
         />
@@ -94,17 +83,10 @@ export function LoginView({ go, holdForwarding }: ViewProps) {
         </button>
       </div>
       <SubmitButton label={t("login.submit")} running={running} disabled={!filled} />
-      <Button
-        type="button"
-        variant="secondary"
-        size="md"
-        fullWidth
-        className={styles.alternate}
-        onClick={() => go("register")}
-      >
+      <AlternateButton onClick={() => go("register")}>
         <span className={styles.alternateLead}>{t("login.noAccount")}</span>{" "}
         <span className={styles.alternateLink}>{t("login.signUpLink")}</span>
-      </Button>
-    </form>
+      </AlternateButton>
+    </ViewForm>
   );
 }

@@ -1,17 +1,20 @@
 import { useRef, useState, type FormEvent, type MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Mail, LockKeyhole, UserRound } from "lucide-react";
+import { UserRound } from "lucide-react";
 import { siteUrl } from "@/core/api/config";
 import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
-import { Button, TextField } from "@/core/widgets";
+import { TextField } from "@/core/widgets";
 import { useSendVerification } from "../../api/send_verification";
 import { sanitizeEmail } from "../email_address";
 import { runTogetherErrorMessage, serverMessage } from "../error_rules";
 import { newPendingVerification, PENDING_VERIFICATION_KEY } from "../pending_verification";
-import { confirmEmailField, PASSWORD_PLACEHOLDER } from "./fields";
+import { confirmEmailField } from "./fields";
 import { SubmitButton } from "./SubmitButton";
 import type { ViewProps } from "./types";
+import { ViewForm } from "./ViewForm";
+import { AlternateButton } from "./AlternateButton";
+import { EmailField, PasswordField } from "./AuthFields";
 import styles from "./views.module.css";
 
 const site = siteUrl.replace(/\/+$/, "");
@@ -81,11 +84,7 @@ export function RegisterView({ go }: ViewProps) {
   };
 
   return (
-    <form className={styles.view} onSubmit={onSubmit} noValidate>
-      <header className={styles.header}>
-        <h1 className={styles.title}>{t("register.title")}</h1>
-        <p className={styles.subtitle}>{t("register.subtitle")}</p>
-      </header>
+    <ViewForm title={t("register.title")} subtitle={t("register.subtitle")} onSubmit={onSubmit}>
       <div className={styles.fields}>
         <TextField
           label={t("fields.username")}
@@ -96,24 +95,16 @@ export function RegisterView({ go }: ViewProps) {
           onChange={(event) => setUsername(event.target.value)}
           autoFocus
         />
-        <TextField
+        <EmailField
           ref={emailInput}
-          label={t("fields.email")}
-          icon={<Mail size={16} />}
-          type="email"
-          autoComplete="email"
           required
-          placeholder={t("fields.emailPlaceholder")}
           value={email}
           onChange={(event) => setEmail(event.target.value)}
         />
-        <TextField
+        <PasswordField
           label={t("fields.password")}
-          icon={<LockKeyhole size={16} />}
-          type="password"
           autoComplete="new-password"
           required
-          placeholder={PASSWORD_PLACEHOLDER}
           value={password}
           onChange={(event) => setPassword(event.target.value)}
         />
@@ -143,17 +134,10 @@ export function RegisterView({ go }: ViewProps) {
         running={running}
         disabled={!filled || !accepted}
       />
-      <Button
-        type="button"
-        variant="secondary"
-        size="md"
-        fullWidth
-        className={styles.alternate}
-        onClick={() => go("login")}
-      >
+      <AlternateButton onClick={() => go("login")}>
         <span className={styles.alternateLead}>{t("register.haveAccount")}</span>{" "}
         <span className={styles.alternateLink}>{t("register.signInLink")}</span>
-      </Button>
-    </form>
+      </AlternateButton>
+    </ViewForm>
   );
 }

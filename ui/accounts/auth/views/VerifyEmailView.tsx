@@ -10,6 +10,7 @@ import { runTogetherErrorMessage, serverMessage } from "../error_rules";
 import { PENDING_VERIFICATION_KEY } from "../pending_verification";
 import { SubmitButton } from "./SubmitButton";
 import type { ViewProps } from "./types";
+import { ViewForm } from "./ViewForm";
 import styles from "./views.module.css";
 
 export function VerifyEmailView({ carried }: ViewProps) {
@@ -64,12 +65,12 @@ export function VerifyEmailView({ carried }: ViewProps) {
   };
 
   return (
-    <form className={styles.view} onSubmit={submit} noValidate>
-      <header className={styles.header}>
-        <h1 className={styles.title}>{t("verifyEmail.title")}</h1>
-        <p className={styles.subtitle}>{t("verifyEmail.sentTo")}</p>
-        <p className={styles.address}>{carried.email}</p>
-      </header>
+    <ViewForm
+      title={t("verifyEmail.title")}
+      subtitle={t("verifyEmail.sentTo")}
+      note={<p className={styles.address}>{carried.email}</p>}
+      onSubmit={submit}
+    >
       <CodeInput
         value={code}
         onChange={setCode}
@@ -90,6 +91,6 @@ export function VerifyEmailView({ carried }: ViewProps) {
       >
         {t("verifyEmail.resend")}
       </button>
-    </form>
+    </ViewForm>
   );
 }

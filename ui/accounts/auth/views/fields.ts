@@ -1,8 +1,5 @@
 import { isValidEmail } from "../email_address";
 
-/** Ten dots, the placeholder of every password field. */
-export const PASSWORD_PLACEHOLDER = "••••••••••";
-
 /**
  * The browser's own check of an e-mail input, as a form would run it before sending: an invalid
  * address gets the field's native message and the focus, and the form does not send.
