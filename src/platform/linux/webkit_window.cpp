@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/external_url.hpp"
-#include "lib/origin.hpp"
+#include "bridge/origin.hpp"
 #include "platform/linux/gl_probe.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
