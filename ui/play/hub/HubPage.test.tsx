@@ -30,6 +30,18 @@ async function openHub(
   return view;
 }
 
+/** The hub of one project whose server is up, once Play can be pressed. */
+async function openPlayableHub() {
+  await openHub({
+    projects: [project()],
+    user: userRecord(),
+    server: { online: true, players: 12, maxPlayers: 64 },
+  });
+  const play = await screen.findByTestId("play-button");
+  await waitFor(() => expect(play).toBeEnabled());
+  return play;
+}
+
 const actionArea = () => screen.getByTestId("action-area");
 
 beforeEach(() => resetStores(null));
@@ -142,13 +154,7 @@ describe("queue on the hub", () => {
       ),
       http.delete(`${API}/queue/leave`, () => new HttpResponse(null, { status: 204 })),
     );
-    await openHub({
-      projects: [project()],
-      user: userRecord(),
-      server: { online: true, players: 12, maxPlayers: 64 },
-    });
-    const play = await screen.findByTestId("play-button");
-    await waitFor(() => expect(play).toBeEnabled());
+    const play = await openPlayableHub();
     await userEvent.click(play);
     const panel = await screen.findByTestId("queue-panel");
     expect(panel).toHaveTextContent("File d'attente");
@@ -169,13 +175,7 @@ describe("queue on the hub", () => {
         return HttpResponse.json({ message: "Serveur plein" }, { status: 503 });
       }),
     );
-    await openHub({
-      projects: [project()],
-      user: userRecord(),
-      server: { online: true, players: 12, maxPlayers: 64 },
-    });
-    const play = await screen.findByTestId("play-button");
-    await waitFor(() => expect(play).toBeEnabled());
+    const play = await openPlayableHub();
     await userEvent.click(play);
     expect(play).toHaveAttribute("aria-busy", "true");
     await waitFor(() => expect(joins).toHaveLength(1));
