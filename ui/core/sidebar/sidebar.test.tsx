@@ -7,12 +7,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NotificationList, UserRecord } from "../api/records";
 import { i18n } from "../i18n";
 import { initialSessionState, useSession } from "../session";
-import { server } from "../testing/server";
+import { API, server } from "../testing/server";
 import { userRecord } from "../testing/fixtures";
 import { useToastStore } from "../toasts";
 import { SignedInLayout } from "./SignedInLayout";
-
-const API = "http://api.test/api";
 
 function listOf(overrides: Partial<NotificationList> = {}): NotificationList {
   return {

@@ -15,3 +15,10 @@ export function userRecord(overrides: Partial<UserRecord> = {}): UserRecord {
     ...overrides,
   };
 }
+
+/** What a fresh account lacks: no Discord or Steam link, no whitelist. */
+export const UNLINKED = {
+  discordId: null,
+  steamId: null,
+  whitelistStatus: "none",
+} as const satisfies Partial<UserRecord>;

@@ -1,9 +1,8 @@
 import { http, HttpResponse } from "msw";
 import { describe, expect, it } from "vitest";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import { getPublishedProjects } from "./get_published_projects";
 
-const API = "http://api.test/api";
 const a = { id: "a", name: "A", icon: "A", capabilities: [] };
 const b = { id: "b", name: "B", icon: "B", capabilities: [] };
 

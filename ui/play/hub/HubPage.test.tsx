@@ -3,18 +3,11 @@ import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it } from "vitest";
 import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import { userRecord } from "@/core/testing/fixtures";
 import { usePlayStore } from "../store/play_store";
-import {
-  API,
-  project,
-  renderAt,
-  resetStores,
-  serveWorld,
-  toastsShown,
-  type World,
-} from "../testing/render_play";
+import { project, resetStores, serveWorld, type World } from "../testing/world";
+import { renderScreen, toastsShown } from "@/core/testing/render";
 import { HubPage } from "./HubPage";
 
 async function openHub(
@@ -25,7 +18,7 @@ async function openHub(
   serveWorld(world);
   if (gamePath) await window.api.store.set("gamePath", gamePath);
   if (rulesRead) await window.api.store.set("rulesRead", true);
-  const view = renderAt("/hub", <HubPage />);
+  const view = renderScreen({ path: "/hub", element: <HubPage /> });
   await screen.findByTestId("hub");
   return view;
 }
@@ -72,7 +65,7 @@ describe("play gate on the hub", () => {
     expect(card).toHaveTextContent("Whitelist en attente");
     expect(card.style.getPropertyValue("--step-accent")).toBe("#f59e0b");
     await userEvent.click(within(card).getByRole("button", { name: /Voir/ }));
-    expect(screen.getByTestId("location")).toHaveTextContent("/recruitment");
+    expect(screen.getByTestId("landed")).toHaveTextContent("/recruitment");
   });
 
   it("without a game folder: Play disabled as install required, install step 2 of 3", async () => {
@@ -94,7 +87,7 @@ describe("play gate on the hub", () => {
     const card = await screen.findByTestId("onboarding-card");
     expect(card).toHaveTextContent("Étape 2/2");
     await userEvent.click(within(card).getByRole("button", { name: /Lire/ }));
-    expect(screen.getByTestId("location")).toHaveTextContent("/reglement");
+    expect(screen.getByTestId("landed")).toHaveTextContent("/reglement");
     await waitFor(() => expect(window.__tarnwickStandIn!.settings().rulesRead).toBe(true));
   });
 
