@@ -13,7 +13,7 @@ beforeEach(() => resetInterface());
 
 /** The screen as the route table holds it, with its session check. */
 function open() {
-  const linking = accountsRoutes().open!.filter((route) => route.path === "/linking");
+  const linking = accountsRoutes.open!.filter((route) => route.path === "/linking");
   return renderScreen({ path: "/linking", routes: linking });
 }
 

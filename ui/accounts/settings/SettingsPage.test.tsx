@@ -3,26 +3,29 @@ import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { API, server } from "@/core/testing/server";
 import { i18n } from "@/core/i18n";
-import type { SanctionsRecord, UserRecord } from "@/core/api/records";
+import type { ProjectRecord, SanctionsRecord, UserRecord } from "@/core/api/records";
 import { useSession } from "@/core/session";
 import { http, HttpResponse } from "msw";
 import { errorReply, renderScreen, resetInterface, signIn } from "@/core/testing/render";
 import { UNLINKED, userRecord } from "@/core/testing/fixtures";
 import { SettingsPage } from "./SettingsPage";
-import type { ShownProjectHook } from "./tabs/SanctionsTab";
 
 beforeEach(() => resetInterface());
 afterEach(() => vi.useRealTimers());
 
+/** The page for `user`; the launcher shows `shown` (first of the published list) when given. */
 function open(
   user: UserRecord = userRecord({ ...UNLINKED, discordId: "d-1", steamId: "s-1" }),
-  useShownProject?: ShownProjectHook,
+  shown?: Partial<ProjectRecord>,
 ) {
   signIn(user);
-  return renderScreen({
-    path: "/settings",
-    routes: [{ path: "/settings", element: <SettingsPage useShownProject={useShownProject} /> }],
-  });
+  server.use(
+    http.get(`${API}/projects/published`, () =>
+      HttpResponse.json(shown ? [{ id: "p1", name: "P", icon: "P", ...shown }] : []),
+    ),
+    http.get(`${API}/projects/launcher-active`, () => HttpResponse.json({ projectId: null })),
+  );
+  return renderScreen({ path: "/settings", element: <SettingsPage /> });
 }
 
 async function toTab(user: ReturnType<typeof userEvent.setup>, name: string) {
@@ -246,9 +249,9 @@ describe("sanctions tab", () => {
     async (language) => {
       const user = userEvent.setup();
       serve(() => HttpResponse.json(RECORD));
-      open(userRecord({ ...UNLINKED, discordId: "d-1", steamId: "s-1", locale: language }), () => ({
+      open(userRecord({ ...UNLINKED, discordId: "d-1", steamId: "s-1", locale: language }), {
         whitelistStatus: "accepted",
-      }));
+      });
       await act(async () => void (await i18n.changeLanguage(language)));
       await toTab(user, "Sanctions");
       if (language === "fr") {

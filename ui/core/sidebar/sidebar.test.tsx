@@ -65,6 +65,9 @@ function serve(state: ServerState) {
       return HttpResponse.json({ ok: true });
     }),
     http.get(`${API}/shop/me`, () => HttpResponse.json({ creditBalance: state.balance })),
+    // No published project: the navigation shows every entry the account allows.
+    http.get(`${API}/projects/published`, () => HttpResponse.json([])),
+    http.get(`${API}/projects/launcher-active`, () => HttpResponse.json({ projectId: null })),
   );
 }
 

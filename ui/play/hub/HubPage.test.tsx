@@ -7,6 +7,7 @@ import { API, server } from "@/core/testing/server";
 import { userRecord } from "@/core/testing/fixtures";
 import { usePlayStore } from "../store/play_store";
 import { project, resetStores, serveWorld, type World } from "../testing/world";
+import { useProjectSelection } from "@/core/project";
 import { renderScreen, toastsShown } from "@/core/testing/render";
 import { HubPage } from "./HubPage";
 
@@ -273,7 +274,7 @@ describe("project switcher", () => {
     );
     // The left arrow of the first project points to the last one, which has no name.
     await userEvent.click(screen.getByRole("button", { name: "Changer de projet" }));
-    expect(usePlayStore.getState().selectedProjectId).toBe("c");
+    expect(useProjectSelection.getState().selectedProjectId).toBe("c");
     expect(screen.getByRole("button", { name: "Afficher Alpha" })).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: /Afficher Alpha/ }));
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("ALPHA CITY");

@@ -4,7 +4,7 @@ import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it } from "vitest";
 import { API, server } from "@/core/testing/server";
 import { userRecord } from "@/core/testing/fixtures";
-import { usePlayStore } from "../store/play_store";
+import { useProjectSelection } from "@/core/project";
 import { resetStores } from "../testing/world";
 import { renderScreen } from "@/core/testing/render";
 import { PatchNotesPage } from "./PatchNotesPage";
@@ -33,7 +33,7 @@ describe("patch notes page", () => {
   });
 
   it("opens the latest and pinned notes, marks the latest as current, and toggles", async () => {
-    usePlayStore.setState({ selectedProjectId: "p1" });
+    useProjectSelection.setState({ selectedProjectId: "p1" });
     let asked = "";
     server.use(
       http.get(`${API}/patchnotes`, ({ request }) => {

@@ -3,7 +3,7 @@ import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it } from "vitest";
 import { API, server } from "@/core/testing/server";
 import { userRecord } from "@/core/testing/fixtures";
-import { usePlayStore } from "../store/play_store";
+import { useProjectSelection } from "@/core/project";
 import { resetStores } from "../testing/world";
 import { renderScreen } from "@/core/testing/render";
 import { RulesPage } from "./RulesPage";
@@ -14,7 +14,7 @@ function serveRules(document: unknown) {
 
 beforeEach(() => {
   resetStores(userRecord());
-  usePlayStore.setState({ selectedProjectId: "p1" });
+  useProjectSelection.setState({ selectedProjectId: "p1" });
 });
 
 describe("rules page", () => {

@@ -552,19 +552,4 @@ describe("checkForUpdates and selection", () => {
     expect(h.store.getState().downloadState).toEqual({ status: "ready", progress: 100 });
     expect(h.toasts).toEqual([]);
   });
-
-  it("switches the project at once and ignores a failed PATCH", async () => {
-    let body: unknown;
-    server.use(
-      http.patch(`${API}/projects/launcher-active`, async ({ request }) => {
-        body = await request.json();
-        return HttpResponse.json({ message: "nope" }, { status: 500 });
-      }),
-    );
-    const h = harness();
-    h.store.getState().setSelectedProject("p2");
-    expect(h.store.getState().selectedProjectId).toBe("p2");
-    await vi.waitFor(() => expect(body).toEqual({ projectId: "p2" }));
-    expect(h.store.getState().selectedProjectId).toBe("p2");
-  });
 });

@@ -1,5 +1,6 @@
 import { http, HttpResponse } from "msw";
 import type { ProjectRecord, SiteState, UserRecord } from "@/core/api/records";
+import { useProjectSelection } from "@/core/project";
 import { useSession } from "@/core/session";
 import { API, server } from "@/core/testing/server";
 import { resetInterface } from "@/core/testing/render";
@@ -50,8 +51,8 @@ export function serveWorld(world: World) {
 
 /** Puts the singleton stores back to how a fresh page has them. */
 export function resetStores(user: UserRecord | null) {
+  useProjectSelection.setState({ selectedProjectId: null });
   usePlayStore.setState({
-    selectedProjectId: null,
     serverStatus: defaultServerStatus(),
     downloadState: { status: "idle", progress: 0 },
     queueState: idleQueueState(),

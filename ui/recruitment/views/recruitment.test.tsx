@@ -44,17 +44,10 @@ function renderPage(categories: () => unknown, form: () => unknown) {
     http.get(`${API}/recruitment/applications/me`, () => HttpResponse.json([draftApplication])),
     http.get(`${API}/recruitment/types/t1/categories`, categories as never),
     http.get(`${API}/recruitment/types/t1/form`, form as never),
+    http.get(`${API}/projects/published`, () => HttpResponse.json([project])),
+    http.get(`${API}/projects/launcher-active`, () => HttpResponse.json({ projectId: "p1" })),
   );
-  return renderScreen({
-    path: "/recruitment",
-    element: (
-      <RecruitmentPage
-        useShownProject={() => project}
-        useSelectedProjectId={() => "p1"}
-        selectProject={() => {}}
-      />
-    ),
-  });
+  return renderScreen({ path: "/recruitment", element: <RecruitmentPage /> });
 }
 
 /** The answers of the saved draft; a submit saves them again just before it sends them. */
