@@ -193,15 +193,27 @@ export async function processTree(root: number): Promise<number[]> {
   return stats.filter((s) => found.has(s.pid)).map((s) => s.pid);
 }
 
-export interface Sample {
-  pssKiB: number;
+/** The smaps_rollup fields a sample keeps, in KiB. */
+const MEMORY_FIELDS = {
+  pssKiB: "Pss",
   /** Memory of the program's own (heap, JS, decoded pictures): unlike PSS, not moved by other programs sharing its libraries. */
-  anonKiB: number;
+  anonKiB: "Anonymous",
+  /** Pages only this process has written: what a leak grows. */
+  privateDirtyKiB: "Private_Dirty",
+  /** PSS split by what backs it: anonymous memory, mapped files (libraries, fonts, caches), shared memory (buffers between processes). */
+  pssAnonKiB: "Pss_Anon",
+  pssFileKiB: "Pss_File",
+  pssShmemKiB: "Pss_Shmem",
+} as const;
+type Memory = Record<keyof typeof MEMORY_FIELDS, number>;
+const MEMORY_KEYS = Object.keys(MEMORY_FIELDS) as Array<keyof Memory>;
+
+export interface Sample extends Memory {
   ticks: number;
-  processes: Array<{ pid: number; comm: string; pssKiB: number; anonKiB: number; ticks: number }>;
+  processes: Array<Memory & { pid: number; comm: string; ticks: number }>;
 }
 
-/** Proportional set size and CPU ticks of every process of the program, now. */
+/** Memory (smaps_rollup) and CPU ticks of every process of the program, now. */
 export async function sample(root: number): Promise<Sample> {
   const pids = await processTree(root);
   const processes: Sample["processes"] = [];
@@ -210,19 +222,23 @@ export async function sample(root: number): Promise<Sample> {
     const stat = await readStat(pid);
     if (!stat) continue;
     ticks += stat.ticks;
-    let pss = 0;
-    let anon = 0;
+    const memory = Object.fromEntries(MEMORY_KEYS.map((k) => [k, 0])) as Memory;
     try {
       const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8");
-      pss = Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0);
-      anon = Number(rollup.match(/^Anonymous:\s+(\d+) kB/m)?.[1] ?? 0);
+      for (const key of MEMORY_KEYS) {
+        memory[key] = Number(
+          rollup.match(new RegExp(`^${MEMORY_FIELDS[key]}:\\s+(\\d+) kB`, "m"))?.[1] ?? 0,
+        );
+      }
     } catch {
       // Ended between the listing and the read.
     }
-    processes.push({ pid, comm: stat.comm, pssKiB: pss, anonKiB: anon, ticks: stat.ticks });
+    processes.push({ pid, comm: stat.comm, ticks: stat.ticks, ...memory });
   }
-  const total = (key: "pssKiB" | "anonKiB") => processes.reduce((a, p) => a + p[key], 0);
-  return { pssKiB: total("pssKiB"), anonKiB: total("anonKiB"), ticks, processes };
+  const totals = Object.fromEntries(
+    MEMORY_KEYS.map((k) => [k, processes.reduce((a, p) => a + p[k], 0)]),
+  ) as Memory;
+  return { ...totals, ticks, processes };
 }
 
 export async function waitFor<T>(

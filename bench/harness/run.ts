@@ -15,7 +15,7 @@ import { gzipSync } from "node:zlib";
 import { freshHome, sample, start, type Home, type Running } from "./proc.ts";
 import { soak, type SoakSample } from "./soak.ts";
 import { buildBrowserInterface, serveFolder, startDevApi, type Served } from "./servers.ts";
-import { openSession } from "./webdriver.ts";
+import { openSession, type Session } from "./webdriver.ts";
 
 const argv = process.argv.slice(2);
 const opt = (name: string) => {
@@ -476,13 +476,10 @@ async function firstScreenJs(uiDir: string) {
   return { files: [...seen], bytes, gzip };
 }
 
-// Runs in the launcher's page. The bare round trip posts the same command text straight on the
-// channel and takes its reply before the bridge sees it; window.api adds the bridge's own layer.
-const BRIDGE_SCRIPT = `
-const done = arguments[arguments.length - 1];
-const [count, batch] = arguments;
-(async () => {
-  const channel = { postMessage: (text) => window.dispatchEvent(new CustomEvent("tarnwick-request", { detail: text })) };
+// Page-side prelude of the scripts below: `version()` posts the app_get_version command text
+// straight on the channel and takes its reply before the bridge sees it (the bare round trip);
+// `restore()` gives the bridge its receiver back.
+const BARE_CHANNEL = `
   const previous = window.__tarnwickReceive;
   const waiting = new Map();
   window.__tarnwickReceive = (m) => {
@@ -490,14 +487,22 @@ const [count, batch] = arguments;
     if (w) { waiting.delete(m.id); w(m); return; }
     return previous(m);
   };
+  const restore = () => { window.__tarnwickReceive = previous; };
   let next = 1e9;
-  const bare = (cmd) => new Promise((resolve) => {
+  const version = () => new Promise((resolve) => {
     const id = next++;
     waiting.set(id, resolve);
-    channel.postMessage(JSON.stringify({ id, cmd, args: {} }));
+    window.dispatchEvent(new CustomEvent("tarnwick-request", { detail: JSON.stringify({ id, cmd: "app_get_version", args: {} }) }));
   });
+`;
+
+// Runs in the launcher's page. window.api adds the bridge's own layer to the bare round trip.
+const BRIDGE_SCRIPT = `
+const done = arguments[arguments.length - 1];
+const [count, batch] = arguments;
+(async () => {
+${BARE_CHANNEL}
   const api = () => window.api.app.getVersion();
-  const version = () => bare("app_get_version");
   // performance.now() is coarse in WebKit, so each sample is the mean of a batch of calls.
   const timeBatch = async (f) => { const t = performance.now(); for (let i = 0; i < batch; i++) await f(); return (performance.now() - t) / batch; };
   try {
@@ -511,7 +516,7 @@ const [count, batch] = arguments;
   } catch (e) {
     done({ error: String(e && e.stack || e) });
   } finally {
-    window.__tarnwickReceive = previous;
+    restore();
   }
 })();
 `;
@@ -522,20 +527,7 @@ const STALL_SCRIPT = `
 const done = arguments[arguments.length - 1];
 const [mode] = arguments;
 (async () => {
-  const channel = { postMessage: (text) => window.dispatchEvent(new CustomEvent("tarnwick-request", { detail: text })) };
-  const previous = window.__tarnwickReceive;
-  const waiting = new Map();
-  window.__tarnwickReceive = (m) => {
-    const w = m && waiting.get(m.id);
-    if (w) { waiting.delete(m.id); w(m); return; }
-    return previous(m);
-  };
-  let next = 2e9;
-  const version = () => new Promise((resolve) => {
-    const id = next++;
-    waiting.set(id, resolve);
-    channel.postMessage(JSON.stringify({ id, cmd: "app_get_version", args: {} }));
-  });
+${BARE_CHANNEL}
   const work = mode === "busy"
     ? () => Promise.all(Array.from({ length: 20 }, () => window.api.game.isNanosWorldRunning()))
     : () => new Promise((resolve) => setTimeout(resolve, 250));
@@ -549,7 +541,7 @@ const [mode] = arguments;
   } catch (e) {
     done({ error: String(e && e.stack || e) });
   } finally {
-    window.__tarnwickReceive = previous;
+    restore();
   }
 })();
 `;
@@ -739,10 +731,50 @@ async function measureWalk(env: Env) {
       pass: ratio <= 1.25,
       note: `under WebDriver (both figures include the driver); visited ${walked.visited.join(", ")}; ${mib(peak.pssKiB)} on arriving back; the web process ${mib(web(fresh.after))} fresh, ${mib(web(after.after))} after`,
     });
+    await measureStoppedPage(session, hz);
   } finally {
     await session.close();
     await home.remove();
   }
+}
+
+// Stops every clock the page has (timers, frame callbacks, animations, videos) and keeps it from
+// starting new ones: what is left is WebKit and GTK holding this page, with its streams open.
+const STOP_PAGE_CLOCKS = `
+  const last = setTimeout(() => {}, 0);
+  for (let id = 0; id <= last + 1000; id++) { clearTimeout(id); clearInterval(id); }
+  window.setTimeout = window.setInterval = window.requestAnimationFrame = window.requestIdleCallback = () => 0;
+  for (const a of document.getAnimations()) a.pause();
+  for (const v of document.querySelectorAll("video")) v.pause();
+  return last;`;
+
+/**
+ * Idle CPU of the launcher's own page with its clocks stopped, shown and then minimised: splits
+ * the idle figures into the page's work and the engine's floor under this page, and records what
+ * the page is told when its window is unmapped.
+ */
+async function measureStoppedPage(session: Session, hz: number) {
+  const host = (await sample(session.pid)).processes.find((p) => p.comm === "tarnwick");
+  if (!host) throw new Error("no launcher process under the WebDriver session");
+  const engine = (x: Awaited<ReturnType<typeof cpuOver>>) =>
+    x.processes.filter((p) => p.comm !== "WebKitWebDriver").reduce((a, p) => a + p.cpuPercent, 0);
+  await session.execute(STOP_PAGE_CLOCKS);
+  log("  the page's clocks stopped: the hub shown, then minimised");
+  const shown = await cpuOver(session.pid, WINDOW_S, hz);
+  minimise(host.pid);
+  await new Promise((r) => setTimeout(r, 2000));
+  const visibility = await session.execute<string>("return document.visibilityState;");
+  const hidden = await cpuOver(session.pid, WINDOW_S, hz);
+  raw.stoppedPage = { shown: shown.processes, hidden: hidden.processes, visibility };
+  const byProcess = (x: Awaited<ReturnType<typeof cpuOver>>) =>
+    x.processes.map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} %`).join(", ");
+  rows.push({
+    figure: `diagnosis: idle CPU on the hub with the page's clocks stopped, ${WINDOW_S} s (shown, minimised)`,
+    ours: `${engine(shown).toFixed(2)} %, ${engine(hidden).toFixed(2)} %`,
+    budget: "(against the idle rows: the engine's share)",
+    pass: null,
+    note: `under WebDriver after the walk, its driver left out; every timer, frame callback, animation and video of the page stopped, its streams still open; minimised, the page reports visibilityState "${visibility}". Shown: ${byProcess(shown)}; minimised: ${byProcess(hidden)}`,
+  });
 }
 
 async function measureSoak(env: Env) {
@@ -774,7 +806,13 @@ async function measureSoak(env: Env) {
     const ends = (xs: number[]) => [median(xs.slice(1, 1 + span)), median(xs.slice(-span))];
     const [first, last] = ends(samples.map((x) => x.pssKiB));
     const growth = (last - first) / first;
-    const [anonFirst, anonLast] = ends(samples.map((x) => x.anonKiB));
+    // PSS by what backs it, and the private dirty pages: the part a leak would grow.
+    const change = (key: "privateDirtyKiB" | "pssAnonKiB" | "pssFileKiB" | "pssShmemKiB") => {
+      const [a, b] = ends(samples.map((x) => x[key]));
+      return { a, b, text: `${mib(a)} → ${mib(b)} (${(((b - a) / a) * 100).toFixed(1)} %)` };
+    };
+    const dirty = change("privateDirtyKiB");
+    const dirtyGrowth = (dirty.b - dirty.a) / dirty.a;
     const heaps = samples.map((x) => x.heapKiB).filter((x): x is number => x !== null);
     const [heapFirst, heapLast] = ends(heaps);
     const heapGrowth = heaps.length >= 2 ? (heapLast - heapFirst) / 1024 : NaN;
@@ -784,7 +822,15 @@ async function measureSoak(env: Env) {
       floor: `${mib(first)} → ${mib(last)}`,
       budget: "≤ 5 % (over 30 min)",
       pass: growth <= 0.05,
-      note: `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); medians of minutes 1–${span} and of the last ${span}; PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB; the launcher's own (anonymous) memory, which other programs sharing its libraries do not move: ${mib(anonFirst)} → ${mib(anonLast)} (${(((anonLast - anonFirst) / anonFirst) * 100).toFixed(1)} %)`,
+      note: `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); medians of minutes 1–${span} and of the last ${span}; PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB; PSS by what backs it: anonymous ${change("pssAnonKiB").text}, mapped files ${change("pssFileKiB").text}, shared memory ${change("pssShmemKiB").text}`,
+    });
+    rows.push({
+      figure: `diagnosis: soak, growth of private dirty memory over ${SOAK_MINUTES} min`,
+      ours: `${(dirtyGrowth * 100).toFixed(1)} %`,
+      floor: `${mib(dirty.a)} → ${mib(dirty.b)}`,
+      budget: "(beside the PSS row, not in its place)",
+      pass: null,
+      note: `Private_Dirty summed over the processes: pages only the launcher wrote (heaps, JS, decoded pictures), what a leak grows; unlike PSS it does not move when other programs map or drop the same libraries, fonts or buffers. By minute: ${samples.map((x) => (x.privateDirtyKiB / 1024).toFixed(0)).join(", ")} MiB`,
     });
     rows.push({
       figure: `soak: JS heap growth over ${SOAK_MINUTES} min`,
@@ -958,7 +1004,7 @@ async function main() {
       const signedIn = `<!doctype html><meta charset="utf-8"><script>
 localStorage.setItem("tarnwick-standin:store:authToken", ${JSON.stringify(JSON.stringify(env.token))});
 location.replace("/index.html");</script>`;
-      ui = await serveFolder(uiDir, { "/__bench_signed_in.html": () => signedIn });
+      ui = await serveFolder(uiDir, { pages: { "/__bench_signed_in.html": () => signedIn } });
       env.ui = ui;
     }
     if (ONLY.has("size")) await measureSize();

@@ -1,9 +1,6 @@
 // The loopback services a run needs: the stand-in API, the built interface for the browser
 // baseline, and a plain file server for the update packages.
 import { spawn, type ChildProcess } from "node:child_process";
-import { createReadStream } from "node:fs";
-import { stat } from "node:fs/promises";
-import { createServer, type Server } from "node:http";
 import { createConnection } from "node:net";
 import path from "node:path";
 import { createInterface } from "node:readline";
@@ -59,69 +56,8 @@ export async function startDevApi(
   };
 }
 
-const TYPES: Record<string, string> = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".json": "application/json",
-  ".svg": "image/svg+xml",
-  ".png": "image/png",
-  ".jpg": "image/jpeg",
-  ".webp": "image/webp",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-  ".mp4": "video/mp4",
-  ".webm": "video/webm",
-};
-
-export interface Served {
-  origin: string;
-  close(): Promise<void>;
-}
-
-/** Serves a folder on a free loopback port; `extra` answers some paths itself. */
-export async function serveFolder(
-  root: string,
-  extra: Record<string, () => string> = {},
-): Promise<Served> {
-  const base = path.resolve(root);
-  const server: Server = createServer(async (req, res) => {
-    const urlPath = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
-    if (extra[urlPath]) {
-      res
-        .writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store" })
-        .end(extra[urlPath]());
-      return;
-    }
-    const file = path.resolve(base, `.${urlPath === "/" ? "/index.html" : urlPath}`);
-    if (file !== base && !file.startsWith(base + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    try {
-      const info = await stat(file);
-      if (!info.isFile()) throw new Error("not a file");
-      res.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream",
-        "Content-Length": info.size,
-      });
-      createReadStream(file).pipe(res);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  await new Promise<void>((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", resolve);
-  });
-  const address = server.address();
-  const port = typeof address === "object" && address ? address.port : 0;
-  return {
-    origin: `http://127.0.0.1:${port}`,
-    close: () =>
-      new Promise((resolve) => (server.closeAllConnections(), server.close(() => resolve()))),
-  };
-}
+// The same folder server as the journeys.
+export { serveFolder, type Served } from "../../tests/e2e/harness/static_server.ts";
 
 /** Builds the interface with the browser stand-in of the host, as the journeys do. */
 export async function buildBrowserInterface(

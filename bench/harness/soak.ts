@@ -1,15 +1,13 @@
 // Hours on the hub in minutes: the launcher signed in while the stand-in pushes the live events
 // a player receives (notifications, ticket replies, credit changes, server and queue moves);
 // every minute, the PSS of each of its processes and the page's JS heap.
-import { sample, type Running } from "./proc.ts";
+import { sample, type Running, type Sample } from "./proc.ts";
 
-export interface SoakSample {
+export interface SoakSample extends Omit<Sample, "ticks" | "processes"> {
   minute: number;
-  pssKiB: number;
-  anonKiB: number;
   /** Live JS heap after the page's last full collection, in KiB (JSC_logGC=1). */
   heapKiB: number | null;
-  processes: Array<{ comm: string; pssKiB: number }>;
+  processes: Array<{ comm: string; pssKiB: number; privateDirtyKiB: number; pssShmemKiB: number }>;
 }
 
 /**
@@ -101,18 +99,22 @@ export async function soak(
   const heap = new HeapLog();
   const samples: SoakSample[] = [];
   const take = async (minute: number) => {
-    const s = await sample(run.child.pid!);
+    const { ticks: _, processes, ...memory } = await sample(run.child.pid!);
     heap.read(run.lines());
     samples.push({
       minute,
-      pssKiB: s.pssKiB,
-      anonKiB: s.anonKiB,
+      ...memory,
       heapKiB: heap.liveKiB(),
-      processes: s.processes.map((p) => ({ comm: p.comm, pssKiB: p.pssKiB })),
+      processes: processes.map(({ comm, pssKiB, privateDirtyKiB, pssShmemKiB }) => ({
+        comm,
+        pssKiB,
+        privateDirtyKiB,
+        pssShmemKiB,
+      })),
     });
     const last = samples[samples.length - 1];
     log(
-      `  soak minute ${minute}: ${(last.pssKiB / 1024).toFixed(1)} MiB PSS (${(last.anonKiB / 1024).toFixed(1)} MiB anonymous), JS heap ${last.heapKiB === null ? "unknown" : `${(last.heapKiB / 1024).toFixed(1)} MiB`}`,
+      `  soak minute ${minute}: ${(last.pssKiB / 1024).toFixed(1)} MiB PSS (${(last.privateDirtyKiB / 1024).toFixed(1)} MiB private dirty, ${(last.pssShmemKiB / 1024).toFixed(1)} MiB shared memory), JS heap ${last.heapKiB === null ? "unknown" : `${(last.heapKiB / 1024).toFixed(1)} MiB`}`,
     );
   };
   await take(0);

@@ -1,13 +1,9 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import type { AuthReply, UserRecord } from "../../ui/core/api/records.ts";
-import { startTestServer, type TestServer } from "./testing.ts";
+import { suiteServer } from "./testing.ts";
 
-let t: TestServer;
-before(async () => {
-  t = await startTestServer();
-});
-after(() => t.close());
+const t = suiteServer();
 
 async function lastCode(email: string, kind: "verification" | "reset"): Promise<string> {
   const reply = await t.dev("GET", `/codes?email=${encodeURIComponent(email)}&kind=${kind}`);

@@ -1,15 +1,10 @@
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import type { QueueRecord } from "../../ui/core/api/records.ts";
-import { openEvents, startTestServer, type TestServer } from "./testing.ts";
+import { openEvents, suiteServer } from "./testing.ts";
 
 const SERVER = "srv_tarnwick_main";
-let t: TestServer;
-before(async () => {
-  t = await startTestServer();
-});
-beforeEach(() => t.dev("POST", "/reset"));
-after(() => t.close());
+const t = suiteServer();
 
 function streamUrl(token: string, serverId = SERVER): string {
   return `${t.base}/api/queue/stream?token=${encodeURIComponent(token)}&serverId=${encodeURIComponent(serverId)}`;

@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
+import { beforeEach, describe, test } from "node:test";
 import type {
   ApplicationRecord,
   FormField,
@@ -10,19 +10,14 @@ import type {
   RecruitmentType,
   UserRecord,
 } from "../../ui/core/api/records.ts";
-import { openEvents, startTestServer, type TestServer } from "./testing.ts";
+import { openEvents, suiteServer } from "./testing.ts";
 
 const PROJECT = "prj_tarnwick";
-let t: TestServer;
+const t = suiteServer();
 let token: string;
-before(async () => {
-  t = await startTestServer();
-});
 beforeEach(async () => {
-  await t.dev("POST", "/reset");
   token = await t.signIn("dorian@tarnwick.test", "dorian-dev-2026");
 });
-after(() => t.close());
 
 const ANSWERS = [
   { fieldId: "fld_rp_name", valueText: "Dorian Vasseur" },
@@ -43,17 +38,19 @@ async function startDraft(categoryId = "cat_civil"): Promise<ApplicationRecord> 
   return created.body;
 }
 
-async function submitted(): Promise<ApplicationRecord> {
-  const draft = await startDraft();
+/** Fills the draft with ANSWERS and sends it. */
+async function answerAndSubmit(draft: ApplicationRecord) {
   await t.api("PATCH", `/recruitment/applications/${draft.id}`, {
     token,
     body: { answers: ANSWERS },
   });
-  const sent = await t.api<ApplicationRecord>(
-    "POST",
-    `/recruitment/applications/${draft.id}/submit`,
-    { token },
-  );
+  return t.api<ApplicationRecord>("POST", `/recruitment/applications/${draft.id}/submit`, {
+    token,
+  });
+}
+
+async function submitted(): Promise<ApplicationRecord> {
+  const sent = await answerAndSubmit(await startDraft());
   assert.equal(sent.status, 200);
   return sent.body;
 }
@@ -134,15 +131,7 @@ describe("recruitment", () => {
       "each missing required answer is listed",
     );
 
-    await t.api("PATCH", `/recruitment/applications/${draft.id}`, {
-      token,
-      body: { answers: ANSWERS },
-    });
-    const sent = await t.api<ApplicationRecord>(
-      "POST",
-      `/recruitment/applications/${draft.id}/submit`,
-      { token },
-    );
+    const sent = await answerAndSubmit(draft);
     assert.equal(sent.body.status, "SUBMITTED");
     assert.equal(
       (await t.api<UserRecord>("GET", "/auth/me", { token })).body.whitelistStatus,

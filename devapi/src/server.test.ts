@@ -1,26 +1,19 @@
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
+import { mkdtempSync } from "node:fs";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
-import { after, before, beforeEach, describe, test } from "node:test";
+import { after, describe, test } from "node:test";
 import type { NotificationList, SiteState, UserRecord } from "../../ui/core/api/records.ts";
 import { devapiRoot } from "./fixtures.ts";
-import { openEvents, startTestServer, type TestServer } from "./testing.ts";
+import { openEvents, suiteServer } from "./testing.ts";
 
 const run = promisify(execFile);
-let t: TestServer;
-let built: string;
-before(async () => {
-  built = await mkdtemp(path.join(tmpdir(), "devapi-built-"));
-  t = await startTestServer({ builtPackagesDir: built });
-});
-beforeEach(() => t.dev("POST", "/reset"));
-after(async () => {
-  await t.close();
-  await rm(built, { recursive: true, force: true });
-});
+const built = mkdtempSync(path.join(tmpdir(), "devapi-built-"));
+const t = suiteServer({ builtPackagesDir: built });
+after(() => rm(built, { recursive: true, force: true }));
 
 async function minisignAccepts(file: Buffer, signatureB64: string): Promise<boolean> {
   const dir = await mkdtemp(path.join(tmpdir(), "devapi-verify-"));

@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
+import { beforeEach, describe, test } from "node:test";
 import type {
   CheckoutSession,
   QueueRecord,
@@ -7,19 +7,14 @@ import type {
   ShopCatalog,
   ShopOverview,
 } from "../../ui/core/api/records.ts";
-import { openEvents, startTestServer, type TestServer } from "./testing.ts";
+import { openEvents, suiteServer } from "./testing.ts";
 
-let t: TestServer;
+const t = suiteServer();
 let token: string;
-before(async () => {
-  t = await startTestServer();
-});
 beforeEach(async () => {
-  await t.dev("POST", "/reset");
   token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
   await t.api("DELETE", "/shop/cart", { token });
 });
-after(() => t.close());
 
 function deepLinkOf(html: string): string {
   const match = /data-deep-link="([^"]+)"/.exec(html);

@@ -32,6 +32,7 @@ import {
   type TicketSeed,
 } from "./fixtures.ts";
 import type { Text } from "./http.ts";
+import { mimeTypeFor } from "./mime.ts";
 import { digest, hashPassword, newId, newToken } from "./secrets.ts";
 import { StreamHub } from "./streams.ts";
 
@@ -61,16 +62,8 @@ export interface Account {
   lastHeartbeatAt: string | null;
 }
 
-export interface GameServer {
-  id: string;
-  projectId: string;
-  online: boolean;
-  players: number;
-  maxPlayers: number;
-  ping: number;
-  host: string;
-  port: number;
-}
+/** A server as its seed describes it; the seed's waiting players become queue entries. */
+export type GameServer = Omit<ServerSeed, "waitingOthers">;
 
 /** One place in a server's queue; `userId` null for the community's other players. */
 export interface QueueEntry {
@@ -432,7 +425,7 @@ export class State {
       if (!ticketId) continue;
       const target = path.join(this.uploadsDir, name);
       copyFileSync(path.join(uploads, name), target);
-      this.files.set(name, { name, path: target, mime: mimeOfName(name), ticketId });
+      this.files.set(name, { name, path: target, mime: mimeTypeFor(name), ticketId });
     }
   }
 
@@ -601,29 +594,4 @@ export function ticketTopic(ticketId: string): string {
 
 export function queueTopic(serverId: string): string {
   return `queue:${serverId}`;
-}
-
-const MIME_BY_EXTENSION: Record<string, string> = {
-  png: "image/png",
-  jpg: "image/jpeg",
-  jpeg: "image/jpeg",
-  gif: "image/gif",
-  webp: "image/webp",
-  mp4: "video/mp4",
-  webm: "video/webm",
-  mov: "video/quicktime",
-};
-
-export const EXTENSION_BY_MIME: Record<string, string> = {
-  "image/png": "png",
-  "image/jpeg": "jpg",
-  "image/gif": "gif",
-  "image/webp": "webp",
-  "video/mp4": "mp4",
-  "video/webm": "webm",
-  "video/quicktime": "mov",
-};
-
-export function mimeOfName(name: string): string {
-  return MIME_BY_EXTENSION[path.extname(name).slice(1).toLowerCase()] ?? "application/octet-stream";
 }

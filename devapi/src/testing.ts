@@ -2,6 +2,7 @@
 // that waits for the event a test expects instead of sleeping.
 import { readFile } from "node:fs/promises";
 import path from "node:path";
+import { after, before, beforeEach } from "node:test";
 import { fixturesDir } from "./fixtures.ts";
 import { startServer, type RunningServer } from "./server.ts";
 
@@ -52,9 +53,7 @@ async function call<T>(url: string, method: string, options: CallOptions = {}): 
   return { status: res.status, body: parsed as T, headers: res.headers };
 }
 
-export async function startTestServer(
-  options: { builtPackagesDir?: string } = {},
-): Promise<TestServer> {
+async function startTestServer(options: { builtPackagesDir?: string }): Promise<TestServer> {
   const lines: string[] = [];
   const server = await startServer({
     port: 0,
@@ -81,6 +80,25 @@ export async function startTestServer(
     },
     close: () => server.close(),
   };
+}
+
+/**
+ * A suite file's stand-in: it registers the file's hooks, so the server starts once before the
+ * first test, is reset to its fixtures before each one and stops after the last.
+ */
+export function suiteServer(options: { builtPackagesDir?: string } = {}): TestServer {
+  let running: TestServer | undefined;
+  before(async () => {
+    running = await startTestServer(options);
+  });
+  beforeEach(() => running?.dev("POST", "/reset"));
+  after(() => running?.close());
+  return new Proxy({} as TestServer, {
+    get(_, key) {
+      if (!running) throw new Error("the suite's stand-in runs only while its tests do");
+      return running[key as keyof TestServer];
+    },
+  });
 }
 
 export interface StreamEvent {

@@ -1,22 +1,17 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, beforeEach, describe, test } from "node:test";
+import { beforeEach, describe, test } from "node:test";
 import type { Ticket, TicketComment } from "../../ui/core/api/records.ts";
 import { fixturesDir } from "./fixtures.ts";
-import { fixtureBlob, openEvents, startTestServer, type TestServer } from "./testing.ts";
+import { fixtureBlob, openEvents, suiteServer } from "./testing.ts";
 
 const PROJECT = "prj_tarnwick";
-let t: TestServer;
+const t = suiteServer();
 let token: string;
-before(async () => {
-  t = await startTestServer();
-});
 beforeEach(async () => {
-  await t.dev("POST", "/reset");
   token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
 });
-after(() => t.close());
 
 async function createForm(
   fields: Record<string, string>,

@@ -8,7 +8,15 @@ import { pipeline } from "node:stream/promises";
 import type { FastifyRequest } from "fastify";
 import { fail, HttpError, text } from "./http.ts";
 import { newId } from "./secrets.ts";
-import { EXTENSION_BY_MIME } from "./state.ts";
+import { MIME_BY_EXTENSION } from "./mime.ts";
+
+/** The types a ticket accepts, each stored under its first extension. */
+const EXTENSION_BY_MIME: Record<string, string> = Object.fromEntries(
+  ["png", "jpg", "gif", "webp", "mp4", "webm", "mov"].map((extension) => [
+    MIME_BY_EXTENSION[extension],
+    extension,
+  ]),
+);
 
 export const MAX_FILES = 5;
 export const MAX_IMAGE_BYTES = 10 * 1024 * 1024;

@@ -27,6 +27,16 @@ std::optional<json> stored(const fs::path& file, const std::string& key) {
   return doc[key];
 }
 
+// The settings file of a launcher started in `tree`, set to record every link handed to it
+// (what the hand-over tests read back).
+fs::path settings_collecting_links(const TempTree& tree) {
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  const fs::path settings = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
+  fs::create_directories(settings.parent_path());
+  hardening::write_text(settings, json({{"collectLinks", true}}).dump());
+  return settings;
+}
+
 TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeaves) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
   TempTree tree;
@@ -205,10 +215,7 @@ namespace {
 TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
   TempTree tree;
-  ::setenv("NO_AT_BRIDGE", "1", 1);
-  const fs::path settings = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
-  fs::create_directories(settings.parent_path());
-  hardening::write_text(settings, json({{"collectLinks", true}}).dump());
+  const fs::path settings = settings_collecting_links(tree);
 
   constexpr int kStarts = 50;
   std::vector<std::unique_ptr<hardening::Child>> starts;
@@ -267,10 +274,7 @@ namespace {
 TEST(RealLauncherHolder, ASilentHolderRefusesTheNextStartAndADeadOneIsReplaced) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
   TempTree tree;
-  ::setenv("NO_AT_BRIDGE", "1", 1);
-  const fs::path settings = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
-  fs::create_directories(settings.parent_path());
-  hardening::write_text(settings, json({{"collectLinks", true}}).dump());
+  const fs::path settings = settings_collecting_links(tree);
 
   auto holder = std::make_unique<hardening::Child>(std::vector<std::string>{HARDENING_HOST},
                                                    tree.root() / "holder.txt");

@@ -21,6 +21,7 @@ using ::testing::AnyOf;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 using namespace tarnwick::update;
+using tarnwick::Status;
 
 std::string run(const std::string& command) {
   std::string out;
@@ -95,6 +96,12 @@ class UpdateAbuse : public ::testing::Test {
     server.route(path, [bytes, how](int fd) { how(fd, bytes); });
   }
 
+  // The whole package with its length, as a sound server sends it.
+  static void send_whole(int fd, const std::string& bytes) {
+    LoopbackServer::send_all(
+        fd, LoopbackServer::head(200, "application/octet-stream", bytes.size()) + bytes);
+  }
+
   // Nothing installed and nothing left half-written in the download folder.
   void expect_untouched() {
     EXPECT_EQ(hardening::read_text(executable), "#!/bin/sh\necho 1.0.51\n");
@@ -126,10 +133,7 @@ class UpdateAbuse : public ::testing::Test {
 TEST_F(UpdateAbuse, ADowngradeSignedByTheRightKeyIsNotOffered) {
   for (const char* version : {"1.0.50", "1.0.51", "0.9.99", "1.0.51-rc.1", "v1.0.0"}) {
     serve_feed(version, right->sign(package));
-    serve_package("/package", [](int fd, const std::string& b) {
-      LoopbackServer::send_all(fd,
-                               LoopbackServer::head(200, "application/octet-stream", b.size()) + b);
-    });
+    serve_package("/package", send_whole);
     Updater updater(config());
     auto found = updater.check();
     ASSERT_TRUE(found) << found.error();
@@ -140,30 +144,29 @@ TEST_F(UpdateAbuse, ADowngradeSignedByTheRightKeyIsNotOffered) {
   }
 }
 
-TEST_F(UpdateAbuse, APackageSignedByAnotherKeyIsRefused) {
-  serve_feed("1.0.52", other->sign(package));
-  serve_package("/package", [](int fd, const std::string& b) {
-    LoopbackServer::send_all(fd,
-                             LoopbackServer::head(200, "application/octet-stream", b.size()) + b);
-  });
-  auto outcome = check_download_install();
-  ASSERT_FALSE(outcome);
-  EXPECT_THAT(outcome.error(), HasSubstr("signature"));
-  expect_untouched();
-}
-
-TEST_F(UpdateAbuse, APackageChangedAfterSigningIsRefused) {
-  const std::string signature = right->sign(package);
-  serve_feed("1.0.52", signature);
-  serve_package("/package", [](int fd, std::string b) {
-    b[b.size() / 2] ^= 1;
-    LoopbackServer::send_all(fd,
-                             LoopbackServer::head(200, "application/octet-stream", b.size()) + b);
-  });
-  auto outcome = check_download_install();
-  ASSERT_FALSE(outcome);
-  EXPECT_THAT(outcome.error(), HasSubstr("signature"));
-  expect_untouched();
+TEST_F(UpdateAbuse, APackageWhoseSignatureDoesNotMatchIsRefused) {
+  struct Case {
+    const char* name;
+    const Key* signer;
+    bool changed_after_signing;
+  };
+  const Case cases[] = {
+      {"signed by another key", other.get(), false},
+      {"changed after signing", right.get(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string("/package/") + std::to_string(&c - cases);
+    serve_feed("1.0.52", c.signer->sign(package), path);
+    serve_package(path, [changed = c.changed_after_signing](int fd, std::string b) {
+      if (changed) b[b.size() / 2] ^= 1;
+      send_whole(fd, b);
+    });
+    auto outcome = check_download_install();
+    ASSERT_FALSE(outcome);
+    EXPECT_THAT(outcome.error(), HasSubstr("signature"));
+    expect_untouched();
+  }
 }
 
 TEST_F(UpdateAbuse, BrokenTransfersInstallNothing) {

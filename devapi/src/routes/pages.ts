@@ -16,6 +16,10 @@ function html(reply: FastifyReply, body: string, status = 200): FastifyReply {
     .send(body);
 }
 
+function checkoutNotFound(reply: FastifyReply): FastifyReply {
+  return html(reply, page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"), 404);
+}
+
 function formField(body: unknown, name: string): string {
   const value =
     body && typeof body === "object" ? (body as Record<string, unknown>)[name] : undefined;
@@ -129,12 +133,7 @@ document.getElementById("change").addEventListener("submit", async (e) => {
   app.get<{ Params: { id: string } }>("/checkout/:id", async (req, reply) => {
     const checkout = state.checkouts.get(req.params.id);
     const entry = checkout ? state.orders.get(checkout.orderId) : undefined;
-    if (!checkout || !entry)
-      return html(
-        reply,
-        page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"),
-        404,
-      );
+    if (!checkout || !entry) return checkoutNotFound(reply);
     if (checkout.status !== "open") {
       const link =
         checkout.status === "paid"
@@ -176,12 +175,7 @@ document.getElementById("change").addEventListener("submit", async (e) => {
 
   app.post<{ Params: { id: string } }>("/checkout/:id/pay", async (req, reply) => {
     const checkout = state.checkouts.get(req.params.id);
-    if (!checkout)
-      return html(
-        reply,
-        page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"),
-        404,
-      );
+    if (!checkout) return checkoutNotFound(reply);
     if (checkout.status === "cancelled") {
       return html(
         reply,
@@ -208,12 +202,7 @@ document.getElementById("change").addEventListener("submit", async (e) => {
 
   app.post<{ Params: { id: string } }>("/checkout/:id/cancel", async (req, reply) => {
     const checkout = state.checkouts.get(req.params.id);
-    if (!checkout)
-      return html(
-        reply,
-        page("Paiement introuvable", "<h1>Session de paiement introuvable</h1>"),
-        404,
-      );
+    if (!checkout) return checkoutNotFound(reply);
     if (checkout.status === "paid") {
       return html(
         reply,

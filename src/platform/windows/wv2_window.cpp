@@ -23,7 +23,7 @@
 #include <type_traits>
 
 #include "lib/external_url.hpp"
-#include "lib/origin.hpp"
+#include "bridge/origin.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
 #include "platform/windows/win32_known_folders.hpp"

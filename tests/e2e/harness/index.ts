@@ -1,16 +1,17 @@
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 import type { BrowserContext, Page } from "playwright-core";
 import { checkScreen } from "./a11y";
 import { launchChromium } from "./browser";
 import { buildInterface } from "./build";
 import { startDevApi, type DevApi } from "./devapi";
-import { freePort } from "./ports";
 import { serveFolder } from "./static_server";
 
 export { checkScreen } from "./a11y";
 export { heroOverArt } from "./hub_art";
+export { answerCivilQuestions } from "./recruitment_form";
 
 export interface Journey {
   api: DevApi;
@@ -47,11 +48,11 @@ export async function startJourney(): Promise<Journey> {
     for (const cleanup of cleanups.reverse()) await cleanup().catch(() => {});
   };
   try {
-    const api = await startDevApi(await freePort(), home);
+    const api = await startDevApi(home);
     cleanups.push(() => api.stop());
     const outDir = await buildInterface(api.origin, home);
     cleanups.push(() => rm(outDir, { recursive: true, force: true }));
-    const site = await serveFolder(outDir, await freePort());
+    const site = await serveFolder(outDir);
     cleanups.push(() => site.close());
     const context = await launchChromium(path.join(home, "chromium-profile"));
     cleanups.push(() => context.close());
@@ -89,6 +90,25 @@ export async function startJourney(): Promise<Journey> {
     await close();
     throw error;
   }
+}
+
+/**
+ * The journey of the suite it is called in: its world starts before the first test (then
+ * `setUp` runs on it, if given) and closes after the last.
+ */
+export function suiteJourney(setUp?: (journey: Journey) => Promise<void>): Journey {
+  let running: Journey | undefined;
+  before(async () => {
+    running = await startJourney();
+    await setUp?.(running);
+  });
+  after(() => running?.close());
+  return new Proxy({} as Journey, {
+    get(_, key) {
+      if (!running) throw new Error("the suite's journey runs only while its tests do");
+      return running[key as keyof Journey];
+    },
+  });
 }
 
 declare global {

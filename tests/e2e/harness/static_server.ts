@@ -1,33 +1,38 @@
+// A folder served on loopback, as the launcher's internal scheme serves the built interface: the
+// journeys and the benchmarks' browser baseline both use it.
 import { createReadStream } from "node:fs";
 import { stat } from "node:fs/promises";
 import { createServer, type Server } from "node:http";
 import path from "node:path";
+import { mimeTypeFor } from "../../../devapi/src/mime.ts";
 
-const TYPES: Record<string, string> = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".json": "application/json",
-  ".svg": "image/svg+xml",
-  ".png": "image/png",
-  ".jpg": "image/jpeg",
-  ".webp": "image/webp",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-  ".mp4": "video/mp4",
-  ".webm": "video/webm",
-};
+export interface Served {
+  /** "http://127.0.0.1:PORT" */
+  origin: string;
+  close(): Promise<void>;
+}
 
-/** Serves the built interface on loopback, as the host's internal scheme would. */
-export async function serveFolder(
-  root: string,
-  port: number,
-): Promise<{ origin: string; close(): Promise<void> }> {
+export interface ServeOptions {
+  /** The loopback port; a free one when left out. */
+  port?: number;
+  /** Pages answered by a function instead of a file, by URL path. */
+  pages?: Record<string, () => string>;
+}
+
+export async function serveFolder(root: string, options: ServeOptions = {}): Promise<Served> {
   const base = path.resolve(root);
+  const pages = options.pages ?? {};
   const server: Server = createServer(async (req, res) => {
     const urlPath = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
+    const page = pages[urlPath];
+    if (page) {
+      res
+        .writeHead(200, { "Content-Type": mimeTypeFor(".html"), "Cache-Control": "no-store" })
+        .end(page());
+      return;
+    }
     const file = path.resolve(base, `.${urlPath === "/" ? "/index.html" : urlPath}`);
-    // Stay inside the build folder whatever the request says.
+    // Stay inside the folder whatever the request says.
     if (file !== base && !file.startsWith(base + path.sep)) {
       res.writeHead(403).end();
       return;
@@ -35,10 +40,7 @@ export async function serveFolder(
     try {
       const info = await stat(file);
       if (!info.isFile()) throw new Error("not a file");
-      res.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream",
-        "Content-Length": info.size,
-      });
+      res.writeHead(200, { "Content-Type": mimeTypeFor(file), "Content-Length": info.size });
       createReadStream(file).pipe(res);
     } catch {
       res.writeHead(404).end();
@@ -46,10 +48,13 @@ export async function serveFolder(
   });
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);
-    server.listen(port, "127.0.0.1", resolve);
+    server.listen(options.port ?? 0, "127.0.0.1", resolve);
   });
+  const address = server.address();
+  const port = typeof address === "object" && address ? address.port : 0;
   return {
     origin: `http://127.0.0.1:${port}`,
-    close: () => new Promise((resolve) => server.close(() => resolve())),
+    close: () =>
+      new Promise((resolve) => (server.closeAllConnections(), server.close(() => resolve()))),
   };
 }

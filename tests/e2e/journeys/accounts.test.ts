@@ -1,22 +1,17 @@
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { before, beforeEach, describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { startJourney, type Journey } from "../harness";
+import { suiteJourney } from "../harness";
 
 interface IssuedCode {
   code: string;
 }
 
 describe("accounts journeys", { timeout: 300000 }, () => {
-  let journey: Journey;
+  const journey = suiteJourney();
   let page: Page;
-
-  before(async () => {
-    journey = await startJourney();
+  before(() => {
     page = journey.page;
-  });
-  after(async () => {
-    await journey?.close();
   });
 
   // Every journey starts like a launcher on a new machine: empty settings store and preferences.

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { startJourney, type Journey } from "../harness";
+import { type Journey, suiteJourney } from "../harness";
 
 // From the stand-in's fixtures: an ADMIN, a whitelisted player and a banned player.
 const STAFF = { email: "selene@tarnwick.test", password: "selene-dev-2026" };
@@ -51,17 +51,12 @@ async function navLabels(page: Page): Promise<string[]> {
 }
 
 describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () => {
-  let journey: Journey;
-  before(async () => {
-    journey = await startJourney();
+  const journey = suiteJourney(async ({ context }) => {
     // Only loopback is reachable in tests: Discord's image service is refused, so avatars fall back to letters.
-    await journey.context.route(
+    await context.route(
       (url) => !["127.0.0.1", "localhost"].includes(url.hostname),
       (route) => route.abort(),
     );
-  });
-  after(async () => {
-    await journey?.close();
   });
 
   it("plays the intro over the frame, then leaves the sign-in screen", async () => {

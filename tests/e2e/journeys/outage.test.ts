@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { startJourney, type Journey } from "../harness";
+import { answerCivilQuestions, type Journey, suiteJourney } from "../harness";
 import { waitUntil } from "../harness/ports";
 
 // Not yet whitelisted: an application to answer. Whitelisted and linked: shop, tickets, Play.
@@ -75,13 +75,7 @@ const launches = (page: Page) =>
   );
 
 describe("the API going away", { timeout: 300000 }, () => {
-  let journey: Journey;
-  before(async () => {
-    journey = await startJourney();
-  });
-  after(async () => {
-    await journey?.close();
-  });
+  const journey = suiteJourney();
 
   it("a recruitment form that cannot be read offers no Submit, and the draft survives reloads", async () => {
     const { page } = journey;
@@ -133,22 +127,7 @@ describe("the API going away", { timeout: 300000 }, () => {
     const { page } = journey;
 
     // A recruitment answer: the submit fails, every answer stays, the second submit goes through.
-    await page.getByLabel("Votre âge (réel)").fill("24");
-    await page
-      .getByLabel("Histoire de votre personnage")
-      .fill("Arrivée du Nord avec une valise et un carnet d'adresses.");
-    await page
-      .getByRole("group", { name: "Avez-vous déjà joué sur un serveur RP ?" })
-      .getByRole("button", { name: "Oui" })
-      .click();
-    await page
-      .getByRole("group", { name: "Vos disponibilités" })
-      .getByRole("button", { name: "En soirée" })
-      .click();
-    await page
-      .getByRole("group", { name: /Ce qui vous attire/ })
-      .getByRole("button", { name: "Les intrigues" })
-      .click();
+    await answerCivilQuestions(page);
     await page.getByLabel(/Vidéo de présentation/).fill("https://videos.example.test/jeanne");
     await page.getByLabel("Métier envisagé").fill("Mécanicienne");
     await setDown(journey, true);

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { startJourney, type Journey } from "../harness";
+import { type Journey, suiteJourney } from "../harness";
 
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 // A permanent ban that has not been appealed yet, from the stand-in's fixtures; his account speaks English.
@@ -32,13 +32,7 @@ async function signOutEverything(page: Page) {
 }
 
 describe("hub, patch notes and rules journey", { timeout: 240000 }, () => {
-  let journey: Journey;
-  before(async () => {
-    journey = await startJourney();
-  });
-  after(async () => {
-    await journey?.close();
-  });
+  const journey = suiteJourney();
 
   it("reads the patch notes, takes the rules step and switches project", async () => {
     const { page } = journey;

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { heroOverArt, startJourney, type Journey } from "../harness";
+import { describe, it } from "node:test";
+import { heroOverArt, suiteJourney } from "../harness";
 
 // A whitelisted member with Discord and Steam linked, from the stand-in's fixtures; her project's
 // server already has other players waiting, so she gets a real place in the queue.
@@ -13,13 +13,7 @@ interface HostCall {
 }
 
 describe("play journey", { timeout: 240000 }, () => {
-  let journey: Journey;
-  before(async () => {
-    journey = await startJourney();
-  });
-  after(async () => {
-    await journey?.close();
-  });
+  const journey = suiteJourney();
 
   it("queues on Play, and the admission starts the game with +connect and the server's address", async () => {
     const { page } = journey;

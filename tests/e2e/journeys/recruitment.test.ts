@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { startJourney, type Journey } from "../harness";
+import { answerCivilQuestions, suiteJourney } from "../harness";
 
 // Linked to Discord and Steam, not yet whitelisted: the whole path from the start.
 const PLAYER = { email: "dorian@tarnwick.test", password: "dorian-dev-2026" };
@@ -12,13 +12,7 @@ async function openRecruitment(page: Page) {
 }
 
 describe("recruitment journey", { timeout: 300000 }, () => {
-  let journey: Journey;
-  before(async () => {
-    journey = await startJourney();
-  });
-  after(async () => {
-    await journey?.close();
-  });
+  const journey = suiteJourney();
 
   it("applies, keeps the draft over a restart, books an interview and is accepted", async () => {
     const { page } = journey;
@@ -35,20 +29,8 @@ describe("recruitment journey", { timeout: 300000 }, () => {
 
     // Every kind of question.
     await page.getByLabel("Nom et prénom de votre personnage").fill("Jeanne Marlot");
-    await page.getByLabel("Votre âge (réel)").fill("24");
-    await page
-      .getByLabel("Histoire de votre personnage")
-      .fill("Arrivée du Nord avec une valise et un carnet d'adresses.");
-    await page
-      .getByRole("group", { name: "Avez-vous déjà joué sur un serveur RP ?" })
-      .getByRole("button", { name: "Oui" })
-      .click();
-    await page
-      .getByRole("group", { name: "Vos disponibilités" })
-      .getByRole("button", { name: "En soirée" })
-      .click();
+    await answerCivilQuestions(page);
     const interests = page.getByRole("group", { name: /Ce qui vous attire/ });
-    await interests.getByRole("button", { name: "Les intrigues" }).click();
     await interests.getByRole("button", { name: "L'économie" }).click();
     await page.getByLabel(/Vidéo de présentation/).fill("https://videos.example.test/jeanne");
     await page.getByLabel("Métier envisagé").fill("Mécanicienne");

@@ -1,18 +1,12 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { startJourney, type Journey } from "../harness";
+import { describe, it } from "node:test";
+import { suiteJourney } from "../harness";
 
 // A member with both accounts linked, from the stand-in's fixtures.
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 
 describe("session journey", { timeout: 180000 }, () => {
-  let journey: Journey;
-  before(async () => {
-    journey = await startJourney();
-  });
-  after(async () => {
-    await journey?.close();
-  });
+  const journey = suiteJourney();
 
   it("signs in with remember on, survives a reload, and a refused session lands back on sign-in", async () => {
     const { page } = journey;

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { startJourney, type Journey } from "../harness";
+import { suiteJourney } from "../harness";
 
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const FRIEND = "Brennan";
@@ -13,13 +13,7 @@ async function balance(page: Page): Promise<number> {
 }
 
 describe("shop journey", { timeout: 300000 }, () => {
-  let journey: Journey;
-  before(async () => {
-    journey = await startJourney();
-  });
-  after(async () => {
-    await journey?.close();
-  });
+  const journey = suiteJourney();
 
   it("buys a pack for oneself and one as a gift, pays, and the balance grows", async () => {
     const { page } = journey;

@@ -1,10 +1,10 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
-import { startJourney, type Journey } from "../harness";
+import { suiteJourney } from "../harness";
 
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const uploads = path.resolve(
@@ -42,13 +42,7 @@ async function conversationAtEnd(page: Page) {
 }
 
 describe("tickets journey", { timeout: 300000 }, () => {
-  let journey: Journey;
-  before(async () => {
-    journey = await startJourney();
-  });
-  after(async () => {
-    await journey?.close();
-  });
+  const journey = suiteJourney();
 
   it("opens a ticket with two pictures, follows the staff's reply live, and sees it closed", async () => {
     const { page } = journey;

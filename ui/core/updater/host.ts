@@ -9,14 +9,7 @@ export const UPDATER_COMMANDS = {
 export const DOWNLOAD_EVENT = "updater-download";
 
 /** What `updater_check` resolves with when the feed has a newer version (null otherwise). */
-export interface FoundUpdate {
-  id: number;
-  currentVersion: string;
-  version: string;
-  date: string | null;
-  notes: string;
-  rawJson: unknown;
-}
+export type { FoundUpdate } from "../bridge";
 
 export type DownloadEvent =
   | { id: number; event: "Started"; contentLength: number | null }

@@ -1,11 +1,12 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { copyFile, mkdir, mkdtemp, readFile, realpath, rm, writeFile } from "node:fs/promises";
 import { createConnection } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { remote } from "webdriverio";
-import { devapiRoot, repoRoot } from "../../harness/paths";
+import { startDevApi, type DevApi } from "../../harness/devapi";
+import { repoRoot } from "../../harness/paths";
 import { freePort, waitUntil } from "../../harness/ports";
 
 export type Browser = Awaited<ReturnType<typeof remote>>;
@@ -20,13 +21,9 @@ export const hostExecutable =
 export const API_PORT = Number(process.env.TARNWICK_HOST_API_PORT ?? 8787);
 export const API_ORIGIN = `http://127.0.0.1:${API_PORT}`;
 
-export const ALINE = { email: "aline@tarnwick.test", password: "aline-dev-2026", name: "Aline" };
+const FIXTURE_GAME = path.join(import.meta.dirname, "../fixtures/game/NanosWorld.exe");
 
-export interface StandInApi {
-  origin: string;
-  control<T = unknown>(route: string, body?: unknown): Promise<T>;
-  stop(): Promise<void>;
-}
+export const ALINE = { email: "aline@tarnwick.test", password: "aline-dev-2026", name: "Aline" };
 
 export interface LaunchOptions {
   /** The launcher's file (default: the build's); the update journey runs a copy it may replace. */
@@ -49,7 +46,7 @@ export interface World {
   secretServiceCalls(): Promise<string[]>;
   /** The environment of the launcher and of anything it starts. */
   env: NodeJS.ProcessEnv;
-  api: StandInApi;
+  api: DevApi;
   /** The launcher's settings file under the temporary XDG_CONFIG_HOME. */
   settingsFile: string;
   /** The current WebDriver session; one launcher process per session. */
@@ -66,6 +63,11 @@ export interface World {
   quit(): Promise<void>;
   /** Process ids of the launchers the driver started that are still alive. */
   launcherPids(): Promise<number[]>;
+  /**
+   * Puts the stand-in NanosWorld.exe in "Games/Nanos World" under HOME (a folder name with a
+   * space, as Steam's has) and gives that folder's real path.
+   */
+  installGame(): Promise<string>;
   writeSettings(values: Record<string, unknown>): Promise<void>;
   readSettingsText(): Promise<string>;
   close(): Promise<void>;
@@ -80,7 +82,7 @@ export function portAnswers(port: number): Promise<boolean> {
 }
 
 /** The stand-in API on the dev build's port, with the queue left to the control surface. */
-async function startApi(home: string): Promise<StandInApi> {
+async function startApi(home: string): Promise<DevApi> {
   // Suites run one after the other; another engineer's stand-in may still be going away.
   try {
     await waitUntil(`port ${API_PORT} free`, async () => !(await portAnswers(API_PORT)), 1200);
@@ -89,53 +91,7 @@ async function startApi(home: string): Promise<StandInApi> {
       `port ${API_PORT} is taken by another process; the dev build's web API address is compiled in, so these journeys need it: stop that process and run again`,
     );
   }
-  const output: string[] = [];
-  const child = spawn(
-    process.execPath,
-    ["--import", "tsx", "src/main.ts", "--port", String(API_PORT), "--queue-tick", "0"],
-    {
-      cwd: devapiRoot,
-      env: {
-        ...process.env,
-        HOME: home,
-        XDG_CONFIG_HOME: path.join(home, "devapi/config"),
-        XDG_DATA_HOME: path.join(home, "devapi/data"),
-      },
-      stdio: ["ignore", "pipe", "pipe"],
-    },
-  );
-  let listening = false;
-  let exited: number | null | undefined;
-  child.stdout.on("data", (chunk) => {
-    output.push(String(chunk));
-    if (output.join("").includes(`DEVAPI_LISTENING ${API_ORIGIN}`)) listening = true;
-  });
-  child.stderr.on("data", (chunk) => output.push(String(chunk)));
-  child.once("exit", (code) => (exited = code));
-  await waitUntil("the stand-in API", async () => {
-    if (exited !== undefined)
-      throw new Error(`the stand-in API ended (${exited}):\n${output.join("")}`);
-    return listening;
-  });
-  return {
-    origin: API_ORIGIN,
-    async control<T>(route: string, body?: unknown) {
-      const reply = await fetch(`${API_ORIGIN}/__dev${route}`, {
-        method: body === undefined ? "GET" : "POST",
-        headers: body === undefined ? {} : { "Content-Type": "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      const text = await reply.text();
-      if (!reply.ok) throw new Error(`/__dev${route} answered ${reply.status}: ${text}`);
-      return (text ? JSON.parse(text) : null) as T;
-    },
-    async stop() {
-      if (exited !== undefined) return;
-      const gone = new Promise<void>((resolve) => child.once("exit", () => resolve()));
-      child.kill("SIGTERM");
-      await gone;
-    },
-  };
+  return startDevApi(home, { port: API_PORT, args: ["--queue-tick", "0"] });
 }
 
 /** The launcher and the web view's own processes under it, which write into HOME until they end. */
@@ -171,11 +127,32 @@ function childPids(parent: number): Promise<number[]> {
   });
 }
 
-/**
- * One suite's world: a temporary HOME with its own XDG folders, the stand-in API, and
- * WebKitWebDriver, which starts the real launcher for each session. Nothing outside the
- * temporary HOME is read or written, not even the desktop keyring.
- */
+/** Calls a method of the Secret Service on `env`'s session bus with gdbus. */
+export function callSecretService(
+  env: NodeJS.ProcessEnv,
+  method: string[],
+): Promise<{ ok: boolean; out: string }> {
+  return new Promise((resolve) => {
+    let out = "";
+    const call = spawn(
+      "gdbus",
+      [
+        "call",
+        "--session",
+        "--dest",
+        "org.freedesktop.secrets",
+        "--object-path",
+        "/org/freedesktop/secrets",
+        "--method",
+        ...method,
+      ],
+      { env, stdio: ["ignore", "pipe", "ignore"] },
+    );
+    call.stdout.on("data", (chunk) => (out += String(chunk)));
+    call.once("exit", (code) => resolve({ ok: code === 0, out }));
+  });
+}
+
 /** dbus-daemon and gnome-keyring for `promptingKeyring`, and a monitor of what the Secret Service is asked. */
 async function startKeyring(
   home: string,
@@ -214,28 +191,16 @@ async function startKeyring(
     keyring.once("error", reject);
     keyring.once("exit", () => resolve());
   });
-  const answers = () =>
-    new Promise<boolean>((resolve) => {
-      const ping = spawn(
-        "gdbus",
-        [
-          "call",
-          "--session",
-          "--dest",
-          "org.freedesktop.secrets",
-          "--object-path",
-          "/org/freedesktop/secrets",
-          "--method",
-          "org.freedesktop.DBus.Peer.Ping",
-        ],
-        { env, stdio: "ignore" },
-      );
-      ping.once("exit", (code) => resolve(code === 0));
-    });
+  const answers = async () => (await callSecretService(env, ["org.freedesktop.DBus.Peer.Ping"])).ok;
   await waitUntil("the Secret Service", answers);
   return calls;
 }
 
+/**
+ * One suite's world: a temporary HOME with its own XDG folders, the stand-in API, and
+ * WebKitWebDriver, which starts the real launcher for each session. Nothing outside the
+ * temporary HOME is read or written, not even the desktop keyring.
+ */
 export async function startWorld(options: WorldOptions = {}): Promise<World> {
   if (!process.env.DISPLAY)
     throw new Error("the real launcher needs a display: run under xvfb-run -a");
@@ -395,6 +360,12 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
       reattach,
       quit,
       launcherPids,
+      async installGame() {
+        const folder = path.join(home, "Games", "Nanos World");
+        await mkdir(folder, { recursive: true });
+        await copyFile(FIXTURE_GAME, path.join(folder, "NanosWorld.exe"));
+        return realpath(folder);
+      },
       async writeSettings(values) {
         await mkdir(path.dirname(settingsFile), { recursive: true });
         await writeFile(settingsFile, JSON.stringify(values, null, 2));

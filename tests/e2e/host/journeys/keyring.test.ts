@@ -1,11 +1,10 @@
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { waitUntil } from "../../harness/ports";
 import { hasText, introGone, signIn, signInShown, until } from "../harness/page";
-import { ALINE, startWorld, type World } from "../harness/world";
+import { ALINE, callSecretService, startWorld, type World } from "../harness/world";
 
 const signedIn = `${introGone} && ${hasText("[data-testid=sidebar]", ALINE.name)}`;
 const PROMPTING = ["CreateCollection", "Unlock", "Prompt"];
@@ -26,29 +25,7 @@ describe("a desktop whose keyring would prompt, and nobody answers", { timeout: 
     );
     return (await world.secretServiceCalls()).filter((m) => PROMPTING.includes(m)).length;
   };
-  const gdbus = (method: string[]) =>
-    new Promise<string>((resolve) => {
-      let out = "";
-      const call = spawn(
-        "gdbus",
-        [
-          "call",
-          "--session",
-          "--dest",
-          "org.freedesktop.secrets",
-          "--object-path",
-          "/org/freedesktop/secrets",
-          "--method",
-          ...method,
-        ],
-        {
-          env: world.env,
-          stdio: ["ignore", "pipe", "ignore"],
-        },
-      );
-      call.stdout.on("data", (chunk) => (out += String(chunk)));
-      call.once("exit", () => resolve(out));
-    });
+  const gdbus = async (method: string[]) => (await callSecretService(world.env, method)).out;
 
   it("shows sign-in, signs in with remember and restores the session without ever making it prompt", async () => {
     // This keyring prompts: making its default keyring is only possible through a prompt.

@@ -1,13 +1,12 @@
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
-import { copyFile, mkdir, readFile, realpath } from "node:fs/promises";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { waitUntil } from "../../harness/ports";
 import { shot, signIn, until } from "../harness/page";
 import { ALINE, startWorld, type World } from "../harness/world";
 
-const FIXTURE_GAME = path.join(import.meta.dirname, "../fixtures/game/NanosWorld.exe");
 const SERVER = { id: "srv_tarnwick_main", endpoint: "127.0.0.1:7777" };
 
 describe(
@@ -18,11 +17,7 @@ describe(
     let gameFolder: string;
     before(async () => {
       world = await startWorld();
-      // A folder name with a space, as Steam's "Nanos World" folder has.
-      gameFolder = path.join(world.home, "Games", "Nanos World");
-      await mkdir(gameFolder, { recursive: true });
-      await copyFile(FIXTURE_GAME, path.join(gameFolder, "NanosWorld.exe"));
-      gameFolder = await realpath(gameFolder);
+      gameFolder = await world.installGame();
       // The folder the settings page would have stored.
       await world.writeSettings({ gamePath: gameFolder });
     });

@@ -1,13 +1,9 @@
 import assert from "node:assert/strict";
-import { copyFile, mkdir, realpath } from "node:fs/promises";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { waitUntil } from "../../harness/ports";
 import { chooseFolderInPicker } from "../harness/picker";
 import { hasText, press, shot, signIn, until } from "../harness/page";
 import { ALINE, startWorld, type World } from "../harness/world";
-
-const FIXTURE_GAME = path.join(import.meta.dirname, "../fixtures/game/NanosWorld.exe");
 
 describe(
   "the settings page's game tab with a folder chosen in the system's picker",
@@ -17,10 +13,7 @@ describe(
     let gameFolder: string;
     before(async () => {
       world = await startWorld();
-      gameFolder = path.join(world.home, "Games", "Nanos World");
-      await mkdir(gameFolder, { recursive: true });
-      await copyFile(FIXTURE_GAME, path.join(gameFolder, "NanosWorld.exe"));
-      gameFolder = await realpath(gameFolder);
+      gameFolder = await world.installGame();
     });
     after(async () => world?.close());
 

@@ -1,4 +1,4 @@
-#include "lib/workers.hpp"
+#include "bridge/workers.hpp"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-#include "lib/dispatcher.hpp"
+#include "bridge/dispatcher.hpp"
 
 #include <atomic>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <regex>
 #include <string_view>
 
-#include "lib/origin.hpp"
+#include "bridge/origin.hpp"
 
 namespace tarnwick {
 
@@ -107,7 +107,7 @@ void Dispatcher::on_page_message(const platform::PageMessage& message) {
       if (result.is_ok()) {
         send(Json{{"id", id}, {"ok", true}, {"value", result.value()}});
       } else {
-        send(Json{{"id", id}, {"ok", false}, {"error", result.value()}});
+        send(Json{{"id", id}, {"ok", false}, {"error", result.error()}});
       }
     };
   };
@@ -115,7 +115,7 @@ void Dispatcher::on_page_message(const platform::PageMessage& message) {
     // Still answered when its id can be read, or the page would wait for ever.
     if (auto id = leading_request_id(message.text)) {
       reply_to(std::move(*id))(
-          CommandResult::error("malformed request: the message is not valid JSON text"));
+          CommandResult::fail("malformed request: the message is not valid JSON text"));
       return;
     }
   }
@@ -125,30 +125,30 @@ void Dispatcher::on_page_message(const platform::PageMessage& message) {
   }
   auto reply = reply_to(request["id"]);
   if (nested_too_deeply(message.text)) {
-    reply(CommandResult::error("malformed request: nested deeper than " +
-                               std::to_string(kMaxNesting) + " levels"));
+    reply(CommandResult::fail("malformed request: nested deeper than " +
+                              std::to_string(kMaxNesting) + " levels"));
     return;
   }
   if (!request.contains("cmd") || !request["cmd"].is_string()) {
-    reply(CommandResult::error("malformed request: `cmd` must be a command name"));
+    reply(CommandResult::fail("malformed request: `cmd` must be a command name"));
     return;
   }
   const std::string cmd = request["cmd"].get<std::string>();
   if (!permissions_.allows(cmd)) {
-    reply(CommandResult::error(permission_refusal(cmd, permissions_.id)));
+    reply(CommandResult::fail(permission_refusal(cmd, permissions_.id)));
     return;
   }
-  const CommandSpec* spec = registry_.find(cmd);
-  if (!spec) {
-    reply(CommandResult::error("Command " + cmd + " is not available in this build"));
+  const CommandRegistry::Entry* command = registry_.find(cmd);
+  if (!command) {
+    reply(CommandResult::fail("Command " + cmd + " is not available in this build"));
     return;
   }
   Json args = request.contains("args") ? request["args"] : Json::object();
-  if (auto refused = check_arguments(*spec, args)) {
-    reply(CommandResult::error(*refused));
+  if (auto checked = check_arguments(*command->declared, args); !checked) {
+    reply(CommandResult::fail(checked.error()));
     return;
   }
-  run(*spec, std::move(args), std::move(reply));
+  run(command->handler, std::move(args), std::move(reply));
 }
 
 void Dispatcher::run(const CommandSpec& spec, Json args, Reply reply) {
@@ -165,9 +165,9 @@ void Dispatcher::run(const CommandSpec& spec, Json args, Reply reply) {
         settle(spec.run(args));
       }
     } catch (const std::exception& e) {
-      settle(CommandResult::error(spec.name + " failed: " + e.what()));
+      settle(CommandResult::fail(spec.name + " failed: " + e.what()));
     } catch (...) {
-      settle(CommandResult::error(spec.name + " failed"));
+      settle(CommandResult::fail(spec.name + " failed"));
     }
   };
   switch (spec.thread) {

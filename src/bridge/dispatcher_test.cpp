@@ -1,4 +1,4 @@
-#include "lib/dispatcher.hpp"
+#include "bridge/dispatcher.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <set>
 #include <thread>
 
-#include "lib/identity.hpp"
 #include "lib/testing/eventually.hpp"
 
 namespace tarnwick {
@@ -46,6 +45,30 @@ class TestLoop {
   std::deque<std::function<void()>> tasks_;
 };
 
+// Registered on purpose in the tests below: a command existing in the host does not make it
+// callable.
+const char* const kOutside[] = {"window_set_size",
+                                "window_set_position",
+                                "window_show",
+                                "window_hide",
+                                "updater_download_and_install",
+                                "process_exit",
+                                "deep_link_register",
+                                "plugin:anything"};
+
+// The launcher's declarations, the commands above, and an optional argument to order calls by.
+const Contract& test_contract() {
+  static const Contract contract = [] {
+    Contract c = host_contract();
+    for (const char* name : kOutside) c.push_back({name, "none", {}});
+    for (auto& declared : c) {
+      if (declared.name == "is_nanos_world_running") declared.args = {{"n", ArgType::Number, true}};
+    }
+    return c;
+  }();
+  return contract;
+}
+
 class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest() {
@@ -56,12 +79,9 @@ class DispatcherTest : public ::testing::Test {
     });
   }
 
-  CommandSpec counting(std::string name, std::vector<ArgSpec> args = {},
-                       CommandThread thread = CommandThread::Background) {
+  CommandSpec counting(std::string name) {
     CommandSpec spec;
     spec.name = std::move(name);
-    spec.args = std::move(args);
-    spec.thread = thread;
     spec.run = [this](const Json& a) {
       ++runs;
       return CommandResult::ok(a);
@@ -90,7 +110,7 @@ class DispatcherTest : public ::testing::Test {
 
   std::thread::id main_thread = std::this_thread::get_id();
   TestLoop loop;
-  CommandRegistry registry;
+  CommandRegistry registry{test_contract()};
   Dispatcher dispatcher{registry, launcher_permissions(), "tarnwick-app://main",
                         [this](std::function<void()> t) { loop.post(std::move(t)); }};
   std::vector<Json> sent;
@@ -98,18 +118,9 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, RefusesEveryOperationOutsideThePermissionSetWithoutRunningIt) {
-  // Registered on purpose: a command existing in the host does not make it callable.
-  const char* outside[] = {"window_set_size",
-                           "window_set_position",
-                           "window_show",
-                           "window_hide",
-                           "updater_download_and_install",
-                           "process_exit",
-                           "deep_link_register",
-                           "plugin:anything"};
   int id = 0;
-  for (const char* name : outside) registry.add(counting(name));
-  for (const char* name : outside) {
+  for (const char* name : kOutside) registry.add(counting(name));
+  for (const char* name : kOutside) {
     send({{"id", ++id}, {"cmd", name}, {"args", Json::object()}});
     Json reply = reply_for(id);
     EXPECT_EQ(reply["ok"], false) << name;
@@ -120,8 +131,7 @@ TEST_F(DispatcherTest, RefusesEveryOperationOutsideThePermissionSetWithoutRunnin
 }
 
 TEST_F(DispatcherTest, RefusesMissingOrMistypedArgumentsBeforeTheCommandRuns) {
-  registry.add(counting("launch_nanos_world",
-                        {{"folderPath", ArgType::String}, {"args", ArgType::StringArray}}));
+  registry.add(counting("launch_nanos_world"));
   struct Case {
     Json args;
     const char* names;  // the argument the refusal must name
@@ -187,7 +197,6 @@ TEST_F(DispatcherTest, RunsGameCommandsOneAtATimeInArrivalOrderOffTheMainThread)
   std::atomic<bool> overlapped{false};
   CommandSpec spec;
   spec.name = "is_nanos_world_running";
-  spec.args = {{"n", ArgType::Number, /*optional=*/true}};
   spec.thread = CommandThread::GameWorker;
   spec.run = [&](const Json& a) {
     if (inside.fetch_add(1) != 0) overlapped = true;
@@ -227,7 +236,7 @@ TEST_F(DispatcherTest, SettlesEveryCallOnceEvenWhenTheBodyThrowsOrRepliesTwice) 
     reply(CommandResult::ok("/second"));
   };
   registry.add(twice);
-  send({{"id", 1}, {"cmd", "check_nanos_world"}});
+  send({{"id", 1}, {"cmd", "check_nanos_world"}, {"args", {{"folderPath", "C:/Game"}}}});
   send({{"id", 2}, {"cmd", "dialog_select_folder"}});
   EXPECT_THAT(reply_for(1)["error"].get<std::string>(), HasSubstr("disk gone"));
   EXPECT_EQ(reply_for(2)["value"], "/first");
@@ -261,7 +270,7 @@ TEST_F(DispatcherTest, AnswersUnknownCommandsAndRequestsWithoutAName) {
 }
 
 TEST_F(DispatcherTest, AnswersAMalformedMessageWhoseIdItCanReadWithAnError) {
-  registry.add(counting("store_set", {{"key", ArgType::String}, {"value", ArgType::Any}}));
+  registry.add(counting("store_set"));
   // What the page's JSON.stringify writes for a lone surrogate, a text cut short, and texts
   // whose id cannot be told.
   const std::pair<const char*, std::optional<int>> cases[] = {

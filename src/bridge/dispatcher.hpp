@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/command.hpp"
-#include "lib/command_registry.hpp"
-#include "lib/permissions.hpp"
-#include "lib/workers.hpp"
+#include "bridge/command.hpp"
+#include "bridge/command_registry.hpp"
+#include "bridge/permissions.hpp"
+#include "bridge/workers.hpp"
 #include "platform/window.hpp"
 
 namespace tarnwick {

@@ -1,4 +1,4 @@
-#include "lib/workers.hpp"
+#include "bridge/workers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,12 @@ TEST(WorkerPool, StoppingDropsQueuedTasksAndWaitsForTheRunningOneOnlyUntilTheDea
     });
     for (int i = 0; i < 3; ++i) pool->post([&queued_ran] { ++queued_ran; });
     started.get_future().wait();
-    if (c.running_task_ends) release.set_value();
+    if (c.running_task_ends) {
+      // Released before the stop, the worker could take a queued task first: empty the queue
+      // now (the other case leaves the dropping to stop itself).
+      pool->drop_queued();
+      release.set_value();
+    }
 
     EXPECT_EQ(pool->stop(Clock::now() + std::chrono::milliseconds(c.running_task_ends ? 5000 : 50)),
               c.running_task_ends);

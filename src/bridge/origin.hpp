@@ -1,7 +1,7 @@
 #pragma once
 // Which documents belong to the packed interface: who may speak on the command channel, and
 // where the window and its frames may go. Header-only, like lib/external_url.hpp's link rule,
-// so the window backends call the same rule without a link to lib/.
+// so the window backends call the same rule without linking the bridge.
 
 #include <string_view>
 

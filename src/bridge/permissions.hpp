@@ -1,6 +1,7 @@
 #pragma once
 // The set of host operations the interface may call. Everything not listed is refused
-// before it runs, whether or not a command of that name exists.
+// before it runs, whether or not a command of that name exists. The launcher's set is
+// generated from the permissions commands.json grants.
 
 #include <set>
 #include <string>
@@ -16,7 +17,7 @@ struct PermissionSet {
   bool allows(std::string_view command) const { return allowed.find(command) != allowed.end(); }
 };
 
-// "tarnwick-launcher", for the window "main".
+// "tarnwick-launcher", for the window "main": every command whose permission it grants.
 const PermissionSet& launcher_permissions();
 
 }  // namespace tarnwick
