@@ -4,12 +4,9 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 exe=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$root/tests/package/harness.sh"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
-
-. "$root/tests/package/harness.sh"
 
 bash "$root/scripts/package" --linux-exe "$exe" --version 1.0.51 --out "$work/out" --base-url http://127.0.0.1:9/files >/dev/null
 package=$work/out/tarnwick-1.0.51-linux-x86_64

@@ -5,9 +5,6 @@
 #   release_settings_test.sh
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 . "$root/tests/package/harness.sh"
 
 minisign -G -W -f -p "$work/test.pub" -s "$work/test.key" >/dev/null
