@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/build_settings.hpp"
+#include "platform/build_settings.hpp"
 #include "lib/csp.hpp"
 #include "lib/testing/process_harness.hpp"
 
@@ -18,7 +18,6 @@ namespace {
 
 using nlohmann::json;
 using testing::Child;
-using testing::command_output;
 using ::testing::HasSubstr;
 using testing::TempHome;
 
@@ -32,10 +31,10 @@ std::optional<json> stored(const TempHome& home, const std::string& key) {
 
 // The folder picker's window: the launcher's visible window that is not "Tarnwick".
 std::string picker_window(pid_t launcher) {
-  std::istringstream ids(command_output("xdotool search --onlyvisible --pid " +
-                                        std::to_string(launcher) + " 2>/dev/null"));
+  std::istringstream ids(testing::command_output("xdotool search --onlyvisible --pid " +
+                                                 std::to_string(launcher) + " 2>/dev/null"));
   for (std::string id; ids >> id;) {
-    if (command_output("xdotool getwindowname " + id) != "Tarnwick\n") return id;
+    if (testing::command_output("xdotool getwindowname " + id) != "Tarnwick\n") return id;
   }
   return {};
 }
@@ -124,13 +123,13 @@ TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecon
   // folder, reached with the picker's own shortcut), that folder's path.
   std::string picker;
   ASSERT_TRUE(testing::eventually([&] { return !(picker = picker_window(first.pid())).empty(); }));
-  command_output("xdotool windowfocus --sync " + picker + " key --clearmodifiers Escape");
+  testing::command_output("xdotool windowfocus --sync " + picker + " key --clearmodifiers Escape");
   ASSERT_TRUE(testing::eventually([&] { return pick_count(home) == 1; }));
   ASSERT_TRUE(testing::eventually([&] {
     // Navigation in the picker is asynchronous: ask again until it has answered.
     if (!(picker = picker_window(first.pid())).empty()) {
-      command_output("xdotool windowfocus --sync " + picker +
-                     " key --clearmodifiers alt+Home Return");
+      testing::command_output("xdotool windowfocus --sync " + picker +
+                              " key --clearmodifiers alt+Home Return");
     }
     return pick_count(home) == 2;
   }));

@@ -129,7 +129,7 @@ inline std::optional<std::string> read_text(const std::filesystem::path& file) {
   return s.str();
 }
 
-// What a fixed command line prints (no outside input reaches it).
+// Output of a fixed command line run by the shell (test helper; no outside input reaches it).
 inline std::string command_output(const std::string& command) {
   std::string out;
   if (FILE* p = ::popen(command.c_str(), "r")) {

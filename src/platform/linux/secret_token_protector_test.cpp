@@ -12,7 +12,6 @@ namespace tarnwick::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using tarnwick::testing::command_output;
 constexpr const char* kApp = "com.ostrelyn.launcher";
 
 bool secrets_answer() {
@@ -122,11 +121,11 @@ TEST_F(SecretServiceTest, AKeyringThatWouldPromptIsNeverMadeToAndTheKeyFileIsRem
   start_keyring(/*unlocked=*/false);
   // This keyring prompts: it can make its default keyring only through the system's "Choose
   // password for new keyring" prompt, which nobody here would ever answer.
-  const std::string created =
-      command_output("gdbus call --address '" + bus_address +
-                     "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
-                     "--method org.freedesktop.Secret.Service.CreateCollection "
-                     "\"{'org.freedesktop.Secret.Collection.Label': <'Login'>}\" default");
+  const std::string created = tarnwick::testing::command_output(
+      "gdbus call --address '" + bus_address +
+      "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+      "--method org.freedesktop.Secret.Service.CreateCollection "
+      "\"{'org.freedesktop.Secret.Collection.Label': <'Login'>}\" default");
   ASSERT_NE(created.find("/org/freedesktop/secrets/prompt/"), std::string::npos) << created;
   const std::size_t before = calls("CreateCollection") + calls("Unlock") + calls("Prompt");
 

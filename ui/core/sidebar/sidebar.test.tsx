@@ -7,12 +7,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NotificationList, UserRecord } from "../api/records";
 import { i18n } from "../i18n";
 import { initialSessionState, useSession } from "../session";
-import { server } from "../testing/server";
+import { API, server } from "../testing/server";
 import { userRecord } from "../testing/fixtures";
 import { useToastStore } from "../toasts";
 import { SignedInLayout } from "./SignedInLayout";
-
-const API = "http://api.test/api";
 
 function listOf(overrides: Partial<NotificationList> = {}): NotificationList {
   return {
@@ -67,6 +65,9 @@ function serve(state: ServerState) {
       return HttpResponse.json({ ok: true });
     }),
     http.get(`${API}/shop/me`, () => HttpResponse.json({ creditBalance: state.balance })),
+    // No published project: the navigation shows every entry the account allows.
+    http.get(`${API}/projects/published`, () => HttpResponse.json([])),
+    http.get(`${API}/projects/launcher-active`, () => HttpResponse.json({ projectId: null })),
   );
 }
 

@@ -10,12 +10,11 @@ import type { ShopCatalog, ShopProduct } from "@/core/api/records";
 import { i18n, initI18n } from "@/core/i18n";
 import { formatMoney, formatNumber } from "@/core/i18n/format";
 import { createQueryClient } from "@/core/shell";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import { shopKeys } from "../api/keys";
 import { FRESH_DIALOG, ProductDialog, type DialogState } from "./ProductDialog";
 import { ShopPage } from "./ShopPage";
 
-const API = "http://api.test/api";
 const pack = {
   id: "pack500",
   type: "CREDIT_PACK",
