@@ -31,7 +31,8 @@ export function renderScreen({
   queryClient = createQueryClient(),
   ...screen
 }: RenderOptions) {
-  const routes = "routes" in screen ? screen.routes : [{ path, element: screen.element }];
+  const routes =
+    "routes" in screen ? screen.routes : [{ path: path.split("?")[0], element: screen.element }];
   initI18n();
   const router = createMemoryRouter([...routes, { path: "*", element: <Landing /> }], {
     initialEntries: [path],
