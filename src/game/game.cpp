@@ -46,7 +46,7 @@ std::optional<std::string> Game::find() const {
   }
   // A stand-alone installation, outside Steam, lives under the local application data.
   if (flavor_ == GameFlavor::Windows) {
-    if (const auto local = env_.get("LOCALAPPDATA")) {
+    if (const auto local = platform::user_folder(platform::UserFolder::LocalData, env_, os())) {
       std::string folder = join_path(PathStyle::Windows, *local, "NanosWorld");
       if (check(folder)) return folder;
     }
@@ -106,7 +106,7 @@ void Game::ensure_start_menu_entry() const {
 }
 
 void Game::make_windows_shortcut() const {
-  const auto appdata = env_.get("APPDATA");
+  const auto appdata = platform::user_folder(platform::UserFolder::Data, env_, os());
   if (!appdata) return;
   const std::string shortcut =
       join_path(PathStyle::Windows, *appdata,
@@ -124,16 +124,10 @@ void Game::make_windows_shortcut() const {
 
 void Game::make_desktop_entry() const {
   // Desktop entries live in the user's data folder, by default ~/.local/share.
-  std::string data_home;
-  if (const auto xdg = env_.get("XDG_DATA_HOME"); xdg && xdg->starts_with('/')) {
-    data_home = *xdg;
-  } else if (const auto home = env_.get("HOME"); home && !home->empty()) {
-    data_home = join_path(PathStyle::Posix, *home, ".local/share");
-  } else {
-    return;
-  }
+  const auto data_home = platform::user_folder(platform::UserFolder::Data, env_, os());
+  if (!data_home) return;
   const std::string path =
-      join_path(PathStyle::Posix, data_home, {"applications", kDesktopEntryName});
+      join_path(PathStyle::Posix, *data_home, {"applications", desktop_entry_name()});
   if (fs_.exists(path)) return;
   const auto executable = processes_.current_executable();
   if (!executable) return;

@@ -14,6 +14,7 @@
 #include "platform/environment.hpp"
 #include "platform/filesystem.hpp"
 #include "platform/processes.hpp"
+#include "platform/user_folders.hpp"
 
 namespace tarnwick::game {
 
@@ -52,6 +53,9 @@ class Game {
   void ensure_start_menu_entry() const;
 
  private:
+  platform::Os os() const {
+    return flavor_ == GameFlavor::Windows ? platform::Os::Windows : platform::Os::Linux;
+  }
   PathStyle path_style() const {
     return flavor_ == GameFlavor::Windows ? PathStyle::Windows : PathStyle::Posix;
   }

@@ -14,7 +14,6 @@
 #include "bridge/dispatcher.hpp"
 #include "bridge/permissions.hpp"
 #include "bridge/workers.hpp"
-#include "lib/build_settings.hpp"
 #include "lib/context_thread.hpp"
 #include "lib/csp.hpp"
 #include "lib/deep_links.hpp"
@@ -25,6 +24,7 @@
 #include "lib/second_start.hpp"
 #include "lib/session_log.hpp"
 #include "lib/usage.hpp"
+#include "platform/build_settings.hpp"
 #include "platform/environment.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/start_refusal.hpp"
@@ -206,9 +206,9 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
     dispatcher.detach_page();
     platform::quit_ui_loop();
   };
-  std::string error;
-  window = platform::create_window(context.window, std::move(callbacks), &error);
-  if (!window) fatal("error while running tarnwick application: " + error);
+  auto made = platform::create_window(context.window, std::move(callbacks));
+  if (!made) fatal("error while running tarnwick application: " + made.error());
+  window = std::move(*made);
   platform::Window* page = window.get();
   dispatcher.attach_page([page](const std::string& text) { page->post_to_page(text); });
   // This start replaced a launcher that died: the link it carries (a payment's return) was

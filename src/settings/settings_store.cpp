@@ -5,8 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings/atomic_file.hpp"
-#include "settings/base64.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/base64.hpp"
+#include "platform/user_folders.hpp"
 
 namespace tarnwick::settings {
 
@@ -24,7 +25,7 @@ std::optional<Json> recover_token(const Json& stored, platform::TokenProtector* 
   const auto& text = stored.get_ref<const std::string&>();
   if (text.rfind(kProtectedMarker, 0) != 0) return stored;
   if (!protector) return std::nullopt;
-  auto bytes = base64_decode(std::string_view(text).substr(kProtectedMarker.size()));
+  auto bytes = platform::base64_decode(std::string_view(text).substr(kProtectedMarker.size()));
   if (!bytes) return std::nullopt;
   auto clear = protector->recover(*bytes);
   if (!clear) return std::nullopt;
@@ -38,7 +39,7 @@ std::optional<Json> recover_token(const Json& stored, platform::TokenProtector* 
 OpenResult SettingsStore::open(fs::path file, std::shared_ptr<platform::TokenProtector> protector) {
   Json values = Json::object();
   std::error_code ec;
-  remove_abandoned_temporaries(file);
+  platform::remove_abandoned_temporaries(file);
   if (fs::exists(file, ec)) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -101,7 +102,7 @@ std::optional<std::string> SettingsStore::save_locked(bool token_changed) {
   if (auto it = on_disk.find(kTokenKey); it != on_disk.end()) {
     auto bytes = protector_ ? protector_->protect(it->dump()) : std::nullopt;
     if (bytes) {
-      *it = std::string(kProtectedMarker) + base64_encode(*bytes);
+      *it = std::string(kProtectedMarker) + platform::base64_encode(*bytes);
     } else {
       // Never fall back to the clear value: without protection the token stays in memory
       // only, and the rest of the store is still saved.
@@ -110,8 +111,10 @@ std::optional<std::string> SettingsStore::save_locked(bool token_changed) {
           std::string(kSerialize) + " The session token could not be protected for this user.";
     }
   }
-  if (auto err = write_file_atomically(file_, on_disk.dump(2) + "\n")) {
-    return std::string(kSerialize) + " " + *err;
+  if (auto written = platform::write_file_atomically(file_, on_disk.dump(2) + "\n",
+                                                     {.label = "settings file"});
+      !written) {
+    return std::string(kSerialize) + " " + written.error();
   }
   return token_changed ? token_error : std::nullopt;
 }
@@ -140,21 +143,9 @@ void SettingsAccess::save_if_open() {
 
 std::optional<fs::path> default_settings_file(std::string_view app_id,
                                               const platform::Environment& env) {
-  fs::path base;
-#ifdef _WIN32
-  if (auto appdata = env.get("APPDATA"); appdata && !appdata->empty()) {
-    base = fs::path(std::u8string(appdata->begin(), appdata->end()));
-  }
-  if (!base.is_absolute()) return std::nullopt;
-#else
-  if (auto xdg = env.get("XDG_CONFIG_HOME"); xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
-    base = *xdg;
-  } else if (auto home = env.get("HOME"); home && fs::path(*home).is_absolute()) {
-    base = fs::path(*home) / ".config";
-  }
-#endif
-  if (base.empty()) return std::nullopt;
-  return base / std::string(app_id) / "settings.json";
+  const auto base = platform::user_folder(platform::UserFolder::Config, env);
+  if (!base) return std::nullopt;
+  return platform::path_from_utf8(*base) / platform::path_from_utf8(app_id) / "settings.json";
 }
 
 }  // namespace tarnwick::settings

@@ -63,7 +63,7 @@ check "tarnwick --help prints its options in one screen (24 lines of 80 columns)
 
 # Every library the launcher links comes from a package install.sh names, one those depend on
 # directly, or the base system.
-runtime=$(sed -n 's/^runtime_packages="\(.*\)"/\1/p' "$root/packaging/linux/install.sh")
+runtime=$(sed -n 's/^runtime_packages="\(.*\)"/\1/p' "$work/unpacked/install.sh")
 for pkg in $runtime; do
   runtime="$runtime $(dpkg-query -W -f='${Depends}' "$pkg" 2>/dev/null | tr ',|' '\n\n' | sed 's/(.*)//; s/:any//; s/ //g')"
 done

@@ -62,7 +62,7 @@ class WebKitWindow final : public Window {
     }
   }
 
-  bool build(std::string* error);
+  Status build();
 
   std::string label() const override { return options_.description.label; }
   void minimize() override {
@@ -280,7 +280,7 @@ void WebKitWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSess
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 
-bool WebKitWindow::build(std::string* error) {
+Status WebKitWindow::build() {
   const auto& d = options_.description;
   // The web view's own storage (the interface's preferences) outlives the process, in the
   // user's data and cache folders under the application's identifier.
@@ -311,9 +311,8 @@ bool WebKitWindow::build(std::string* error) {
                    G_CALLBACK(on_message), this);
   if (!webkit_user_content_manager_register_script_message_handler_in_world(content, kChannel,
                                                                             kChannelWorld)) {
-    if (error) *error = "cannot register the command channel";
     g_object_unref(content);
-    return false;
+    return Status::fail("cannot register the command channel");
   }
   WebKitUserScript* channel = webkit_user_script_new_for_world(
       kChannelScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -380,16 +379,17 @@ bool WebKitWindow::build(std::string* error) {
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);
   webkit_web_view_load_uri(view_, d.entry_url.c_str());
-  return true;
+  return ok_status();
 }
 
 }  // namespace
 
-std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks,
-                                      std::string* error) {
+Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
+                                              WindowCallbacks callbacks) {
   auto window = std::make_unique<WebKitWindow>(options, std::move(callbacks));
-  if (!window->build(error)) return nullptr;
-  return window;
+  if (auto built = window->build(); !built)
+    return Result<std::unique_ptr<Window>>::fail(built.error());
+  return Result<std::unique_ptr<Window>>::ok(std::move(window));
 }
 
 }  // namespace tarnwick::platform

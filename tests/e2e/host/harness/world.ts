@@ -5,9 +5,9 @@ import { createConnection } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { remote } from "webdriverio";
-import { startDevApi, type DevApi } from "../../harness/devapi";
-import { repoRoot } from "../../harness/paths";
-import { freePort, waitUntil } from "../../harness/ports";
+import { startDevApi, type DevApi } from "../../harness/devapi.ts";
+import { repoRoot } from "../../harness/paths.ts";
+import { freePort, waitUntil } from "../../harness/ports.ts";
 
 export type Browser = Awaited<ReturnType<typeof remote>>;
 

@@ -3,9 +3,9 @@ import { existsSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { waitUntil } from "../../harness/ports";
-import { shot, signIn, until } from "../harness/page";
-import { ALINE, startWorld, type World } from "../harness/world";
+import { waitUntil } from "../../harness/ports.ts";
+import { shot, signIn, until } from "../harness/page.ts";
+import { ALINE, startWorld, type World } from "../harness/world.ts";
 
 const SERVER = { id: "srv_tarnwick_main", endpoint: "127.0.0.1:7777" };
 

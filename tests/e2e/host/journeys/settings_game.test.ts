@@ -1,9 +1,9 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { waitUntil } from "../../harness/ports";
-import { chooseFolderInPicker } from "../harness/picker";
-import { hasText, press, shot, signIn, until } from "../harness/page";
-import { ALINE, startWorld, type World } from "../harness/world";
+import { waitUntil } from "../../harness/ports.ts";
+import { chooseFolderInPicker } from "../harness/picker.ts";
+import { hasText, press, shot, signIn, until } from "../harness/page.ts";
+import { ALINE, startWorld, type World } from "../harness/world.ts";
 
 describe(
   "the settings page's game tab with a folder chosen in the system's picker",

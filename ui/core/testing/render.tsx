@@ -1,16 +1,15 @@
 import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
+import type { ReactElement } from "react";
 import { I18nextProvider } from "react-i18next";
 import { createMemoryRouter, RouterProvider, useLocation, type RouteObject } from "react-router";
 import { render } from "@testing-library/react";
-import { http, HttpResponse } from "msw";
-import { applyLanguage, i18n, initI18n } from "@/core/i18n";
-import { resetSession, useSession } from "@/core/session";
-import { setAuthToken } from "@/core/api/client";
-import type { UserRecord } from "@/core/api/records";
-import { createQueryClient } from "@/core/shell";
-import { ToastStack, useToastStore } from "@/core/toasts";
-
-export const API = "http://api.test/api";
+import { HttpResponse } from "msw";
+import { applyLanguage, i18n, initI18n } from "../i18n";
+import { resetSession, useSession } from "../session";
+import { setAuthToken } from "../api/client";
+import type { UserRecord } from "../api/records";
+import { createQueryClient } from "../shell";
+import { ToastStack, useToastStore } from "../toasts";
 
 /** A path the screens navigate to, drawn as its own name so tests can wait for it. */
 function Landing() {
@@ -18,14 +17,22 @@ function Landing() {
   return <p data-testid="landed">{location.pathname + location.search}</p>;
 }
 
-export interface RenderOptions {
+export type RenderOptions = {
   path: string;
-  routes: RouteObject[];
   queryClient?: QueryClient;
-}
+} & ({ routes: RouteObject[] } | { element: ReactElement });
 
-/** The screen under test with the real catalogues, Query cache, toasts and a memory router. */
-export function renderScreen({ path, routes, queryClient = createQueryClient() }: RenderOptions) {
+/**
+ * The screen under test with the real catalogues, Query cache, toasts and a memory router: its
+ * own routes, or one `element` at `path`. Any other path draws as its name (test id "landed").
+ */
+export function renderScreen({
+  path,
+  queryClient = createQueryClient(),
+  ...screen
+}: RenderOptions) {
+  const routes =
+    "routes" in screen ? screen.routes : [{ path: path.split("?")[0], element: screen.element }];
   initI18n();
   const router = createMemoryRouter([...routes, { path: "*", element: <Landing /> }], {
     initialEntries: [path],
@@ -50,27 +57,15 @@ export function resetInterface() {
   window.localStorage.removeItem("tarnwick.locale");
 }
 
-export function makeUser(overrides: Partial<UserRecord> = {}): UserRecord {
-  return {
-    id: "u-1",
-    username: "Aldric",
-    email: "aldric@tarnwick.fr",
-    role: "PLAYER",
-    discordId: null,
-    steamId: null,
-    whitelistStatus: "none",
-    hasContestedBan: false,
-    ...overrides,
-  };
-}
-
 /** Puts a session in the store as a finished start-up would. */
 export function signIn(user: UserRecord, token = "token-1") {
   setAuthToken(token);
   useSession.setState({ user, token, isAuthenticated: true, isInitialized: true });
 }
 
+/** The toasts on screen, oldest first. */
+export const toastsShown = () =>
+  useToastStore.getState().toasts.map(({ type, title, message }) => ({ type, title, message }));
+
 export const errorReply = (status: number, message?: unknown) =>
   HttpResponse.json(message === undefined ? {} : { message }, { status });
-
-export { http, HttpResponse };

@@ -1,18 +1,11 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { render } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
-import type { ReactElement } from "react";
-import { I18nextProvider } from "react-i18next";
-import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
 import type { ProjectRecord, SiteState, UserRecord } from "@/core/api/records";
-import { i18n } from "@/core/i18n";
+import { useProjectSelection } from "@/core/project";
 import { useSession } from "@/core/session";
-import { server } from "@/core/testing/server";
-import { useToastStore } from "@/core/toasts";
+import { API, server } from "@/core/testing/server";
+import { resetInterface } from "@/core/testing/render";
 import { defaultServerStatus, idleQueueState } from "../model/queue";
 import { usePlayStore } from "../store/play_store";
-
-export const API = "http://api.test/api";
 
 export function project(overrides: Partial<ProjectRecord> = {}): ProjectRecord {
   return {
@@ -58,55 +51,17 @@ export function serveWorld(world: World) {
 
 /** Puts the singleton stores back to how a fresh page has them. */
 export function resetStores(user: UserRecord | null) {
+  useProjectSelection.setState({ selectedProjectId: null });
   usePlayStore.setState({
-    selectedProjectId: null,
     serverStatus: defaultServerStatus(),
     downloadState: { status: "idle", progress: 0 },
     queueState: idleQueueState(),
   });
+  resetInterface();
   useSession.setState({
     user,
     token: user ? "tok" : null,
     isAuthenticated: user !== null,
     isInitialized: true,
   });
-  useToastStore.setState({ toasts: [] });
 }
-
-function Where() {
-  return <output data-testid="location">{useLocation().pathname}</output>;
-}
-
-/** Renders `element` at `path` with the real providers and a memory router. */
-export function renderAt(path: string, element: ReactElement) {
-  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  const other = (p: string) => ({ path: p, element: <Where /> });
-  const router = createMemoryRouter(
-    [
-      {
-        path,
-        element: (
-          <>
-            {element}
-            <Where />
-          </>
-        ),
-      },
-      ...["/recruitment", "/reglement", "/settings", "/patchnotes", "/tickets", "/hub"]
-        .filter((p) => p !== path)
-        .map(other),
-    ],
-    { initialEntries: [path] },
-  );
-  const utils = render(
-    <QueryClientProvider client={queryClient}>
-      <I18nextProvider i18n={i18n}>
-        <RouterProvider router={router} />
-      </I18nextProvider>
-    </QueryClientProvider>,
-  );
-  return { ...utils, queryClient, router };
-}
-
-export const toastsShown = () =>
-  useToastStore.getState().toasts.map(({ type, title, message }) => ({ type, title, message }));

@@ -13,9 +13,9 @@
 #include <stop_token>
 #include <vector>
 
-#include "update/http.hpp"
+#include "platform/http.hpp"
 
-namespace tarnwick::update {
+namespace tarnwick::platform {
 namespace {
 
 void init_curl() {
@@ -200,6 +200,6 @@ std::unique_ptr<HttpClient> make_http_client(const HttpPolicy& policy) {
   return std::make_unique<CurlHttpClient>(policy);
 }
 
-}  // namespace tarnwick::update
+}  // namespace tarnwick::platform
 
 #endif

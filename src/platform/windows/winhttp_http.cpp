@@ -9,10 +9,10 @@
 #include <stop_token>
 #include <vector>
 
-#include "update/http.hpp"
-#include "update/win_text.hpp"
+#include "platform/http.hpp"
+#include "platform/windows/win32_text.hpp"
 
-namespace tarnwick::update {
+namespace tarnwick::platform {
 namespace {
 
 constexpr const char* kStopped = "the update transfer was stopped: the launcher is closing";
@@ -74,10 +74,10 @@ class WinHttpClient final : public HttpClient {
     if (auto allowed = check_url_allowed(url, policy_.allow_loopback_http); !allowed)
       return allowed;
     auto fail = [&](const char* step) {
-      return Status::fail("the update request to " + url + " failed (" + step +
-                          "): " + describe_win32_error(GetLastError()));
+      return Status::fail("the update request to " + url + " failed (" + step + "): " +
+                          win32::describe_error(GetLastError(), GetModuleHandleW(L"winhttp.dll")));
     };
-    auto wide_url = widen(url);
+    auto wide_url = win32::widen(url);
     if (!wide_url) return Status::fail("the update address is not valid UTF-8");
 
     URL_COMPONENTS parts{};
@@ -93,7 +93,7 @@ class WinHttpClient final : public HttpClient {
     if (path.empty()) path = L"/";
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
 
-    auto agent = widen(policy_.user_agent).value_or(L"Tarnwick");
+    auto agent = win32::widen(policy_.user_agent).value_or(L"Tarnwick");
     // The automatic proxy setting needs Windows 8.1; older systems (and wine) use the default.
     HINTERNET opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
@@ -165,6 +165,6 @@ std::unique_ptr<HttpClient> make_http_client(const HttpPolicy& policy) {
   return std::make_unique<WinHttpClient>(policy);
 }
 
-}  // namespace tarnwick::update
+}  // namespace tarnwick::platform
 
 #endif

@@ -1,9 +1,9 @@
-#include "update/base64.hpp"
+#include "platform/base64.hpp"
 
 #include <array>
 #include <cstdint>
 
-namespace tarnwick::update {
+namespace tarnwick::platform {
 namespace {
 
 constexpr std::string_view kAlphabet =
@@ -80,4 +80,4 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
-}  // namespace tarnwick::update
+}  // namespace tarnwick::platform

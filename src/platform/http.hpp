@@ -1,6 +1,6 @@
 #pragma once
-// The updater's view of HTTP: a small GET for the feed and a streamed GET for packages.
-// libcurl backs it on Linux (curl_http.cpp), WinHTTP on Windows (winhttp_http.cpp).
+// HTTP as the updater uses it: a small GET for the feed and a streamed GET for packages.
+// libcurl backs it on Linux (linux/curl_http.cpp), WinHTTP on Windows (windows/winhttp_http.cpp).
 
 #include <chrono>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "platform/result.hpp"
 
-namespace tarnwick::update {
+namespace tarnwick::platform {
 
 struct HttpPolicy {
   // Plain http is accepted only towards loopback, and only in development builds.
@@ -51,4 +51,4 @@ std::unique_ptr<HttpClient> make_http_client(const HttpPolicy& policy);
 // https anywhere; http only to 127.0.0.0/8, localhost or [::1] when allowed. Nothing else.
 Status check_url_allowed(std::string_view url, bool allow_loopback_http);
 
-}  // namespace tarnwick::update
+}  // namespace tarnwick::platform

@@ -1,8 +1,8 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { api } from "@/core/api/client";
-import type { LauncherActiveProject, ProjectRecord } from "@/core/api/records";
-import { usePlayStore } from "../store/play_store";
-import { playKeys } from "./keys";
+import { api } from "../api/client";
+import { sharedKeys } from "../api/query_keys";
+import type { LauncherActiveProject, ProjectRecord } from "../api/records";
+import { useProjectSelection } from "./selection";
 
 export const PUBLISHED_PROJECTS_PERIOD_MS = 5000;
 
@@ -12,7 +12,7 @@ export const PUBLISHED_PROJECTS_PERIOD_MS = 5000;
  */
 export async function getPublishedProjects(
   signal?: AbortSignal,
-  hydrate: (projectId: string) => void = (id) => usePlayStore.getState().hydrateSelectedProject(id),
+  hydrate: (projectId: string) => void = (id) => useProjectSelection.getState().hydrate(id),
 ): Promise<ProjectRecord[]> {
   const [published, active] = await Promise.all([
     api.get<ProjectRecord[]>("/projects/published", { signal }),
@@ -27,7 +27,7 @@ export async function getPublishedProjects(
 
 export const publishedProjectsQuery = () =>
   queryOptions({
-    queryKey: playKeys.publishedProjects(),
+    queryKey: sharedKeys.publishedProjects(),
     queryFn: ({ signal }) => getPublishedProjects(signal),
     staleTime: PUBLISHED_PROJECTS_PERIOD_MS,
     refetchInterval: PUBLISHED_PROJECTS_PERIOD_MS,

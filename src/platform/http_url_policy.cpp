@@ -2,9 +2,9 @@
 #include <cctype>
 #include <string>
 
-#include "update/http.hpp"
+#include "platform/http.hpp"
 
-namespace tarnwick::update {
+namespace tarnwick::platform {
 namespace {
 
 std::string lower(std::string_view s) {
@@ -53,4 +53,4 @@ Status check_url_allowed(std::string_view url, bool allow_loopback_http) {
   return refused();
 }
 
-}  // namespace tarnwick::update
+}  // namespace tarnwick::platform

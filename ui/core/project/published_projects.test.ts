@@ -1,9 +1,9 @@
 import { http, HttpResponse } from "msw";
-import { describe, expect, it } from "vitest";
-import { server } from "@/core/testing/server";
-import { getPublishedProjects } from "./get_published_projects";
+import { describe, expect, it, vi } from "vitest";
+import { API, server } from "../testing/server";
+import { getPublishedProjects } from "./published_projects";
+import { useProjectSelection } from "./selection";
 
-const API = "http://api.test/api";
 const a = { id: "a", name: "A", icon: "A", capabilities: [] };
 const b = { id: "b", name: "B", icon: "B", capabilities: [] };
 
@@ -40,5 +40,21 @@ describe("Project selection", () => {
     const hydrated: string[] = [];
     await expect(getPublishedProjects(undefined, (id) => hydrated.push(id))).rejects.toBeTruthy();
     expect(hydrated).toEqual([]);
+  });
+});
+
+describe("the player's choice", () => {
+  it("switches the project at once and keeps it when the server does not record it", async () => {
+    let body: unknown;
+    server.use(
+      http.patch(`${API}/projects/launcher-active`, async ({ request }) => {
+        body = await request.json();
+        return HttpResponse.json({ message: "nope" }, { status: 500 });
+      }),
+    );
+    useProjectSelection.getState().select("p2");
+    expect(useProjectSelection.getState().selectedProjectId).toBe("p2");
+    await vi.waitFor(() => expect(body).toEqual({ projectId: "p2" }));
+    expect(useProjectSelection.getState().selectedProjectId).toBe("p2");
   });
 });

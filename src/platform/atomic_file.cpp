@@ -1,4 +1,4 @@
-#include "settings/atomic_file.hpp"
+#include "platform/atomic_file.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +9,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+
+#include "platform/windows/win32_text.hpp"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -16,47 +18,53 @@
 #include <unistd.h>
 #endif
 
-namespace tarnwick::settings {
+namespace tarnwick::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string describe(const fs::path& path, const std::string& what, int err) {
-  return what + " " + path.string() + ": " + std::strerror(err);
+Status fail_with(std::string what, int err) {
+  return Status::fail(std::move(what) + ": " + std::strerror(err));
 }
 
-std::optional<std::string> make_parent(const fs::path& file) {
+Status make_parent(const fs::path& file) {
   auto parent = file.parent_path();
-  if (parent.empty()) return std::nullopt;
+  if (parent.empty()) return ok_status();
   std::error_code ec;
   bool created = fs::create_directories(parent, ec);
-  if (ec) return "could not create the folder " + parent.string() + ": " + ec.message();
+  if (ec)
+    return Status::fail("the folder " + parent.string() + " could not be created: " + ec.message());
 #ifndef _WIN32
   if (created) ::chmod(parent.c_str(), 0700);
 #else
   (void)created;
 #endif
-  return std::nullopt;
+  return ok_status();
 }
 
 }  // namespace
 
 #ifndef _WIN32
 
-std::optional<std::string> write_file_atomically(const fs::path& file, std::string_view content) {
-  if (auto err = make_parent(file)) return err;
+Status write_file_atomically(const fs::path& file, std::string_view content,
+                             const AtomicWrite& how) {
+  if (auto made = make_parent(file); !made) return made;
   // Named after this process, so that a later open tells whose it is (see below).
   std::string temp = (file.parent_path() / ("." + file.filename().string() + "." +
                                             std::to_string(::getpid()) + ".XXXXXX"))
                          .string();
-  int fd = ::mkstemp(temp.data());  // created 0600
-  if (fd < 0) return describe(file.parent_path(), "could not create a temporary file in", errno);
-  auto fail = [&](const std::string& what) {
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
+  if (fd < 0) {
+    return fail_with(
+        "the folder " + file.parent_path().string() + " does not accept the new " + how.label,
+        errno);
+  }
+  auto abandon = [&](const std::string& what) {
     int err = errno;
     ::close(fd);
     ::unlink(temp.c_str());
-    return describe(temp, what, err);
+    return fail_with(what, err);
   };
   const char* p = content.data();
   std::size_t left = content.size();
@@ -64,21 +72,24 @@ std::optional<std::string> write_file_atomically(const fs::path& file, std::stri
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail("could not write");
+      return abandon("the new " + how.label + " could not be written");
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) return fail("could not flush");
+  if (how.posix_mode != 0600 && ::fchmod(fd, how.posix_mode) != 0) {
+    return abandon("the new " + how.label + " could not be given its permissions");
+  }
+  if (::fsync(fd) != 0) return abandon("the new " + how.label + " could not be saved");
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    return describe(temp, "could not close", err);
+    return fail_with("the new " + how.label + " could not be saved", err);
   }
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    return describe(file, "could not replace", err);
+    return fail_with("the " + how.label + " " + file.string() + " could not be replaced", err);
   }
   // The rename itself must reach the disk too, or a power cut could bring back the old file.
   int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
@@ -87,13 +98,14 @@ std::optional<std::string> write_file_atomically(const fs::path& file, std::stri
     ::fsync(dir);
     ::close(dir);
   }
-  return std::nullopt;
+  return ok_status();
 }
 
 #else
 
-std::optional<std::string> write_file_atomically(const fs::path& file, std::string_view content) {
-  if (auto err = make_parent(file)) return err;
+Status write_file_atomically(const fs::path& file, std::string_view content,
+                             const AtomicWrite& how) {
+  if (auto made = make_parent(file); !made) return made;
   fs::path temp;
   int fd = -1;
   for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -103,31 +115,35 @@ std::optional<std::string> write_file_atomically(const fs::path& file, std::stri
     fd = ::_wopen(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return describe(file.parent_path(), "could not create a temporary file in", errno);
-  auto fail = [&](const std::string& what) {
+  if (fd < 0) {
+    return fail_with(
+        "the folder " + file.parent_path().string() + " does not accept the new " + how.label,
+        errno);
+  }
+  auto abandon = [&](const std::string& what) {
     int err = errno;
     ::_close(fd);
     ::_wunlink(temp.c_str());
-    return describe(temp, what, err);
+    return fail_with(what, err);
   };
   const char* p = content.data();
   std::size_t left = content.size();
   while (left > 0) {
     int n = ::_write(fd, p, static_cast<unsigned>(left > 1u << 30 ? 1u << 30 : left));
-    if (n < 0) return fail("could not write");
+    if (n < 0) return abandon("the new " + how.label + " could not be written");
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::_commit(fd) != 0) return fail("could not flush");
+  if (::_commit(fd) != 0) return abandon("the new " + how.label + " could not be saved");
   ::_close(fd);
   if (!MoveFileExW(temp.c_str(), file.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD err = GetLastError();
     ::_wunlink(temp.c_str());
-    return "could not replace " + file.string() + ": " +
-           std::system_category().message(static_cast<int>(err));
+    return Status::fail("the " + how.label + " " + file.string() +
+                        " could not be replaced: " + win32::describe_error(err));
   }
-  return std::nullopt;
+  return ok_status();
 }
 
 #endif
@@ -176,4 +192,4 @@ void remove_abandoned_temporaries(const fs::path& file) {
   }
 }
 
-}  // namespace tarnwick::settings
+}  // namespace tarnwick::platform

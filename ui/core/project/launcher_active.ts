@@ -1,4 +1,4 @@
-import { api } from "@/core/api/client";
+import { api } from "../api/client";
 
 /** PATCH "/projects/launcher-active": the server remembers the player's project. */
 export async function setLauncherActive(projectId: string): Promise<void> {

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { heroOverArt, suiteJourney } from "../harness";
+import { heroOverArt, suiteJourney } from "../harness/index.ts";
 
 // A whitelisted member with Discord and Steam linked, from the stand-in's fixtures; her project's
 // server already has other players waiting, so she gets a real place in the queue.
