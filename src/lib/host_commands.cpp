@@ -38,8 +38,8 @@ std::vector<CommandSpec> store_commands(settings::SettingsAccess& settings) {
   specs[0].thread = CommandThread::StoreWorker;
   specs[0].run = [&settings](const Json& args) {
     auto opened = settings.store();
-    if (!opened.store) return CommandResult::fail(opened.error);
-    auto value = opened.store->get(args["key"].get<std::string>());
+    if (!opened) return CommandResult::fail(opened.error());
+    auto value = (*opened)->get(args["key"].get<std::string>());
     if (!value) return CommandResult::ok(Json{{"found", false}});
     return CommandResult::ok(Json{{"found", true}, {"value", *value}});
   };
@@ -47,19 +47,17 @@ std::vector<CommandSpec> store_commands(settings::SettingsAccess& settings) {
   specs[1].thread = CommandThread::StoreWorker;
   specs[1].run = [&settings](const Json& args) {
     auto opened = settings.store();
-    if (!opened.store) return CommandResult::fail(opened.error);
-    if (auto err = opened.store->set(args["key"].get<std::string>(), args["value"]))
-      return CommandResult::fail(*err);
-    return CommandResult::ok(nullptr);
+    if (!opened) return CommandResult::fail(opened.error());
+    auto saved = (*opened)->set(args["key"].get<std::string>(), args["value"]);
+    return saved ? CommandResult::ok(nullptr) : CommandResult::fail(saved.error());
   };
   specs[2].name = "store_delete";
   specs[2].thread = CommandThread::StoreWorker;
   specs[2].run = [&settings](const Json& args) {
     auto opened = settings.store();
-    if (!opened.store) return CommandResult::fail(opened.error);
-    if (auto err = opened.store->remove(args["key"].get<std::string>()))
-      return CommandResult::fail(*err);
-    return CommandResult::ok(nullptr);
+    if (!opened) return CommandResult::fail(opened.error());
+    auto saved = (*opened)->remove(args["key"].get<std::string>());
+    return saved ? CommandResult::ok(nullptr) : CommandResult::fail(saved.error());
   };
   return specs;
 }

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -24,89 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Status fail_with(std::string what, int err) {
-  return Status::fail(std::move(what) + ": " + std::strerror(err));
-}
+// The few file calls that differ between the systems. Temporaries are named "." + the file's
+// name + "." + the writer's process id + "." + a suffix, so that a later open tells whose
+// each one is (remove_abandoned_temporaries).
+#ifdef _WIN32
 
-Status make_parent(const fs::path& file) {
-  auto parent = file.parent_path();
-  if (parent.empty()) return ok_status();
-  std::error_code ec;
-  bool created = fs::create_directories(parent, ec);
-  if (ec)
-    return Status::fail("the folder " + parent.string() + " could not be created: " + ec.message());
-#ifndef _WIN32
-  if (created) ::chmod(parent.c_str(), 0700);
-#else
-  (void)created;
-#endif
-  return ok_status();
-}
-
-}  // namespace
-
-#ifndef _WIN32
-
-Status write_file_atomically(const fs::path& file, std::string_view content,
-                             const AtomicWrite& how) {
-  if (auto made = make_parent(file); !made) return made;
-  // Named after this process, so that a later open tells whose it is (see below).
-  std::string temp = (file.parent_path() / ("." + file.filename().string() + "." +
-                                            std::to_string(::getpid()) + ".XXXXXX"))
-                         .string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
-  if (fd < 0) {
-    return fail_with(
-        "the folder " + file.parent_path().string() + " does not accept the new " + how.label,
-        errno);
-  }
-  auto abandon = [&](const std::string& what) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail_with(what, err);
-  };
-  const char* p = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon("the new " + how.label + " could not be written");
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (how.posix_mode != 0600 && ::fchmod(fd, how.posix_mode) != 0) {
-    return abandon("the new " + how.label + " could not be given its permissions");
-  }
-  if (::fsync(fd) != 0) return abandon("the new " + how.label + " could not be saved");
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    return fail_with("the new " + how.label + " could not be saved", err);
-  }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    return fail_with("the " + how.label + " " + file.string() + " could not be replaced", err);
-  }
-  // The rename itself must reach the disk too, or a power cut could bring back the old file.
-  int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return ok_status();
-}
-
-#else
-
-Status write_file_atomically(const fs::path& file, std::string_view content,
-                             const AtomicWrite& how) {
-  if (auto made = make_parent(file); !made) return made;
-  fs::path temp;
+int open_temporary(const fs::path& file, fs::path& temp) {
   int fd = -1;
   for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = file.parent_path() /
@@ -115,40 +39,66 @@ Status write_file_atomically(const fs::path& file, std::string_view content,
     fd = ::_wopen(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    return fail_with(
-        "the folder " + file.parent_path().string() + " does not accept the new " + how.label,
-        errno);
-  }
-  auto abandon = [&](const std::string& what) {
-    int err = errno;
-    ::_close(fd);
-    ::_wunlink(temp.c_str());
-    return fail_with(what, err);
-  };
-  const char* p = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    int n = ::_write(fd, p, static_cast<unsigned>(left > 1u << 30 ? 1u << 30 : left));
-    if (n < 0) return abandon("the new " + how.label + " could not be written");
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::_commit(fd) != 0) return abandon("the new " + how.label + " could not be saved");
-  ::_close(fd);
-  if (!MoveFileExW(temp.c_str(), file.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD err = GetLastError();
-    ::_wunlink(temp.c_str());
-    return Status::fail("the " + how.label + " " + file.string() +
-                        " could not be replaced: " + win32::describe_error(err));
+  return fd;
+}
+long write_some(int fd, const char* data, std::size_t size) {
+  return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+bool set_mode(int, unsigned) { return true; }
+bool flush(int fd) { return ::_commit(fd) == 0; }
+bool close_file(int fd) { return ::_close(fd) == 0; }
+void remove_file(const fs::path& path) { ::_wunlink(path.c_str()); }
+// The write-through move also reaches the disk before it returns.
+Status replace(const fs::path& temp, const fs::path& file) {
+  if (MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return ok_status();
+  return Status::fail(win32::describe_error(GetLastError()));
+}
+void chmod_private_folder(const fs::path&) {}
+
+#else
+
+int open_temporary(const fs::path& file, fs::path& temp) {
+  std::string name = (file.parent_path() / ("." + file.filename().string() + "." +
+                                            std::to_string(::getpid()) + ".XXXXXX"))
+                         .string();
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // created 0600
+  temp = name;
+  return fd;
+}
+long write_some(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+bool set_mode(int fd, unsigned mode) { return mode == 0600 || ::fchmod(fd, mode) == 0; }
+bool flush(int fd) { return ::fsync(fd) == 0; }
+bool close_file(int fd) { return ::close(fd) == 0; }
+void remove_file(const fs::path& path) { ::unlink(path.c_str()); }
+Status replace(const fs::path& temp, const fs::path& file) {
+  if (::rename(temp.c_str(), file.c_str()) != 0) return Status::fail(std::strerror(errno));
+  // The rename itself must reach the disk too, or a power cut could bring back the old file.
+  const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return ok_status();
 }
+void chmod_private_folder(const fs::path& folder) { ::chmod(folder.c_str(), 0700); }
 
 #endif
 
-namespace {
+Status fail_with(std::string what, int err) {
+  return Status::fail(std::move(what) + ": " + std::strerror(err));
+}
+
+Status make_parent(const fs::path& file) {
+  auto parent = file.parent_path();
+  if (parent.empty()) return ok_status();
+  std::error_code ec;
+  if (fs::create_directories(parent, ec)) chmod_private_folder(parent);
+  if (ec)
+    return Status::fail("the folder " + parent.string() + " could not be created: " + ec.message());
+  return ok_status();
+}
 
 // Whether the process `pid` still runs. A reused id keeps a dead writer's file until a
 // later open, which is harmless; removing a live writer's file would fail its save.
@@ -167,9 +117,46 @@ bool process_runs(unsigned long pid) {
 
 }  // namespace
 
+Status write_file_atomically(const fs::path& file, std::string_view content,
+                             const AtomicWrite& how) {
+  if (auto made = make_parent(file); !made) return made;
+  fs::path temp;
+  const int fd = open_temporary(file, temp);
+  if (fd < 0) {
+    return fail_with(
+        "the folder " + file.parent_path().string() + " does not accept the new " + how.label,
+        errno);
+  }
+  const auto abandon = [&](const std::string& what) {
+    const int err = errno;
+    close_file(fd);
+    remove_file(temp);
+    return fail_with(what, err);
+  };
+  for (std::size_t done = 0; done < content.size();) {
+    const long n = write_some(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return abandon("the new " + how.label + " could not be written");
+    done += static_cast<std::size_t>(n);
+  }
+  if (!set_mode(fd, how.posix_mode))
+    return abandon("the new " + how.label + " could not be given its permissions");
+  if (!flush(fd)) return abandon("the new " + how.label + " could not be saved");
+  if (!close_file(fd)) {
+    const int err = errno;
+    remove_file(temp);
+    return fail_with("the new " + how.label + " could not be saved", err);
+  }
+  if (auto replaced = replace(temp, file); !replaced) {
+    remove_file(temp);
+    return Status::fail("the " + how.label + " " + file.string() +
+                        " could not be replaced: " + replaced.error());
+  }
+  return ok_status();
+}
+
 void remove_abandoned_temporaries(const fs::path& file) {
-  // Both platforms name their temporaries "." + the file's name + "." + the writer's process
-  // id + "." + a suffix. Native strings: any other name in the folder compares without conversion.
+  // Native strings: any other name in the folder compares without conversion.
   const auto dot = fs::path(".").native();
   const auto prefix = dot + file.filename().native() + dot;
   std::error_code ec;
