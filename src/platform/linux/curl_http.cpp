@@ -1,7 +1,5 @@
 // libcurl transport (Linux). TLS peer and host verification stay on; the protocols curl may
 // speak, including on redirects, are limited to what the address policy allows.
-#ifndef _WIN32
-
 #include <curl/curl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -201,5 +199,3 @@ std::unique_ptr<HttpClient> make_http_client(const HttpPolicy& policy) {
 }
 
 }  // namespace tarnwick::platform
-
-#endif

@@ -13,6 +13,7 @@
 #include "platform/linux/g_object_ptr.hpp"
 #include "platform/linux/gl_probe.hpp"
 #include "platform/page_delivery.hpp"
+#include "platform/user_folders.hpp"
 #include "platform/window.hpp"
 
 namespace tarnwick::platform {
@@ -277,8 +278,12 @@ Status WebKitWindow::build() {
   const auto& d = options_.description;
   // The web view's own storage (the interface's preferences) outlives the process, in the
   // user's data and cache folders under the application's identifier.
-  std::string data_dir = std::string(g_get_user_data_dir()) + "/" + options_.app_id + "/webview";
-  std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + options_.app_id + "/webview";
+  // GLib's own answer where the environment names no folder.
+  const auto& env = system_environment();
+  std::string data_dir = user_folder(UserFolder::Data, env).value_or(g_get_user_data_dir()) + "/" +
+                         options_.app_id + "/webview";
+  std::string cache_dir = user_folder(UserFolder::Cache, env).value_or(g_get_user_cache_dir()) +
+                          "/" + options_.app_id + "/webview";
   g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitMemoryPressureSettings* memory = web_process_memory_settings();

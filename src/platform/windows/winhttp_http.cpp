@@ -1,7 +1,5 @@
 // WinHTTP transport (Windows). Certificate checks are WinHTTP's defaults and are never relaxed;
 // a redirect from https to http is refused, as WinHTTP does by default.
-#ifdef _WIN32
-
 #include <windows.h>
 #include <winhttp.h>
 
@@ -166,5 +164,3 @@ std::unique_ptr<HttpClient> make_http_client(const HttpPolicy& policy) {
 }
 
 }  // namespace tarnwick::platform
-
-#endif
