@@ -10,9 +10,10 @@
 #include "platform/app_identity.hpp"
 
 int main(int argc, char** argv) {
-  if (auto err = tarnwick::platform::set_application_identity(std::string(tarnwick::kBundleId)))
+  if (auto set = tarnwick::platform::set_application_identity(std::string(tarnwick::kBundleId));
+      !set)
     std::fprintf(stderr, "tarnwick: %s; the taskbar may not group the window with its shortcut\n",
-                 err->c_str());
+                 set.error().c_str());
   tarnwick::ApplicationParts parts;
   parts.commands = tarnwick::launcher_command_providers();
   parts.startup_step = [] { tarnwick::game::run_start_menu_step(); };

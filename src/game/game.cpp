@@ -58,13 +58,12 @@ bool Game::check(std::string_view folder) const {
   return fs_.exists(join_path(path_style(), folder, kGameExecutable));
 }
 
-std::optional<std::string> Game::launch(const std::string& folder,
-                                        const std::vector<std::string>& args) const {
+Status Game::launch(const std::string& folder, const std::vector<std::string>& args) const {
   const std::string executable = join_path(path_style(), folder, kGameExecutable);
-  if (!fs_.exists(executable)) return std::string(kMissingExecutableText);
-  if (auto error = processes_.start_detached(executable, args, folder))
-    return std::string(kLaunchFailedPrefix) + *error;
-  return std::nullopt;
+  if (!fs_.exists(executable)) return Status::fail(std::string(kMissingExecutableText));
+  if (auto started = processes_.start_detached(executable, args, folder); !started)
+    return Status::fail(std::string(kLaunchFailedPrefix) + started.error());
+  return ok_status();
 }
 
 bool Game::is_running() const {

@@ -44,8 +44,7 @@ class Game {
   // True when the folder holds an entry named NanosWorld.exe (of any kind).
   bool check(std::string_view folder) const;
   // Starts the game from its folder with exactly `args`; the rejection text on failure.
-  std::optional<std::string> launch(const std::string& folder,
-                                    const std::vector<std::string>& args) const;
+  Status launch(const std::string& folder, const std::vector<std::string>& args) const;
   // Windows: the task list query through cmd. Linux: the process table.
   bool is_running() const;
   // Makes the Start-menu entry when it is missing; never changes an existing one and

@@ -24,9 +24,11 @@ std::vector<CommandSpec> game_commands(const Game& game) {
                 }),
       on_worker("launch_nanos_world",
                 [&game](const Json& args) {
-                  const auto error = game.launch(args.at("folderPath").get<std::string>(),
-                                                 args.at("args").get<std::vector<std::string>>());
-                  return error ? CommandResult::fail(*error) : CommandResult::ok(nullptr);
+                  const auto launched =
+                      game.launch(args.at("folderPath").get<std::string>(),
+                                  args.at("args").get<std::vector<std::string>>());
+                  return launched ? CommandResult::ok(nullptr)
+                                  : CommandResult::fail(launched.error());
                 }),
       on_worker("is_nanos_world_running",
                 [&game](const Json&) { return CommandResult::ok(game.is_running()); }),

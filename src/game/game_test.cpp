@@ -137,8 +137,8 @@ TEST(LaunchNanosWorld, StartsTheExecutableInItsFolderWithExactlyTheArguments) {
   Rig rig;
   rig.fs.existing.insert("D:\\NW\\NanosWorld.exe");
   const std::vector<std::string> args{"+connect", "play.tarnwick.fr:7777"};
-  EXPECT_EQ(rig.windows.launch("D:\\NW", args), std::nullopt);
-  EXPECT_EQ(rig.windows.launch("D:\\NW", {}), std::nullopt);
+  EXPECT_TRUE(rig.windows.launch("D:\\NW", args));
+  EXPECT_TRUE(rig.windows.launch("D:\\NW", {}));
   EXPECT_THAT(rig.processes.started,
               ::testing::ElementsAre(ProcessCall{"D:\\NW\\NanosWorld.exe", args, "D:\\NW"},
                                      ProcessCall{"D:\\NW\\NanosWorld.exe", {}, "D:\\NW"}));
@@ -146,13 +146,13 @@ TEST(LaunchNanosWorld, StartsTheExecutableInItsFolderWithExactlyTheArguments) {
 
 TEST(LaunchNanosWorld, RejectionTexts) {
   Rig rig;
-  EXPECT_EQ(rig.windows.launch("D:\\Empty", {"+connect", "h:1"}),
+  EXPECT_EQ(rig.windows.launch("D:\\Empty", {"+connect", "h:1"}).error(),
             "NanosWorld.exe introuvable dans le dossier configure.");
   EXPECT_TRUE(rig.processes.started.empty());
 
   rig.fs.existing.insert("D:\\NW\\NanosWorld.exe");
   rig.processes.start_error = "Access is denied. (os error 5)";
-  EXPECT_EQ(rig.windows.launch("D:\\NW", {}),
+  EXPECT_EQ(rig.windows.launch("D:\\NW", {}).error(),
             "Impossible de lancer Nanos World: Access is denied. (os error 5)");
 }
 

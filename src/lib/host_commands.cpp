@@ -82,8 +82,8 @@ std::vector<CommandSpec> dialog_commands(HostServices services) {
 
 Status open_external(const std::string& url) {
   if (auto allowed = check_shell_open_url(url); !allowed) return allowed;
-  if (auto err = platform::shell_open(url)) {
-    return Status::fail("Failed to open \"" + url + "\": " + *err);
+  if (auto opened = platform::shell_open(url); !opened) {
+    return Status::fail("Failed to open \"" + url + "\": " + opened.error());
   }
   return ok_status();
 }
@@ -93,8 +93,8 @@ Status open_new_window_link(const std::string& url) {
     return Status::fail("Refused to open \"" + url +
                         "\": only http://, https://, mailto: and tel: links leave the launcher");
   }
-  if (auto err = platform::shell_open(url)) {
-    return Status::fail("Failed to open \"" + url + "\": " + *err);
+  if (auto opened = platform::shell_open(url); !opened) {
+    return Status::fail("Failed to open \"" + url + "\": " + opened.error());
   }
   return ok_status();
 }

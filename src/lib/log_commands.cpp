@@ -22,8 +22,8 @@ std::vector<CommandSpec> log_commands() {
     std::filesystem::create_directories(*folder, ec);
     // The host's own folder, not an address from the page: the shell-open scope does not apply.
     const auto text = folder->u8string();
-    if (auto err = platform::shell_open(std::string(text.begin(), text.end())))
-      return CommandResult::fail("The logs folder could not be opened: " + *err);
+    if (auto opened = platform::shell_open(std::string(text.begin(), text.end())); !opened)
+      return CommandResult::fail("The logs folder could not be opened: " + opened.error());
     return CommandResult::ok(nullptr);
   };
   return {spec};

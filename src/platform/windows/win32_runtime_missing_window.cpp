@@ -138,12 +138,12 @@ class RuntimeMissingWindow final : public win32::NoWebViewWindow {
   }
 
   void open_download_page() {
-    if (auto failed = shell_open(kWebView2DownloadPage)) {
+    if (auto opened = shell_open(kWebView2DownloadPage); !opened) {
       const std::wstring text =
           win32::widen(
               "La page de téléchargement n'a pas pu être ouverte / The download page "
               "could not be opened: " +
-              *failed + "\n\n" + kWebView2DownloadPage)
+              opened.error() + "\n\n" + kWebView2DownloadPage)
               .value_or(L"");
       MessageBoxW(hwnd_, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
     }

@@ -126,26 +126,18 @@ describe("play gate on the hub", () => {
 });
 
 describe("queue on the hub", () => {
+  const thirdOfTen = {
+    inQueue: true,
+    status: "WAITING",
+    serverId: "srv-1",
+    position: 3,
+    waitingCount: 10,
+  };
+
   it("Play joins the queue, shows the position and the bar, and leaving brings Play back", async () => {
     server.use(
-      http.post(`${API}/queue/join`, () =>
-        HttpResponse.json({
-          inQueue: true,
-          status: "WAITING",
-          serverId: "srv-1",
-          position: 3,
-          waitingCount: 10,
-        }),
-      ),
-      http.get(`${API}/queue/status`, () =>
-        HttpResponse.json({
-          inQueue: true,
-          status: "WAITING",
-          serverId: "srv-1",
-          position: 3,
-          waitingCount: 10,
-        }),
-      ),
+      http.post(`${API}/queue/join`, () => HttpResponse.json(thirdOfTen)),
+      http.get(`${API}/queue/status`, () => HttpResponse.json(thirdOfTen)),
       http.delete(`${API}/queue/leave`, () => new HttpResponse(null, { status: 204 })),
     );
     const play = await openPlayableHub();

@@ -50,6 +50,18 @@ function renderPage(categories: () => unknown, form: () => unknown) {
   return renderScreen({ path: "/recruitment", element: <RecruitmentPage /> });
 }
 
+/** The saved draft's page, uncategorised with one question, once its submit has reached the server. */
+async function submitDraft(user: ReturnType<typeof userEvent.setup>, submitted: () => boolean) {
+  const page = renderPage(
+    () => HttpResponse.json([]),
+    () => HttpResponse.json([motivation]),
+  );
+  await screen.findByDisplayValue("Brouillon gardé");
+  await user.click(submitButton()!);
+  await waitFor(() => expect(submitted()).toBe(true));
+  return page;
+}
+
 /** The answers of the saved draft; a submit saves them again just before it sends them. */
 const storedAnswers = async () =>
   (await window.api.store.get<typeof storedDraft>(draftKey("app-1")))?.answers;
@@ -192,13 +204,7 @@ describe("submitting", () => {
         return new HttpResponse(null, { status });
       }),
     );
-    const page = renderPage(
-      () => HttpResponse.json([]),
-      () => HttpResponse.json([motivation]),
-    );
-    await screen.findByDisplayValue("Brouillon gardé");
-    await user.click(submitButton()!);
-    await waitFor(() => expect(submitted).toBe(true));
+    const page = await submitDraft(user, () => submitted);
     if (leave) page.unmount();
     answer();
     await waitFor(() => expect(page.queryClient.isMutating()).toBe(0));
@@ -219,13 +225,7 @@ describe("submitting", () => {
         () => ((submitted = true), never()),
       ),
     );
-    const page = renderPage(
-      () => HttpResponse.json([]),
-      () => HttpResponse.json([motivation]),
-    );
-    await screen.findByDisplayValue("Brouillon gardé");
-    await user.click(submitButton()!);
-    await waitFor(() => expect(submitted).toBe(true));
+    const page = await submitDraft(user, () => submitted);
     page.unmount();
     expect(page.queryClient.isMutating()).toBe(1);
     expect(await storedAnswers()).toEqual(storedDraft.answers);
