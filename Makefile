@@ -8,6 +8,8 @@ BUILD_DIR := $(ROOT)/build/$(PRESET)
 # The release build with the stand-in's settings that the install and update tests ship
 # (set here because several fragments name it in their prerequisites).
 TEST_SHIPPED := release-standin
+# The launcher's version, defined once by CMakeLists.txt's project().
+LAUNCHER_VERSION := $(shell sed -n 's/^project.tarnwick VERSION \([0-9.]*\).*/\1/p' $(ROOT)/CMakeLists.txt)
 
 # Fragments append their targets to these lists.
 TEST_TARGETS :=

@@ -81,7 +81,12 @@ export default tseslint.config(
   },
   {
     files: ["devapi/**/*.ts", "tests/**/*.{ts,mts,mjs}", "bench/**/*.ts", "*.js"],
+    plugins: { "import-x": importX },
     languageOptions: { globals: globals.node },
+    rules: {
+      // Node runs these files itself, so a relative import names the file it means, extension included.
+      "import-x/extensions": ["error", "always", { ignorePackages: true }],
+    },
   },
   {
     // Scripts the hardening suite loads into the launcher's page.

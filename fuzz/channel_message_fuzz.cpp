@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/command_registry.hpp"
-#include "lib/dispatcher.hpp"
+#include "bridge/command_registry.hpp"
+#include "bridge/dispatcher.hpp"
 #include "lib/external_url.hpp"
-#include "lib/origin.hpp"
-#include "lib/permissions.hpp"
+#include "bridge/origin.hpp"
+#include "bridge/permissions.hpp"
 
 using namespace tarnwick;
 
@@ -23,42 +23,36 @@ constexpr const char* kOrigin = "tarnwick-app://main";
 std::vector<std::string> g_sent;
 std::set<std::string> g_ran;
 
-CommandSpec echo(std::string name, std::vector<ArgSpec> args) {
+CommandSpec echo(std::string name) {
   CommandSpec spec;
   spec.name = name;
-  spec.args = std::move(args);
   // Main: runs inline through post_to_main below, so each input settles before the next.
   spec.thread = CommandThread::Main;
   spec.run = [name](const Json& a) {
     g_ran.insert(name);
     if (name == "shell_open") {
-      if (auto refused = check_shell_open_url(a.at("url").get<std::string>()))
-        return CommandResult::error(*refused);
+      if (auto allowed = check_shell_open_url(a.at("url").get<std::string>()); !allowed)
+        return CommandResult::fail(allowed.error());
     }
     return CommandResult::ok(a);
   };
   return spec;
 }
 
-// The wire's argument shapes, plus one registered command the permission set leaves out.
+// The host's declared commands, plus one the permission set leaves out, each answered by an echo.
+const Contract& contract() {
+  static const Contract declared = [] {
+    Contract c = host_contract();
+    c.push_back({"process_exit", "process", {}});
+    return c;
+  }();
+  return declared;
+}
+
 const CommandRegistry& registry() {
   static CommandRegistry r = [] {
-    CommandRegistry reg;
-    for (const char* n :
-         {"window_minimize", "window_close", "window_start_dragging", "window_toggle_maximize",
-          "dialog_select_folder", "app_get_version", "process_restart", "updater_check",
-          "find_nanos_world", "is_nanos_world_running"})
-      reg.add(echo(n, {}));
-    reg.add(echo("store_get", {{"key", ArgType::String}}));
-    reg.add(echo("store_set", {{"key", ArgType::String}, {"value", ArgType::Any}}));
-    reg.add(echo("store_delete", {{"key", ArgType::String}}));
-    reg.add(echo("shell_open", {{"url", ArgType::String}}));
-    reg.add(echo("check_nanos_world", {{"folderPath", ArgType::String}}));
-    reg.add(echo("launch_nanos_world",
-                 {{"folderPath", ArgType::String}, {"args", ArgType::StringArray}}));
-    reg.add(echo("updater_download", {{"id", ArgType::Number}}));
-    reg.add(echo("updater_install", {{"id", ArgType::Number}}));
-    reg.add(echo("process_exit", {}));
+    CommandRegistry reg(contract());
+    for (const auto& command : contract()) reg.add(echo(command.name));
     return reg;
   }();
   return r;

@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   auto opened = settings::SettingsStore::open(file, protector);
-  if (!opened.store) {
-    if (opened.error.rfind("Failed to deserialize store.", 0) != 0) std::abort();
+  if (!opened) {
+    if (opened.error().rfind("Failed to deserialize store.", 0) != 0) std::abort();
     return 0;
   }
-  auto& store = *opened.store;
+  auto& store = **opened;
   const std::string token = "fuzz-token-\x01secret";
-  if (store.set(std::string(settings::kTokenKey), token)) std::abort();
+  if (!store.set(std::string(settings::kTokenKey), token)) std::abort();
   // The clear token must not reach the file (unless the input itself held that text elsewhere).
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   if (input.find("fuzz-token-") == std::string_view::npos &&
@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
 
   auto again = settings::SettingsStore::open(file, protector);
-  if (!again.store) std::abort();
-  auto back = again.store->get(std::string(settings::kTokenKey));
+  if (!again) std::abort();
+  auto back = (*again)->get(std::string(settings::kTokenKey));
   if (!back || *back != token) std::abort();
   // Every other key the input held survives the round trip unchanged.
   nlohmann::json original =
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (original.is_object()) {
     for (auto& [key, value] : original.items()) {
       if (key == settings::kTokenKey) continue;
-      auto kept = again.store->get(key);
+      auto kept = (*again)->get(key);
       if (!kept || *kept != value) std::abort();
     }
   }

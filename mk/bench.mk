@@ -11,7 +11,7 @@
 BENCH_DIR := $(ROOT)/build/bench
 BENCH_FLOOR := $(BENCH_DIR)/webkit_floor
 BENCH_UPDATE := $(BENCH_DIR)/update_bench
-BENCH_UPDATE_LIB := $(BUILD_DIR)/src/update/libtarnwick_update.a
+BENCH_UPDATE_LIB := $(BUILD_DIR)/src/update/libtarnwick_update.a $(BUILD_DIR)/src/platform/libtarnwick_platform.a
 BENCH_HOST ?= $(BUILD_DIR)/src/app/tarnwick
 
 .PHONY: bench-tools bench-launcher bench-host-build bench-packages soak

@@ -9,7 +9,7 @@ test-clean-install: shipped-$(TEST_SHIPPED)
 	@out=$$(mktemp -d) && trap 'rm -rf "$$out"' EXIT && \
 	  bash scripts/package --linux-exe $(ROOT)/build/$(TEST_SHIPPED)/src/app/tarnwick \
 	    --windows-exe $(ROOT)/build/windows-$(TEST_SHIPPED)/src/app/tarnwick.exe --out $$out >/dev/null && \
-	  bash tests/clean-install/run.sh $$out/tarnwick-1.0.51-linux-x86_64.tar.gz $$out/Tarnwick-1.0.51-windows-x86_64-setup.exe && \
+	  bash tests/clean-install/run.sh $$out/tarnwick-$(LAUNCHER_VERSION)-linux-x86_64.tar.gz $$out/Tarnwick-$(LAUNCHER_VERSION)-windows-x86_64-setup.exe && \
 	  echo "== test-clean-install: passed"
 
 TEST_TARGETS += test-clean-install

@@ -64,10 +64,10 @@ test-package: package-next windows-tests
 	xvfb-run -a bash tests/package/linux_update_test.sh $$shipped $$next $(LINUX_UPDATER_PROBE) || rc=1; \
 	echo "== test-package: the Windows installer under wine"; \
 	out=$$(mktemp -d) && bash scripts/package --windows-exe $$windows --out $$out >/dev/null && \
-	  bash tests/package/windows_resources_test.sh $$windows $$out/Tarnwick-1.0.51-windows-x86_64-setup.exe 1.0.51 && \
-	  xvfb-run -a bash tests/package/windows_installer_test.sh $$out/Tarnwick-1.0.51-windows-x86_64-setup.exe || rc=1; \
+	  bash tests/package/windows_resources_test.sh $$windows $$out/Tarnwick-$(LAUNCHER_VERSION)-windows-x86_64-setup.exe $(LAUNCHER_VERSION) && \
+	  xvfb-run -a bash tests/package/windows_installer_test.sh $$out/Tarnwick-$(LAUNCHER_VERSION)-windows-x86_64-setup.exe || rc=1; \
 	echo "== test-package: the installer's check of the WebView2 runtime under wine"; \
-	xvfb-run -a bash tests/package/windows_runtime_check_test.sh $$out/Tarnwick-1.0.51-windows-x86_64-setup.exe || rc=1; \
+	xvfb-run -a bash tests/package/windows_runtime_check_test.sh $$out/Tarnwick-$(LAUNCHER_VERSION)-windows-x86_64-setup.exe || rc=1; \
 	rm -rf $$out; \
 	echo "== test-package: the Windows update path under wine"; \
 	xvfb-run -a bash tests/package/windows_update_test.sh $$windows $$windows_next $(WINDOWS_UPDATER_PROBE) || rc=1; \

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "update/base64.hpp"
+#include "platform/base64.hpp"
 #include "update/download.hpp"
-#include "update/http.hpp"
+#include "platform/http.hpp"
 #include "update/minisign.hpp"
 
 using namespace tarnwick::update;
@@ -66,12 +66,12 @@ int download(const std::string& url, const std::string& sig_path, const std::str
              const std::string& destination) {
   auto key = PublicKey::parse(slurp(key_path));
   if (!key) return fail(key.error());
-  HttpPolicy policy;
+  tarnwick::platform::HttpPolicy policy;
   policy.allow_loopback_http = true;
-  auto http = make_http_client(policy);
+  auto http = tarnwick::platform::make_http_client(policy);
   DownloadRequest request;
   request.url = url;
-  request.signature_base64 = base64_encode(slurp(sig_path));
+  request.signature_base64 = tarnwick::platform::base64_encode(slurp(sig_path));
   request.destination = destination;
   DownloadEvents events;
   if (auto done = download_verified(*http, request, *key, events); !done) return fail(done.error());

@@ -202,6 +202,17 @@ export function moveApplication(
   const account = state.requireAccount(entry.userId);
   const whitelist = isWhitelistType(state, app.typeId);
   const note = app.playerMessage ?? null;
+  // The last word on the application: the whitelist it leaves (a refusal never undoes an
+  // acceptance), the activity line and the notification.
+  const decide = (outcome: "accepted" | "refused", activity: string, title: Text, body: Text) => {
+    if (whitelist && (outcome === "accepted" || account.whitelistStatus !== "accepted")) {
+      account.whitelistStatus = outcome;
+      account.whitelistReviewNote = note;
+    }
+    const event = outcome === "accepted" ? "WHITELIST_ACCEPTED" : "WHITELIST_REFUSED";
+    state.activity(account.id, event, activity);
+    state.notify(account.id, event, title, body);
+  };
   switch (status) {
     case "CHANGES_REQUESTED":
       state.notify(
@@ -223,14 +234,9 @@ export function moveApplication(
       );
       break;
     case "ACCEPTED":
-      if (whitelist) {
-        account.whitelistStatus = "accepted";
-        account.whitelistReviewNote = note;
-      }
-      state.activity(account.id, "WHITELIST_ACCEPTED", "Candidature acceptée.");
-      state.notify(
-        account.id,
-        "WHITELIST_ACCEPTED",
+      decide(
+        "accepted",
+        "Candidature acceptée.",
         text("Whitelist acceptée", "Whitelist accepted"),
         text(
           "Félicitations, votre candidature a été acceptée !",
@@ -240,14 +246,9 @@ export function moveApplication(
       break;
     case "REFUSED":
     case "WRITTEN_REFUSED":
-      if (whitelist && account.whitelistStatus !== "accepted") {
-        account.whitelistStatus = "refused";
-        account.whitelistReviewNote = note;
-      }
-      state.activity(account.id, "WHITELIST_REFUSED", "Candidature refusée.");
-      state.notify(
-        account.id,
-        "WHITELIST_REFUSED",
+      decide(
+        "refused",
+        "Candidature refusée.",
         text("Candidature refusée", "Application refused"),
         text(
           note ?? "Votre candidature n'a pas été retenue.",

@@ -1,5 +1,6 @@
 ; Per-user installer of the Tarnwick launcher.
-;   makensis -DVERSION=1.0.51 -DEXE=path\to\Tarnwick.exe -DICON=tarnwick.ico [-DWEBVIEW2_LOADER=path\to\WebView2Loader.dll] -DOUTFILE=out.exe tarnwick.nsi
+; scripts/package builds it with the version, bundle id and WebView2 page of CMakeLists.txt:
+;   makensis -DVERSION=<version> -DAPP_USER_MODEL_ID=<bundle id> -DWEBVIEW2_DOWNLOAD=<url> -DEXE=path\to\Tarnwick.exe -DICON=tarnwick.ico [-DWEBVIEW2_LOADER=path\to\WebView2Loader.dll] -DOUTFILE=out.exe tarnwick.nsi
 ; (the icon comes from scripts/make-icons)
 ; Quiet update:  Tarnwick-setup.exe /S /WAITPID=<pid> /RELAUNCH
 ;   waits for the running launcher to end, replaces it, then starts the new version.
@@ -18,6 +19,12 @@ SetCompressor /SOLID lzma
 !ifndef ICON
   !error "ICON (the launcher's .ico, from scripts/make-icons) is required"
 !endif
+!ifndef APP_USER_MODEL_ID
+  !error "APP_USER_MODEL_ID (the bundle id, TARNWICK_APP_ID in CMakeLists.txt) is required"
+!endif
+!ifndef WEBVIEW2_DOWNLOAD
+  !error "WEBVIEW2_DOWNLOAD (TARNWICK_WEBVIEW2_DOWNLOAD_PAGE in CMakeLists.txt) is required"
+!endif
 !ifndef OUTFILE
   !define OUTFILE "Tarnwick-${VERSION}-setup.exe"
 !endif
@@ -27,8 +34,8 @@ SetCompressor /SOLID lzma
 
 !define PRODUCT "Tarnwick"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
-; The taskbar groups the window (which sets the same id at start) with the Start-menu shortcut.
-!define APP_USER_MODEL_ID "com.ostrelyn.launcher"
+; APP_USER_MODEL_ID: the taskbar groups the window (which sets the same id at start) with the
+; Start-menu shortcut.
 
 ; The installer's own icon and version information.
 Icon "${ICON}"
@@ -102,7 +109,6 @@ FunctionEnd
 ; Its EdgeUpdate client key holds the installed version in "pv": per machine (the native and the
 ; WOW6432Node views) or per user. An empty version or 0.0.0.0 is what an uninstall leaves.
 !define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
-!define WEBVIEW2_DOWNLOAD "https://developer.microsoft.com/microsoft-edge/webview2/"
 
 !macro ReadWebView2Version ROOT KEY
   ${If} $0 == ""

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/build_settings.hpp"
+#include "platform/build_settings.hpp"
 #include "lib/csp.hpp"
 #include "lib/testing/process_harness.hpp"
 
@@ -29,23 +29,12 @@ std::optional<json> stored(const TempHome& home, const std::string& key) {
   return doc[key];
 }
 
-// Output of a fixed command line (test helper; no outside input reaches it).
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  return out;
-}
-
 // The folder picker's window: the launcher's visible window that is not "Tarnwick".
 std::string picker_window(pid_t launcher) {
-  std::istringstream ids(
-      run("xdotool search --onlyvisible --pid " + std::to_string(launcher) + " 2>/dev/null"));
+  std::istringstream ids(testing::command_output("xdotool search --onlyvisible --pid " +
+                                                 std::to_string(launcher) + " 2>/dev/null"));
   for (std::string id; ids >> id;) {
-    if (run("xdotool getwindowname " + id) != "Tarnwick\n") return id;
+    if (testing::command_output("xdotool getwindowname " + id) != "Tarnwick\n") return id;
   }
   return {};
 }
@@ -134,12 +123,13 @@ TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecon
   // folder, reached with the picker's own shortcut), that folder's path.
   std::string picker;
   ASSERT_TRUE(testing::eventually([&] { return !(picker = picker_window(first.pid())).empty(); }));
-  run("xdotool windowfocus --sync " + picker + " key --clearmodifiers Escape");
+  testing::command_output("xdotool windowfocus --sync " + picker + " key --clearmodifiers Escape");
   ASSERT_TRUE(testing::eventually([&] { return pick_count(home) == 1; }));
   ASSERT_TRUE(testing::eventually([&] {
     // Navigation in the picker is asynchronous: ask again until it has answered.
     if (!(picker = picker_window(first.pid())).empty()) {
-      run("xdotool windowfocus --sync " + picker + " key --clearmodifiers alt+Home Return");
+      testing::command_output("xdotool windowfocus --sync " + picker +
+                              " key --clearmodifiers alt+Home Return");
     }
     return pick_count(home) == 2;
   }));

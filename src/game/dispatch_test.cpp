@@ -10,10 +10,11 @@
 
 #include "game/game_commands.hpp"
 #include "game/testing/fakes.hpp"
-#include "lib/command_registry.hpp"
-#include "lib/dispatcher.hpp"
+#include "bridge/command_registry.hpp"
+#include "bridge/contract.hpp"
+#include "bridge/dispatcher.hpp"
 #include "lib/identity.hpp"
-#include "lib/permissions.hpp"
+#include "bridge/permissions.hpp"
 
 namespace tarnwick::game {
 namespace {
@@ -51,7 +52,7 @@ struct Host {
   testing::FakeEnvironment env;
   testing::FakeProcesses processes;
   Game game{GameFlavor::Windows, fs, env, processes};
-  CommandRegistry registry;
+  CommandRegistry registry{host_contract()};
   MainQueue main;
   std::vector<Json> replies;
   std::unique_ptr<Dispatcher> dispatcher;

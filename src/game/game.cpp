@@ -46,7 +46,7 @@ std::optional<std::string> Game::find() const {
   }
   // A stand-alone installation, outside Steam, lives under the local application data.
   if (flavor_ == GameFlavor::Windows) {
-    if (const auto local = env_.get("LOCALAPPDATA")) {
+    if (const auto local = platform::user_folder(platform::UserFolder::LocalData, env_, os())) {
       std::string folder = join_path(PathStyle::Windows, *local, "NanosWorld");
       if (check(folder)) return folder;
     }
@@ -58,13 +58,12 @@ bool Game::check(std::string_view folder) const {
   return fs_.exists(join_path(path_style(), folder, kGameExecutable));
 }
 
-std::optional<std::string> Game::launch(const std::string& folder,
-                                        const std::vector<std::string>& args) const {
+Status Game::launch(const std::string& folder, const std::vector<std::string>& args) const {
   const std::string executable = join_path(path_style(), folder, kGameExecutable);
-  if (!fs_.exists(executable)) return std::string(kMissingExecutableText);
-  if (auto error = processes_.start_detached(executable, args, folder))
-    return std::string(kLaunchFailedPrefix) + *error;
-  return std::nullopt;
+  if (!fs_.exists(executable)) return Status::fail(std::string(kMissingExecutableText));
+  if (auto started = processes_.start_detached(executable, args, folder); !started)
+    return Status::fail(std::string(kLaunchFailedPrefix) + started.error());
+  return ok_status();
 }
 
 bool Game::is_running() const {
@@ -106,7 +105,7 @@ void Game::ensure_start_menu_entry() const {
 }
 
 void Game::make_windows_shortcut() const {
-  const auto appdata = env_.get("APPDATA");
+  const auto appdata = platform::user_folder(platform::UserFolder::Data, env_, os());
   if (!appdata) return;
   const std::string shortcut =
       join_path(PathStyle::Windows, *appdata,
@@ -124,16 +123,10 @@ void Game::make_windows_shortcut() const {
 
 void Game::make_desktop_entry() const {
   // Desktop entries live in the user's data folder, by default ~/.local/share.
-  std::string data_home;
-  if (const auto xdg = env_.get("XDG_DATA_HOME"); xdg && xdg->starts_with('/')) {
-    data_home = *xdg;
-  } else if (const auto home = env_.get("HOME"); home && !home->empty()) {
-    data_home = join_path(PathStyle::Posix, *home, ".local/share");
-  } else {
-    return;
-  }
+  const auto data_home = platform::user_folder(platform::UserFolder::Data, env_, os());
+  if (!data_home) return;
   const std::string path =
-      join_path(PathStyle::Posix, data_home, {"applications", kDesktopEntryName});
+      join_path(PathStyle::Posix, *data_home, {"applications", desktop_entry_name()});
   if (fs_.exists(path)) return;
   const auto executable = processes_.current_executable();
   if (!executable) return;

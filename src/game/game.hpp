@@ -14,6 +14,7 @@
 #include "platform/environment.hpp"
 #include "platform/filesystem.hpp"
 #include "platform/processes.hpp"
+#include "platform/user_folders.hpp"
 
 namespace tarnwick::game {
 
@@ -43,8 +44,7 @@ class Game {
   // True when the folder holds an entry named NanosWorld.exe (of any kind).
   bool check(std::string_view folder) const;
   // Starts the game from its folder with exactly `args`; the rejection text on failure.
-  std::optional<std::string> launch(const std::string& folder,
-                                    const std::vector<std::string>& args) const;
+  Status launch(const std::string& folder, const std::vector<std::string>& args) const;
   // Windows: the task list query through cmd. Linux: the process table.
   bool is_running() const;
   // Makes the Start-menu entry when it is missing; never changes an existing one and
@@ -52,6 +52,9 @@ class Game {
   void ensure_start_menu_entry() const;
 
  private:
+  platform::Os os() const {
+    return flavor_ == GameFlavor::Windows ? platform::Os::Windows : platform::Os::Linux;
+  }
   PathStyle path_style() const {
     return flavor_ == GameFlavor::Windows ? PathStyle::Windows : PathStyle::Posix;
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/game.hpp"
-#include "lib/command.hpp"
+#include "bridge/command.hpp"
 
 namespace tarnwick::game {
 

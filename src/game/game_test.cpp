@@ -137,8 +137,8 @@ TEST(LaunchNanosWorld, StartsTheExecutableInItsFolderWithExactlyTheArguments) {
   Rig rig;
   rig.fs.existing.insert("D:\\NW\\NanosWorld.exe");
   const std::vector<std::string> args{"+connect", "play.tarnwick.fr:7777"};
-  EXPECT_EQ(rig.windows.launch("D:\\NW", args), std::nullopt);
-  EXPECT_EQ(rig.windows.launch("D:\\NW", {}), std::nullopt);
+  EXPECT_TRUE(rig.windows.launch("D:\\NW", args));
+  EXPECT_TRUE(rig.windows.launch("D:\\NW", {}));
   EXPECT_THAT(rig.processes.started,
               ::testing::ElementsAre(ProcessCall{"D:\\NW\\NanosWorld.exe", args, "D:\\NW"},
                                      ProcessCall{"D:\\NW\\NanosWorld.exe", {}, "D:\\NW"}));
@@ -146,13 +146,13 @@ TEST(LaunchNanosWorld, StartsTheExecutableInItsFolderWithExactlyTheArguments) {
 
 TEST(LaunchNanosWorld, RejectionTexts) {
   Rig rig;
-  EXPECT_EQ(rig.windows.launch("D:\\Empty", {"+connect", "h:1"}),
+  EXPECT_EQ(rig.windows.launch("D:\\Empty", {"+connect", "h:1"}).error(),
             "NanosWorld.exe introuvable dans le dossier configure.");
   EXPECT_TRUE(rig.processes.started.empty());
 
   rig.fs.existing.insert("D:\\NW\\NanosWorld.exe");
   rig.processes.start_error = "Access is denied. (os error 5)";
-  EXPECT_EQ(rig.windows.launch("D:\\NW", {}),
+  EXPECT_EQ(rig.windows.launch("D:\\NW", {}).error(),
             "Impossible de lancer Nanos World: Access is denied. (os error 5)");
 }
 
@@ -263,29 +263,16 @@ TEST(StartMenu, LinuxWritesTheDesktopEntryOnceUnderTheDataFolder) {
   EXPECT_TRUE(xdg.processes.hidden.empty());
 }
 
-TEST(GameCommands, RunOnTheGameWorkerWithCheckedArguments) {
+TEST(GameCommands, RunOnTheGameWorker) {
+  // Their arguments are declared in commands.json; the dispatch suite checks them.
   Rig rig;
   const auto specs = game_commands(rig.windows);
-  ASSERT_EQ(specs.size(), 4u);
-  struct Expected {
-    const char* name;
-    std::vector<std::pair<std::string, ArgType>> args;
-  };
-  const Expected expected[] = {
-      {"find_nanos_world", {}},
-      {"check_nanos_world", {{"folderPath", ArgType::String}}},
-      {"launch_nanos_world", {{"folderPath", ArgType::String}, {"args", ArgType::StringArray}}},
-      {"is_nanos_world_running", {}},
-  };
+  const char* const expected[] = {"find_nanos_world", "check_nanos_world", "launch_nanos_world",
+                                  "is_nanos_world_running"};
+  ASSERT_EQ(specs.size(), std::size(expected));
   for (std::size_t i = 0; i < specs.size(); ++i) {
-    EXPECT_EQ(specs[i].name, expected[i].name);
+    EXPECT_EQ(specs[i].name, expected[i]);
     EXPECT_EQ(specs[i].thread, CommandThread::GameWorker);
-    ASSERT_EQ(specs[i].args.size(), expected[i].args.size());
-    for (std::size_t a = 0; a < specs[i].args.size(); ++a) {
-      EXPECT_EQ(specs[i].args[a].name, expected[i].args[a].first);
-      EXPECT_EQ(specs[i].args[a].type, expected[i].args[a].second);
-      EXPECT_FALSE(specs[i].args[a].optional);
-    }
     EXPECT_TRUE(specs[i].run);
   }
 }
@@ -299,7 +286,7 @@ TEST(GameCommands, ResultsAndRejectionsAsJson) {
   EXPECT_EQ(run(1, {{"folderPath", "D:\\NW"}}).value(), false);
   const auto missing = run(2, {{"folderPath", "D:\\NW"}, {"args", Json::array()}});
   EXPECT_FALSE(missing.is_ok());
-  EXPECT_EQ(missing.value(), "NanosWorld.exe introuvable dans le dossier configure.");
+  EXPECT_EQ(missing.error(), "NanosWorld.exe introuvable dans le dossier configure.");
 
   rig.fs.existing.insert("D:\\NW\\NanosWorld.exe");
   EXPECT_EQ(run(0, Json::object()).value(), nullptr) << "D:\\NW is no library place";

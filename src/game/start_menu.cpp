@@ -69,6 +69,8 @@ std::string desktop_string(std::string_view s) {
 
 }  // namespace
 
+std::string desktop_entry_name() { return std::string(kBundleId) + ".desktop"; }
+
 std::optional<std::string> desktop_entry(std::string_view executable,
                                          std::string_view executable_folder) {
   if (has_control_characters(executable) || has_control_characters(executable_folder))
@@ -78,7 +80,9 @@ std::optional<std::string> desktop_entry(std::string_view executable,
          "Name=Tarnwick\n"
          "Comment=Play on the Tarnwick role-play servers\n"
          "Comment[fr]=Jouer sur les serveurs de jeu de rôle Tarnwick\n"
-         "Icon=com.ostrelyn.launcher\n"
+         "Icon=" +
+         std::string(kBundleId) +
+         "\n"
          "Exec=" +
          desktop_exec_argument(executable) +
          " %u\n"
@@ -87,7 +91,9 @@ std::optional<std::string> desktop_entry(std::string_view executable,
          "\n"
          "Terminal=false\n"
          // The window's class and app id (platform/app_identity.hpp), so docks group it here.
-         "StartupWMClass=com.ostrelyn.launcher\n"
+         "StartupWMClass=" +
+         std::string(kBundleId) +
+         "\n"
          "Categories=Game;\n"
          "MimeType=x-scheme-handler/tarnwick;x-scheme-handler/tarnwick-rp;\n";
 }

@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app_id.hpp"
+
 namespace tarnwick::game {
 
 inline constexpr std::string_view kShortcutName = "Tarnwick.lnk";
-inline constexpr std::string_view kDesktopEntryName = "com.ostrelyn.launcher.desktop";
+// Named after the bundle id, as desktops expect.
+std::string desktop_entry_name();
 
 // A text made safe inside a PowerShell single-quoted literal: every single-quote character
 // doubled. PowerShell also closes such a literal on the typographic single quotes (U+2018

@@ -177,7 +177,7 @@ TEST(LaunchOnThisMachine, EachArgumentArrivesWholeInTheGameFolder) {
   };
   for (const auto& args : cases) {
     GameFolder game;
-    ASSERT_EQ(machine_game().launch(utf8_of(game.folder), args), std::nullopt);
+    ASSERT_TRUE(machine_game().launch(utf8_of(game.folder), args));
     ASSERT_TRUE(eventually([&] { return fs::exists(game.record); }));
     const Record record = read_record(game.record);
     EXPECT_EQ(record.args, args);
@@ -192,7 +192,7 @@ TEST(LaunchOnThisMachine, RejectionTexts) {
   GameFolder game;
   const fs::path empty = game.root / "empty";
   fs::create_directories(empty);
-  EXPECT_EQ(machine_game().launch(utf8_of(empty), {"+connect", "h:1"}),
+  EXPECT_EQ(machine_game().launch(utf8_of(empty), {"+connect", "h:1"}).error(),
             "NanosWorld.exe introuvable dans le dossier configure.");
   EXPECT_FALSE(machine_game().check(utf8_of(empty)));
 
@@ -201,13 +201,13 @@ TEST(LaunchOnThisMachine, RejectionTexts) {
   fs::create_directories(folder_named_exe / "NanosWorld.exe");
   EXPECT_TRUE(machine_game().check(utf8_of(folder_named_exe)));
   const auto refused = machine_game().launch(utf8_of(folder_named_exe), {});
-  ASSERT_TRUE(refused);
-  EXPECT_THAT(*refused, ::testing::MatchesRegex(kSystemRefusal));
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error(), ::testing::MatchesRegex(kSystemRefusal));
 
   // No command line can carry NUL: refused by the system's own rule, nothing started.
   const auto nul = machine_game().launch(utf8_of(game.folder), {std::string("a\0b", 3)});
-  ASSERT_TRUE(nul);
-  EXPECT_THAT(*nul, ::testing::MatchesRegex(kSystemRefusal));
+  ASSERT_FALSE(nul);
+  EXPECT_THAT(nul.error(), ::testing::MatchesRegex(kSystemRefusal));
   EXPECT_FALSE(fs::exists(game.record));
 }
 
@@ -290,7 +290,7 @@ TEST(RunningOnThisMachine, SeesTheGameWhileItRuns) {
   GameFolder game;
   const fs::path hold = game.root / "release";
   set_env("TARNWICK_HOLD", utf8_of(hold));
-  ASSERT_EQ(machine_game().launch(utf8_of(game.folder), {"+connect", "h:1"}), std::nullopt);
+  ASSERT_TRUE(machine_game().launch(utf8_of(game.folder), {"+connect", "h:1"}));
   ASSERT_TRUE(eventually([&] { return fs::exists(game.record); }));
   EXPECT_TRUE(machine_game().is_running());
   std::ofstream(hold) << "go";

@@ -9,22 +9,22 @@
 #include <stop_token>
 #include <string>
 
-#include "lib/build_settings.hpp"
-#include "lib/command_registry.hpp"
+#include "bridge/command_registry.hpp"
+#include "bridge/contract.hpp"
+#include "bridge/dispatcher.hpp"
+#include "bridge/permissions.hpp"
+#include "bridge/workers.hpp"
 #include "lib/context_thread.hpp"
 #include "lib/csp.hpp"
 #include "lib/deep_links.hpp"
-#include "lib/dispatcher.hpp"
 #include "lib/host_commands.hpp"
 #include "lib/identity.hpp"
 #include "lib/interface_server.hpp"
-#include "lib/log_commands.hpp"
 #include "lib/packed_files.hpp"
-#include "lib/permissions.hpp"
 #include "lib/second_start.hpp"
 #include "lib/session_log.hpp"
 #include "lib/usage.hpp"
-#include "lib/workers.hpp"
+#include "platform/build_settings.hpp"
 #include "platform/environment.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/start_refusal.hpp"
@@ -92,13 +92,9 @@ std::string working_directory() {
   return ec ? std::string() : cwd.string();
 }
 
-void register_all(CommandRegistry& registry, std::vector<CommandSpec> specs) {
-  for (auto& spec : specs) registry.add(std::move(spec));
-}
-
 }  // namespace
 
-int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
+int run_application(int argc, char** argv, const ApplicationParts& parts) {
   std::vector<std::string> args(argv, argv + argc);
   // Installers, packages and support ask which version is installed without opening a window.
   if (args.size() == 2 && args[1] == "--version") {
@@ -119,7 +115,7 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
         return std::shared_ptr<platform::TokenProtector>(
             platform::make_token_protector(std::string(kBundleId)));
       });
-  CommandRegistry registry;
+  CommandRegistry registry(host_contract());
   Dispatcher dispatcher(registry, launcher_permissions(), internal_origin(), platform::post_to_ui);
   WorkerPool link_opener(1);
   // Asked to stop when the window closes: update transfers end at once.
@@ -135,18 +131,11 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   };
 
   // 1. The start-up step is registered first and runs once the window exists (step 8).
-  // 2. The components, in their fixed order.
-  register_all(registry, store_commands(settings));
-  register_all(registry, dialog_commands(services));
-  register_all(registry, shell_commands());
-  if (hooks.update_commands)
-    register_all(registry, hooks.update_commands(dispatcher, closing.get_token()));
-  register_all(registry, window_commands(services));
-  register_all(registry, app_commands());
-  register_all(registry, log_commands());
-  register_all(registry, process_commands(services));
-  // 3. The program's own commands.
-  if (hooks.game_commands) register_all(registry, hooks.game_commands());
+  // 2. The components' commands, in their providers' order.
+  const CommandContext command_context{services, dispatcher, closing.get_token()};
+  for (const auto& provide : parts.commands) {
+    for (auto& spec : provide(command_context)) registry.add(std::move(spec));
+  }
 
   // 4. The context, prepared on a thread of its own with a large stack.
   Context context;
@@ -209,17 +198,17 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   };
   callbacks.on_new_window = [&link_opener](const std::string& url) {
     link_opener.post([url] {
-      if (auto err = open_new_window_link(url))
-        std::fprintf(stderr, "tarnwick: %s\n", err->c_str());
+      if (auto opened = open_new_window_link(url); !opened)
+        std::fprintf(stderr, "tarnwick: %s\n", opened.error().c_str());
     });
   };
   callbacks.on_closed = [&dispatcher] {
     dispatcher.detach_page();
     platform::quit_ui_loop();
   };
-  std::string error;
-  window = platform::create_window(context.window, std::move(callbacks), &error);
-  if (!window) fatal("error while running tarnwick application: " + error);
+  auto made = platform::create_window(context.window, std::move(callbacks));
+  if (!made) fatal("error while running tarnwick application: " + made.error());
+  window = std::move(*made);
   platform::Window* page = window.get();
   dispatcher.attach_page([page](const std::string& text) { page->post_to_page(text); });
   // This start replaced a launcher that died: the link it carries (a payment's return) was
@@ -230,7 +219,7 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks) {
   }
 
   // 8. The start-up step, before the loop serves the window.
-  if (hooks.startup_step) hooks.startup_step();
+  if (parts.startup_step) parts.startup_step();
 
   // 9. Until the window closes. Then nothing outlives it: the lock goes first, so a start
   // from now on becomes the launcher itself; transfers are aborted, queued work dropped,

@@ -3,22 +3,17 @@
 // fixed order, opens the window and serves the event loop until it closes.
 
 #include <functional>
-#include <stop_token>
 #include <vector>
 
-#include "lib/command.hpp"
+#include "lib/command_providers.hpp"
 
 namespace tarnwick {
 
-// What the other concerns plug in. Each hook is optional.
-struct ApplicationHooks {
-  // The update checker's commands (updater_check, updater_download, updater_install),
-  // registered among the components. `events` lives as long as the process; `closing` is
-  // asked to stop when the window closes, which must end any transfer at once.
-  std::function<std::vector<CommandSpec>(EventSink& events, std::stop_token closing)>
-      update_commands;
-  // The program's own commands (the game commands).
-  std::function<std::vector<CommandSpec>()> game_commands;
+// What the other concerns plug in.
+struct ApplicationParts {
+  // Every component's commands (host_command_providers() and the program's own), registered in
+  // this order.
+  std::vector<CommandProvider> commands;
   // The start-up step: runs once on the main thread after the window exists, before the
   // loop serves it. Must not fail the start.
   std::function<void()> startup_step;
@@ -29,6 +24,6 @@ struct ApplicationHooks {
 // single-instance lock, and the driver may control the window; "--single-instance" beside
 // it keeps the lock, so a session can drive the instance that a second start hands over
 // to. A product build knows neither.
-int run_application(int argc, char** argv, const ApplicationHooks& hooks);
+int run_application(int argc, char** argv, const ApplicationParts& parts);
 
 }  // namespace tarnwick

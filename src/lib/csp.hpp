@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lib/build_settings.hpp"
+#include "platform/build_settings.hpp"
 
 namespace tarnwick {
 

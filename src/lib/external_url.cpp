@@ -22,7 +22,7 @@ bool has_control_or_space(std::string_view url) {
 
 }  // namespace
 
-std::optional<std::string> check_shell_open_url(std::string_view url) {
+Status check_shell_open_url(std::string_view url) {
   static constexpr std::array<std::string_view, 5> kSchemes{"http", "https", "mailto", "tel",
                                                             "steam"};
   auto colon = url.find(':');
@@ -31,17 +31,17 @@ std::optional<std::string> check_shell_open_url(std::string_view url) {
   bool scheme_ok = false;
   for (auto s : kSchemes) scheme_ok = scheme_ok || scheme == s;
   if (!scheme_ok) {
-    return "Refused to open \"" + std::string(url) +
-           "\": only http, https, mailto, tel and steam addresses can be opened outside the "
-           "launcher";
+    return Status::fail("Refused to open \"" + std::string(url) +
+                        "\": only http, https, mailto, tel and steam addresses can be opened "
+                        "outside the launcher");
   }
   auto rest = url.substr(colon + 1);
   bool needs_authority = scheme == "http" || scheme == "https";
   if (rest.empty() || (needs_authority && (rest.substr(0, 2) != "//" || rest.size() == 2)) ||
       has_control_or_space(url) || url.front() == '-') {
-    return "Refused to open \"" + std::string(url) + "\": not a complete address";
+    return Status::fail("Refused to open \"" + std::string(url) + "\": not a complete address");
   }
-  return std::nullopt;
+  return ok_status();
 }
 
 }  // namespace tarnwick

@@ -3,15 +3,15 @@
 // handed over comes from the page, so anything that could start a local program or read
 // a local file (file:, javascript:, a custom scheme, a relative text) stays out.
 
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "platform/result.hpp"
 
 namespace tarnwick {
 
 // shell_open's scope: http, https, mailto, tel and steam (the game's run address).
-// Nothing when `url` may be opened, else the refusal.
-std::optional<std::string> check_shell_open_url(std::string_view url);
+// Fails with the refusal unless `url` may be opened.
+Status check_shell_open_url(std::string_view url);
 
 // The one rule for links that leave the window (target="_blank", window.open): they go to
 // the system browser when they begin exactly "http://", "https://", "mailto:" or "tel:";

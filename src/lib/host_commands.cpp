@@ -16,7 +16,7 @@ CommandSpec on_window(HostServices services, std::string name, void (platform::W
   spec.thread = CommandThread::Main;
   spec.run = [services, action](const Json&) {
     if (auto* w = services.window()) (w->*action)();
-    return CommandResult::ok();
+    return CommandResult::ok(nullptr);
   };
   return spec;
 }
@@ -35,34 +35,29 @@ std::vector<CommandSpec> window_commands(HostServices services) {
 std::vector<CommandSpec> store_commands(settings::SettingsAccess& settings) {
   std::vector<CommandSpec> specs(3);
   specs[0].name = "store_get";
-  specs[0].args = {{"key", ArgType::String}};
   specs[0].thread = CommandThread::StoreWorker;
   specs[0].run = [&settings](const Json& args) {
     auto opened = settings.store();
-    if (!opened.store) return CommandResult::error(opened.error);
-    auto value = opened.store->get(args["key"].get<std::string>());
+    if (!opened) return CommandResult::fail(opened.error());
+    auto value = (*opened)->get(args["key"].get<std::string>());
     if (!value) return CommandResult::ok(Json{{"found", false}});
     return CommandResult::ok(Json{{"found", true}, {"value", *value}});
   };
   specs[1].name = "store_set";
-  specs[1].args = {{"key", ArgType::String}, {"value", ArgType::Any}};
   specs[1].thread = CommandThread::StoreWorker;
   specs[1].run = [&settings](const Json& args) {
     auto opened = settings.store();
-    if (!opened.store) return CommandResult::error(opened.error);
-    if (auto err = opened.store->set(args["key"].get<std::string>(), args["value"]))
-      return CommandResult::error(*err);
-    return CommandResult::ok();
+    if (!opened) return CommandResult::fail(opened.error());
+    auto saved = (*opened)->set(args["key"].get<std::string>(), args["value"]);
+    return saved ? CommandResult::ok(nullptr) : CommandResult::fail(saved.error());
   };
   specs[2].name = "store_delete";
-  specs[2].args = {{"key", ArgType::String}};
   specs[2].thread = CommandThread::StoreWorker;
   specs[2].run = [&settings](const Json& args) {
     auto opened = settings.store();
-    if (!opened.store) return CommandResult::error(opened.error);
-    if (auto err = opened.store->remove(args["key"].get<std::string>()))
-      return CommandResult::error(*err);
-    return CommandResult::ok();
+    if (!opened) return CommandResult::fail(opened.error());
+    auto saved = (*opened)->remove(args["key"].get<std::string>());
+    return saved ? CommandResult::ok(nullptr) : CommandResult::fail(saved.error());
   };
   return specs;
 }
@@ -76,7 +71,7 @@ std::vector<CommandSpec> dialog_commands(HostServices services) {
     auto* w = services.window();
     platform::pick_folder(w ? w->native_handle() : nullptr, [reply](platform::FolderPick pick) {
       if (!pick.shown) {
-        reply(CommandResult::error("The folder picker could not be shown: " + pick.error));
+        reply(CommandResult::fail("The folder picker could not be shown: " + pick.error));
       } else {
         reply(CommandResult::ok(pick.path ? Json(*pick.path) : Json(nullptr)));
       }
@@ -85,29 +80,32 @@ std::vector<CommandSpec> dialog_commands(HostServices services) {
   return {spec};
 }
 
-std::optional<std::string> open_external(const std::string& url) {
-  if (auto refused = check_shell_open_url(url)) return refused;
-  if (auto err = platform::shell_open(url)) return "Failed to open \"" + url + "\": " + *err;
-  return std::nullopt;
+Status open_external(const std::string& url) {
+  if (auto allowed = check_shell_open_url(url); !allowed) return allowed;
+  if (auto opened = platform::shell_open(url); !opened) {
+    return Status::fail("Failed to open \"" + url + "\": " + opened.error());
+  }
+  return ok_status();
 }
 
-std::optional<std::string> open_new_window_link(const std::string& url) {
+Status open_new_window_link(const std::string& url) {
   if (!is_external_link(url)) {
-    return "Refused to open \"" + url +
-           "\": only http://, https://, mailto: and tel: links leave the launcher";
+    return Status::fail("Refused to open \"" + url +
+                        "\": only http://, https://, mailto: and tel: links leave the launcher");
   }
-  if (auto err = platform::shell_open(url)) return "Failed to open \"" + url + "\": " + *err;
-  return std::nullopt;
+  if (auto opened = platform::shell_open(url); !opened) {
+    return Status::fail("Failed to open \"" + url + "\": " + opened.error());
+  }
+  return ok_status();
 }
 
 std::vector<CommandSpec> shell_commands() {
   CommandSpec spec;
   spec.name = "shell_open";
-  spec.args = {{"url", ArgType::String}};
   spec.thread = CommandThread::Background;
   spec.run = [](const Json& args) {
-    if (auto err = open_external(args["url"].get<std::string>())) return CommandResult::error(*err);
-    return CommandResult::ok();
+    auto opened = open_external(args["url"].get<std::string>());
+    return opened ? CommandResult::ok(nullptr) : CommandResult::fail(opened.error());
   };
   return {spec};
 }
@@ -126,7 +124,7 @@ std::vector<CommandSpec> process_commands(HostServices services) {
   spec.thread = CommandThread::Main;
   spec.run = [services](const Json&) {
     if (services.before_restart) services.before_restart();
-    return CommandResult::error(platform::restart_process(services.argv));
+    return CommandResult::fail(platform::restart_process(services.argv));
   };
   return {spec};
 }

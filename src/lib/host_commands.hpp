@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/command.hpp"
+#include "bridge/command.hpp"
 #include "platform/window.hpp"
 #include "settings/settings_store.hpp"
 
@@ -34,11 +34,10 @@ std::vector<CommandSpec> app_commands();
 // process_restart {}.
 std::vector<CommandSpec> process_commands(HostServices services);
 
-// Opens `url` in the system's default handler when shell_open's scope allows it. The
-// error text, if any.
-std::optional<std::string> open_external(const std::string& url);
+// Opens `url` in the system's default handler when shell_open's scope allows it.
+Status open_external(const std::string& url);
 // A _blank link or window.open: the system browser gets `url` only when it is an external
 // link (is_external_link); steam: and every other scheme open nothing this way.
-std::optional<std::string> open_new_window_link(const std::string& url);
+Status open_new_window_link(const std::string& url);
 
 }  // namespace tarnwick

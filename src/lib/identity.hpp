@@ -5,16 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app_id.hpp"
 #include "platform/window.hpp"
 
 namespace tarnwick {
 
-inline constexpr std::string_view kBundleId = "com.ostrelyn.launcher";
 inline constexpr std::string_view kProductName = "Tarnwick";
-// The build may raise it (CMake's TARNWICK_VERSION) to make the package an update test serves.
-#ifndef TARNWICK_VERSION_TEXT
-#define TARNWICK_VERSION_TEXT "1.0.51"
-#endif
+// CMake's TARNWICK_VERSION; the build may raise it to make the package an update test serves.
 inline constexpr std::string_view kVersion = TARNWICK_VERSION_TEXT;
 inline constexpr std::string_view kEntryPage = "index.html";
 

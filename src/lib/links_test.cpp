@@ -61,10 +61,10 @@ TEST(ExternalUrls, ShellOpenAcceptsOnlyWebMailPhoneAndSteamAddresses) {
       {"https://x\n--new-window", false},
   };
   for (const auto& [url, allowed] : cases) {
-    auto refusal = check_shell_open_url(url);
-    EXPECT_EQ(!refusal.has_value(), allowed) << url;
-    if (refusal) {
-      EXPECT_NE(refusal->find("Refused to open"), std::string::npos);
+    auto checked = check_shell_open_url(url);
+    EXPECT_EQ(checked.is_ok(), allowed) << url;
+    if (!checked) {
+      EXPECT_NE(checked.error().find("Refused to open"), std::string::npos);
     }
   }
 }

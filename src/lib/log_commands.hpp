@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "lib/command.hpp"
+#include "bridge/command.hpp"
 
 namespace tarnwick {
 

@@ -4,26 +4,16 @@
 #include <ctime>
 #include <regex>
 
+#include "platform/user_folders.hpp"
+
 namespace tarnwick {
 
 namespace fs = std::filesystem;
 
 std::optional<fs::path> logs_folder(std::string_view app_id, const platform::Environment& env) {
-  fs::path base;
-#ifdef _WIN32
-  const auto local = env.get("LOCALAPPDATA");
-  if (!local || local->empty()) return std::nullopt;
-  base = fs::path(std::u8string(local->begin(), local->end()));
-#else
-  if (auto state = env.get("XDG_STATE_HOME"); state && fs::path(*state).is_absolute()) {
-    base = *state;
-  } else if (auto home = env.get("HOME"); home && !home->empty()) {
-    base = fs::path(*home) / ".local" / "state";
-  } else {
-    return std::nullopt;
-  }
-#endif
-  return base / std::string(app_id) / "logs";
+  const auto base = platform::user_folder(platform::UserFolder::State, env);
+  if (!base) return std::nullopt;
+  return platform::path_from_utf8(*base) / platform::path_from_utf8(app_id) / "logs";
 }
 
 std::string log_file_name(std::chrono::system_clock::time_point start, long pid) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the running launcher does when another start hands over its command line.
 
-#include "lib/command.hpp"
+#include "bridge/command.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/window.hpp"
 

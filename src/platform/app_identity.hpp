@@ -3,12 +3,13 @@
 // Linux (matched by the desktop entry's StartupWMClass), the application user-model id on
 // Windows (carried by the Start-menu shortcut). Set once, before any window exists.
 
-#include <optional>
 #include <string>
+
+#include "platform/result.hpp"
 
 namespace tarnwick::platform {
 
-// What went wrong, if the system refused; the launcher runs on either way.
-std::optional<std::string> set_application_identity(const std::string& app_id);
+// Fails, saying why, when the system refused; the launcher runs on either way.
+Status set_application_identity(const std::string& app_id);
 
 }  // namespace tarnwick::platform

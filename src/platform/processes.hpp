@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace tarnwick::platform {
 
 // How `args` are put on a Windows command line. Standard quoting is the inverse of the
@@ -20,9 +22,8 @@ class Processes {
   // Starts `program` (a path) with `args` in the folder `cwd`, with the launcher's own
   // environment, and keeps nothing of it: the child lives on its own. On failure, the
   // system's description of the error followed by " (os error N)".
-  virtual std::optional<std::string> start_detached(const std::string& program,
-                                                    const std::vector<std::string>& args,
-                                                    const std::string& cwd) const = 0;
+  virtual Status start_detached(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& cwd) const = 0;
 
   // Runs a program (a bare name is looked up in the system folder, then on PATH, never in
   // the working folder) with standard input empty, waits for it, and returns what it wrote

@@ -2,9 +2,13 @@
 // One launcher per user: the first start holds a lock keyed by the bundle identifier; a
 // later start hands its command line and working directory to it and ends.
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick::platform {
@@ -34,7 +38,21 @@ struct SingleInstanceResult {
   // so the Handover meant for it is this start's own to handle.
   bool took_over = false;
   std::string error;
+
+  static SingleInstanceResult primary(std::unique_ptr<SingleInstanceLock> lock, bool took_over);
+  static SingleInstanceResult handed_over();
+  static SingleInstanceResult unanswered(std::string how);
+  static SingleInstanceResult failed(std::string why);
 };
+
+// The hand-over, the same on both systems: one JSON message {"argv": [...], "cwd": "..."}
+// of at most kMaxHandoverBytes, and how long either side waits for the other.
+inline constexpr std::size_t kMaxHandoverBytes = 1 << 20;
+inline constexpr std::chrono::seconds kHandoverTimeout{5};
+// Text that is not UTF-8 is replaced rather than refused: the hand-over still happens.
+std::string handover_message(const Handover& handover);
+// Nothing unless `text` is such a message.
+std::optional<Handover> parse_handover_message(std::string_view text);
 
 // Takes the lock named after `key`, or hands `mine` to the instance holding it.
 // `on_second_start` runs in the primary for every later start, on a background thread

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace tarnwick::platform {
 
 struct WindowDescription {
@@ -97,8 +99,8 @@ class Window {
 };
 
 // Creates, shows and focuses the window and loads its entry page. Main thread, after
-// init_ui. Nothing (and `error` set) when the web view cannot be created.
-std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks,
-                                      std::string* error);
+// init_ui. Fails, saying why, when the web view cannot be created.
+Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
+                                              WindowCallbacks callbacks);
 
 }  // namespace tarnwick::platform

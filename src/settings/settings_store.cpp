@@ -5,8 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings/atomic_file.hpp"
-#include "settings/base64.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/base64.hpp"
+#include "platform/user_folders.hpp"
 
 namespace tarnwick::settings {
 
@@ -24,7 +25,7 @@ std::optional<Json> recover_token(const Json& stored, platform::TokenProtector* 
   const auto& text = stored.get_ref<const std::string&>();
   if (text.rfind(kProtectedMarker, 0) != 0) return stored;
   if (!protector) return std::nullopt;
-  auto bytes = base64_decode(std::string_view(text).substr(kProtectedMarker.size()));
+  auto bytes = platform::base64_decode(std::string_view(text).substr(kProtectedMarker.size()));
   if (!bytes) return std::nullopt;
   auto clear = protector->recover(*bytes);
   if (!clear) return std::nullopt;
@@ -35,27 +36,28 @@ std::optional<Json> recover_token(const Json& stored, platform::TokenProtector* 
 
 }  // namespace
 
-OpenResult SettingsStore::open(fs::path file, std::shared_ptr<platform::TokenProtector> protector) {
+OpenedStore SettingsStore::open(fs::path file,
+                                std::shared_ptr<platform::TokenProtector> protector) {
   Json values = Json::object();
   std::error_code ec;
-  remove_abandoned_temporaries(file);
+  platform::remove_abandoned_temporaries(file);
   if (fs::exists(file, ec)) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-      return {nullptr, std::string(kDeserialize) + " Could not read " + file.string() + ": " +
-                           std::strerror(errno)};
+      return OpenedStore::fail(std::string(kDeserialize) + " Could not read " + file.string() +
+                               ": " + std::strerror(errno));
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
     try {
       values = Json::parse(buffer.str());
     } catch (const Json::exception& e) {  // parse errors, and numbers too large for a double
-      return {nullptr,
-              std::string(kDeserialize) + " " + file.string() + " is not valid JSON: " + e.what()};
+      return OpenedStore::fail(std::string(kDeserialize) + " " + file.string() +
+                               " is not valid JSON: " + e.what());
     }
     if (!values.is_object()) {
-      return {nullptr,
-              std::string(kDeserialize) + " " + file.string() + " does not hold a JSON object"};
+      return OpenedStore::fail(std::string(kDeserialize) + " " + file.string() +
+                               " does not hold a JSON object");
     }
     if (auto it = values.find(kTokenKey); it != values.end()) {
       auto token = recover_token(*it, protector.get());
@@ -66,9 +68,8 @@ OpenResult SettingsStore::open(fs::path file, std::shared_ptr<platform::TokenPro
       }
     }
   }
-  return {std::shared_ptr<SettingsStore>(
-              new SettingsStore(std::move(file), std::move(protector), std::move(values))),
-          {}};
+  return OpenedStore::ok(std::shared_ptr<SettingsStore>(
+      new SettingsStore(std::move(file), std::move(protector), std::move(values))));
 }
 
 std::optional<Json> SettingsStore::get(const std::string& key) const {
@@ -78,30 +79,30 @@ std::optional<Json> SettingsStore::get(const std::string& key) const {
   return *it;
 }
 
-std::optional<std::string> SettingsStore::set(const std::string& key, Json value) {
+Status SettingsStore::set(const std::string& key, Json value) {
   std::lock_guard lock(mutex_);
   values_[key] = std::move(value);
   return save_locked(key == kTokenKey);
 }
 
-std::optional<std::string> SettingsStore::remove(const std::string& key) {
+Status SettingsStore::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
   values_.erase(key);
   return save_locked(key == kTokenKey);
 }
 
-std::optional<std::string> SettingsStore::save() {
+Status SettingsStore::save() {
   std::lock_guard lock(mutex_);
   return save_locked(true);
 }
 
-std::optional<std::string> SettingsStore::save_locked(bool token_changed) {
+Status SettingsStore::save_locked(bool token_changed) {
   Json on_disk = values_;
   std::optional<std::string> token_error;
   if (auto it = on_disk.find(kTokenKey); it != on_disk.end()) {
     auto bytes = protector_ ? protector_->protect(it->dump()) : std::nullopt;
     if (bytes) {
-      *it = std::string(kProtectedMarker) + base64_encode(*bytes);
+      *it = std::string(kProtectedMarker) + platform::base64_encode(*bytes);
     } else {
       // Never fall back to the clear value: without protection the token stays in memory
       // only, and the rest of the store is still saved.
@@ -110,22 +111,24 @@ std::optional<std::string> SettingsStore::save_locked(bool token_changed) {
           std::string(kSerialize) + " The session token could not be protected for this user.";
     }
   }
-  if (auto err = write_file_atomically(file_, on_disk.dump(2) + "\n")) {
-    return std::string(kSerialize) + " " + *err;
+  if (auto written = platform::write_file_atomically(file_, on_disk.dump(2) + "\n",
+                                                     {.label = "settings file"});
+      !written) {
+    return Status::fail(std::string(kSerialize) + " " + written.error());
   }
-  return token_changed ? token_error : std::nullopt;
+  return token_changed && token_error ? Status::fail(*token_error) : ok_status();
 }
 
 SettingsAccess::SettingsAccess(std::optional<fs::path> file, MakeProtector make_protector)
     : file_(std::move(file)), make_protector_(std::move(make_protector)) {}
 
-OpenResult SettingsAccess::store() {
+OpenedStore SettingsAccess::store() {
   std::lock_guard lock(mutex_);
-  if (store_) return {store_, {}};
-  if (!file_) return {nullptr, std::string(kNoUserFolder)};
+  if (store_) return OpenedStore::ok(store_);
+  if (!file_) return OpenedStore::fail(std::string(kNoUserFolder));
   if (!protector_ && make_protector_) protector_ = make_protector_();
   auto opened = SettingsStore::open(*file_, protector_);
-  if (opened.store) store_ = opened.store;
+  if (opened) store_ = *opened;
   return opened;
 }
 
@@ -140,21 +143,9 @@ void SettingsAccess::save_if_open() {
 
 std::optional<fs::path> default_settings_file(std::string_view app_id,
                                               const platform::Environment& env) {
-  fs::path base;
-#ifdef _WIN32
-  if (auto appdata = env.get("APPDATA"); appdata && !appdata->empty()) {
-    base = fs::path(std::u8string(appdata->begin(), appdata->end()));
-  }
-  if (!base.is_absolute()) return std::nullopt;
-#else
-  if (auto xdg = env.get("XDG_CONFIG_HOME"); xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
-    base = *xdg;
-  } else if (auto home = env.get("HOME"); home && fs::path(*home).is_absolute()) {
-    base = fs::path(*home) / ".config";
-  }
-#endif
-  if (base.empty()) return std::nullopt;
-  return base / std::string(app_id) / "settings.json";
+  const auto base = platform::user_folder(platform::UserFolder::Config, env);
+  if (!base) return std::nullopt;
+  return platform::path_from_utf8(*base) / platform::path_from_utf8(app_id) / "settings.json";
 }
 
 }  // namespace tarnwick::settings

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/environment.hpp"
+#include "platform/result.hpp"
 #include "platform/token_protector.hpp"
 
 namespace tarnwick::settings {
@@ -27,25 +28,24 @@ inline constexpr std::string_view kProtectedMarker = "tarnwick-protected:v1:";
 
 class SettingsStore;
 
-struct OpenResult {
-  std::shared_ptr<SettingsStore> store;  // set on success
-  std::string error;                     // begins "Failed to deserialize store." on a bad file
-};
+// The store, or why it could not be opened (beginning "Failed to deserialize store." on a bad
+// file).
+using OpenedStore = Result<std::shared_ptr<SettingsStore>>;
 
 class SettingsStore {
  public:
   // Reads `file` (missing: an empty store). Recovers the protected token; one that cannot
   // be recovered reads as absent.
-  static OpenResult open(std::filesystem::path file,
-                         std::shared_ptr<platform::TokenProtector> protector);
+  static OpenedStore open(std::filesystem::path file,
+                          std::shared_ptr<platform::TokenProtector> protector);
 
   std::optional<Json> get(const std::string& key) const;
   // Change, then write the whole store. On a failed write the change stays in memory and
   // the error (beginning "Failed to serialize store.") is returned. A token that cannot be
   // protected is left out of the file, never written in clear.
-  std::optional<std::string> set(const std::string& key, Json value);
-  std::optional<std::string> remove(const std::string& key);
-  std::optional<std::string> save();
+  Status set(const std::string& key, Json value);
+  Status remove(const std::string& key);
+  Status save();
 
   const std::filesystem::path& file() const { return file_; }
 
@@ -55,7 +55,7 @@ class SettingsStore {
       : file_(std::move(file)), protector_(std::move(protector)), values_(std::move(values)) {}
   // `token_changed`: the caller changed the token, so a token that cannot be protected
   // (and is therefore left out of the file) is its failure.
-  std::optional<std::string> save_locked(bool token_changed);
+  Status save_locked(bool token_changed);
 
   std::filesystem::path file_;
   std::shared_ptr<platform::TokenProtector> protector_;
@@ -72,7 +72,7 @@ class SettingsAccess {
   // written anywhere.
   SettingsAccess(std::optional<std::filesystem::path> file, MakeProtector make_protector);
 
-  OpenResult store();
+  OpenedStore store();
   // The host also writes the store when the launcher exits.
   void save_if_open();
 

@@ -31,8 +31,8 @@ class SettingsStoreTest : public ::testing::Test {
   }
   std::shared_ptr<SettingsStore> open() {
     auto opened = SettingsStore::open(file(), protector());
-    EXPECT_TRUE(opened.store) << opened.error;
-    return opened.store;
+    EXPECT_TRUE(opened) << opened.error();
+    return opened ? *opened : nullptr;
   }
   std::string on_disk() const { return testing::read_text(file()).value_or(""); }
 
@@ -50,8 +50,8 @@ TEST_F(SettingsStoreTest, KeepsAnAbsentKeyApartFromAStoredNullAcrossRestarts) {
       {"recruitmentDraft:42", {{"answers", {{"q1", "oui"}}}, {"updatedAt", 1.5e12}}},
       {"count", 3},
   };
-  for (const auto& [k, v] : values) ASSERT_EQ(store->set(k, v), std::nullopt);
-  ASSERT_EQ(store->remove("never-there"), std::nullopt);
+  for (const auto& [k, v] : values) ASSERT_TRUE(store->set(k, v));
+  ASSERT_TRUE(store->remove("never-there"));
 
   auto reopened = open();
   for (const auto& [k, v] : values) {
@@ -60,7 +60,7 @@ TEST_F(SettingsStoreTest, KeepsAnAbsentKeyApartFromAStoredNullAcrossRestarts) {
     EXPECT_EQ(*got, v) << k;
   }
   EXPECT_EQ(reopened->get("never-there"), std::nullopt);
-  ASSERT_EQ(reopened->remove("pendingEmailVerification"), std::nullopt);
+  ASSERT_TRUE(reopened->remove("pendingEmailVerification"));
   EXPECT_EQ(open()->get("pendingEmailVerification"), std::nullopt);
   EXPECT_EQ(fs::status(file()).permissions() & (fs::perms::group_all | fs::perms::others_all),
             fs::perms::none);
@@ -73,31 +73,31 @@ TEST_F(SettingsStoreTest, RejectsADamagedFileUntilItIsFixed) {
        {"{\"gamePath\": ", "", "[1, 2]", "42", "\"text\"", "null", "{\"a\":1} trailing"}) {
     { std::ofstream(file()) << damaged; }
     auto opened = access.store();
-    EXPECT_EQ(opened.store, nullptr) << damaged;
-    EXPECT_THAT(opened.error, StartsWith("Failed to deserialize store.")) << damaged;
+    EXPECT_FALSE(opened) << damaged;
+    EXPECT_THAT(opened.error(), StartsWith("Failed to deserialize store.")) << damaged;
     EXPECT_EQ(on_disk(), damaged) << "the store never repairs or deletes the file";
   }
   { std::ofstream(file()) << R"({"gamePath": "/games/nanos"})"; }
   auto opened = access.store();
-  ASSERT_TRUE(opened.store) << opened.error;
-  EXPECT_EQ(opened.store->get("gamePath"), Json("/games/nanos"));
-  EXPECT_EQ(access.store().store, opened.store) << "once open, the same store is handed back";
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ((*opened)->get("gamePath"), Json("/games/nanos"));
+  EXPECT_EQ(*access.store(), *opened) << "once open, the same store is handed back";
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteKeepsTheChangeInMemoryAndSaysSo) {
   fs::path blocked = home.root() / "blocked";
   { std::ofstream(blocked) << "a file where the folder should be"; }
   auto opened = SettingsStore::open(blocked / "settings.json", protector());
-  ASSERT_TRUE(opened.store);
-  auto err = opened.store->set("gamePath", "/games");
-  ASSERT_TRUE(err.has_value());
-  EXPECT_THAT(*err, StartsWith("Failed to serialize store."));
-  EXPECT_EQ(opened.store->get("gamePath"), Json("/games"));
+  ASSERT_TRUE(opened);
+  auto err = (*opened)->set("gamePath", "/games");
+  ASSERT_FALSE(err);
+  EXPECT_THAT(err.error(), StartsWith("Failed to serialize store."));
+  EXPECT_EQ((*opened)->get("gamePath"), Json("/games"));
 }
 
 TEST_F(SettingsStoreTest, NeverWritesTheSessionTokenInClear) {
   const std::string token = "eyJhbGciOiJIUzI1NiJ9.session-token-4711";
-  ASSERT_EQ(open()->set("authToken", token), std::nullopt);
+  ASSERT_TRUE(open()->set("authToken", token));
   EXPECT_THAT(on_disk(), ::testing::Not(HasSubstr("session-token-4711")));
   EXPECT_THAT(on_disk(), HasSubstr(std::string(kProtectedMarker)));
   EXPECT_EQ(open()->get("authToken"), Json(token));
@@ -110,18 +110,17 @@ TEST_F(SettingsStoreTest, WithoutAnyProtectionKeyTheTokenStaysOutOfTheFile) {
   ::setenv("XDG_DATA_HOME", blocked.c_str(), 1);
   auto store = open();
   auto err = store->set("authToken", "token-without-a-key");
-  ASSERT_TRUE(err.has_value());
-  EXPECT_THAT(*err, StartsWith("Failed to serialize store."));
-  EXPECT_EQ(store->set("gamePath", "/games"), std::nullopt)
-      << "the rest of the store is still saved";
+  ASSERT_FALSE(err);
+  EXPECT_THAT(err.error(), StartsWith("Failed to serialize store."));
+  EXPECT_TRUE(store->set("gamePath", "/games")) << "the rest of the store is still saved";
   EXPECT_THAT(on_disk(), ::testing::Not(HasSubstr("authToken")));
   EXPECT_THAT(on_disk(), HasSubstr("/games"));
   EXPECT_EQ(store->get("authToken"), Json("token-without-a-key"));
 }
 
 TEST_F(SettingsStoreTest, ATokenSealedUnderAnotherKeyOrDamagedReadsAsAbsent) {
-  ASSERT_EQ(open()->set("authToken", "secret-of-the-first-user"), std::nullopt);
-  ASSERT_EQ(open()->set("gamePath", "/games"), std::nullopt);
+  ASSERT_TRUE(open()->set("authToken", "secret-of-the-first-user"));
+  ASSERT_TRUE(open()->set("gamePath", "/games"));
   std::string sealed = on_disk();
 
   // The same file read by another user: another data folder, so another key.
@@ -131,17 +130,17 @@ TEST_F(SettingsStoreTest, ATokenSealedUnderAnotherKeyOrDamagedReadsAsAbsent) {
   fs::create_directories(copy.parent_path());
   { std::ofstream(copy) << sealed; }
   auto elsewhere = SettingsStore::open(copy, platform::make_token_protector(kApp));
-  ASSERT_TRUE(elsewhere.store) << elsewhere.error;
-  EXPECT_EQ(elsewhere.store->get("authToken"), std::nullopt);
-  EXPECT_EQ(elsewhere.store->get("gamePath"), Json("/games"));
+  ASSERT_TRUE(elsewhere) << elsewhere.error();
+  EXPECT_EQ((*elsewhere)->get("authToken"), std::nullopt);
+  EXPECT_EQ((*elsewhere)->get("gamePath"), Json("/games"));
 
   // A damaged protected text reads as absent as well.
   for (const char* damaged :
        {"tarnwick-protected:v1:", "tarnwick-protected:v1:AAAA", "tarnwick-protected:v1:%%%"}) {
     { std::ofstream(copy) << Json{{"authToken", damaged}}.dump(); }
     auto opened = SettingsStore::open(copy, platform::make_token_protector(kApp));
-    ASSERT_TRUE(opened.store);
-    EXPECT_EQ(opened.store->get("authToken"), std::nullopt) << damaged;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ((*opened)->get("authToken"), std::nullopt) << damaged;
   }
 }
 
@@ -151,7 +150,7 @@ TEST_F(SettingsStoreTest, AClearTokenFromAnOlderFileIsReadAndProtectedAtTheNextW
   auto store = open();
   EXPECT_EQ(store->get("authToken"), Json("older-clear-token"));
   EXPECT_THAT(on_disk(), HasSubstr("older-clear-token")) << "reading never changes the file";
-  ASSERT_EQ(store->set("gamePath", "/games"), std::nullopt);
+  ASSERT_TRUE(store->set("gamePath", "/games"));
   EXPECT_THAT(on_disk(), ::testing::Not(HasSubstr("older-clear-token")));
   EXPECT_EQ(open()->get("authToken"), Json("older-clear-token"));
 }
@@ -167,9 +166,9 @@ TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     if (child == 0) {
       ::close(pipe_fds[0]);
       auto opened = SettingsStore::open(file(), nullptr);
-      if (!opened.store) ::_exit(2);
+      if (!opened) ::_exit(2);
       for (int i = 0;; ++i) {
-        if (opened.store->set(
+        if (!(*opened)->set(
                 "state", {{"n", i}, {"fill", std::string(20000 + (i % 7) * 9000, 'a' + i % 26)}}))
           ::_exit(3);
         char c = 1;
@@ -189,8 +188,8 @@ TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     ::close(pipe_fds[0]);
 
     auto opened = SettingsStore::open(file(), nullptr);
-    ASSERT_TRUE(opened.store) << opened.error;
-    auto state = opened.store->get("state");
+    ASSERT_TRUE(opened) << opened.error();
+    auto state = (*opened)->get("state");
     ASSERT_TRUE(state.has_value());
     int n = (*state)["n"].get<int>();
     EXPECT_EQ((*state)["fill"], std::string(20000 + (n % 7) * 9000, 'a' + n % 26));
@@ -198,7 +197,7 @@ TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
 }
 
 TEST_F(SettingsStoreTest, OpeningClearsOnlyTheTemporariesWhoseWriterIsGone) {
-  ASSERT_FALSE(SettingsStore::open(file(), nullptr).store->set("gamePath", "/games/nanos"));
+  ASSERT_TRUE((*SettingsStore::open(file(), nullptr))->set("gamePath", "/games/nanos"));
   const auto folder = file().parent_path();
   const auto temporary = [&](const std::string& suffix) {
     return folder / ("." + file().filename().string() + "." + suffix);
@@ -227,9 +226,9 @@ TEST_F(SettingsStoreTest, OpeningClearsOnlyTheTemporariesWhoseWriterIsGone) {
   auto opened = SettingsStore::open(file(), nullptr);
   ::kill(saving, SIGKILL);
   ::waitpid(saving, nullptr, 0);
-  ASSERT_TRUE(opened.store) << opened.error;
+  ASSERT_TRUE(opened) << opened.error();
   for (const auto& [path, kept] : cases) EXPECT_EQ(fs::exists(path), kept) << path;
-  EXPECT_EQ(opened.store->get("gamePath"), Json("/games/nanos"));
+  EXPECT_EQ((*opened)->get("gamePath"), Json("/games/nanos"));
 }
 
 TEST_F(SettingsStoreTest, WithoutAPerUserFolderNothingIsWrittenWhereTheLauncherStarted) {
@@ -240,8 +239,8 @@ TEST_F(SettingsStoreTest, WithoutAPerUserFolderNothingIsWrittenWhereTheLauncherS
   SettingsAccess access(std::nullopt, [this] { return protector(); });
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto opened = access.store();
-    EXPECT_FALSE(opened.store);
-    EXPECT_EQ(opened.error, kNoUserFolder);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(opened.error(), kNoUserFolder);
   }
   access.save_if_open();
   fs::current_path(before);

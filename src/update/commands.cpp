@@ -26,17 +26,16 @@ std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, 
   check.name = "updater_check";
   check.run = [updater](const Json&) {
     auto found = updater->check();
-    if (!found) return CommandResult::error(found.error());
+    if (!found) return CommandResult::fail(found.error());
     return CommandResult::ok(found->has_value() ? found_update_json(**found) : Json(nullptr));
   };
   specs.push_back(std::move(check));
 
   CommandSpec download;
   download.name = "updater_download";
-  download.args = {{"id", ArgType::Number}};
   download.run = [updater, &events](const Json& args) {
     auto id = update_id(args);
-    if (!id) return CommandResult::error("the update id must be a whole number");
+    if (!id) return CommandResult::fail("the update id must be a whole number");
     DownloadEvents sink;
     sink.started = [&events, id](std::optional<uint64_t> length) {
       events.emit(kDownloadEvent, Json{{"id", *id},
@@ -50,20 +49,19 @@ std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, 
       events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Finished"}});
     };
     auto done = updater->download(*id, sink);
-    if (!done) return CommandResult::error(done.error());
-    return CommandResult::ok();
+    if (!done) return CommandResult::fail(done.error());
+    return CommandResult::ok(nullptr);
   };
   specs.push_back(std::move(download));
 
   CommandSpec install;
   install.name = "updater_install";
-  install.args = {{"id", ArgType::Number}};
   install.run = [updater](const Json& args) {
     auto id = update_id(args);
-    if (!id) return CommandResult::error("the update id must be a whole number");
+    if (!id) return CommandResult::fail("the update id must be a whole number");
     auto done = updater->install(*id);
-    if (!done) return CommandResult::error(done.error());
-    return CommandResult::ok();
+    if (!done) return CommandResult::fail(done.error());
+    return CommandResult::ok(nullptr);
   };
   specs.push_back(std::move(install));
 

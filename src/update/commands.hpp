@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "lib/command.hpp"
+#include "bridge/command.hpp"
 #include "update/updater.hpp"
 
 namespace tarnwick::update {

@@ -1,40 +1,20 @@
-#include <cstdlib>
-
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
-#include "update/build_settings.hpp"
-#include "update/install.hpp"
+#include "platform/app_id.hpp"
+#include "platform/build_settings.hpp"
+#include "platform/processes.hpp"
+#include "platform/user_folders.hpp"
 #include "update/updater.hpp"
 
 namespace tarnwick::update {
-namespace {
-
-constexpr const char* kBundleId = "com.ostrelyn.launcher";
-
-std::filesystem::path env_path(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::filesystem::path(v) : std::filesystem::path();
-}
-
-std::filesystem::path cache_root() {
-#ifdef _WIN32
-  if (auto local = env_path("LOCALAPPDATA"); !local.empty()) return local;
-  return std::filesystem::temp_directory_path();
-#else
-  if (auto xdg = env_path("XDG_CACHE_HOME"); !xdg.empty() && xdg.is_absolute()) return xdg;
-  if (auto home = env_path("HOME"); !home.empty()) return home / ".cache";
-  return std::filesystem::temp_directory_path();
-#endif
-}
-
-}  // namespace
 
 UpdaterConfig default_updater_config(std::string current_version) {
+  const BuildSettings& build = build_settings();
   UpdaterConfig config;
-  config.feed_url_template = build::kFeedUrlTemplate;
-  config.public_key_base64 = build::kPublicKeyBase64;
+  config.feed_url_template = build.update_feed_url;
+  config.public_key_base64 = build.update_public_key;
   config.current_version = std::move(current_version);
 #ifdef _WIN32
   config.target = "windows";
@@ -44,9 +24,16 @@ UpdaterConfig default_updater_config(std::string current_version) {
   config.target = "linux";
 #endif
   config.arch = "x86_64";
-  config.download_dir = cache_root() / kBundleId / "updates";
-  config.executable = running_executable();
-  config.http.allow_loopback_http = build::kAllowLoopbackHttp;
+  // Without a per-user cache folder, the system's temporary folder holds the download.
+  const auto cache =
+      platform::user_folder(platform::UserFolder::Cache, platform::system_environment());
+  config.download_dir =
+      (cache ? platform::path_from_utf8(*cache) : std::filesystem::temp_directory_path()) /
+      platform::path_from_utf8(kBundleId) / "updates";
+  if (auto executable = platform::system_processes().current_executable()) {
+    config.executable = platform::path_from_utf8(*executable);
+  }
+  config.http.allow_loopback_http = build.allow_loopback_http;
   config.http.user_agent = "Tarnwick/" + config.current_version;
   return config;
 }

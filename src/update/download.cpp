@@ -6,8 +6,8 @@
 
 namespace tarnwick::update {
 
-Status download_verified(HttpClient& http, const DownloadRequest& request, const PublicKey& key,
-                         const DownloadEvents& events) {
+Status download_verified(platform::HttpClient& http, const DownloadRequest& request,
+                         const PublicKey& key, const DownloadEvents& events) {
   auto signature = SignatureFile::from_base64_file(request.signature_base64);
   if (!signature) return Status::fail(signature.error());
   Verifier verifier(key, std::move(*signature));
@@ -23,7 +23,7 @@ Status download_verified(HttpClient& http, const DownloadRequest& request, const
   PartialFile& out = **partial;
 
   uint64_t received = 0;
-  StreamHandler handler;
+  platform::StreamHandler handler;
   handler.on_start = [&](long status, std::optional<uint64_t> length) -> Status {
     if (status != 200)
       return Status::fail("the update download answered with HTTP status " +

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "update/http.hpp"
+#include "platform/http.hpp"
 #include "update/minisign.hpp"
 #include "platform/result.hpp"
 
@@ -27,7 +27,7 @@ struct DownloadRequest {
   uint64_t max_bytes = uint64_t(1) << 30;
 };
 
-Status download_verified(HttpClient& http, const DownloadRequest& request, const PublicKey& key,
-                         const DownloadEvents& events);
+Status download_verified(platform::HttpClient& http, const DownloadRequest& request,
+                         const PublicKey& key, const DownloadEvents& events);
 
 }  // namespace tarnwick::update

@@ -38,11 +38,11 @@ class DownloadTest : public ::testing::Test {
   };
   Status fetch(const std::string& url, Seen& seen, const std::string& sig,
                std::chrono::seconds stall = std::chrono::seconds(30), std::stop_token stop = {}) {
-    HttpPolicy policy;
+    platform::HttpPolicy policy;
     policy.allow_loopback_http = true;
     policy.stall_timeout = stall;
     policy.stop = std::move(stop);
-    auto http = make_http_client(policy);
+    auto http = platform::make_http_client(policy);
     DownloadEvents events;
     events.started = [&](std::optional<uint64_t> l) {
       seen.length = l;
@@ -184,8 +184,8 @@ TEST_F(DownloadTest, AStopRequestEndsAStalledTransferAtOnceAndLeavesNothing) {
 }
 
 TEST_F(DownloadTest, RefusesAddressesOutsideThePolicyBeforeConnecting) {
-  HttpPolicy policy;  // release rules: https only
-  auto http = make_http_client(policy);
+  platform::HttpPolicy policy;  // release rules: https only
+  auto http = platform::make_http_client(policy);
   LoopbackServer server([&](const Exchange& ex) { ex.respond(200, bytes); });
   auto done = download_verified(*http, {server.base() + "/pkg", signature, dir / "out" / "p"},
                                 public_key, {});

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "update/http.hpp"
+#include "platform/http.hpp"
 #include "update/semver.hpp"
 
 namespace tarnwick::update {
@@ -143,8 +143,8 @@ TEST(UrlPolicy, HttpsAlwaysPlainHttpOnlyToLoopbackWhenAllowed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(bool(check_url_allowed(c.url, true)), c.dev);
-    EXPECT_EQ(bool(check_url_allowed(c.url, false)), c.release);
+    EXPECT_EQ(bool(platform::check_url_allowed(c.url, true)), c.dev);
+    EXPECT_EQ(bool(platform::check_url_allowed(c.url, false)), c.release);
   }
 }
 

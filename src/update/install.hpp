@@ -21,11 +21,4 @@ Status install_executable(const std::filesystem::path& package,
 Status start_installer(const std::filesystem::path& installer,
                        const std::vector<std::string>& arguments);
 
-// The path of the running executable, read before any update can replace it.
-std::filesystem::path running_executable();
-
-// Replaces the process image with `executable`, keeping the command-line arguments after the
-// program name. Returns only on failure.
-Status restart_into(const std::filesystem::path& executable);
-
 }  // namespace tarnwick::update

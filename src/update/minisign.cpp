@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "update/base64.hpp"
+#include "platform/base64.hpp"
 
 namespace tarnwick::update {
 namespace {
@@ -56,7 +56,7 @@ Result<PublicKey> PublicKey::parse(std::string_view file_text) {
   } else {
     return Result<PublicKey>::fail("the update public key is not a minisign public-key file");
   }
-  auto raw = base64_decode(key_line);
+  auto raw = platform::base64_decode(key_line);
   if (!raw || raw->size() != 42 || raw->compare(0, 2, "Ed") != 0)
     return Result<PublicKey>::fail("the update public key is not a minisign Ed25519 public key");
   PublicKey key;
@@ -66,7 +66,7 @@ Result<PublicKey> PublicKey::parse(std::string_view file_text) {
 }
 
 Result<PublicKey> PublicKey::from_base64_file(std::string_view base64_text) {
-  auto text = base64_decode(base64_text);
+  auto text = platform::base64_decode(base64_text);
   if (!text) return Result<PublicKey>::fail("the update public key setting is not Base64 text");
   return parse(*text);
 }
@@ -76,7 +76,7 @@ Result<SignatureFile> SignatureFile::parse(std::string_view file_text) {
   auto lines = split_lines(file_text);
   if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
     return R::fail("the update signature is not a minisign signature file");
-  auto raw = base64_decode(lines[1]);
+  auto raw = platform::base64_decode(lines[1]);
   if (!raw || raw->size() != 74) return R::fail("the update signature line could not be decoded");
   SignatureFile sig;
   std::string_view alg = std::string_view(*raw).substr(0, 2);
@@ -90,7 +90,7 @@ Result<SignatureFile> SignatureFile::parse(std::string_view file_text) {
   copy_bytes(sig.key_id, std::string_view(*raw).substr(2, 8));
   copy_bytes(sig.signature, std::string_view(*raw).substr(10, 64));
   sig.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
-  auto global = base64_decode(lines[3]);
+  auto global = platform::base64_decode(lines[3]);
   if (!global || global->size() != 64)
     return R::fail("the global signature of the update could not be decoded");
   copy_bytes(sig.global_signature, *global);
@@ -98,7 +98,7 @@ Result<SignatureFile> SignatureFile::parse(std::string_view file_text) {
 }
 
 Result<SignatureFile> SignatureFile::from_base64_file(std::string_view base64_text) {
-  auto text = base64_decode(base64_text);
+  auto text = platform::base64_decode(base64_text);
   if (!text) return Result<SignatureFile>::fail("the update signature is not Base64 text");
   return parse(*text);
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "update/base64.hpp"
+#include "platform/base64.hpp"
 #include "update/test_support.hpp"
 
 namespace tarnwick::update {
@@ -38,9 +38,9 @@ Status verify(const PublicKey& key, const std::string& signature_b64, const fs::
 
 std::string edit_signature_file(const std::string& b64,
                                 const std::function<void(std::string&)>& edit) {
-  std::string text = *base64_decode(b64);
+  std::string text = *platform::base64_decode(b64);
   edit(text);
-  return base64_encode(text);
+  return platform::base64_encode(text);
 }
 
 class MinisignTest : public ::testing::TestWithParam<bool> {
@@ -127,27 +127,28 @@ TEST(MinisignParse, RefusesSignatureFilesThatDoNotParse) {
   auto key = MinisignKey::generate();
   fs::path file = TempHome::dir("parse") / "f";
   write_file(file, "x");
-  std::string good = *base64_decode(key.sign(file));
+  std::string good = *platform::base64_decode(key.sign(file));
   auto line = [&](int n) {
     std::istringstream in(good);
     std::string l;
     for (int i = 0; i <= n; ++i) std::getline(in, l);
     return l;
   };
-  std::string wrong_alg = *base64_decode(line(1));
+  std::string wrong_alg = *platform::base64_decode(line(1));
   wrong_alg[1] = 'x';
   const std::pair<const char*, std::string> cases[] = {
       {"not Base64", "%%%"},
       {"empty", ""},
-      {"three lines", base64_encode(line(0) + "\n" + line(1) + "\n" + line(2) + "\n")},
+      {"three lines", platform::base64_encode(line(0) + "\n" + line(1) + "\n" + line(2) + "\n")},
       {"no trusted comment",
-       base64_encode(line(0) + "\n" + line(1) + "\nhello\n" + line(3) + "\n")},
+       platform::base64_encode(line(0) + "\n" + line(1) + "\nhello\n" + line(3) + "\n")},
       {"short signature line",
-       base64_encode(line(0) + "\nRUQ=\n" + line(2) + "\n" + line(3) + "\n")},
-      {"unknown algorithm", base64_encode(line(0) + "\n" + base64_encode(wrong_alg) + "\n" +
-                                          line(2) + "\n" + line(3) + "\n")},
+       platform::base64_encode(line(0) + "\nRUQ=\n" + line(2) + "\n" + line(3) + "\n")},
+      {"unknown algorithm",
+       platform::base64_encode(line(0) + "\n" + platform::base64_encode(wrong_alg) + "\n" +
+                               line(2) + "\n" + line(3) + "\n")},
       {"bad global signature",
-       base64_encode(line(0) + "\n" + line(1) + "\n" + line(2) + "\nAAAA\n")},
+       platform::base64_encode(line(0) + "\n" + line(1) + "\n" + line(2) + "\nAAAA\n")},
   };
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
@@ -155,11 +156,11 @@ TEST(MinisignParse, RefusesSignatureFilesThatDoNotParse) {
     ASSERT_FALSE(sig);
     EXPECT_NE(sig.error().find("signature"), std::string::npos) << sig.error();
   }
-  EXPECT_TRUE(SignatureFile::from_base64_file(base64_encode(good)));
+  EXPECT_TRUE(SignatureFile::from_base64_file(platform::base64_encode(good)));
   // Windows line ends are the same file.
   std::string crlf;
   for (char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_TRUE(SignatureFile::from_base64_file(base64_encode(crlf)));
+  EXPECT_TRUE(SignatureFile::from_base64_file(platform::base64_encode(crlf)));
 }
 
 TEST(MinisignParse, ReadsThePublicKeySettingAndKeyId) {
@@ -172,7 +173,8 @@ TEST(MinisignParse, ReadsThePublicKeySettingAndKeyId) {
   id.erase(0, id.find_first_not_of('0'));
   EXPECT_NE(file.find(id), std::string::npos) << file;
   EXPECT_FALSE(PublicKey::from_base64_file("not base64!"));
-  EXPECT_FALSE(PublicKey::from_base64_file(base64_encode("untrusted comment: x\nAAAA\n")));
+  EXPECT_FALSE(
+      PublicKey::from_base64_file(platform::base64_encode("untrusted comment: x\nAAAA\n")));
   EXPECT_FALSE(PublicKey::from_base64_file(""));
 }
 
@@ -206,15 +208,6 @@ TEST(MinisignParse, StreamedEd25519AgreesWithLibgcryptOnEveryPieceSize) {
       EXPECT_FALSE(ed25519_verify_streamed(pub.key, sig.signature, bytes, 4096));
     }
   }
-}
-
-TEST(Base64, RoundTripsAndRefusesMalformedText) {
-  for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba",
-                                                       "foobar", std::string("\0\xff\x10", 3)})
-    EXPECT_EQ(*base64_decode(base64_encode(s)), s);
-  for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v!", "Zg==Zg==", "Zh=="})
-    EXPECT_FALSE(base64_decode(bad)) << bad;
-  EXPECT_EQ(*base64_decode("Zm9v\nYmFy\r\n"), "foobar");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@
 
 #include <gtest/gtest.h>
 
-#include "update/base64.hpp"
+#include "platform/base64.hpp"
 
 extern char** environ;
 
@@ -79,44 +79,6 @@ class TempHome : public ::testing::Environment {
   fs::path root_;
 };
 
-struct ProcessResult {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a program to completion with stdin closed, capturing stdout and stderr together.
-inline ProcessResult run(const std::vector<std::string>& argv) {
-  int pipefd[2];
-  if (::pipe(pipefd) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipefd[1], 2);
-  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipefd[1]);
-  ProcessResult result;
-  if (rc != 0) {
-    ::close(pipefd[0]);
-    result.output = "spawn failed";
-    return result;
-  }
-  char buf[4096];
-  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
-    result.output.append(buf, size_t(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 // A child whose stdout the test reads line by line while it runs.
 class Child {
  public:
@@ -137,7 +99,8 @@ class Child {
     envp.push_back(nullptr);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    int rc = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+    // Looked up on PATH when it is a bare name ("minisign").
+    int rc = ::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipefd[1]);
     if (rc != 0) {
@@ -170,6 +133,13 @@ class Child {
       buffer_.append(buf, size_t(n));
     }
   }
+  // Everything not read yet, up to the end of the output.
+  std::string rest() {
+    std::string out = std::exchange(buffer_, {});
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out_, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    return out;
+  }
   int wait() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -183,6 +153,24 @@ class Child {
   std::string buffer_;
 };
 
+struct ProcessResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a program to completion with stdin closed, capturing stdout and stderr together.
+inline ProcessResult run(const std::vector<std::string>& argv) {
+  ProcessResult result;
+  try {
+    Child child(argv, {});
+    result.output = child.rest();
+    result.status = child.wait();
+  } catch (const std::runtime_error& e) {
+    result.output = e.what();
+  }
+  return result;
+}
+
 // A key pair made by the real minisign tool, and signatures made with it.
 struct MinisignKey {
   fs::path pub, sec;
@@ -195,7 +183,7 @@ struct MinisignKey {
     return key;
   }
   // Base64 of the whole public-key file: the form of the build setting.
-  std::string public_setting() const { return base64_encode(read_file(pub)); }
+  std::string public_setting() const { return platform::base64_encode(read_file(pub)); }
 
   // Base64 of the whole signature file: the form of the feed's "signature".
   std::string sign(const fs::path& file, bool legacy = false,
@@ -210,7 +198,7 @@ struct MinisignKey {
     }
     auto r = run(argv);
     if (r.status != 0) throw std::runtime_error("minisign -S failed: " + r.output);
-    return base64_encode(read_file(sig));
+    return platform::base64_encode(read_file(sig));
   }
 };
 

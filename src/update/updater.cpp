@@ -20,8 +20,9 @@ std::string package_file_name(const UpdaterConfig& config, const Release& releas
 
 }  // namespace
 
-Updater::Updater(UpdaterConfig config, std::unique_ptr<HttpClient> http)
-    : config_(std::move(config)), http_(http ? std::move(http) : make_http_client(config_.http)) {}
+Updater::Updater(UpdaterConfig config, std::unique_ptr<platform::HttpClient> http)
+    : config_(std::move(config)),
+      http_(http ? std::move(http) : platform::make_http_client(config_.http)) {}
 
 Result<std::optional<FoundUpdate>> Updater::check() {
   using R = Result<std::optional<FoundUpdate>>;

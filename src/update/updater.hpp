@@ -14,7 +14,7 @@
 
 #include "update/download.hpp"
 #include "update/feed.hpp"
-#include "update/http.hpp"
+#include "platform/http.hpp"
 #include "platform/result.hpp"
 
 namespace tarnwick::update {
@@ -27,7 +27,7 @@ struct UpdaterConfig {
   std::string arch = "x86_64";
   std::filesystem::path download_dir;  // where packages wait for installation
   std::filesystem::path executable;    // what a Linux update replaces
-  HttpPolicy http;
+  platform::HttpPolicy http;
   // Quiet mode, then start the new version; the installer also waits for this process to end.
   std::vector<std::string> installer_arguments{"/S", "/RELAUNCH"};
   // Windows: called once the installer runs; the installer replaces this very executable,
@@ -46,7 +46,7 @@ struct FoundUpdate {
 
 class Updater {
  public:
-  explicit Updater(UpdaterConfig config, std::unique_ptr<HttpClient> http = nullptr);
+  explicit Updater(UpdaterConfig config, std::unique_ptr<platform::HttpClient> http = nullptr);
 
   Result<std::optional<FoundUpdate>> check();
   Status download(uint64_t id, const DownloadEvents& events);
@@ -63,7 +63,7 @@ class Updater {
   void remove_stale_packages();
 
   UpdaterConfig config_;
-  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<platform::HttpClient> http_;
   std::mutex mutex_;
   uint64_t next_id_ = 1;
   std::map<uint64_t, Entry> entries_;

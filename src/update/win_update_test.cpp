@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "update/base64.hpp"
+#include "platform/base64.hpp"
 #include "update/updater.hpp"
-#include "update/win_text.hpp"
+#include "platform/windows/win32_text.hpp"
 
 namespace tarnwick::update {
 namespace {
@@ -118,9 +118,10 @@ std::string http(int status, const std::string& body) {
 
 struct Fixture {
   std::string installer = read_file(fixture("setup.exe"));
-  std::string key = base64_encode(read_file(fixture("update.pub")));
-  std::string signature = base64_encode(read_file(fixture("setup.exe.minisig")));
-  std::string legacy_signature = base64_encode(read_file(fixture("setup-legacy.exe.minisig")));
+  std::string key = platform::base64_encode(read_file(fixture("update.pub")));
+  std::string signature = platform::base64_encode(read_file(fixture("setup.exe.minisig")));
+  std::string legacy_signature =
+      platform::base64_encode(read_file(fixture("setup-legacy.exe.minisig")));
 };
 
 UpdaterConfig config_for(const Server& server, const Fixture& f, const fs::path& dir) {
@@ -328,10 +329,11 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadLeavesNoPartialFile) {
   } let_go{release};
   base = server.base();
   const fs::path downloads = dir / "downloads";
-  Probe probe({{L"TARNWICK_PROBE_FEED",
-                widen(base + "/api/updates/{{target}}/{{current_version}}").value()},
-               {L"TARNWICK_PROBE_PUBKEY", widen(f.key).value()},
-               {L"TARNWICK_PROBE_DOWNLOADS", downloads.wstring()}});
+  Probe probe(
+      {{L"TARNWICK_PROBE_FEED",
+        platform::win32::widen(base + "/api/updates/{{target}}/{{current_version}}").value()},
+       {L"TARNWICK_PROBE_PUBKEY", platform::win32::widen(f.key).value()},
+       {L"TARNWICK_PROBE_DOWNLOADS", downloads.wstring()}});
   ASSERT_TRUE(probe.started());
   const std::string output = probe.read_until("percent");
   ASSERT_NE(output.find("percent"), std::string::npos) << output;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "update/partial_file.hpp"
-#include "update/win_text.hpp"
+#include "platform/windows/win32_text.hpp"
 
 namespace tarnwick::update {
 namespace {
@@ -29,8 +29,8 @@ class WindowsPartialFile final : public PartialFile {
     while (!chunk.empty()) {
       DWORD n = 0;
       if (!WriteFile(file_, chunk.data(), DWORD(chunk.size()), &n, nullptr))
-        return Status::fail("the update file " + path_.string() +
-                            " could not be written: " + describe_win32_error(GetLastError()));
+        return Status::fail("the update file " + path_.string() + " could not be written: " +
+                            platform::win32::describe_error(GetLastError()));
       chunk.remove_prefix(n);
     }
     return ok_status();
@@ -39,14 +39,14 @@ class WindowsPartialFile final : public PartialFile {
   Status keep_as(const std::filesystem::path& destination) override {
     if (!FlushFileBuffers(file_) || !mark_for_deletion(file_, false))
       return Status::fail("the update file " + path_.string() +
-                          " could not be kept: " + describe_win32_error(GetLastError()));
+                          " could not be kept: " + platform::win32::describe_error(GetLastError()));
     CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
     if (!MoveFileExW(path_.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       const DWORD error = GetLastError();
       DeleteFileW(path_.c_str());
       return Status::fail("the update file could not be moved into place: " +
-                          describe_win32_error(error));
+                          platform::win32::describe_error(error));
     }
     return ok_status();
   }
@@ -64,14 +64,14 @@ Result<std::unique_ptr<PartialFile>> create_partial_file(const std::filesystem::
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
-    return Created::fail("the update file " + path.string() +
-                         " could not be created: " + describe_win32_error(GetLastError()));
+    return Created::fail("the update file " + path.string() + " could not be created: " +
+                         platform::win32::describe_error(GetLastError()));
   if (!mark_for_deletion(file, true)) {
     const DWORD error = GetLastError();
     CloseHandle(file);
     DeleteFileW(path.c_str());
     return Created::fail("the update file " + path.string() +
-                         " could not be created: " + describe_win32_error(error));
+                         " could not be created: " + platform::win32::describe_error(error));
   }
   return Created::ok(std::make_unique<WindowsPartialFile>(std::move(path), file));
 }

@@ -5,10 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/command_registry.hpp"
-#include "lib/dispatcher.hpp"
+#include "bridge/command_registry.hpp"
+#include "bridge/contract.hpp"
+#include "bridge/dispatcher.hpp"
+#include "bridge/permissions.hpp"
 #include "lib/external_url.hpp"
-#include "lib/permissions.hpp"
 
 namespace {
 
@@ -18,33 +19,40 @@ using ::testing::HasSubstr;
 
 constexpr const char* kOrigin = "tarnwick-app://main";
 
+// The launcher's declarations, plus two declared but left out of the permission set, as a
+// future command might be.
+const Contract& contract() {
+  static const Contract declared = [] {
+    Contract c = host_contract();
+    c.push_back({"process_exit", "process", {}});
+    c.push_back({"window_set_size", "window", {}});
+    return c;
+  }();
+  return declared;
+}
+
 // The real permission set and dispatcher over bodies that record what ran. Every body
 // runs inline, so a message has settled when on_page_message returns.
 class Channel : public ::testing::Test {
  protected:
   Channel() {
-    auto add = [this](std::string name, std::vector<ArgSpec> args) {
+    auto add = [this](std::string name) {
       CommandSpec spec;
       spec.name = name;
-      spec.args = std::move(args);
       spec.thread = CommandThread::Main;
       spec.run = [this, name](const Json& a) {
         ran.push_back(name);
         if (name == "shell_open") {
-          if (auto refused = check_shell_open_url(a.at("url").get<std::string>()))
-            return CommandResult::error(*refused);
+          if (auto allowed = check_shell_open_url(a.at("url").get<std::string>()); !allowed)
+            return CommandResult::fail(allowed.error());
         }
         return CommandResult::ok(a.contains("key") ? a["key"] : Json(nullptr));
       };
       registry.add(std::move(spec));
     };
-    add("store_get", {{"key", ArgType::String}});
-    add("store_set", {{"key", ArgType::String}, {"value", ArgType::Any}});
-    add("shell_open", {{"url", ArgType::String}});
-    add("app_get_version", {});
-    // Registered but left out of the permission set, as a future command might be.
-    add("process_exit", {});
-    add("window_set_size", {});
+    for (const char* name : {"store_get", "store_set", "shell_open", "app_get_version",
+                             "process_exit", "window_set_size"})
+      add(name);
     dispatcher = std::make_unique<Dispatcher>(registry, launcher_permissions(), kOrigin,
                                               [](std::function<void()> task) { task(); });
     dispatcher->attach_page([this](const std::string& text) { sent.push_back(json::parse(text)); });
@@ -55,7 +63,7 @@ class Channel : public ::testing::Test {
     dispatcher->on_page_message({std::move(text), std::move(sender), main_frame});
   }
 
-  CommandRegistry registry;
+  CommandRegistry registry{contract()};
   std::unique_ptr<Dispatcher> dispatcher;
   std::vector<std::string> ran;
   std::vector<json> sent;
@@ -213,12 +221,12 @@ TEST(ShellOpenScope, LocalFilesScriptsAndRelativeAddressesAreRefused) {
                                             "https://",
                                             "https ://example.test"};
   for (const auto& url : refused)
-    EXPECT_TRUE(check_shell_open_url(url).has_value()) << "opened: " << url;
+    EXPECT_FALSE(check_shell_open_url(url).is_ok()) << "opened: " << url;
   const std::vector<std::string> allowed = {
       "https://example.test/page", "http://127.0.0.1:8787/cgu", "mailto:staff@example.test",
       "tel:+33100000000", "steam://run/1841660//+connect%20203.0.113.7:7777"};
   for (const auto& url : allowed)
-    EXPECT_FALSE(check_shell_open_url(url).has_value()) << "refused: " << url;
+    EXPECT_TRUE(check_shell_open_url(url).is_ok()) << "refused: " << url;
 }
 
 }  // namespace

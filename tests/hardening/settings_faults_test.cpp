@@ -87,11 +87,18 @@ struct Mounted {
 
 // A save the disk refuses: the call reports the store's message and the file keeps its
 // previous content, with no temporary file left beside it.
+// The opened store, or null when it could not be opened.
+std::shared_ptr<tarnwick::settings::SettingsStore> open_store(
+    const fs::path& file, std::shared_ptr<tarnwick::platform::TokenProtector> protector) {
+  auto opened = tarnwick::settings::SettingsStore::open(file, std::move(protector));
+  return opened ? *opened : nullptr;
+}
+
 void expect_refused_and_kept(const fs::path& file, tarnwick::settings::SettingsStore& store,
                              const std::string& before, json value) {
-  auto err = store.set("big", std::move(value));
-  ASSERT_TRUE(err.has_value());
-  EXPECT_THAT(*err, StartsWith("Failed to serialize store."));
+  auto saved = store.set("big", std::move(value));
+  ASSERT_FALSE(saved);
+  EXPECT_THAT(saved.error(), StartsWith("Failed to serialize store."));
   EXPECT_EQ(hardening::read_text(file), before);
   for (const auto& entry : fs::directory_iterator(file.parent_path()))
     EXPECT_EQ(entry.path().filename(), "settings.json") << "left behind: " << entry.path();
@@ -106,14 +113,13 @@ TEST(SettingsOnAFullDisk, ASmallFileSystemRefusesTheSaveAndKeepsThePreviousFile)
     GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
                  << "); the file-size limit case covers it";
   const fs::path file = disk.dir / "settings.json";
-  auto store =
-      tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
+  auto store = open_store(file, std::make_shared<NoProtection>());
   ASSERT_TRUE(store);
-  ASSERT_FALSE(store->set("language", "fr"));
+  ASSERT_TRUE(store->set("language", "fr"));
   const std::string before = hardening::read_text(file);
   expect_refused_and_kept(file, *store, before, std::string(200 * 1024, 'x'));
   // Once there is room again, the next save writes the whole store.
-  ASSERT_FALSE(store->remove("big"));
+  ASSERT_TRUE(store->remove("big"));
   EXPECT_EQ(json::parse(hardening::read_text(file)), json({{"language", "fr"}}));
 }
 
@@ -121,9 +127,8 @@ TEST(SettingsOnAFullDisk, AFileSizeLimitRefusesTheSaveAndKeepsThePreviousFile) {
   TempTree tree;
   const fs::path file = tree.root() / "config" / "settings.json";
   {
-    auto store =
-        tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
-    ASSERT_FALSE(store->set("language", "fr"));
+    auto store = open_store(file, std::make_shared<NoProtection>());
+    ASSERT_TRUE(store->set("language", "fr"));
   }
   const std::string before = hardening::read_text(file);
   // In a child: the limit and the ignored SIGXFSZ must not touch the rest of the suite.
@@ -132,13 +137,12 @@ TEST(SettingsOnAFullDisk, AFileSizeLimitRefusesTheSaveAndKeepsThePreviousFile) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{16 * 1024, 16 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    auto store =
-        tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
-    auto err = store ? store->set("big", std::string(64 * 1024, 'x')) : std::nullopt;
+    auto store = open_store(file, std::make_shared<NoProtection>());
+    auto saved = store ? store->set("big", std::string(64 * 1024, 'x')) : tarnwick::ok_status();
     bool kept = hardening::read_text(file) == before;
     bool clean =
         std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()) == 1;
-    bool message = err && err->rfind("Failed to serialize store.", 0) == 0;
+    bool message = !saved && saved.error().rfind("Failed to serialize store.", 0) == 0;
     ::_exit(message && kept && clean ? 0
                                      : 1 + int(!message) * 2 + int(!kept) * 4 + int(!clean) * 8);
   }
@@ -159,9 +163,8 @@ TEST(SettingsInAReadOnlyFolder, TheSaveIsRefusedAndThePreviousFileSurvives) {
   if (!can_mount && ::geteuid() == 0)
     GTEST_SKIP() << "root without the right to mount: cannot make a read-only folder";
   const fs::path file = folder.dir / "settings.json";
-  auto store =
-      tarnwick::settings::SettingsStore::open(file, std::make_shared<NoProtection>()).store;
-  ASSERT_FALSE(store->set("language", "fr"));
+  auto store = open_store(file, std::make_shared<NoProtection>());
+  ASSERT_TRUE(store->set("language", "fr"));
   const std::string before = hardening::read_text(file);
   if (can_mount) {
     // Root ignores folder permissions; a read-only mount binds everyone.
@@ -188,17 +191,17 @@ TEST(TokenOnDisk, TheTokenIsNeverWrittenInClearNorPrinted) {
   {
     std::shared_ptr<tarnwick::platform::TokenProtector> protector =
         tarnwick::platform::make_token_protector("com.ostrelyn.launcher");
-    auto store = tarnwick::settings::SettingsStore::open(file, protector).store;
+    auto store = open_store(file, protector);
     ASSERT_TRUE(store);
-    EXPECT_FALSE(store->set(std::string(tarnwick::settings::kTokenKey), token));
-    EXPECT_FALSE(store->set("language", "en"));
-    EXPECT_FALSE(store->save());
+    EXPECT_TRUE(store->set(std::string(tarnwick::settings::kTokenKey), token));
+    EXPECT_TRUE(store->set("language", "en"));
+    EXPECT_TRUE(store->save());
   }
   std::optional<json> recovered;
   {
     auto again = tarnwick::settings::SettingsStore::open(
         file, tarnwick::platform::make_token_protector("com.ostrelyn.launcher"));
-    recovered = again.store->get(std::string(tarnwick::settings::kTokenKey));
+    recovered = (*again)->get(std::string(tarnwick::settings::kTokenKey));
   }
   ::fflush(stderr);
   ::dup2(saved, 2);

@@ -22,15 +22,15 @@ class NoProtection final : public tarnwick::platform::TokenProtector {
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   auto opened = tarnwick::settings::SettingsStore::open(argv[1], std::make_shared<NoProtection>());
-  if (!opened.store) {
-    std::fprintf(stderr, "%s\n", opened.error.c_str());
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.error().c_str());
     return 3;
   }
   for (long n = std::strtol(argv[2], nullptr, 10);; ++n) {
     nlohmann::json state = {
         {"counter", n}, {"payload", std::string(1000 + (n * 7919) % 60000, char('a' + n % 26))}};
-    if (auto err = opened.store->set("state", state)) {
-      std::fprintf(stderr, "%s\n", err->c_str());
+    if (auto saved = (*opened)->set("state", state); !saved) {
+      std::fprintf(stderr, "%s\n", saved.error().c_str());
       return 4;
     }
     std::printf("saved %ld\n", n);

@@ -7,8 +7,8 @@
 import { createServer, type ServerResponse } from "node:http";
 import type { AddressInfo, Socket } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { STREAM_RESTART_MS } from "../../ui/core/shell/constants";
-import { startEventStream } from "../../ui/core/shell/event_stream";
+import { STREAM_RESTART_MS } from "../../ui/core/shell/constants.ts";
+import { startEventStream } from "../../ui/core/shell/event_stream.ts";
 
 const scale = Number(process.env.HARDENING_STREAM_SCALE ?? "100");
 const windowMs = (10 * 60 * 1000) / scale;

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "harness.hpp"
-#include "update/base64.hpp"
+#include "platform/base64.hpp"
 #include "update/download.hpp"
 #include "update/updater.hpp"
 
@@ -22,6 +22,7 @@ using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 using namespace tarnwick::update;
 using tarnwick::Status;
+namespace platform = tarnwick::platform;
 
 std::string run(const std::string& command) {
   std::string out;
@@ -40,13 +41,13 @@ struct Key {
       : pub(dir / (name + ".pub")), sec(dir / (name + ".key")) {
     run("minisign -G -W -f -p " + pub.string() + " -s " + sec.string() + " </dev/null");
   }
-  std::string setting() const { return base64_encode(hardening::read_text(pub)); }
+  std::string setting() const { return platform::base64_encode(hardening::read_text(pub)); }
   std::string sign(const fs::path& file) const {
     fs::path sig = file.string() + ".minisig";
     fs::remove(sig);
     run("minisign -S -s " + sec.string() + " -m " + file.string() + " -x " + sig.string() +
         " </dev/null");
-    return base64_encode(hardening::read_text(sig));
+    return platform::base64_encode(hardening::read_text(sig));
   }
 };
 
@@ -252,10 +253,10 @@ TEST_F(UpdateAbuse, AnEndlessOrOversizedPackageIsCutOffAndNeverHeldInMemory) {
         fd, LoopbackServer::head(200, "application/octet-stream", uint64_t(256) << 20));
     for (int i = 0; i < 256 && !server.stopping(); ++i) LoopbackServer::send_all(fd, block);
   });
-  HttpPolicy policy;
+  platform::HttpPolicy policy;
   policy.allow_loopback_http = true;
   policy.stall_timeout = std::chrono::seconds(5);
-  auto http = make_http_client(policy);
+  auto http = platform::make_http_client(policy);
   struct Case {
     const char* path;
     uint64_t limit;

@@ -4,12 +4,9 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 exe=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$root/tests/package/harness.sh"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
-
-. "$root/tests/package/harness.sh"
 
 bash "$root/scripts/package" --linux-exe "$exe" --version 1.0.51 --out "$work/out" --base-url http://127.0.0.1:9/files >/dev/null
 package=$work/out/tarnwick-1.0.51-linux-x86_64
@@ -66,7 +63,7 @@ check "tarnwick --help prints its options in one screen (24 lines of 80 columns)
 
 # Every library the launcher links comes from a package install.sh names, one those depend on
 # directly, or the base system.
-runtime=$(sed -n 's/^runtime_packages="\(.*\)"/\1/p' "$root/packaging/linux/install.sh")
+runtime=$(sed -n 's/^runtime_packages="\(.*\)"/\1/p' "$work/unpacked/install.sh")
 for pkg in $runtime; do
   runtime="$runtime $(dpkg-query -W -f='${Depends}' "$pkg" 2>/dev/null | tr ',|' '\n\n' | sed 's/(.*)//; s/:any//; s/ //g')"
 done

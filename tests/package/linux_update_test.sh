@@ -8,13 +8,11 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 current_exe=$(realpath "$1") next_exe=$(realpath "$2") updater_exe=$(realpath "$3")
-work=$(mktemp -d)
-server="" updater=""
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; [ -n "$updater" ] && kill -KILL -- -"$updater" 2>/dev/null; rm -rf "$work"' EXIT
+. "$root/tests/package/harness.sh"
+updater=""
+on_exit '[ -n "$updater" ] && kill -KILL -- -"$updater" 2>/dev/null'
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME" "$work/feed" "$work/downloads"
-
-. "$root/tests/package/harness.sh"
 
 serve_feed "$work/feed"
 

@@ -5,9 +5,6 @@
 #   release_settings_test.sh
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 . "$root/tests/package/harness.sh"
 
 minisign -G -W -f -p "$work/test.pub" -s "$work/test.key" >/dev/null
@@ -23,7 +20,7 @@ done
 
 cmake --preset release -B "$work/release" -DTARNWICK_UPDATE_PUBKEY_FILE="$work/test.pub.b64" > "$work/release.log" 2>&1
 check "release with a key file configures" test $? -eq 0
-settings=$work/release/src/lib/generated/build_settings.cpp
+settings=$work/release/src/platform/generated/build_settings.cpp
 check "the build carries that key" grep -qF "$(cat "$work/test.pub.b64")" "$settings"
 check "and the community's https API" grep -qF '(https://api.tarnwick.fr/api)' "$settings"
 check "and refuses plain http to loopback" grep -qx ' *false,' "$settings"

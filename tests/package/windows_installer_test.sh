@@ -4,16 +4,8 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 installer=$(realpath "$1")
-work=$(mktemp -d)
-trap 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
-export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-mkdir -p "$HOME"
-
 . "$root/tests/package/harness.sh"
-
-wineboot -i >/dev/null 2>&1
-wineserver -w
-user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r\n')
+wine_prefix
 local_appdata="$WINEPREFIX/drive_c/users/$user/AppData/Local"
 roaming="$WINEPREFIX/drive_c/users/$user/AppData/Roaming"
 install_dir="$local_appdata/Programs/Tarnwick"

@@ -4,15 +4,9 @@
 # mingw tools' windres.
 #   windows_resources_test.sh LAUNCHER.exe INSTALLER.exe VERSION
 set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
 exe=$(realpath "$1") installer=$(realpath "$2") version=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-passed=0 failed=0
-check() {
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
+. "$root/tests/package/harness.sh"
 has() { grep -qF -- "$2" "$1"; }
 
 for file in exe installer; do
@@ -37,5 +31,4 @@ check "the manifest makes UTF-8 the active code page" has "$work/manifest.xml" '
 check "the manifest's identity carries the version" has "$work/manifest.xml" "version=\"$version.0\""
 check "the manifest is well-formed XML" python3 -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1])' "$work/manifest.xml"
 
-echo "windows resources: $passed passed, $failed failed"
-test "$failed" -eq 0
+report "windows resources"

@@ -7,16 +7,13 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 installer=$(realpath "$1")
-work=$(mktemp -d)
-trap 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
-export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-mkdir -p "$HOME" "$work/bin"
+. "$root/tests/package/harness.sh"
+mkdir -p "$work/bin"
 # Wine opens web pages with xdg-open: this one writes down the address instead.
 printf '#!/bin/sh\necho "$1" >> %q\n' "$work/opened" > "$work/bin/xdg-open"
 chmod 755 "$work/bin/xdg-open"
 export PATH=$work/bin:$PATH
-
-. "$root/tests/package/harness.sh"
+wine_prefix
 window() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 shown() { [ -n "$(window "$1")" ]; }
 press() { # press WINDOW_TITLE KEY
@@ -24,8 +21,6 @@ press() { # press WINDOW_TITLE KEY
   [ -n "$id" ] && xdotool windowfocus --sync "$id" key --clearmodifiers "$2"
 }
 
-wineboot -i >/dev/null 2>&1
-wineserver -w
 cp "$installer" "$work/setup.exe"
 client='Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
 set_runtime() { # set_runtime [ROOT_KEY VERSION]: only that registry entry of the runtime remains

@@ -7,22 +7,15 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 current_exe=$(realpath "$1") next_exe=$(realpath "$2") updater_exe=$(realpath "$3")
-work=$(mktemp -d)
-server=""
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
-export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-mkdir -p "$HOME" "$work/feed" "$work/downloads"
-
 . "$root/tests/package/harness.sh"
+mkdir -p "$work/feed" "$work/downloads"
+wine_prefix
 
 serve_feed "$work/feed"
 
 bash "$root/scripts/package" --version 1.0.51 --windows-exe "$current_exe" --out "$work/old" >/dev/null
 bash "$root/scripts/package" --version 1.0.52 --windows-exe "$next_exe" --out "$work/feed" --base-url "$origin/files" >/dev/null
 
-wineboot -i >/dev/null 2>&1
-wineserver -w
-user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r\n')
 installed="$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Tarnwick/Tarnwick.exe"
 version_of() { wine "$installed" --version 2>/dev/null | tr -d '\r\n'; }
 

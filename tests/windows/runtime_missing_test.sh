@@ -8,21 +8,9 @@ set -uo pipefail
 exe=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 shots=$root/tests/windows/output
-work=$(mktemp -d)
-trap 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
-export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-mkdir -p "$HOME" "$shots"
-
-passed=0 failed=0
-check() { # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "ok   $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-wait_for() { # wait_for SECONDS COMMAND...: polls the condition
-  local limit=$(($1 * 10)); shift
-  for ((i = 0; i < limit; i++)); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+# The packaging tests' harness: check, wait_for, report, the work folder and the wine prefix.
+. "$root/tests/package/harness.sh"
+mkdir -p "$shots"
 
 # What the build put in and beside the executable.
 loader=$(dirname "$exe")/WebView2Loader.dll
@@ -34,8 +22,7 @@ check "the launcher loads CreateCoreWebView2EnvironmentWithOptions" asks_entry
 no_stand_in() { ! strings -a -el "$exe" | grep "This build has no web view" >/dev/null; }
 check "the stand-in window is not linked in" no_stand_in
 
-wineboot -i >/dev/null 2>&1
-wineserver -w
+wine_prefix
 check "--version answers without a window" test "$(wine "$exe" --version 2>/dev/null | tr -d '\r')" = "1.0.51"
 
 log=$work/first.log
@@ -97,5 +84,4 @@ xdotool windowfocus --sync "$(window_id)" 2>/dev/null
 xdotool key --delay 100 Tab Return
 check "Tab then Enter press Close" wait_for 30 ended
 
-echo "runtime-missing window: $passed passed, $failed failed"
-test "$failed" -eq 0
+report "runtime-missing window"

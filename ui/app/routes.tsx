@@ -2,8 +2,7 @@ import type { ReactNode } from "react";
 import { accountsRoutes } from "../accounts/routes";
 import { AppFrame } from "../core/frame";
 import { buildRoutes, type FeatureRoutes } from "../core/shell";
-import { OpenLayout, SignedInLayout as SidebarLayout } from "../core/sidebar";
-import { selectSelectedProjectId, usePlayStore, useSelectedProject } from "../play";
+import { OpenLayout, SignedInLayout } from "../core/sidebar";
 import { lazyFeature } from "./lazy_feature";
 
 /**
@@ -12,39 +11,24 @@ import { lazyFeature } from "./lazy_feature";
  * The accounts feature holds the first screen and comes with the frame; every other feature is its
  * own chunk, loaded on its first visit or at idle after the first paint, whichever comes first.
  */
-const useSelectedProjectId = () => usePlayStore(selectSelectedProjectId);
-
 export const lazyFeatures = [
   lazyFeature({ guarded: ["/hub", "/patchnotes", "/reglement"] }, () =>
     import("../play/routes").then((m) => m.playRoutes),
   ),
   lazyFeature({ guarded: ["/boutique"] }, () => import("../shop/routes").then((m) => m.shopRoutes)),
   lazyFeature({ guarded: ["/tickets"] }, () =>
-    import("../tickets/routes").then((m) =>
-      m.ticketsRoutes({ useProjectId: useSelectedProjectId }),
-    ),
+    import("../tickets/routes").then((m) => m.ticketsRoutes),
   ),
   lazyFeature({ guarded: ["/recruitment"] }, () =>
-    import("../recruitment/routes").then((m) =>
-      m.recruitmentRoutes({
-        useShownProject: useSelectedProject,
-        useSelectedProjectId,
-        selectProject: (projectId) => usePlayStore.getState().setSelectedProject(projectId),
-      }),
-    ),
+    import("../recruitment/routes").then((m) => m.recruitmentRoutes),
   ),
   lazyFeature({ staff: ["/staff"] }, () => import("../staff/routes").then((m) => m.staffRoutes)),
 ];
 
 const features: FeatureRoutes[] = [
-  accountsRoutes({ useShownProject: useSelectedProject }),
+  accountsRoutes,
   ...lazyFeatures.map((feature) => feature.routes),
 ];
-
-/** The sidebar filters its navigation by the project the play feature shows. */
-function SignedInLayout({ children }: { children: ReactNode }) {
-  return <SidebarLayout project={useSelectedProject()}>{children}</SidebarLayout>;
-}
 
 function Frame({ children }: { children: ReactNode }) {
   return <AppFrame>{children}</AppFrame>;

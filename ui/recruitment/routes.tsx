@@ -1,6 +1,6 @@
 import type { FeatureRoutes } from "@/core/shell";
-import { RecruitmentPage, type RecruitmentProjectHooks } from "./views/RecruitmentPage";
+import { RecruitmentPage } from "./views/RecruitmentPage";
 
-export function recruitmentRoutes(hooks: RecruitmentProjectHooks): FeatureRoutes {
-  return { guarded: [{ path: "/recruitment", element: <RecruitmentPage {...hooks} /> }] };
-}
+export const recruitmentRoutes: FeatureRoutes = {
+  guarded: [{ path: "/recruitment", element: <RecruitmentPage /> }],
+};

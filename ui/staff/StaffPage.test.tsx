@@ -1,34 +1,19 @@
-import { render, screen } from "@testing-library/react";
+import { screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { I18nextProvider } from "react-i18next";
-import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, describe, expect, it } from "vitest";
-import { i18n, initI18n } from "@/core/i18n";
 import { resetSession, useSession } from "@/core/session";
+import { renderScreen } from "@/core/testing/render";
 import { StaffPage } from "./StaffPage";
 
 afterEach(() => resetSession());
 
 function renderAt(role: string | null) {
-  initI18n("fr");
   useSession.setState({
     user: { id: "u", username: "x", role } as never,
     isAuthenticated: true,
     isInitialized: true,
   });
-  const router = createMemoryRouter(
-    [
-      { path: "/staff", element: <StaffPage /> },
-      { path: "/hub", element: <p>hub</p> },
-    ],
-    { initialEntries: ["/hub", "/staff"], initialIndex: 1 },
-  );
-  render(
-    <I18nextProvider i18n={i18n}>
-      <RouterProvider router={router} />
-    </I18nextProvider>,
-  );
-  return router;
+  return renderScreen({ path: "/staff", element: <StaffPage /> }).router;
 }
 
 describe("staff page", () => {
@@ -49,7 +34,7 @@ describe("staff page", () => {
     "sends role %s to the hub without a history entry",
     async (role) => {
       const router = renderAt(role);
-      expect(await screen.findByText("hub")).toBeInTheDocument();
+      expect(await screen.findByTestId("landed")).toHaveTextContent("/hub");
       expect(router.state.historyAction).toBe("REPLACE");
       expect(router.state.location.pathname).toBe("/hub");
     },

@@ -1,6 +1,6 @@
 import type { FeatureRoutes } from "@/core/shell";
-import { TicketsPage, type TicketsPageProps } from "./views/TicketsPage";
+import { TicketsPage } from "./views/TicketsPage";
 
-export function ticketsRoutes({ useProjectId }: TicketsPageProps): FeatureRoutes {
-  return { guarded: [{ path: "/tickets", element: <TicketsPage useProjectId={useProjectId} /> }] };
-}
+export const ticketsRoutes: FeatureRoutes = {
+  guarded: [{ path: "/tickets", element: <TicketsPage /> }],
+};

@@ -31,7 +31,7 @@ const APPLICATION_STATUSES: readonly ApplicationStatus[] = [
   "TRANSFERRED",
 ];
 
-const controlPage = readFileSync(path.join(import.meta.dirname, "dev-page.html"), "utf8");
+const controlPage = readFileSync(path.join(import.meta.dirname, "dev_page.html"), "utf8");
 
 export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
   const { state } = ctx;

@@ -242,6 +242,18 @@ export function registerLinkingPages(app: FastifyInstance, ctx: Context): void {
   for (const service of ["discord", "steam"] as const) {
     const name = SERVICE_NAME[service];
     const back = (status: string) => `${DEEP_LINK_SCHEME}://linking/${service}?status=${status}`;
+    // Steam is linked only once Discord is.
+    const discordFirst = (reply: FastifyReply) =>
+      html(
+        reply,
+        deepLinkPage(
+          "Discord d'abord",
+          "Liez votre compte Discord avant Steam.",
+          back("discord_required"),
+          false,
+        ),
+        409,
+      );
 
     app.get<{ Querystring: { state?: string } }>(`/auth/${service}`, async (req, reply) => {
       const account =
@@ -258,18 +270,7 @@ export function registerLinkingPages(app: FastifyInstance, ctx: Context): void {
           400,
         );
       }
-      if (service === "steam" && !account.discordId) {
-        return html(
-          reply,
-          deepLinkPage(
-            "Discord d'abord",
-            "Liez votre compte Discord avant Steam.",
-            back("discord_required"),
-            false,
-          ),
-          409,
-        );
-      }
+      if (service === "steam" && !account.discordId) return discordFirst(reply);
       const suggested = service === "discord" ? account.username.toLowerCase() : account.username;
       return html(
         reply,
@@ -307,18 +308,7 @@ export function registerLinkingPages(app: FastifyInstance, ctx: Context): void {
           ),
         );
       }
-      if (service === "steam" && !account.discordId) {
-        return html(
-          reply,
-          deepLinkPage(
-            "Discord d'abord",
-            "Liez votre compte Discord avant Steam.",
-            back("discord_required"),
-            false,
-          ),
-          409,
-        );
-      }
+      if (service === "steam" && !account.discordId) return discordFirst(reply);
       const username = formField(req.body, "username").trim().slice(0, 32) || account.username;
       if (service === "discord") {
         account.discordId =

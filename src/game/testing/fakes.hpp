@@ -64,11 +64,10 @@ class FakeProcesses final : public platform::Processes {
   std::optional<std::string> executable = "C:\\Games\\Tarnwick\\Tarnwick.exe";
   mutable std::vector<ProcessCall> started, captured, hidden;
 
-  std::optional<std::string> start_detached(const std::string& program,
-                                            const std::vector<std::string>& args,
-                                            const std::string& cwd) const override {
+  Status start_detached(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& cwd) const override {
     started.push_back({program, args, cwd});
-    return start_error;
+    return start_error ? Status::fail(*start_error) : ok_status();
   }
   std::optional<std::string> run_captured(const std::string& program,
                                           const std::vector<std::string>& args,

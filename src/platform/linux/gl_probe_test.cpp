@@ -35,29 +35,31 @@ TEST(GlProbe, TheOverrideDecidesWithoutAskingGl) {
 }
 
 // A fresh process each: the GL dispatch library reads its driver list once, at first use.
-TEST(GlProbeDeathTest, NoUsableGlMeansNoCompositing) {
+TEST(GlProbeDeathTest, NoHardwareGlMeansNoCompositing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        unsetenv("TARNWICK_COMPOSITING");
-        setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
-        const RenderingMode mode = choose_rendering_mode();
-        std::exit(!mode.compositing && mode.reason == "no usable GL" ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-}
-
-// Mesa's llvmpipe, chosen even where a GPU exists.
-TEST(GlProbeDeathTest, MesaSoftwareGlMeansNoCompositing) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        unsetenv("TARNWICK_COMPOSITING");
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        const RenderingMode mode = choose_rendering_mode();
-        std::exit(!mode.compositing && is_software_renderer(mode.reason) ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
+  const struct {
+    const char* name;
+    const char* variable;
+    const char* value;
+    bool (*reason_fits)(const std::string& reason);
+  } cases[] = {
+      {"no usable GL", "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json",
+       [](const std::string& reason) { return reason == "no usable GL"; }},
+      // Mesa's llvmpipe, chosen even where a GPU exists.
+      {"Mesa's software GL", "LIBGL_ALWAYS_SOFTWARE", "1",
+       [](const std::string& reason) { return is_software_renderer(reason); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          unsetenv("TARNWICK_COMPOSITING");
+          setenv(c.variable, c.value, 1);
+          const RenderingMode mode = choose_rendering_mode();
+          std::exit(!mode.compositing && c.reason_fits(mode.reason) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ void on_display_opened(GdkDisplayManager*, GdkDisplay*, gpointer) {
 
 }  // namespace
 
-std::optional<std::string> set_application_identity(const std::string& app_id) {
+Status set_application_identity(const std::string& app_id) {
   // The program name is the Wayland app id and WM_CLASS's instance; the class gets the same
   // text once the display is open.
   g_set_prgname(app_id.c_str());
   g_signal_connect(gdk_display_manager_get(), "display-opened", G_CALLBACK(on_display_opened),
                    nullptr);
-  return std::nullopt;
+  return ok_status();
 }
 
 }  // namespace tarnwick::platform

@@ -130,26 +130,25 @@ Started start(const ChildPlan& plan) {
 
 class PosixProcesses final : public Processes {
  public:
-  std::optional<std::string> start_detached(const std::string& program,
-                                            const std::vector<std::string>& args,
-                                            const std::string& cwd) const override {
+  Status start_detached(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& cwd) const override {
     // A relative program names a file from the launcher's folder, not the child's.
     ChildPlan plan(absolute(program), args);
     // An empty folder text means the launcher's own working folder.
     plan.cwd = cwd.empty() ? nullptr : cwd.c_str();
     for (const auto& text : plan.argv_texts)
-      if (text.find('\0') != std::string::npos) return describe_errno(EINVAL);
+      if (text.find('\0') != std::string::npos) return Status::fail(describe_errno(EINVAL));
 
     // Double fork: the game is handed to init at once, so the launcher neither waits for
     // it nor leaves a zombie behind, and the game outlives the launcher.
     int err[2];
-    if (::pipe2(err, O_CLOEXEC) != 0) return describe_errno(errno);
+    if (::pipe2(err, O_CLOEXEC) != 0) return Status::fail(describe_errno(errno));
     const pid_t middle = ::fork();
     if (middle < 0) {
       const int error = errno;
       ::close(err[0]);
       ::close(err[1]);
-      return describe_errno(error);
+      return Status::fail(describe_errno(error));
     }
     if (middle == 0) {
       ::close(err[0]);
@@ -162,8 +161,8 @@ class PosixProcesses final : public Processes {
     ::close(err[1]);
     const int error = exec_outcome(err[0]);
     reap(middle);
-    if (error != 0) return describe_errno(error);
-    return std::nullopt;
+    if (error != 0) return Status::fail(describe_errno(error));
+    return ok_status();
   }
 
   std::optional<std::string> run_captured(const std::string& program,

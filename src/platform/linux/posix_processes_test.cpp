@@ -35,11 +35,11 @@ TEST(PosixProcesses, RunHiddenWaitsAndTellsWhetherItStarted) {
 
 TEST(PosixProcesses, StartDetachedReportsTheSystemError) {
   const auto& processes = system_processes();
-  EXPECT_EQ(processes.start_detached("/nonexistent/NanosWorld.exe", {}, "/"),
+  EXPECT_EQ(processes.start_detached("/nonexistent/NanosWorld.exe", {}, "/").error(),
             "No such file or directory (os error 2)");
-  EXPECT_EQ(processes.start_detached("/bin/true", {}, "/nonexistent-folder"),
+  EXPECT_EQ(processes.start_detached("/bin/true", {}, "/nonexistent-folder").error(),
             "No such file or directory (os error 2)");
-  EXPECT_EQ(processes.start_detached("/bin/true", {}, "/"), std::nullopt);
+  EXPECT_TRUE(processes.start_detached("/bin/true", {}, "/"));
   const auto self = processes.current_executable();
   ASSERT_TRUE(self);
   EXPECT_NE(self->find("tarnwick_platform_test"), std::string::npos) << *self;

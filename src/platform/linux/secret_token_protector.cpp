@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/token_protector.hpp"
+#include "platform/user_folders.hpp"
 
 namespace tarnwick::platform {
 
@@ -132,11 +133,10 @@ std::optional<std::string> create_key_file(const std::string& path, const std::s
 class LinuxTokenProtector final : public TokenProtector {
  public:
   explicit LinuxTokenProtector(std::string app_id) : app_id_(std::move(app_id)) {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::string base =
-        (data && data[0] == '/') ? data : std::string(home ? home : "") + "/.local/share";
-    key_file_ = base + "/" + app_id_ + "/token.key";
+    // Without a per-user data folder the key lives in the Secret Service only.
+    if (auto data = user_folder(UserFolder::Data, system_environment())) {
+      key_file_ = *data + "/" + app_id_ + "/token.key";
+    }
   }
 
   std::optional<std::string> protect(std::string_view secret) override {
@@ -185,21 +185,20 @@ class LinuxTokenProtector final : public TokenProtector {
     std::lock_guard lock(mutex_);
     if (key_) return key_;
     if (!crypto_ready()) return std::nullopt;
-    key_ = read_key_file(key_file_);
+    if (!key_file_.empty()) key_ = read_key_file(key_file_);
     if (!key_) key_ = from_secret_service();
-    if (!key_) key_ = create_key_file(key_file_, new_key());
+    if (!key_ && !key_file_.empty()) key_ = create_key_file(key_file_, new_key());
     return key_;
   }
 
   // A desktop session publishes its bus; without one, asking would only make D-Bus
   // start a stray bus of its own (autolaunch) to find no Secret Service on it.
   static bool session_bus_published() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const auto address = system_environment().get("DBUS_SESSION_BUS_ADDRESS");
+    if (address && !address->empty()) return true;
+    const auto runtime = user_folder(UserFolder::Runtime, system_environment());
     struct stat st {};
-    return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 &&
-           S_ISSOCK(st.st_mode);
+    return runtime && ::stat((*runtime + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
   }
 
   // Nothing when the Secret Service has no key for us and cannot take one without a

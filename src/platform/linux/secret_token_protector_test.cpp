@@ -25,17 +25,6 @@ bool secrets_answer() {
 // unlocked (a desktop whose login keyring is open), or started without a password, which
 // leaves it without a default keyring, so storing a secret there needs the system's
 // "Choose password for new keyring" prompt.
-// Output of a fixed command line (test helper; no outside input reaches it).
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  return out;
-}
-
 class SecretServiceTest : public ::testing::Test {
  protected:
   void SetUp() override { home.apply_to_this_process(); }
@@ -132,11 +121,11 @@ TEST_F(SecretServiceTest, AKeyringThatWouldPromptIsNeverMadeToAndTheKeyFileIsRem
   start_keyring(/*unlocked=*/false);
   // This keyring prompts: it can make its default keyring only through the system's "Choose
   // password for new keyring" prompt, which nobody here would ever answer.
-  const std::string created =
-      run("gdbus call --address '" + bus_address +
-          "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
-          "--method org.freedesktop.Secret.Service.CreateCollection "
-          "\"{'org.freedesktop.Secret.Collection.Label': <'Login'>}\" default");
+  const std::string created = tarnwick::testing::command_output(
+      "gdbus call --address '" + bus_address +
+      "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+      "--method org.freedesktop.Secret.Service.CreateCollection "
+      "\"{'org.freedesktop.Secret.Collection.Label': <'Login'>}\" default");
   ASSERT_NE(created.find("/org/freedesktop/secrets/prompt/"), std::string::npos) << created;
   const std::size_t before = calls("CreateCollection") + calls("Unlock") + calls("Prompt");
 

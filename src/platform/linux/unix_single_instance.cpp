@@ -16,42 +16,38 @@
 #include <mutex>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/result.hpp"
 #include "platform/single_instance.hpp"
+#include "platform/user_folders.hpp"
 
 namespace tarnwick::platform {
 
 namespace {
 
-constexpr std::size_t kMaxHandover = 1 << 20;
-// How long either side waits for the other during a hand-over.
-constexpr int kHandoverSeconds = 5;
+constexpr int kHandoverSeconds = static_cast<int>(kHandoverTimeout.count());
 
 std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // A folder only this user can enter: the runtime folder, or else a private one in /tmp
 // that must really be ours (not a link, not shared) before we trust a socket in it.
-std::optional<std::string> runtime_folder(std::string* error) {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+Result<std::string> runtime_folder() {
+  const auto xdg = user_folder(UserFolder::Runtime, system_environment());
   struct stat st {};
-  if (xdg && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) &&
-      st.st_uid == ::getuid() && (st.st_mode & 077) == 0) {
-    return std::string(xdg);
+  if (xdg && ::stat(xdg->c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+      (st.st_mode & 077) == 0) {
+    return Result<std::string>::ok(*xdg);
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = (tmp && tmp[0] == '/') ? tmp : "/tmp";
+  const auto tmp = system_environment().get("TMPDIR");
+  std::string base = tmp && tmp->starts_with('/') ? *tmp : "/tmp";
   std::string dir = base + "/tarnwick-runtime-" + std::to_string(::getuid());
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    *error = errno_text("cannot create " + dir);
-    return std::nullopt;
+    return Result<std::string>::fail(errno_text("cannot create " + dir));
   }
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
       (st.st_mode & 077) != 0) {
-    *error = dir + " is not a private folder of this user";
-    return std::nullopt;
+    return Result<std::string>::fail(dir + " is not a private folder of this user");
   }
-  return dir;
+  return Result<std::string>::ok(dir);
 }
 
 bool fill_address(sockaddr_un& addr, const std::string& path) {
@@ -86,7 +82,7 @@ std::optional<std::string> read_all(int fd) {
     }
     if (n == 0) return data;
     data.append(buffer, static_cast<std::size_t>(n));
-    if (data.size() > kMaxHandover) return std::nullopt;
+    if (data.size() > kMaxHandoverBytes) return std::nullopt;
   }
 }
 
@@ -152,16 +148,10 @@ class UnixLock final : public SingleInstanceLock {
     set_timeout(conn, kHandoverSeconds);
     auto data = read_all(conn);
     if (!data) return;
-    auto message = nlohmann::json::parse(*data, nullptr, false);
-    if (!message.is_object() || !message["argv"].is_array() || !message["cwd"].is_string()) return;
-    Handover handover;
-    for (const auto& a : message["argv"]) {
-      if (!a.is_string()) return;
-      handover.argv.push_back(a.get<std::string>());
-    }
-    handover.cwd = message["cwd"].get<std::string>();
+    auto handover = parse_handover_message(*data);
+    if (!handover) return;
     write_all(conn, "1");
-    if (handler_) handler_(std::move(handover));
+    if (handler_) handler_(std::move(*handover));
   }
 
   int lock_fd_;
@@ -174,59 +164,43 @@ class UnixLock final : public SingleInstanceLock {
   std::thread thread_;
 };
 
-SingleInstanceResult failed(std::string error) {
-  SingleInstanceResult r;
-  r.kind = SingleInstanceResult::Kind::Failed;
-  r.error = std::move(error);
-  return r;
-}
-
-SingleInstanceResult unanswered(std::string how) {
-  SingleInstanceResult r;
-  r.kind = SingleInstanceResult::Kind::Unanswered;
-  r.error = std::move(how);
-  return r;
-}
-
 // One attempt to reach the holder. Nothing when nobody listens yet (or any more).
 std::optional<SingleInstanceResult> hand_over(const sockaddr_un& addr, const std::string& text) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return failed(errno_text("cannot create a socket"));
+  if (fd < 0) return SingleInstanceResult::failed(errno_text("cannot create a socket"));
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     int err = errno;
     ::close(fd);
     if (err == ENOENT || err == ECONNREFUSED) return std::nullopt;
     errno = err;
-    return failed(errno_text("cannot reach the running launcher"));
+    return SingleInstanceResult::failed(errno_text("cannot reach the running launcher"));
   }
   set_timeout(fd, kHandoverSeconds);
   bool sent = write_all(fd, text) && ::shutdown(fd, SHUT_WR) == 0;
   char ack = 0;
   bool acknowledged = sent && ::recv(fd, &ack, 1, 0) == 1 && ack == '1';
   ::close(fd);
-  if (!acknowledged) return unanswered("the running launcher did not take the command line");
-  SingleInstanceResult r;
-  r.kind = SingleInstanceResult::Kind::HandedOver;
-  return r;
+  if (!acknowledged)
+    return SingleInstanceResult::unanswered("the running launcher did not take the command line");
+  return SingleInstanceResult::handed_over();
 }
 
 }  // namespace
 
 SingleInstanceResult acquire_single_instance(const std::string& key, const Handover& mine,
                                              std::function<void(Handover)> on_second_start) {
-  std::string error;
-  auto dir = runtime_folder(&error);
-  if (!dir) return failed(error);
+  auto dir = runtime_folder();
+  if (!dir) return SingleInstanceResult::failed(dir.error());
   std::string lock_path = *dir + "/" + key + ".lock";
   std::string socket_path = *dir + "/" + key + ".sock";
 
   sockaddr_un addr{};
-  if (!fill_address(addr, socket_path)) return failed("socket path too long: " + socket_path);
-  nlohmann::json message{{"argv", mine.argv}, {"cwd", mine.cwd}};
-  const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (!fill_address(addr, socket_path))
+    return SingleInstanceResult::failed("socket path too long: " + socket_path);
+  const std::string text = handover_message(mine);
 
   int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock_fd < 0) return failed(errno_text("cannot open " + lock_path));
+  if (lock_fd < 0) return SingleInstanceResult::failed(errno_text("cannot open " + lock_path));
   // The holder takes the lock a moment before it listens, and lets go a moment after it
   // stopped listening: until one of the two answers, ask both again.
   for (int attempt = 0;; ++attempt) {
@@ -234,7 +208,7 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
     if (errno != EWOULDBLOCK) {
       std::string why = errno_text("cannot lock " + lock_path);
       ::close(lock_fd);
-      return failed(why);
+      return SingleInstanceResult::failed(why);
     }
     if (auto handed = hand_over(addr, text)) {
       ::close(lock_fd);
@@ -242,7 +216,7 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
     }
     if (attempt == kHandoverSeconds * 100) {
       ::close(lock_fd);
-      return unanswered("the running launcher does not listen");
+      return SingleInstanceResult::unanswered("the running launcher does not listen");
     }
     timespec pause{0, 10'000'000};
     ::nanosleep(&pause, nullptr);
@@ -258,13 +232,11 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
     std::string why = errno_text("cannot listen on " + socket_path);
     if (listen_fd >= 0) ::close(listen_fd);
     ::close(lock_fd);
-    return failed(why);
+    return SingleInstanceResult::failed(why);
   }
-  SingleInstanceResult r;
-  r.kind = SingleInstanceResult::Kind::Primary;
-  r.took_over = took_over;
-  r.lock = std::make_unique<UnixLock>(lock_fd, listen_fd, socket_path, std::move(on_second_start));
-  return r;
+  return SingleInstanceResult::primary(
+      std::make_unique<UnixLock>(lock_fd, listen_fd, socket_path, std::move(on_second_start)),
+      took_over);
 }
 
 }  // namespace tarnwick::platform

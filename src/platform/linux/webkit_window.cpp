@@ -9,7 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/external_url.hpp"
-#include "lib/origin.hpp"
+#include "bridge/origin.hpp"
+#include "platform/linux/g_object_ptr.hpp"
 #include "platform/linux/gl_probe.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
@@ -56,13 +57,10 @@ class WebKitWindow final : public Window {
       g_signal_handlers_disconnect_by_data(window_, this);
       gtk_widget_destroy(GTK_WIDGET(window_));
     }
-    if (context_) {
-      g_signal_handlers_disconnect_by_data(context_, this);
-      g_object_unref(context_);
-    }
+    if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
   }
 
-  bool build(std::string* error);
+  Status build();
 
   std::string label() const override { return options_.description.label; }
   void minimize() override {
@@ -139,7 +137,7 @@ class WebKitWindow final : public Window {
   WindowCallbacks callbacks_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  WebKitWebContext* context_ = nullptr;
+  GObjectPtr<WebKitWebContext> context_;
   bool committed_ = false;
   std::deque<std::string> pending_;
   bool has_press_ = false;
@@ -161,9 +159,9 @@ void WebKitWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer d
     answer = self->callbacks_.serve ? self->callbacks_.serve(rest)
                                     : SchemeResponse{404, "text/plain", "Not found", {}};
   }
-  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
+  g_autoptr(GBytes) bytes = g_bytes_new(answer.body.data(), answer.body.size());
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, answer.mime_type.c_str());
@@ -173,9 +171,6 @@ void WebKitWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer d
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 gboolean WebKitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -212,10 +207,9 @@ void WebKitWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult*
   auto* self = static_cast<WebKitWindow*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
-  char* text = jsc_value_to_string(value);
+  g_autofree char* text = jsc_value_to_string(value);
   // Only the channel's own script posts here (see kChannelScript).
   auto envelope = nlohmann::json::parse(text ? text : "", nullptr, /*allow_exceptions=*/false);
-  g_free(text);
   if (!envelope.is_object() || !envelope["text"].is_string() || !envelope["url"].is_string() ||
       !envelope["main"].is_boolean()) {
     return;
@@ -268,7 +262,7 @@ WebKitWebView* WebKitWindow::on_create_web_view(WebKitAutomationSession*, gpoint
 
 void WebKitWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                          gpointer data) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   auto* self = static_cast<WebKitWindow*>(data);
   webkit_application_info_set_name(info, self->options_.description.title.c_str());
   unsigned major = 0, minor = 0, micro = 0;
@@ -276,52 +270,48 @@ void WebKitWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSess
   webkit_application_info_set_version(info, static_cast<guint64>(major),
                                       static_cast<guint64>(minor), static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 
-bool WebKitWindow::build(std::string* error) {
+Status WebKitWindow::build() {
   const auto& d = options_.description;
   // The web view's own storage (the interface's preferences) outlives the process, in the
   // user's data and cache folders under the application's identifier.
   std::string data_dir = std::string(g_get_user_data_dir()) + "/" + options_.app_id + "/webview";
   std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + options_.app_id + "/webview";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+  g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitMemoryPressureSettings* memory = web_process_memory_settings();
-  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                             "memory-pressure-settings", memory, nullptr));
+  context_.reset(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                      "memory-pressure-settings", memory, nullptr)));
   webkit_memory_pressure_settings_free(memory);
-  g_object_unref(data);
   // One document that lives for hours: no page cache, no memory cache kept for later visits.
-  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  webkit_web_context_register_uri_scheme(context_, options_.internal_scheme.c_str(),
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(context_.get(), options_.internal_scheme.c_str(),
                                          on_scheme_request, this, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, options_.internal_scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               options_.internal_scheme.c_str());
   if (options_.automation) {
-    webkit_web_context_set_automation_allowed(context_, TRUE);
-    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
   }
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   g_signal_connect(content, (std::string("script-message-received::") + kChannel).c_str(),
                    G_CALLBACK(on_message), this);
   if (!webkit_user_content_manager_register_script_message_handler_in_world(content, kChannel,
                                                                             kChannelWorld)) {
-    if (error) *error = "cannot register the command channel";
-    g_object_unref(content);
-    return false;
+    return Status::fail("cannot register the command channel");
   }
-  WebKitUserScript* channel = webkit_user_script_new_for_world(
+  g_autoptr(WebKitUserScript) channel = webkit_user_script_new_for_world(
       kChannelScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, channel);
-  webkit_user_script_unref(channel);
 
-  WebKitSettings* settings = webkit_settings_new();
+  g_autoptr(WebKitSettings) settings = webkit_settings_new();
   // The interface's diagnostics are console lines; keep them visible on the terminal.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   // window.open always reaches the new-window policy below (which never opens a window),
@@ -338,17 +328,15 @@ bool WebKitWindow::build(std::string* error) {
   const std::string mark =
       std::string("document.documentElement.setAttribute('data-compositing','") +
       (mode.compositing ? "on" : "off") + "');";
-  WebKitUserScript* mark_script =
+  g_autoptr(WebKitUserScript) mark_script =
       webkit_user_script_new(mark.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, mark_script);
-  webkit_user_script_unref(mark_script);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, "settings",
-      settings, "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(content);
-  g_object_unref(settings);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                       "user-content-manager", content, "settings", settings,
+                                       "is-controlled-by-automation",
+                                       options_.automation ? TRUE : FALSE, nullptr));
 
   GdkRGBA background{};
   if (!gdk_rgba_parse(&background, d.background.c_str())) gdk_rgba_parse(&background, "#000000");
@@ -368,28 +356,28 @@ bool WebKitWindow::build(std::string* error) {
   gtk_window_set_decorated(window_, d.decorations ? TRUE : FALSE);
   gtk_window_set_deletable(window_, d.closable ? TRUE : FALSE);
   if (d.centred) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-  GtkCssProvider* css = gtk_css_provider_new();
+  g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
   std::string rule = "window { background-color: " + d.background + "; }";
   gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
                                  GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);
   webkit_web_view_load_uri(view_, d.entry_url.c_str());
-  return true;
+  return ok_status();
 }
 
 }  // namespace
 
-std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks,
-                                      std::string* error) {
+Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
+                                              WindowCallbacks callbacks) {
   auto window = std::make_unique<WebKitWindow>(options, std::move(callbacks));
-  if (!window->build(error)) return nullptr;
-  return window;
+  if (auto built = window->build(); !built)
+    return Result<std::unique_ptr<Window>>::fail(built.error());
+  return Result<std::unique_ptr<Window>>::ok(std::move(window));
 }
 
 }  // namespace tarnwick::platform

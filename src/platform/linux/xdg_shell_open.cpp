@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace tarnwick::platform {
 
-std::optional<std::string> shell_open(const std::string& url) {
+Status shell_open(const std::string& url) {
   // The address is xdg-open's only argument in an argument vector, so no shell parses it;
   // the caller has already refused anything that could read as an option.
   char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
@@ -22,16 +22,17 @@ std::optional<std::string> shell_open(const std::string& url) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   int err = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return std::string("cannot start xdg-open: ") + std::strerror(err);
+  if (err != 0) return Status::fail(std::string("cannot start xdg-open: ") + std::strerror(err));
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::string("lost track of xdg-open: ") + std::strerror(errno);
+    if (errno != EINTR)
+      return Status::fail(std::string("lost track of xdg-open: ") + std::strerror(errno));
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return "xdg-open could not open the address (exit status " +
-           std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+    return Status::fail("xdg-open could not open the address (exit status " +
+                        std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
   }
-  return std::nullopt;
+  return ok_status();
 }
 
 }  // namespace tarnwick::platform

@@ -1,5 +1,5 @@
 # System libraries of the Win32 backend (included by the platform folder's CMakeLists).
-set(backend_libs crypt32 shell32 ole32 oleaut32 uuid user32 gdi32 dwmapi advapi32 shlwapi)
+set(backend_libs crypt32 shell32 ole32 oleaut32 uuid user32 gdi32 dwmapi advapi32 shlwapi winhttp)
 
 # With the WebView2 SDK (restored by scripts/bootstrap where dotnet exists) the window is
 # wv2_window.cpp; without it, win32_window_unavailable.cpp.

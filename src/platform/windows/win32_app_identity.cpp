@@ -6,15 +6,15 @@
 
 namespace tarnwick::platform {
 
-std::optional<std::string> set_application_identity(const std::string& app_id) {
+Status set_application_identity(const std::string& app_id) {
   // Every window of the process then groups with the shortcut that carries the same id.
   const auto wide = win32::widen(app_id);
-  if (!wide) return std::string("the application id is not valid text");
+  if (!wide) return Status::fail("the application id is not valid text");
   const HRESULT hr = SetCurrentProcessExplicitAppUserModelID(wide->c_str());
   if (FAILED(hr))
-    return "the system refused the application id: " +
-           win32::describe_error(static_cast<DWORD>(hr));
-  return std::nullopt;
+    return Status::fail("the system refused the application id: " +
+                        win32::describe_error(static_cast<DWORD>(hr)));
+  return ok_status();
 }
 
 }  // namespace tarnwick::platform

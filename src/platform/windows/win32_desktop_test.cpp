@@ -19,7 +19,8 @@ namespace tarnwick::platform {
 namespace {
 
 TEST(Win32AppIdentity, TheProcessCarriesTheIdTheShortcutCarries) {
-  ASSERT_EQ(set_application_identity("com.ostrelyn.launcher"), std::nullopt);
+  const auto set = set_application_identity("com.ostrelyn.launcher");
+  ASSERT_TRUE(set) << set.error();
   PWSTR id = nullptr;
   const HRESULT read = GetCurrentProcessExplicitAppUserModelID(&id);
   // wine 8 keeps the id but does not answer this read.

@@ -246,9 +246,9 @@ TEST(Window, WithoutTheWebViewSdkTheBuildSaysSoAndStillRuns) {
     quit_ui_loop();
   };
   testing::internal::CaptureStderr();
-  std::string error;
-  auto window = create_window(options, std::move(callbacks), &error);
-  ASSERT_NE(window, nullptr) << error;
+  auto made = create_window(options, std::move(callbacks));
+  ASSERT_TRUE(made) << made.error();
+  auto window = std::move(*made);
   EXPECT_EQ(window->label(), "main");
   window->post_to_page(R"({"event":"deep-link-urls","payload":["tarnwick://boutique/success"]})");
   const std::string said = testing::internal::GetCapturedStderr();

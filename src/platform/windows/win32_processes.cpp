@@ -100,15 +100,14 @@ std::optional<std::wstring> command_line(const std::wstring& program,
 
 class Win32Processes final : public Processes {
  public:
-  std::optional<std::string> start_detached(const std::string& program,
-                                            const std::vector<std::string>& args,
-                                            const std::string& cwd) const override {
+  Status start_detached(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& cwd) const override {
     const auto wide_program = win32::widen(program);
     const auto wide_cwd = win32::widen(cwd);
     auto line =
         wide_program ? command_line(*wide_program, args, ArgQuoting::Standard) : std::nullopt;
     // NUL or broken text: the system's own word for an argument it cannot take.
-    if (!line || !wide_cwd) return win32::describe_error(ERROR_INVALID_PARAMETER);
+    if (!line || !wide_cwd) return Status::fail(win32::describe_error(ERROR_INVALID_PARAMETER));
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -116,11 +115,11 @@ class Win32Processes final : public Processes {
     // An empty folder text means the launcher's own working folder.
     if (!CreateProcessW(wide_program->c_str(), line->data(), nullptr, nullptr, FALSE, 0, nullptr,
                         wide_cwd->empty() ? nullptr : wide_cwd->c_str(), &startup, &info))
-      return win32::describe_error(GetLastError());
+      return Status::fail(win32::describe_error(GetLastError()));
     // The game lives on its own: nothing of it is kept.
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    return std::nullopt;
+    return ok_status();
   }
 
   std::optional<std::string> run_captured(const std::string& program,

@@ -7,7 +7,9 @@
 
 #include "platform/shell_open.hpp"
 #include "platform/windows/win32_dialog_window.hpp"
+#include "platform/windows/win32_no_web_view_window.hpp"
 #include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32_window_binding.hpp"
 
 namespace tarnwick::platform {
 namespace {
@@ -40,10 +42,11 @@ constexpr Placement kClosePlace{380, 176, 160, 32};
 constexpr int kInnerWidth = 560;
 constexpr int kInnerHeight = 226;
 
-class RuntimeMissingWindow final : public Window {
+class RuntimeMissingWindow final : public win32::NoWebViewWindow {
  public:
   RuntimeMissingWindow(const WindowOptions& options, WindowCallbacks callbacks)
-      : label_(options.description.label), callbacks_(std::move(callbacks)) {}
+      : NoWebViewWindow(options, std::move(callbacks),
+                        "tarnwick: no web view to receive the page message: ") {}
 
   ~RuntimeMissingWindow() override {
     if (hwnd_ != nullptr) {
@@ -54,7 +57,7 @@ class RuntimeMissingWindow final : public Window {
     if (font_ != nullptr) DeleteObject(font_);
   }
 
-  bool open(const WindowOptions& options, std::string* error) {
+  Status open(const WindowOptions& options) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW cls{};
     cls.lpfnWndProc = &RuntimeMissingWindow::procedure;
@@ -73,9 +76,7 @@ class RuntimeMissingWindow final : public Window {
         CreateWindowExW(0, cls.lpszClassName, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                         outer_width, outer_height, nullptr, nullptr, instance, this);
     if (hwnd_ == nullptr) {
-      if (error != nullptr)
-        *error = "cannot create the window: " + win32::describe_error(GetLastError());
-      return false;
+      return Status::fail("cannot create the window: " + win32::describe_error(GetLastError()));
     }
 
     const auto child = [&](const wchar_t* cls_name, const wchar_t* text, DWORD child_style,
@@ -102,22 +103,8 @@ class RuntimeMissingWindow final : public Window {
                  "tarnwick: the WebView2 runtime is not installed, so there is no web view: the "
                  "window says how to get it\n");
     std::fflush(stderr);
-    return true;
+    return ok_status();
   }
-
-  std::string label() const override { return label_; }
-  void minimize() override { ShowWindow(hwnd_, SW_MINIMIZE); }
-  void close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
-  void start_dragging() override {}
-  void toggle_maximize() override {}
-  void show() override { ShowWindow(hwnd_, SW_SHOW); }
-  void focus() override { SetForegroundWindow(hwnd_); }
-  void post_to_page(const std::string& json_text) override {
-    std::fprintf(stderr, "tarnwick: no web view to receive the page message: %s\n",
-                 json_text.c_str());
-    std::fflush(stderr);
-  }
-  void* native_handle() const override { return hwnd_; }
 
  private:
   static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -151,23 +138,19 @@ class RuntimeMissingWindow final : public Window {
   }
 
   void open_download_page() {
-    if (auto failed = shell_open(kWebView2DownloadPage)) {
+    if (auto opened = shell_open(kWebView2DownloadPage); !opened) {
       const std::wstring text =
           win32::widen(
               "La page de téléchargement n'a pas pu être ouverte / The download page "
               "could not be opened: " +
-              *failed + "\n\n" + kWebView2DownloadPage)
+              opened.error() + "\n\n" + kWebView2DownloadPage)
               .value_or(L"");
       MessageBoxW(hwnd_, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
     }
   }
 
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<RuntimeMissingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = win32::bound_object<RuntimeMissingWindow>(hwnd, message, lparam);
     if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
     switch (message) {
       case WM_COMMAND:
@@ -192,20 +175,13 @@ class RuntimeMissingWindow final : public Window {
       case WM_DESTROY:
         win32::set_dialog_window(nullptr);
         self->hwnd_ = nullptr;
-        if (self->callbacks_.on_closed) {
-          auto closed = std::move(self->callbacks_.on_closed);
-          self->callbacks_.on_closed = nullptr;
-          closed();
-        }
+        self->report_closed();
         return 0;
       default:
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
   }
 
-  std::string label_;
-  WindowCallbacks callbacks_;
-  HWND hwnd_ = nullptr;
   HWND french_ = nullptr;
   HWND english_ = nullptr;
   HWND download_ = nullptr;
@@ -215,12 +191,12 @@ class RuntimeMissingWindow final : public Window {
 
 }  // namespace
 
-std::unique_ptr<Window> create_runtime_missing_window(const WindowOptions& options,
-                                                      WindowCallbacks callbacks,
-                                                      std::string* error) {
+Result<std::unique_ptr<Window>> create_runtime_missing_window(const WindowOptions& options,
+                                                              WindowCallbacks callbacks) {
   auto window = std::make_unique<RuntimeMissingWindow>(options, std::move(callbacks));
-  if (!window->open(options, error)) return nullptr;
-  return window;
+  if (auto opened = window->open(options); !opened)
+    return Result<std::unique_ptr<Window>>::fail(opened.error());
+  return Result<std::unique_ptr<Window>>::ok(std::move(window));
 }
 
 }  // namespace tarnwick::platform

@@ -12,12 +12,11 @@
 
 namespace tarnwick::platform {
 
-// Microsoft's page for the WebView2 runtime (the Evergreen installers).
-inline constexpr char kWebView2DownloadPage[] =
-    "https://developer.microsoft.com/microsoft-edge/webview2/";
+// Microsoft's page for the WebView2 runtime (CMake's TARNWICK_WEBVIEW2_DOWNLOAD_PAGE, which the
+// installer offers too).
+inline constexpr char kWebView2DownloadPage[] = TARNWICK_WEBVIEW2_DOWNLOAD_PAGE;
 
-std::unique_ptr<Window> create_runtime_missing_window(const WindowOptions& options,
-                                                      WindowCallbacks callbacks,
-                                                      std::string* error);
+Result<std::unique_ptr<Window>> create_runtime_missing_window(const WindowOptions& options,
+                                                              WindowCallbacks callbacks);
 
 }  // namespace tarnwick::platform

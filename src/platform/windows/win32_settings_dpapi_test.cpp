@@ -30,10 +30,9 @@ TEST(SettingsWithDpapi, TokenRoundTripsAndTheFileNeverHoldsItInClear) {
 
   {
     auto opened = settings::SettingsStore::open(file, dpapi);
-    ASSERT_TRUE(opened.store) << opened.error;
-    EXPECT_EQ(opened.store->set("authToken", token), std::nullopt);
-    EXPECT_EQ(opened.store->set("gamePath", "D:\\Games\\Steam\\steamapps\\common\\nanos-world"),
-              std::nullopt);
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_TRUE((*opened)->set("authToken", token));
+    EXPECT_TRUE((*opened)->set("gamePath", "D:\\Games\\Steam\\steamapps\\common\\nanos-world"));
   }
   const std::string written = contents(file);
   EXPECT_EQ(written.find(token), std::string::npos) << written;
@@ -41,20 +40,20 @@ TEST(SettingsWithDpapi, TokenRoundTripsAndTheFileNeverHoldsItInClear) {
   EXPECT_NE(written.find("nanos-world"), std::string::npos) << "other keys stay readable";
 
   auto reopened = settings::SettingsStore::open(file, dpapi);
-  ASSERT_TRUE(reopened.store) << reopened.error;
-  EXPECT_EQ(reopened.store->get("authToken"), settings::Json(token));
+  ASSERT_TRUE(reopened) << reopened.error();
+  EXPECT_EQ((*reopened)->get("authToken"), settings::Json(token));
 
   // Protected for another application (as for another user): reads as signed out.
   auto elsewhere = settings::SettingsStore::open(file, make_token_protector("someone.else"));
-  ASSERT_TRUE(elsewhere.store);
-  EXPECT_EQ(elsewhere.store->get("authToken"), std::nullopt);
+  ASSERT_TRUE(elsewhere);
+  EXPECT_EQ((*elsewhere)->get("authToken"), std::nullopt);
 
   // A token left in clear by an older version is still read, and protected at the next write.
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"authToken\":\"" << token << "\"}";
   auto old = settings::SettingsStore::open(file, dpapi);
-  ASSERT_TRUE(old.store);
-  EXPECT_EQ(old.store->get("authToken"), settings::Json(token));
-  EXPECT_EQ(old.store->set("rulesRead", true), std::nullopt);
+  ASSERT_TRUE(old);
+  EXPECT_EQ((*old)->get("authToken"), settings::Json(token));
+  EXPECT_TRUE((*old)->set("rulesRead", true));
   EXPECT_EQ(contents(file).find(token), std::string::npos);
   fs::remove_all(root);
 }

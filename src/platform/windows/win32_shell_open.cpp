@@ -6,9 +6,9 @@
 
 namespace tarnwick::platform {
 
-std::optional<std::string> shell_open(const std::string& url) {
+Status shell_open(const std::string& url) {
   const auto wide = win32::widen(url);
-  if (!wide || wide->empty()) return std::string("the address is not valid text");
+  if (!wide || wide->empty()) return Status::fail("the address is not valid text");
   // ShellExecute may use COM (the handler can be a shell extension); each caller's thread
   // gets its own apartment for the call.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -21,8 +21,9 @@ std::optional<std::string> shell_open(const std::string& url) {
   const bool ok = ShellExecuteExW(&info);
   const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
   if (SUCCEEDED(com)) CoUninitialize();
-  if (!ok) return "the system could not open the address: " + win32::describe_error(error);
-  return std::nullopt;
+  if (!ok)
+    return Status::fail("the system could not open the address: " + win32::describe_error(error));
+  return ok_status();
 }
 
 }  // namespace tarnwick::platform

@@ -9,24 +9,15 @@
 #include <optional>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/single_instance.hpp"
 #include "platform/windows/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {
 
-constexpr DWORD kMaxHandover = 1 << 20;
 // How long a later start waits on the holder, from reaching its pipe to its answer.
-constexpr ULONGLONG kHandoverMs = 5000;
-
-SingleInstanceResult failed(std::string why) {
-  SingleInstanceResult r;
-  r.kind = SingleInstanceResult::Kind::Failed;
-  r.error = std::move(why);
-  return r;
-}
+constexpr ULONGLONG kHandoverMs =
+    std::chrono::duration_cast<std::chrono::milliseconds>(kHandoverTimeout).count();
 
 std::optional<std::wstring> user_sid() {
   HANDLE token = nullptr;
@@ -157,21 +148,11 @@ HANDLE create_pipe_instance(const std::wstring& name, SECURITY_ATTRIBUTES* secur
 std::optional<Handover> read_handover(PipeIo& io, ULONGLONG deadline) {
   std::uint32_t length = 0;
   if (!io.read_exactly(reinterpret_cast<char*>(&length), sizeof length, deadline) ||
-      length > kMaxHandover)
+      length > kMaxHandoverBytes)
     return std::nullopt;
   std::string text(length, '\0');
   if (!io.read_exactly(text.data(), length, deadline)) return std::nullopt;
-  const auto message = nlohmann::json::parse(text, nullptr, false);
-  if (!message.is_object() || !message.contains("argv") || !message["argv"].is_array() ||
-      !message.contains("cwd") || !message["cwd"].is_string())
-    return std::nullopt;
-  Handover handover;
-  for (const auto& arg : message["argv"]) {
-    if (!arg.is_string()) return std::nullopt;
-    handover.argv.push_back(arg.get<std::string>());
-  }
-  handover.cwd = message["cwd"].get<std::string>();
-  return handover;
+  return parse_handover_message(text);
 }
 
 class Win32Lock final : public SingleInstanceLock {
@@ -225,20 +206,13 @@ class Win32Lock final : public SingleInstanceLock {
   std::thread thread_;
 };
 
-SingleInstanceResult unanswered(std::string how) {
-  SingleInstanceResult r;
-  r.kind = SingleInstanceResult::Kind::Unanswered;
-  r.error = std::move(how);
-  return r;
-}
-
 // Hands `mine` to the holder of the mutex. `mutex_gone` asks whether the holder has let go
 // meanwhile (it was ending); the caller then takes the lock itself.
 std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, const Handover& mine,
                                               const std::function<bool()>& mutex_gone) {
-  nlohmann::json message{{"argv", mine.argv}, {"cwd", mine.cwd}};
-  const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (text.size() > kMaxHandover) return failed("the command line is too long to hand over");
+  const std::string text = handover_message(mine);
+  if (text.size() > kMaxHandoverBytes)
+    return SingleInstanceResult::failed("the command line is too long to hand over");
   // A holder that accepts and never answers must not keep this start waiting: reaching the
   // pipe, writing and reading the answer all end at one deadline. The first instance creates
   // its mutex a moment before its pipe; the deadline gives it that moment too.
@@ -253,7 +227,8 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
         continue;
       }
       if (error != ERROR_FILE_NOT_FOUND)
-        return failed("cannot reach the running launcher: " + win32::describe_error(error));
+        return SingleInstanceResult::failed("cannot reach the running launcher: " +
+                                            win32::describe_error(error));
       if (mutex_gone()) return std::nullopt;
       Sleep(10);
       continue;
@@ -273,12 +248,11 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
           ack == '1';
     }
     CloseHandle(pipe);
-    if (!acknowledged) return unanswered("the running launcher did not take the command line");
-    SingleInstanceResult r;
-    r.kind = SingleInstanceResult::Kind::HandedOver;
-    return r;
+    if (!acknowledged)
+      return SingleInstanceResult::unanswered("the running launcher did not take the command line");
+    return SingleInstanceResult::handed_over();
   }
-  return unanswered("the running launcher does not listen");
+  return SingleInstanceResult::unanswered("the running launcher does not listen");
 }
 
 }  // namespace
@@ -287,13 +261,14 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
                                              std::function<void(Handover)> on_second_start) {
   const auto wide_key = win32::widen(key);
   const auto sid = user_sid();
-  if (!wide_key || !sid) return failed("cannot name the lock for this user");
+  if (!wide_key || !sid) return SingleInstanceResult::failed("cannot name the lock for this user");
   const std::wstring mutex_name = L"Local\\" + *wide_key + L"-" + *sid;
   const std::wstring pipe_name = L"\\\\.\\pipe\\" + *wide_key + L"-" + *sid;
 
   OwnerOnly security(*sid);
   if (!security.ok())
-    return failed("cannot describe the lock's access: " + win32::describe_error(GetLastError()));
+    return SingleInstanceResult::failed("cannot describe the lock's access: " +
+                                        win32::describe_error(GetLastError()));
   // The mutex ends with the last process holding it, so a launcher that died leaves none:
   // whoever creates it afresh is first.
   HANDLE mutex = nullptr;
@@ -313,19 +288,19 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
     took_over = mutex != nullptr;
   }
   if (mutex == nullptr)
-    return failed("cannot create the lock: " + win32::describe_error(GetLastError()));
+    return SingleInstanceResult::failed("cannot create the lock: " +
+                                        win32::describe_error(GetLastError()));
   // FIRST_PIPE_INSTANCE: if anything already serves this name, it is not us; refuse it.
   HANDLE pipe = create_pipe_instance(pipe_name, security.get(), true);
   if (pipe == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     CloseHandle(mutex);
-    return failed("cannot serve the lock's pipe: " + win32::describe_error(error));
+    return SingleInstanceResult::failed("cannot serve the lock's pipe: " +
+                                        win32::describe_error(error));
   }
-  SingleInstanceResult r;
-  r.kind = SingleInstanceResult::Kind::Primary;
-  r.took_over = took_over;
-  r.lock = std::make_unique<Win32Lock>(mutex, pipe, pipe_name, *sid, std::move(on_second_start));
-  return r;
+  return SingleInstanceResult::primary(
+      std::make_unique<Win32Lock>(mutex, pipe, pipe_name, *sid, std::move(on_second_start)),
+      took_over);
 }
 
 }  // namespace tarnwick::platform

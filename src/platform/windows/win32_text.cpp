@@ -34,11 +34,16 @@ std::optional<std::string> narrow_strict(std::wstring_view wide) {
 
 std::string narrow_lossy(std::wstring_view wide) { return narrow(wide, 0).value_or(std::string()); }
 
-std::string describe_error(DWORD code) {
+std::string describe_error(DWORD code, HMODULE messages_from) {
+  const auto format = [code](DWORD source, HMODULE module, wchar_t** buffer) {
+    return FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | source | FORMAT_MESSAGE_FROM_SYSTEM |
+                              FORMAT_MESSAGE_IGNORE_INSERTS,
+                          module, code, 0, reinterpret_cast<wchar_t*>(buffer), 0, nullptr);
+  };
   wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  DWORD n =
+      messages_from != nullptr ? format(FORMAT_MESSAGE_FROM_HMODULE, messages_from, &buffer) : 0;
+  if (n == 0) n = format(0, nullptr, &buffer);
   std::wstring text =
       n > 0 && buffer != nullptr ? std::wstring(buffer, n) : std::wstring(L"Unknown error");
   if (buffer != nullptr) LocalFree(buffer);

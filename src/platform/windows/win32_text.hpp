@@ -17,7 +17,8 @@ std::optional<std::string> narrow_strict(std::wstring_view wide);
 std::string narrow_lossy(std::wstring_view wide);
 
 // The system's description of an error code, as Windows words it in the user's language,
-// followed by " (os error N)".
-std::string describe_error(DWORD code);
+// followed by " (os error N)". Codes of a system library (WinHTTP's) are worded by that
+// library: `messages_from` names its module.
+std::string describe_error(DWORD code, HMODULE messages_from = nullptr);
 
 }  // namespace tarnwick::platform::win32

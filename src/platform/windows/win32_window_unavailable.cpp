@@ -10,7 +10,9 @@
 #include <cstdio>
 
 #include "platform/window.hpp"
+#include "platform/windows/win32_no_web_view_window.hpp"
 #include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32_window_binding.hpp"
 
 namespace tarnwick::platform {
 namespace {
@@ -19,14 +21,14 @@ constexpr wchar_t kNotice[] =
     L"This build has no web view: it was compiled without the WebView2 SDK, so it cannot show the "
     L"launcher's interface. Build it where dotnet restores the SDK (see README).";
 
-class NoWebViewWindow final : public Window {
+class UnavailableWindow final : public win32::NoWebViewWindow {
  public:
-  NoWebViewWindow(const WindowOptions& options, WindowCallbacks callbacks)
-      : label_(options.description.label), callbacks_(std::move(callbacks)) {}
+  UnavailableWindow(const WindowOptions& options, WindowCallbacks callbacks)
+      : NoWebViewWindow(options, std::move(callbacks), "page message: ") {}
 
-  bool open(const WindowOptions& options, std::string* error) {
+  Status open(const WindowOptions& options) {
     WNDCLASSW cls{};
-    cls.lpfnWndProc = &NoWebViewWindow::procedure;
+    cls.lpfnWndProc = &UnavailableWindow::procedure;
     cls.hInstance = GetModuleHandleW(nullptr);
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hbrBackground = CreateSolidBrush(RGB(2, 2, 2));
@@ -37,57 +39,35 @@ class NoWebViewWindow final : public Window {
                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
                             CW_USEDEFAULT, 640, 200, nullptr, nullptr, cls.hInstance, this);
     if (hwnd_ == nullptr) {
-      if (error != nullptr) *error = "cannot create the window";
-      return false;
+      return Status::fail("cannot create the window: " + win32::describe_error(GetLastError()));
     }
     CreateWindowExW(0, L"STATIC", kNotice, WS_CHILD | WS_VISIBLE | SS_CENTER, 20, 50, 590, 80,
                     hwnd_, nullptr, cls.hInstance, nullptr);
     ShowWindow(hwnd_, SW_SHOW);
     std::fprintf(stderr, "%ls\n", kNotice);
     std::fflush(stderr);
-    return true;
+    return ok_status();
   }
-
-  std::string label() const override { return label_; }
-  void minimize() override { ShowWindow(hwnd_, SW_MINIMIZE); }
-  void close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
-  void start_dragging() override {}
-  void toggle_maximize() override {}
-  void show() override { ShowWindow(hwnd_, SW_SHOW); }
-  void focus() override { SetForegroundWindow(hwnd_); }
-  void post_to_page(const std::string& json_text) override {
-    std::fprintf(stderr, "page message: %s\n", json_text.c_str());
-    std::fflush(stderr);
-  }
-  void* native_handle() const override { return hwnd_; }
 
  private:
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<NoWebViewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (message == WM_DESTROY && self != nullptr && self->callbacks_.on_closed) {
-      auto closed = std::move(self->callbacks_.on_closed);
-      closed();
+    auto* self = win32::bound_object<UnavailableWindow>(hwnd, message, lparam);
+    if (message == WM_DESTROY && self != nullptr) {
+      self->report_closed();
       return 0;
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
-
-  std::string label_;
-  WindowCallbacks callbacks_;
-  HWND hwnd_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks,
-                                      std::string* error) {
-  auto window = std::make_unique<NoWebViewWindow>(options, std::move(callbacks));
-  if (!window->open(options, error)) return nullptr;
-  return window;
+Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
+                                              WindowCallbacks callbacks) {
+  auto window = std::make_unique<UnavailableWindow>(options, std::move(callbacks));
+  if (auto opened = window->open(options); !opened)
+    return Result<std::unique_ptr<Window>>::fail(opened.error());
+  return Result<std::unique_ptr<Window>>::ok(std::move(window));
 }
 
 }  // namespace tarnwick::platform

@@ -23,12 +23,13 @@
 #include <type_traits>
 
 #include "lib/external_url.hpp"
-#include "lib/origin.hpp"
+#include "bridge/origin.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
 #include "platform/windows/win32_known_folders.hpp"
 #include "platform/windows/win32_runtime_missing_window.hpp"
 #include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32_window_binding.hpp"
 #include "platform/windows/wv2_response.hpp"
 
 namespace tarnwick::platform {
@@ -590,11 +591,7 @@ class WebViewWindow final : public Window {
   }
 
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* created = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<WebViewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = win32::bound_object<WebViewWindow>(hwnd, message, lparam);
     if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
     switch (message) {
       case WM_SIZE:
@@ -667,14 +664,14 @@ class WebViewWindow final : public Window {
 
 }  // namespace
 
-std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallbacks callbacks,
-                                      std::string* error) {
-  const auto fail = [error](const Failure& why) -> std::unique_ptr<Window> {
+Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
+                                              WindowCallbacks callbacks) {
+  using Made = Result<std::unique_ptr<Window>>;
+  const auto fail = [](const Failure& why) {
     // Asked to end meanwhile: the process is ending, nothing to tell the user.
     if (!why.english.empty()) report_failure(why);
-    if (error != nullptr)
-      *error = why.english.empty() ? "asked to end while the web view was being made" : why.english;
-    return nullptr;
+    return Made::fail(why.english.empty() ? "asked to end while the web view was being made"
+                                          : why.english);
   };
   const CreateEnvironment create = load_loader();
   if (create == nullptr)
@@ -685,7 +682,7 @@ std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallba
   if (created == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
     // No runtime on this machine: the window says how to get it, and the rest of the
     // launcher (the start-up step, the single-instance lock, the handover) runs behind it.
-    return create_runtime_missing_window(options, std::move(callbacks), error);
+    return create_runtime_missing_window(options, std::move(callbacks));
   }
   if (created == E_ABORT) return fail(Failure{});
   if (created == RPC_E_CHANGED_MODE)
@@ -696,7 +693,7 @@ std::unique_ptr<Window> create_window(const WindowOptions& options, WindowCallba
                         "cannot start the web view (WebView2)", created));
   auto window = std::make_unique<WebViewWindow>(options, std::move(callbacks), environment);
   if (auto why = window->open()) return fail(*why);
-  return window;
+  return Made::ok(std::move(window));
 }
 
 }  // namespace tarnwick::platform

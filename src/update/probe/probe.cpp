@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "update/install.hpp"
+#include "platform/process_restart.hpp"
 #include "update/updater.hpp"
 
 using namespace tarnwick::update;
@@ -75,7 +75,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   say("installed");
-  auto restarted = restart_into(config.executable);
-  say("error " + restarted.error());
+  say("error " + tarnwick::platform::restart_process(std::vector<std::string>(argv, argv + argc)));
   return 1;
 }

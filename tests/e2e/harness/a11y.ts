@@ -2,8 +2,8 @@ import { AxeBuilder } from "@axe-core/playwright";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import type { Page } from "playwright-core";
-import { outputDir } from "./paths";
-import { underTitleBar } from "./title_bar";
+import { outputDir } from "./paths.ts";
+import { underTitleBar } from "./title_bar.ts";
 
 /**
  * Every screen a journey reaches goes through here: a screenshot for the record, a check that

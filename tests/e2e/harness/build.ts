@@ -2,7 +2,7 @@ import { spawn } from "node:child_process";
 import { mkdtemp } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { uiRoot } from "./paths";
+import { uiRoot } from "./paths.ts";
 
 /**
  * Builds the interface with the browser stand-in of the host, pointed at the given stand-in API,

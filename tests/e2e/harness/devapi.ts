@@ -1,7 +1,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import path from "node:path";
-import { devapiRoot } from "./paths";
-import { waitUntil } from "./ports";
+import { devapiRoot } from "./paths.ts";
+import { waitUntil } from "./ports.ts";
 
 export interface DevApi {
   /** "http://127.0.0.1:PORT" */

@@ -3,15 +3,15 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before } from "node:test";
 import type { BrowserContext, Page } from "playwright-core";
-import { checkScreen } from "./a11y";
-import { launchChromium } from "./browser";
-import { buildInterface } from "./build";
-import { startDevApi, type DevApi } from "./devapi";
-import { serveFolder } from "./static_server";
+import { checkScreen } from "./a11y.ts";
+import { launchChromium } from "./browser.ts";
+import { buildInterface } from "./build.ts";
+import { startDevApi, type DevApi } from "./devapi.ts";
+import { serveFolder } from "./static_server.ts";
 
-export { checkScreen } from "./a11y";
-export { heroOverArt } from "./hub_art";
-export { answerCivilQuestions } from "./recruitment_form";
+export { checkScreen } from "./a11y.ts";
+export { heroOverArt } from "./hub_art.ts";
+export { answerCivilQuestions } from "./recruitment_form.ts";
 
 export interface Journey {
   api: DevApi;

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { before, beforeEach, describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { suiteJourney } from "../harness";
+import { suiteJourney } from "../harness/index.ts";
 
 interface IssuedCode {
   code: string;

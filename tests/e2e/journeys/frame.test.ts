@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { type Journey, suiteJourney } from "../harness";
+import { type Journey, suiteJourney } from "../harness/index.ts";
 
 // From the stand-in's fixtures: an ADMIN, a whitelisted player and a banned player.
 const STAFF = { email: "selene@tarnwick.test", password: "selene-dev-2026" };

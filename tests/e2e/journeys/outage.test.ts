@@ -1,8 +1,8 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { answerCivilQuestions, type Journey, suiteJourney } from "../harness";
-import { waitUntil } from "../harness/ports";
+import { answerCivilQuestions, type Journey, suiteJourney } from "../harness/index.ts";
+import { waitUntil } from "../harness/ports.ts";
 
 // Not yet whitelisted: an application to answer. Whitelisted and linked: shop, tickets, Play.
 const APPLICANT = { email: "dorian@tarnwick.test", password: "dorian-dev-2026" };

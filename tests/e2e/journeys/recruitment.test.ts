@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { answerCivilQuestions, suiteJourney } from "../harness";
+import { answerCivilQuestions, suiteJourney } from "../harness/index.ts";
 
 // Linked to Discord and Steam, not yet whitelisted: the whole path from the start.
 const PLAYER = { email: "dorian@tarnwick.test", password: "dorian-dev-2026" };

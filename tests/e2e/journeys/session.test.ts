@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { suiteJourney } from "../harness";
+import { suiteJourney } from "../harness/index.ts";
 
 // A member with both accounts linked, from the stand-in's fixtures.
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };

@@ -4,7 +4,7 @@ import path from "node:path";
 import { describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
-import { suiteJourney } from "../harness";
+import { suiteJourney } from "../harness/index.ts";
 
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const uploads = path.resolve(

@@ -1,18 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import { useSession } from "@/core/session";
-import {
-  API,
-  errorReply,
-  http,
-  HttpResponse,
-  makeUser,
-  renderScreen,
-  resetInterface,
-  signIn,
-} from "../testing/render";
+import { http, HttpResponse } from "msw";
+import { errorReply, renderScreen, resetInterface, signIn } from "@/core/testing/render";
+import { UNLINKED, userRecord } from "@/core/testing/fixtures";
 import { AuthScreen } from "./AuthScreen";
 
 const REGISTERED_AT = Date.UTC(2026, 2, 3, 14, 0, 0);
@@ -41,7 +34,7 @@ afterEach(() => vi.useRealTimers());
 
 describe("opening the sign-in screens", () => {
   it("shows the sign-in view and forwards a restored session to the hub", async () => {
-    signIn(makeUser({ discordId: "d", steamId: "s" }));
+    signIn(userRecord({ ...UNLINKED, discordId: "d", steamId: "s" }));
     open();
     expect(await landed()).toHaveTextContent("/hub");
   });
@@ -72,7 +65,7 @@ describe("opening the sign-in screens", () => {
       email: "neo@tarnwick.fr",
       expiresAt: REGISTERED_AT + 10 * MINUTE,
     });
-    signIn(makeUser());
+    signIn(userRecord(UNLINKED));
     open();
     expect(await landed()).toHaveTextContent("/hub");
   });
@@ -82,7 +75,7 @@ describe("opening the sign-in screens", () => {
       email: "neo@tarnwick.fr",
       expiresAt: Date.now() + MINUTE,
     });
-    signIn(makeUser());
+    signIn(userRecord(UNLINKED));
     open();
     expect(await onView("Vérification email")).toBeInTheDocument();
     expect(screen.queryByTestId("landed")).toBeNull();
@@ -158,7 +151,7 @@ describe("signing in", () => {
         body = await request.json();
         return HttpResponse.json({
           token: "t-9",
-          user: makeUser({ discordId: "d", steamId: "s" }),
+          user: userRecord({ ...UNLINKED, discordId: "d", steamId: "s" }),
         });
       }),
     );
@@ -204,7 +197,10 @@ describe("registering", () => {
     const sent: string[] = [];
     server.use(
       http.post(`${API}/auth/register`, () =>
-        HttpResponse.json({ token: "t-new", user: makeUser({ email: "neo@tarnwick.fr" }) }),
+        HttpResponse.json({
+          token: "t-new",
+          user: userRecord({ ...UNLINKED, email: "neo@tarnwick.fr" }),
+        }),
       ),
       http.post(`${API}/auth/send-verification`, ({ request }) => {
         sent.push(request.headers.get("authorization") ?? "");
@@ -239,7 +235,7 @@ describe("registering", () => {
   it("stays on the registration with its session when the first code cannot be sent", async () => {
     server.use(
       http.post(`${API}/auth/register`, () =>
-        HttpResponse.json({ token: "t-new", user: makeUser() }),
+        HttpResponse.json({ token: "t-new", user: userRecord(UNLINKED) }),
       ),
       http.post(`${API}/auth/send-verification`, () => errorReply(503)),
     );
@@ -258,7 +254,7 @@ describe("registering", () => {
       http.post(`${API}/auth/register`, () => {
         registrations += 1;
         return registrations === 1
-          ? HttpResponse.json({ token: "t-new", user: makeUser() })
+          ? HttpResponse.json({ token: "t-new", user: userRecord(UNLINKED) })
           : errorReply(409, "Email déjà utilisé.");
       }),
       http.post(`${API}/auth/send-verification`, () => {

@@ -1,17 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, screen, within, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import type { UserRecord } from "@/core/api/records";
-import {
-  API,
-  http,
-  HttpResponse,
-  makeUser,
-  renderScreen,
-  resetInterface,
-  signIn,
-} from "../testing/render";
+import { http, HttpResponse } from "msw";
+import { renderScreen, resetInterface, signIn } from "@/core/testing/render";
+import { UNLINKED, userRecord } from "@/core/testing/fixtures";
 import { useSession } from "@/core/session";
 import { accountsRoutes } from "../routes";
 
@@ -19,7 +13,7 @@ beforeEach(() => resetInterface());
 
 /** The screen as the route table holds it, with its session check. */
 function open() {
-  const linking = accountsRoutes().open!.filter((route) => route.path === "/linking");
+  const linking = accountsRoutes.open!.filter((route) => route.path === "/linking");
   return renderScreen({ path: "/linking", routes: linking });
 }
 
@@ -53,7 +47,7 @@ describe("account linking", () => {
     "starts with Discord ($name): Steam locked, the hint shown, the main button disabled",
     async ({ links }) => {
       const user = userEvent.setup();
-      signIn(makeUser({ id: "u-42", ...links }));
+      signIn(userRecord({ ...UNLINKED, id: "u-42", ...links }));
       open();
       expect(screen.getByText("2").closest("[aria-current=step]")).toHaveTextContent("Discord");
       const steam = card("Steam");
@@ -72,8 +66,10 @@ describe("account linking", () => {
   );
 
   it("re-reads the user for a Discord return link, with the main button spinning meanwhile", async () => {
-    signIn(makeUser({ id: "u-42" }));
-    const me = meReplies(makeUser({ id: "u-42", discordId: "d-1", discordUsername: "aldric" }));
+    signIn(userRecord({ ...UNLINKED, id: "u-42" }));
+    const me = meReplies(
+      userRecord({ ...UNLINKED, id: "u-42", discordId: "d-1", discordUsername: "aldric" }),
+    );
     open();
     await deepLink("tarnwick://auth/discord?status=ok");
     await waitFor(() => expect(me.reads.count).toBe(1));
@@ -91,7 +87,7 @@ describe("account linking", () => {
   });
 
   it("a Steam return that changed nothing re-reads once and leaves the screen as it was", async () => {
-    const before = makeUser({ discordId: "d-1", discordUsername: "aldric" });
+    const before = userRecord({ ...UNLINKED, discordId: "d-1", discordUsername: "aldric" });
     signIn(before);
     const me = meReplies(before);
     me.release();
@@ -105,8 +101,8 @@ describe("account linking", () => {
   });
 
   it("leaves other links, such as a payment return, to the shell", async () => {
-    signIn(makeUser());
-    const me = meReplies(makeUser());
+    signIn(userRecord(UNLINKED));
+    const me = meReplies(userRecord(UNLINKED));
     me.release();
     open();
     await deepLink("tarnwick://boutique/success?session_id=cs_1");
@@ -120,7 +116,8 @@ describe("account linking", () => {
   it("shows the ready state once both are linked and waits for the user to go on", async () => {
     const user = userEvent.setup();
     signIn(
-      makeUser({
+      userRecord({
+        ...UNLINKED,
         discordId: "d-1",
         discordUsername: null,
         steamId: "s-1",
@@ -148,7 +145,7 @@ describe("account linking", () => {
   });
 
   it("a refused re-read signs out and leaves for the sign-in screen", async () => {
-    signIn(makeUser());
+    signIn(userRecord(UNLINKED));
     server.use(
       http.get(`${API}/auth/me`, () => HttpResponse.json({ message: "expired" }, { status: 401 })),
     );
@@ -161,7 +158,7 @@ describe("account linking", () => {
   });
 
   it("stops watching when the screen closes", async () => {
-    signIn(makeUser());
+    signIn(userRecord(UNLINKED));
     const refreshUser = vi.fn(async () => {});
     useSession.setState({ refreshUser });
     const view = open();

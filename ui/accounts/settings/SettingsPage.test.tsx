@@ -1,35 +1,31 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import { i18n } from "@/core/i18n";
-import type { SanctionsRecord, UserRecord } from "@/core/api/records";
+import type { ProjectRecord, SanctionsRecord, UserRecord } from "@/core/api/records";
 import { useSession } from "@/core/session";
-import {
-  API,
-  errorReply,
-  http,
-  HttpResponse,
-  makeUser,
-  renderScreen,
-  resetInterface,
-  signIn,
-} from "../testing/render";
+import { http, HttpResponse } from "msw";
+import { errorReply, renderScreen, resetInterface, signIn } from "@/core/testing/render";
+import { UNLINKED, userRecord } from "@/core/testing/fixtures";
 import { SettingsPage } from "./SettingsPage";
-import type { ShownProjectHook } from "./tabs/SanctionsTab";
 
 beforeEach(() => resetInterface());
 afterEach(() => vi.useRealTimers());
 
+/** The page for `user`; the launcher shows `shown` (first of the published list) when given. */
 function open(
-  user: UserRecord = makeUser({ discordId: "d-1", steamId: "s-1" }),
-  useShownProject?: ShownProjectHook,
+  user: UserRecord = userRecord({ ...UNLINKED, discordId: "d-1", steamId: "s-1" }),
+  shown?: Partial<ProjectRecord>,
 ) {
   signIn(user);
-  return renderScreen({
-    path: "/settings",
-    routes: [{ path: "/settings", element: <SettingsPage useShownProject={useShownProject} /> }],
-  });
+  server.use(
+    http.get(`${API}/projects/published`, () =>
+      HttpResponse.json(shown ? [{ id: "p1", name: "P", icon: "P", ...shown }] : []),
+    ),
+    http.get(`${API}/projects/launcher-active`, () => HttpResponse.json({ projectId: null })),
+  );
+  return renderScreen({ path: "/settings", element: <SettingsPage /> });
 }
 
 async function toTab(user: ReturnType<typeof userEvent.setup>, name: string) {
@@ -44,7 +40,7 @@ async function toastMessage(title: string) {
 describe("settings page", () => {
   it("opens on the profile among five tabs and keeps only the current tab's content", async () => {
     const user = userEvent.setup();
-    open(makeUser({ username: "aldric", discordId: "d-1", steamId: "s-1" }));
+    open(userRecord({ ...UNLINKED, username: "aldric", discordId: "d-1", steamId: "s-1" }));
     expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual([
       "Profil",
       "Compte",
@@ -88,7 +84,7 @@ describe("account tab", () => {
     const user = userEvent.setup();
     open();
     await toTab(user, "Compte");
-    expect(screen.getByLabelText("Adresse e-mail")).toHaveValue("aldric@tarnwick.fr");
+    expect(screen.getByLabelText("Adresse e-mail")).toHaveValue("ada@example.test");
     expect(await screen.findByText("v1.0.51")).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "Réinitialiser le mot de passe" }));
     expect(window.__tarnwickStandIn!.openedUrls()).toEqual(["http://site.test/reset-password"]);
@@ -127,7 +123,7 @@ describe("account tab", () => {
         return HttpResponse.json({ ok: true });
       }),
     );
-    open(makeUser({ discordId: "d-1", steamId: "s-1", locale: null }));
+    open(userRecord({ ...UNLINKED, discordId: "d-1", steamId: "s-1", locale: null }));
     await toTab(user, "Compte");
     const french = screen.getByRole("button", { name: "Français" });
     expect(french).toHaveAttribute("aria-pressed", "true");
@@ -158,7 +154,7 @@ describe("account tab", () => {
         return errorReply(500, "boom");
       }),
     );
-    open(makeUser({ discordId: "d-1", steamId: "s-1", locale: "fr" }));
+    open(userRecord({ ...UNLINKED, discordId: "d-1", steamId: "s-1", locale: "fr" }));
     await toTab(user, "Compte");
     await user.click(screen.getByRole("button", { name: "Anglais" }));
     await waitFor(() => expect(screen.getByRole("button", { name: "Français" })).toBeDisabled());
@@ -253,9 +249,9 @@ describe("sanctions tab", () => {
     async (language) => {
       const user = userEvent.setup();
       serve(() => HttpResponse.json(RECORD));
-      open(makeUser({ discordId: "d-1", steamId: "s-1", locale: language }), () => ({
+      open(userRecord({ ...UNLINKED, discordId: "d-1", steamId: "s-1", locale: language }), {
         whitelistStatus: "accepted",
-      }));
+      });
       await act(async () => void (await i18n.changeLanguage(language)));
       await toTab(user, "Sanctions");
       if (language === "fr") {
@@ -355,7 +351,8 @@ describe("connections tab", () => {
   it("shows linked accounts with their names and ids, and missing ones as not linked", async () => {
     const user = userEvent.setup();
     open(
-      makeUser({
+      userRecord({
+        ...UNLINKED,
         discordId: "1234567890",
         discordUsername: "aldric",
         steamId: null,

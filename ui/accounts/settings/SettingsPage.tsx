@@ -5,7 +5,7 @@ import { AccountTab } from "./tabs/AccountTab";
 import { ConnectionsTab } from "./tabs/ConnectionsTab";
 import { GameTab } from "./tabs/GameTab";
 import { ProfileTab } from "./tabs/ProfileTab";
-import { SanctionsTab, type ShownProjectHook } from "./tabs/SanctionsTab";
+import { SanctionsTab } from "./tabs/SanctionsTab";
 import styles from "./SettingsPage.module.css";
 
 export const SETTINGS_TABS = [
@@ -18,14 +18,7 @@ export const SETTINGS_TABS = [
 
 export type SettingsTabId = (typeof SETTINGS_TABS)[number]["id"];
 
-const noProject: ShownProjectHook = () => null;
-
-interface SettingsPageProps {
-  /** The project the launcher shows, whose own whitelist status wins on the sanctions tab. */
-  useShownProject?: ShownProjectHook;
-}
-
-export function SettingsPage({ useShownProject = noProject }: SettingsPageProps) {
+export function SettingsPage() {
   const { t } = useTranslation("settings");
   const [tab, setTab] = useState<SettingsTabId>("profil");
   const picture = useRandomBackground();
@@ -76,7 +69,7 @@ export function SettingsPage({ useShownProject = noProject }: SettingsPageProps)
       >
         {tab === "profil" && <ProfileTab />}
         {tab === "compte" && <AccountTab />}
-        {tab === "sanctions" && <SanctionsTab useShownProject={useShownProject} />}
+        {tab === "sanctions" && <SanctionsTab />}
         {tab === "connexions" && <ConnectionsTab />}
         {tab === "jeu" && <GameTab />}
       </div>

@@ -1,15 +1,13 @@
 import { delay, http, HttpResponse } from "msw";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { server } from "../testing/server";
+import { API, server } from "../testing/server";
 import { api, ApiError, setAuthToken, setSessionExpiryHooks } from "./client";
 import { apiBaseUrl } from "./config";
-
-const base = "http://api.test/api";
 
 function recordHeaders() {
   const seen: Headers[] = [];
   server.use(
-    http.all(`${base}/*`, ({ request }) => {
+    http.all(`${API}/*`, ({ request }) => {
       seen.push(request.headers);
       return HttpResponse.json({ ok: true });
     }),
@@ -31,8 +29,8 @@ describe("Web API client", () => {
     setAuthToken(null);
   });
 
-  it("uses the build's base URL", () => {
-    expect(apiBaseUrl).toBe(base);
+  it("uses the build's API URL", () => {
+    expect(apiBaseUrl).toBe(API);
   });
 
   it("sends X-Lang only once a language is stored, read afresh each time", async () => {
@@ -59,19 +57,19 @@ describe("Web API client", () => {
     let form: FormData | undefined;
     let url = "";
     server.use(
-      http.post(`${base}/tickets`, async ({ request }) => {
+      http.post(`${API}/tickets`, async ({ request }) => {
         form = await request.formData();
         return HttpResponse.json({ id: "t1" }, { status: 201 });
       }),
-      http.patch(`${base}/auth/me/locale`, async ({ request }) => {
+      http.patch(`${API}/auth/me/locale`, async ({ request }) => {
         json = await request.json();
         return new HttpResponse(null, { status: 204 });
       }),
-      http.get(`${base}/shop/players/search`, ({ request }) => {
+      http.get(`${API}/shop/players/search`, ({ request }) => {
         url = request.url;
         return HttpResponse.json([]);
       }),
-      http.get(`${base}/tickets/files/a.bin`, () =>
+      http.get(`${API}/tickets/files/a.bin`, () =>
         HttpResponse.arrayBuffer(new Uint8Array([1, 2, 255]).buffer),
       ),
     );
@@ -90,11 +88,11 @@ describe("Web API client", () => {
 
   it("fails with the status and body, or with the transport's text", async () => {
     server.use(
-      http.get(`${base}/site/state`, () =>
+      http.get(`${API}/site/state`, () =>
         HttpResponse.json({ message: "Maintenance" }, { status: 503 }),
       ),
-      http.get(`${base}/servers/status`, () => HttpResponse.error()),
-      http.get(`${base}/rules`, async () => {
+      http.get(`${API}/servers/status`, () => HttpResponse.error()),
+      http.get(`${API}/rules`, async () => {
         await delay("infinite");
         return HttpResponse.json({});
       }),
@@ -114,7 +112,7 @@ describe("Web API client", () => {
     { path: "/auth/me", expires: false },
   ])("401 from $path: session expires = $expires", async ({ path, expires }) => {
     server.use(
-      http.all(`${base}${path}`, () =>
+      http.all(`${API}${path}`, () =>
         HttpResponse.json({ message: "Unauthorized" }, { status: 401 }),
       ),
     );
@@ -131,7 +129,7 @@ describe("Web API client", () => {
 
   it("a burst of 401s reloads once and keeps every other setting", async () => {
     server.use(
-      http.get(`${base}/*`, () => HttpResponse.json({ message: "Unauthorized" }, { status: 401 })),
+      http.get(`${API}/*`, () => HttpResponse.json({ message: "Unauthorized" }, { status: 401 })),
     );
     await window.api.store.set("authToken", "old");
     await window.api.store.set("gamePath", "C:\\Games\\NanosWorld");

@@ -1,11 +1,10 @@
 import { http, HttpResponse } from "msw";
 import { beforeAll, describe, expect, it, vi } from "vitest";
-import { server } from "../testing/server";
+import { API, server } from "../testing/server";
 import { initI18n, t } from "../i18n";
 import { api, ApiError } from "./client";
 import { errorMessage } from "./error_message";
 
-const API = "http://api.test/api";
 const answered = (body: unknown) => new ApiError("Request failed with status 400", "/x", 400, body);
 
 describe("errorMessage", () => {

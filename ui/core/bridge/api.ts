@@ -1,4 +1,12 @@
-import type { Json, TarnwickApi, Transport, UpdaterMembers } from "./types";
+import type {
+  CallArgs,
+  CommandResult,
+  HostCommand,
+  Json,
+  TarnwickApi,
+  Transport,
+  UpdaterMembers,
+} from "./types";
 
 export const DEEP_LINK_EVENTS = ["deep-link://new-url", "deep-link-urls"] as const;
 
@@ -49,41 +57,51 @@ function onDeepLink(transport: Transport, handler: (url: string) => void): () =>
   };
 }
 
+/** A declared host command on `transport`, its arguments and result typed by the contract. */
+export function invokeCommand<C extends HostCommand>(
+  transport: Transport,
+  cmd: C,
+  ...args: CallArgs<C>
+): Promise<CommandResult<C>> {
+  return transport.invoke<CommandResult<C>>(cmd, args[0]);
+}
+
 /** Builds `window.api` on a transport. */
 export function createApi(
   transport: Transport,
   updater: UpdaterFactory | null = null,
 ): TarnwickApi {
-  const run = <T>(cmd: string, args?: Record<string, unknown>) => transport.invoke<T>(cmd, args);
+  const run = <C extends HostCommand>(cmd: C, ...args: CallArgs<C>) =>
+    invokeCommand(transport, cmd, ...args);
   return {
     window: {
-      minimize: () => run<void>("window_minimize").then(() => undefined),
-      close: () => run<void>("window_close").then(() => undefined),
+      minimize: () => run("window_minimize").then(() => undefined),
+      close: () => run("window_close").then(() => undefined),
     },
     store: {
       async get<T = Json>(key: string) {
-        const reply = await run<{ found?: boolean; value?: T } | null>("store_get", { key });
+        const reply = await run("store_get", { key });
         return reply && reply.found ? (reply.value as T) : undefined;
       },
-      set: (key, value) => run<void>("store_set", { key, value }).then(() => undefined),
-      delete: (key) => run<void>("store_delete", { key }).then(() => undefined),
+      set: (key, value) => run("store_set", { key, value: value as Json }).then(() => undefined),
+      delete: (key) => run("store_delete", { key }).then(() => undefined),
     },
     dialog: {
-      selectFolder: () => run<string | null>("dialog_select_folder").then((path) => path ?? null),
+      selectFolder: () => run("dialog_select_folder").then((path) => path ?? null),
     },
     shell: {
-      openExternal: (url) => run<void>("shell_open", { url }).then(() => undefined),
+      openExternal: (url) => run("shell_open", { url }).then(() => undefined),
     },
     app: {
-      getVersion: () => run<string>("app_get_version"),
-      openLogsFolder: () => run<void>("app_open_logs_folder").then(() => undefined),
+      getVersion: () => run("app_get_version"),
+      openLogsFolder: () => run("app_open_logs_folder").then(() => undefined),
     },
     game: {
-      findNanosWorld: () => run<string | null>("find_nanos_world").then((path) => path ?? null),
-      checkNanosWorld: (folder) => run<boolean>("check_nanos_world", { folderPath: folder }),
-      isNanosWorldRunning: () => run<boolean>("is_nanos_world_running"),
+      findNanosWorld: () => run("find_nanos_world").then((path) => path ?? null),
+      checkNanosWorld: (folder) => run("check_nanos_world", { folderPath: folder }),
+      isNanosWorldRunning: () => run("is_nanos_world_running"),
       launchNanosWorld: (folder, args) =>
-        run<null>("launch_nanos_world", { folderPath: folder, args }).then(() => null),
+        run("launch_nanos_world", { folderPath: folder, args }).then(() => null),
     },
     updater: updater ? updater(transport) : idleUpdater,
     onDeepLink: (handler) => onDeepLink(transport, handler),

@@ -1,4 +1,5 @@
-import type { Transport } from "./types";
+import { HOST_COMMAND_ARGS } from "./commands.generated";
+import type { CommandArgs, CommandResult, HostCommand, Transport } from "./types";
 
 /**
  * The browser stand-in of the host, for development and Chromium journeys only: the settings
@@ -52,12 +53,45 @@ function readJson<T>(storage: Storage, key: string, fallback: T): T {
   }
 }
 
-function requireText(args: Record<string, unknown>, name: string, cmd: string): string {
-  const value = args[name];
-  if (typeof value !== "string")
-    throw `invalid args \`${name}\` for command \`${cmd}\`: expected a string`;
-  return value;
+/** The stand-in's answer to each declared command; one declared and not answered fails the type check. */
+type StandInCommands = {
+  [C in HostCommand]: (args: CommandArgs<C>) => CommandResult<C>;
+};
+
+const ARG_TYPES: Record<string, { is(value: unknown): boolean; expected: string }> = {
+  string: { is: (v) => typeof v === "string", expected: "a string" },
+  "string[]": {
+    is: (v) => Array.isArray(v) && v.every((item) => typeof item === "string"),
+    expected: "an array of strings",
+  },
+  boolean: { is: (v) => typeof v === "boolean", expected: "a boolean" },
+  number: { is: (v) => typeof v === "number", expected: "a number" },
+  object: {
+    is: (v) => typeof v === "object" && v !== null && !Array.isArray(v),
+    expected: "an object",
+  },
+  json: { is: () => true, expected: "a JSON value" },
+};
+
+/** The host's refusal of a call whose arguments the contract does not allow, or null. */
+function argumentRefusal(cmd: HostCommand, args: Record<string, unknown>): string | null {
+  const declared: Record<string, string> = HOST_COMMAND_ARGS[cmd];
+  for (const [name, spec] of Object.entries(declared)) {
+    const optional = spec.endsWith("?");
+    const type = ARG_TYPES[spec.replace(/\?$/, "")];
+    const value = args[name];
+    let why: string | null = null;
+    if (value === undefined || (optional && value === null)) {
+      if (!optional) why = "missing required argument";
+    } else if (!type.is(value)) {
+      why = `expected ${type.expected}`;
+    }
+    if (why) return `invalid argument \`${name}\` for command \`${cmd}\`: ${why}`;
+  }
+  return null;
 }
+
+const isDeclared = (cmd: string): cmd is HostCommand => Object.hasOwn(HOST_COMMAND_ARGS, cmd);
 
 export function createBrowserTransport(
   win: Window = window,
@@ -69,71 +103,60 @@ export function createBrowserTransport(
 
   const gameFolder = () => readJson<string | null>(storage, GAME_FOLDER_KEY, FAKE_GAME_FOLDER);
 
-  const handlers = new Map<string, Handler>(
-    Object.entries({
-      window_minimize: () => null,
-      window_close: () => null,
-      window_start_dragging: () => null,
-      window_toggle_maximize: () => null,
-      store_get: (args: Record<string, unknown>) => {
-        const text = storage.getItem(STORE_PREFIX + requireText(args, "key", "store_get"));
-        return text === null ? { found: false } : { found: true, value: JSON.parse(text) };
-      },
-      store_set: (args: Record<string, unknown>) => {
-        if (!("value" in args)) throw "invalid args `value` for command `store_set`: missing";
-        storage.setItem(
-          STORE_PREFIX + requireText(args, "key", "store_set"),
-          JSON.stringify(args.value),
-        );
-        return null;
-      },
-      store_delete: (args: Record<string, unknown>) => {
-        storage.removeItem(STORE_PREFIX + requireText(args, "key", "store_delete"));
-        return null;
-      },
-      dialog_select_folder: () =>
-        readJson<string | null>(storage, PICKED_FOLDER_KEY, FAKE_GAME_FOLDER),
-      shell_open: (args: Record<string, unknown>) => {
-        const url = requireText(args, "url", "shell_open");
-        storage.setItem(
-          OPENED_KEY,
-          JSON.stringify([...readJson<string[]>(storage, OPENED_KEY, []), url]),
-        );
-        return null;
-      },
-      app_get_version: () => "1.0.51",
-      app_open_logs_folder: () => null,
-      process_restart: () => {
-        win.location.reload();
-        return null;
-      },
-      find_nanos_world: () => gameFolder(),
-      check_nanos_world: (args: Record<string, unknown>) => {
-        const folder = gameFolder();
-        return folder !== null && requireText(args, "folderPath", "check_nanos_world") === folder;
-      },
-      launch_nanos_world: (args: Record<string, unknown>) => {
-        const folderPath = requireText(args, "folderPath", "launch_nanos_world");
-        const list = args.args;
-        if (!Array.isArray(list) || list.some((item) => typeof item !== "string")) {
-          throw "invalid args `args` for command `launch_nanos_world`: expected a sequence of strings";
-        }
-        if (folderPath !== gameFolder())
-          throw "NanosWorld.exe introuvable dans le dossier configure.";
-        running = true;
-        return null;
-      },
-      is_nanos_world_running: () => running,
-      // The feed never has anything newer here; a test that wants an update replaces these.
-      updater_check: () => null,
-      updater_download: () => {
-        throw "No update to download.";
-      },
-      updater_install: () => {
-        throw "No update to install.";
-      },
-    }),
-  );
+  const answers: StandInCommands = {
+    window_minimize: () => null,
+    window_close: () => null,
+    window_start_dragging: () => null,
+    window_toggle_maximize: () => null,
+    store_get: ({ key }) => {
+      const text = storage.getItem(STORE_PREFIX + key);
+      return text === null ? { found: false } : { found: true, value: JSON.parse(text) };
+    },
+    store_set: ({ key, value }) => {
+      storage.setItem(STORE_PREFIX + key, JSON.stringify(value));
+      return null;
+    },
+    store_delete: ({ key }) => {
+      storage.removeItem(STORE_PREFIX + key);
+      return null;
+    },
+    dialog_select_folder: () =>
+      readJson<string | null>(storage, PICKED_FOLDER_KEY, FAKE_GAME_FOLDER),
+    shell_open: ({ url }) => {
+      storage.setItem(
+        OPENED_KEY,
+        JSON.stringify([...readJson<string[]>(storage, OPENED_KEY, []), url]),
+      );
+      return null;
+    },
+    app_get_version: () => "1.0.51",
+    app_open_logs_folder: () => null,
+    process_restart: () => {
+      win.location.reload();
+      return null;
+    },
+    find_nanos_world: () => gameFolder(),
+    check_nanos_world: ({ folderPath }) => {
+      const folder = gameFolder();
+      return folder !== null && folderPath === folder;
+    },
+    launch_nanos_world: ({ folderPath }) => {
+      if (folderPath !== gameFolder())
+        throw "NanosWorld.exe introuvable dans le dossier configure.";
+      running = true;
+      return null;
+    },
+    is_nanos_world_running: () => running,
+    // The feed never has anything newer here; a test that wants an update replaces these.
+    updater_check: () => null,
+    updater_download: () => {
+      throw "No update to download.";
+    },
+    updater_install: () => {
+      throw "No update to install.";
+    },
+  };
+  const handlers = new Map<string, Handler>(Object.entries(answers) as Array<[string, Handler]>);
 
   const controls: StandInControls = {
     emit(event, payload) {
@@ -183,6 +206,9 @@ export function createBrowserTransport(
       // Like the host's permission table: a command nobody answers is refused before anything runs.
       const handler = handlers.get(cmd);
       if (!handler) throw `Command ${cmd} not allowed.`;
+      // Like the host: the declared arguments are checked before the command runs.
+      const refused = isDeclared(cmd) ? argumentRefusal(cmd, args) : null;
+      if (refused) throw refused;
       return (await handler(args)) as T;
     },
     listen(event, handler) {

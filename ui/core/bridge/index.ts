@@ -1,9 +1,26 @@
-import { createApi, type UpdaterFactory } from "./api";
+import { createApi, invokeCommand, type UpdaterFactory } from "./api";
 import { createNativeTransport } from "./native_transport";
-import type { TarnwickApi, Transport } from "./types";
+import type { CallArgs, CommandResult, HostCommand, TarnwickApi, Transport } from "./types";
 
-export type { Json, TarnwickApi, Transport, UpdaterMembers, UpdateCheckOutcome } from "./types";
-export { createApi, idleUpdater, DEEP_LINK_EVENTS, type UpdaterFactory } from "./api";
+export type {
+  CallArgs,
+  CommandArgs,
+  CommandResult,
+  HostCommand,
+  Json,
+  TarnwickApi,
+  Transport,
+  UpdaterMembers,
+  UpdateCheckOutcome,
+} from "./types";
+export type { FoundUpdate, HostCommands, StoreEntry } from "./commands.generated";
+export {
+  createApi,
+  idleUpdater,
+  invokeCommand,
+  DEEP_LINK_EVENTS,
+  type UpdaterFactory,
+} from "./api";
 
 let installed: Transport | null = null;
 
@@ -43,15 +60,10 @@ export async function installBridge(
  * Host commands outside `window.api` (the title bar's drag strip and maximise toggle) go through
  * the same transport.
  */
-export function invokeHost<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+export function invokeHost<C extends HostCommand>(
+  cmd: C,
+  ...args: CallArgs<C>
+): Promise<CommandResult<C>> {
   if (!installed) return Promise.reject("The bridge is not installed yet.");
-  return installed.invoke<T>(cmd, args);
-}
-
-export function listenHost(
-  event: string,
-  handler: (payload: unknown) => void,
-): Promise<() => void> {
-  if (!installed) return Promise.reject("The bridge is not installed yet.");
-  return installed.listen(event, handler);
+  return invokeCommand(installed, cmd, ...args);
 }

@@ -1,5 +1,15 @@
+import type { HostCommands } from "./commands.generated";
+
 /** A JSON value as it crosses the channel to the host. */
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
+
+/** A host command's name, as src/bridge/commands.json declares it. */
+export type HostCommand = keyof HostCommands;
+export type CommandArgs<C extends HostCommand> = HostCommands[C]["args"];
+export type CommandResult<C extends HostCommand> = HostCommands[C]["result"];
+/** The rest of a call after the command's name: nothing for a command without arguments. */
+export type CallArgs<C extends HostCommand> =
+  CommandArgs<C> extends Record<string, never> ? [] : [args: CommandArgs<C>];
 
 /**
  * Moves commands to the host and host events back. The native one speaks the host channel; the
@@ -36,20 +46,20 @@ export interface TarnwickApi {
     delete(key: string): Promise<void>;
   };
   dialog: {
-    selectFolder(): Promise<string | null>;
+    selectFolder(): Promise<CommandResult<"dialog_select_folder">>;
   };
   shell: {
     openExternal(url: string): Promise<void>;
   };
   app: {
-    getVersion(): Promise<string>;
+    getVersion(): Promise<CommandResult<"app_get_version">>;
     /** Shows the launcher's logs folder in the system's file manager. */
     openLogsFolder(): Promise<void>;
   };
   game: {
-    findNanosWorld(): Promise<string | null>;
-    checkNanosWorld(folder: string): Promise<boolean>;
-    isNanosWorldRunning(): Promise<boolean>;
+    findNanosWorld(): Promise<CommandResult<"find_nanos_world">>;
+    checkNanosWorld(folder: string): Promise<CommandResult<"check_nanos_world">>;
+    isNanosWorldRunning(): Promise<CommandResult<"is_nanos_world_running">>;
     launchNanosWorld(folder: string, args: string[]): Promise<null>;
   };
   updater: UpdaterMembers;

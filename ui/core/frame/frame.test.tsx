@@ -5,6 +5,7 @@ import type { UpdaterMembers } from "../bridge";
 import type { Transport } from "../bridge/types";
 import { createUpdateCycle, startUpdateSchedule } from "../updater";
 import { initI18n } from "../i18n";
+import { foundUpdate } from "../testing/fixtures";
 import { useToastStore } from "../toasts";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
 import { initialUpdateOverlay, useUpdateOverlay } from "./update_overlay";
@@ -211,15 +212,7 @@ describe("update overlay", () => {
     const transport: Transport = {
       async invoke<T>(cmd: string) {
         calls.push(cmd);
-        if (cmd === "updater_check")
-          return {
-            id: 7,
-            currentVersion: "1.0.51",
-            version: "1.0.52",
-            date: null,
-            notes: "",
-            rawJson: {},
-          } as T;
+        if (cmd === "updater_check") return foundUpdate() as T;
         if (cmd === "updater_install" && ++installs === 1)
           throw "the running executable could not be replaced: Permission denied";
         return null as T;

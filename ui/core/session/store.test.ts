@@ -4,10 +4,8 @@ import { authToken } from "../api/client";
 import type { UserRecord } from "../api/records";
 import { userRecord } from "../testing/fixtures";
 import { currentLanguage, i18n, initI18n, LOCALE_STORAGE_KEY } from "../i18n";
-import { server } from "../testing/server";
+import { API, server } from "../testing/server";
 import { resetSession, useSession } from "./store";
-
-const base = "http://api.test/api";
 
 const standIn = () => window.__tarnwickStandIn!;
 
@@ -59,7 +57,7 @@ describe("initialize", () => {
   ] as const)("with $name", async ({ token, reply, want }) => {
     if (token !== undefined) await window.api.store.set("authToken", token);
     server.use(
-      http.get(`${base}/auth/me`, () => {
+      http.get(`${API}/auth/me`, () => {
         if (reply === "offline") return HttpResponse.error();
         if (reply === 200) return HttpResponse.json(userRecord());
         return HttpResponse.json({ message: "no" }, { status: reply ?? 500 });
@@ -77,7 +75,7 @@ describe("initialize", () => {
 
   it("applies the account's language and publishes the session in one change", async () => {
     await window.api.store.set("authToken", "t1");
-    server.use(http.get(`${base}/auth/me`, () => HttpResponse.json(userRecord({ locale: "en" }))));
+    server.use(http.get(`${API}/auth/me`, () => HttpResponse.json(userRecord({ locale: "en" }))));
     const seen: Array<[boolean, boolean]> = [];
     const unsubscribe = useSession.subscribe((state) =>
       seen.push([state.user !== null, state.isAuthenticated]),
@@ -98,13 +96,13 @@ describe("initialize overtaken by a sign-in", () => {
     await window.api.store.set("authToken", "old");
     let answer!: () => void;
     server.use(
-      http.get(`${base}/auth/me`, async () => {
+      http.get(`${API}/auth/me`, async () => {
         await new Promise<void>((resolve) => (answer = resolve));
         return reply === 200
           ? HttpResponse.json(userRecord({ id: "old-user" }))
           : HttpResponse.json({ message: "x" }, { status: 401 });
       }),
-      http.post(`${base}/auth/login`, () =>
+      http.post(`${API}/auth/login`, () =>
         HttpResponse.json({ token: "fresh", user: userRecord() }),
       ),
     );
@@ -127,7 +125,7 @@ describe("initialize overtaken by a sign-in", () => {
 describe("login", () => {
   const signIn = (user: UserRecord = userRecord()) =>
     server.use(
-      http.post(`${base}/auth/login`, async ({ request }) => {
+      http.post(`${API}/auth/login`, async ({ request }) => {
         const body = (await request.json()) as { email: string; password: string };
         if (body.password !== "right")
           return HttpResponse.json({ message: "Identifiants invalides" }, { status: 401 });
@@ -224,7 +222,7 @@ describe("login", () => {
 describe("register, logout, refresh, linking, language", () => {
   it("register always remembers, changes no language and detects nothing", async () => {
     server.use(
-      http.post(`${base}/auth/register`, () =>
+      http.post(`${API}/auth/register`, () =>
         HttpResponse.json({ token: "reg", user: userRecord({ locale: "en" }) }),
       ),
     );
@@ -269,7 +267,7 @@ describe("register, logout, refresh, linking, language", () => {
       isInitialized: true,
     });
     server.use(
-      http.get(`${base}/auth/me`, () =>
+      http.get(`${API}/auth/me`, () =>
         status === 200
           ? HttpResponse.json(userRecord({ username: "Ada Lovelace" }))
           : HttpResponse.json({ message: "x" }, { status }),
@@ -289,7 +287,7 @@ describe("register, logout, refresh, linking, language", () => {
     });
     let answer!: () => void;
     server.use(
-      http.get(`${base}/auth/me`, async () => {
+      http.get(`${API}/auth/me`, async () => {
         await new Promise<void>((resolve) => (answer = resolve));
         return HttpResponse.json(userRecord({ locale: "en" }));
       }),
@@ -304,11 +302,11 @@ describe("register, logout, refresh, linking, language", () => {
   });
 
   it.each([
-    { user: null, action: "linkDiscord", want: `${base}/auth/discord?state=` },
+    { user: null, action: "linkDiscord", want: `${API}/auth/discord?state=` },
     {
       user: userRecord({ id: "u 7" }),
       action: "linkSteam",
-      want: `${base}/auth/steam?state=u%207`,
+      want: `${API}/auth/steam?state=u%207`,
     },
   ] as const)("$action opens the linking page", async ({ user, action, want }) => {
     useSession.setState({ user });
@@ -319,7 +317,7 @@ describe("register, logout, refresh, linking, language", () => {
   it("updateLocale applies only on success and copies the User record", async () => {
     let fail = true;
     server.use(
-      http.patch(`${base}/auth/me/locale`, () =>
+      http.patch(`${API}/auth/me/locale`, () =>
         fail
           ? HttpResponse.json({ message: "x" }, { status: 500 })
           : HttpResponse.json({ ok: true }),

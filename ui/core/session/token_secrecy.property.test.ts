@@ -3,10 +3,9 @@ import { http, HttpResponse } from "msw";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { initI18n } from "../i18n";
 import { userRecord } from "../testing/fixtures";
-import { server } from "../testing/server";
+import { API, server } from "../testing/server";
 import { resetSession, useSession } from "./store";
 
-const base = "http://api.test/api";
 const token = fc.string({
   unit: fc.constantFrom(..."ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_."),
   minLength: 24,
@@ -48,10 +47,10 @@ describe("the session token in console messages", () => {
                 { status },
               );
         server.use(
-          http.post(`${base}/auth/login`, () =>
+          http.post(`${API}/auth/login`, () =>
             reply(atLogin, () => ({ token: secret, user: userRecord() })),
           ),
-          http.get(`${base}/auth/me`, () => reply(atStart, () => userRecord())),
+          http.get(`${API}/auth/me`, () => reply(atStart, () => userRecord())),
         );
         await useSession
           .getState()

@@ -1,9 +1,8 @@
 import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { server } from "../testing/server";
+import { API, server } from "../testing/server";
 import { parseBlock, splitBlocks, startEventStream } from "./event_stream";
 
-const base = "http://api.test/api";
 const encoder = new TextEncoder();
 
 describe("block rules", () => {
@@ -67,7 +66,7 @@ function streamEndpoint(path: string) {
   }> = [];
   let status = 200;
   server.use(
-    http.get(`${base}${path}`, ({ request }) => {
+    http.get(`${API}${path}`, ({ request }) => {
       if (status !== 200) {
         connections.push({ controller: null as never, headers: request.headers });
         return HttpResponse.text("boom", { status });
@@ -104,7 +103,7 @@ describe("reader", () => {
     const stop = startEventStream({
       path: "/notifications/events",
       token: "tok",
-      baseUrl: `${base}/`,
+      baseUrl: `${API}/`,
       onEvent: (e, d) => got.push([e, d]),
     });
     await until(() => endpoint.connections.length === 1);

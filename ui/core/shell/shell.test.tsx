@@ -6,11 +6,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { UserRecord } from "../api/records";
 import { resetSession, useSession } from "../session";
 import { userRecord } from "../testing/fixtures";
-import { server } from "../testing/server";
+import { API, server } from "../testing/server";
 import { startShellSync } from "./live_sync";
 import { buildRoutes, createShellRouter, type FeatureRoutes } from "./routes";
-
-const base = "http://api.test/api";
 
 function Where({ name }: { name: string }) {
   const location = useLocation();
@@ -126,14 +124,14 @@ describe("shell sync", () => {
     releaseMe = null;
     meUser = userRecord();
     server.use(
-      http.get(`${base}/auth/me`, async () => {
+      http.get(`${API}/auth/me`, async () => {
         meCalls++;
         await new Promise<void>((resolve) => (releaseMe = resolve));
         return HttpResponse.json(meUser);
       }),
-      http.post(`${base}/auth/heartbeat`, () => HttpResponse.json({ ok: true })),
+      http.post(`${API}/auth/heartbeat`, () => HttpResponse.json({ ok: true })),
       http.get(
-        `${base}/notifications/events`,
+        `${API}/notifications/events`,
         () =>
           new HttpResponse(new ReadableStream(), {
             headers: { "Content-Type": "text/event-stream" },
@@ -182,11 +180,11 @@ describe("shell sync", () => {
     const beats: unknown[] = [];
     const streams: Array<{ authorization: string | null; signal: AbortSignal }> = [];
     server.use(
-      http.post(`${base}/auth/heartbeat`, async ({ request }) => {
+      http.post(`${API}/auth/heartbeat`, async ({ request }) => {
         beats.push(await request.json());
         return HttpResponse.json({ ok: true });
       }),
-      http.get(`${base}/notifications/events`, ({ request }) => {
+      http.get(`${API}/notifications/events`, ({ request }) => {
         streams.push({
           authorization: request.headers.get("authorization"),
           signal: request.signal,

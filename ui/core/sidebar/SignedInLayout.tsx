@@ -1,23 +1,22 @@
 import type { ReactNode } from "react";
 import { PageBackdrop } from "../backdrop";
+import { useShownProject } from "../project";
 import { useSession } from "../session";
 import { RouteTransition } from "../transition";
-import type { NavProject } from "./navigation";
 import { Sidebar } from "./Sidebar";
 import styles from "./SignedInLayout.module.css";
 
 export interface SignedInLayoutProps {
   children?: ReactNode;
-  /**
-   * The selected project (the Play store's choice among the published list, else the first).
-   * Its read belongs to the play feature, so the app layer hands it in.
-   */
-  project?: NavProject | null;
 }
 
-/** The Sidebar at the left; the content area draws the backdrop and the route inside the page transition. */
-export function SignedInLayout({ children, project = null }: SignedInLayoutProps) {
+/**
+ * The Sidebar at the left, its navigation filtered by the shown project; the content area draws
+ * the backdrop and the route inside the page transition.
+ */
+export function SignedInLayout({ children }: SignedInLayoutProps) {
   const user = useSession((state) => state.user);
+  const project = useShownProject();
   return (
     <div className={styles.layout} data-testid="signed-in-layout">
       <Sidebar user={user} project={project} />

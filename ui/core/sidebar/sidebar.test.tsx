@@ -1,18 +1,16 @@
-import { onlineManager, QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { onlineManager } from "@tanstack/react-query";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NotificationList, UserRecord } from "../api/records";
 import { i18n } from "../i18n";
 import { initialSessionState, useSession } from "../session";
-import { server } from "../testing/server";
+import { renderScreen } from "../testing/render";
+import { API, server } from "../testing/server";
 import { userRecord } from "../testing/fixtures";
 import { useToastStore } from "../toasts";
 import { SignedInLayout } from "./SignedInLayout";
-
-const API = "http://api.test/api";
 
 function listOf(overrides: Partial<NotificationList> = {}): NotificationList {
   return {
@@ -67,6 +65,9 @@ function serve(state: ServerState) {
       return HttpResponse.json({ ok: true });
     }),
     http.get(`${API}/shop/me`, () => HttpResponse.json({ creditBalance: state.balance })),
+    // No published project: the navigation shows every entry the account allows.
+    http.get(`${API}/projects/published`, () => HttpResponse.json([])),
+    http.get(`${API}/projects/launcher-active`, () => HttpResponse.json({ projectId: null })),
   );
 }
 
@@ -78,9 +79,9 @@ function renderLayout(user: UserRecord, path = "/hub") {
     isInitialized: true,
     token: "t",
   });
-  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  const router = createMemoryRouter(
-    [
+  return renderScreen({
+    path,
+    routes: [
       {
         element: <SignedInLayout />,
         children: [
@@ -98,14 +99,7 @@ function renderLayout(user: UserRecord, path = "/hub") {
         })),
       },
     ],
-    { initialEntries: [path] },
-  );
-  render(
-    <QueryClientProvider client={queryClient}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
-  return { router, queryClient };
+  });
 }
 
 let state: ServerState;

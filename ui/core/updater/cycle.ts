@@ -1,6 +1,7 @@
+import { invokeCommand } from "../bridge/api";
 import type { Transport, UpdateCheckOutcome, UpdaterMembers } from "../bridge/types";
 import { updaterErrorText } from "./error_text";
-import { DOWNLOAD_EVENT, type FoundUpdate, isDownloadEvent, UPDATER_COMMANDS } from "./host";
+import { DOWNLOAD_EVENT, type FoundUpdate, isDownloadEvent } from "./host";
 import { downloadPercent } from "./progress";
 
 export interface CycleOptions {
@@ -62,7 +63,7 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
       }
     });
     try {
-      await transport.invoke(UPDATER_COMMANDS.download, { id: update.id });
+      await invokeCommand(transport, "updater_download", { id: update.id });
     } finally {
       unlisten();
     }
@@ -79,7 +80,7 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
     state.checking = true;
     state.lastStart = now();
     try {
-      const update = await transport.invoke<FoundUpdate | null>(UPDATER_COMMANDS.check);
+      const update = await invokeCommand(transport, "updater_check");
       if (!update) return "up-to-date";
       state.downloading = true;
       tell(available, { version: update.version });
@@ -101,9 +102,9 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
   async function install(): Promise<void> {
     if (!heldUpdate) return;
     try {
-      await transport.invoke(UPDATER_COMMANDS.install, { id: heldUpdate.id });
+      await invokeCommand(transport, "updater_install", { id: heldUpdate.id });
       // On Windows the installer ends this process; reaching this line means it is still here.
-      await transport.invoke(UPDATER_COMMANDS.restart);
+      await invokeCommand(transport, "process_restart");
     } catch (error) {
       const text = updaterErrorText(error, options.translate);
       log("Updater install failed:", text);

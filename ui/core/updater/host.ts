@@ -1,22 +1,8 @@
-/** The host's update commands and the event a download reports on. */
-export const UPDATER_COMMANDS = {
-  check: "updater_check",
-  download: "updater_download",
-  install: "updater_install",
-  restart: "process_restart",
-} as const;
-
+/** The event a download reports on. */
 export const DOWNLOAD_EVENT = "updater-download";
 
 /** What `updater_check` resolves with when the feed has a newer version (null otherwise). */
-export interface FoundUpdate {
-  id: number;
-  currentVersion: string;
-  version: string;
-  date: string | null;
-  notes: string;
-  rawJson: unknown;
-}
+export type { FoundUpdate } from "../bridge/commands.generated";
 
 export type DownloadEvent =
   | { id: number; event: "Started"; contentLength: number | null }

@@ -5,15 +5,9 @@ import { createUpdateCycle } from "./cycle";
 import { updaterErrorText } from "./error_text";
 import { DOWNLOAD_EVENT, type FoundUpdate } from "./host";
 import { startUpdateSchedule } from "./schedule";
+import { foundUpdate } from "../testing/fixtures";
 
-const FOUND: FoundUpdate = {
-  id: 7,
-  currentVersion: "1.0.51",
-  version: "1.0.52",
-  date: null,
-  notes: "",
-  rawJson: {},
-};
+const FOUND = foundUpdate();
 
 /**
  * A host that answers the update commands as the real one does: events on "updater-download"

@@ -3,18 +3,12 @@ import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it } from "vitest";
 import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import { userRecord } from "@/core/testing/fixtures";
 import { usePlayStore } from "../store/play_store";
-import {
-  API,
-  project,
-  renderAt,
-  resetStores,
-  serveWorld,
-  toastsShown,
-  type World,
-} from "../testing/render_play";
+import { project, resetStores, serveWorld, type World } from "../testing/world";
+import { useProjectSelection } from "@/core/project";
+import { renderScreen, toastsShown } from "@/core/testing/render";
 import { HubPage } from "./HubPage";
 
 async function openHub(
@@ -25,9 +19,21 @@ async function openHub(
   serveWorld(world);
   if (gamePath) await window.api.store.set("gamePath", gamePath);
   if (rulesRead) await window.api.store.set("rulesRead", true);
-  const view = renderAt("/hub", <HubPage />);
+  const view = renderScreen({ path: "/hub", element: <HubPage /> });
   await screen.findByTestId("hub");
   return view;
+}
+
+/** The hub of one project whose server is up, once Play can be pressed. */
+async function openPlayableHub() {
+  await openHub({
+    projects: [project()],
+    user: userRecord(),
+    server: { online: true, players: 12, maxPlayers: 64 },
+  });
+  const play = await screen.findByTestId("play-button");
+  await waitFor(() => expect(play).toBeEnabled());
+  return play;
 }
 
 const actionArea = () => screen.getByTestId("action-area");
@@ -60,7 +66,7 @@ describe("play gate on the hub", () => {
     expect(card).toHaveTextContent("Whitelist en attente");
     expect(card.style.getPropertyValue("--step-accent")).toBe("#f59e0b");
     await userEvent.click(within(card).getByRole("button", { name: /Voir/ }));
-    expect(screen.getByTestId("location")).toHaveTextContent("/recruitment");
+    expect(screen.getByTestId("landed")).toHaveTextContent("/recruitment");
   });
 
   it("without a game folder: Play disabled as install required, install step 2 of 3", async () => {
@@ -82,7 +88,7 @@ describe("play gate on the hub", () => {
     const card = await screen.findByTestId("onboarding-card");
     expect(card).toHaveTextContent("Étape 2/2");
     await userEvent.click(within(card).getByRole("button", { name: /Lire/ }));
-    expect(screen.getByTestId("location")).toHaveTextContent("/reglement");
+    expect(screen.getByTestId("landed")).toHaveTextContent("/reglement");
     await waitFor(() => expect(window.__tarnwickStandIn!.settings().rulesRead).toBe(true));
   });
 
@@ -120,35 +126,21 @@ describe("play gate on the hub", () => {
 });
 
 describe("queue on the hub", () => {
+  const thirdOfTen = {
+    inQueue: true,
+    status: "WAITING",
+    serverId: "srv-1",
+    position: 3,
+    waitingCount: 10,
+  };
+
   it("Play joins the queue, shows the position and the bar, and leaving brings Play back", async () => {
     server.use(
-      http.post(`${API}/queue/join`, () =>
-        HttpResponse.json({
-          inQueue: true,
-          status: "WAITING",
-          serverId: "srv-1",
-          position: 3,
-          waitingCount: 10,
-        }),
-      ),
-      http.get(`${API}/queue/status`, () =>
-        HttpResponse.json({
-          inQueue: true,
-          status: "WAITING",
-          serverId: "srv-1",
-          position: 3,
-          waitingCount: 10,
-        }),
-      ),
+      http.post(`${API}/queue/join`, () => HttpResponse.json(thirdOfTen)),
+      http.get(`${API}/queue/status`, () => HttpResponse.json(thirdOfTen)),
       http.delete(`${API}/queue/leave`, () => new HttpResponse(null, { status: 204 })),
     );
-    await openHub({
-      projects: [project()],
-      user: userRecord(),
-      server: { online: true, players: 12, maxPlayers: 64 },
-    });
-    const play = await screen.findByTestId("play-button");
-    await waitFor(() => expect(play).toBeEnabled());
+    const play = await openPlayableHub();
     await userEvent.click(play);
     const panel = await screen.findByTestId("queue-panel");
     expect(panel).toHaveTextContent("File d'attente");
@@ -169,13 +161,7 @@ describe("queue on the hub", () => {
         return HttpResponse.json({ message: "Serveur plein" }, { status: 503 });
       }),
     );
-    await openHub({
-      projects: [project()],
-      user: userRecord(),
-      server: { online: true, players: 12, maxPlayers: 64 },
-    });
-    const play = await screen.findByTestId("play-button");
-    await waitFor(() => expect(play).toBeEnabled());
+    const play = await openPlayableHub();
     await userEvent.click(play);
     expect(play).toHaveAttribute("aria-busy", "true");
     await waitFor(() => expect(joins).toHaveLength(1));
@@ -280,7 +266,7 @@ describe("project switcher", () => {
     );
     // The left arrow of the first project points to the last one, which has no name.
     await userEvent.click(screen.getByRole("button", { name: "Changer de projet" }));
-    expect(usePlayStore.getState().selectedProjectId).toBe("c");
+    expect(useProjectSelection.getState().selectedProjectId).toBe("c");
     expect(screen.getByRole("button", { name: "Afficher Alpha" })).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: /Afficher Alpha/ }));
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("ALPHA CITY");

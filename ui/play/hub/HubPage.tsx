@@ -4,10 +4,10 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { mediaUrl } from "@/core/api/media_url";
 import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
+import { useProjectSelection, usePublishedProjects } from "@/core/project";
 import { useSession } from "@/core/session";
 import { Button } from "@/core/widgets";
 import { usePatchNotes } from "../api/get_patch_notes";
-import { usePublishedProjects } from "../api/get_published_projects";
 import { useSiteState } from "../api/get_site_state";
 import {
   actionArea,
@@ -52,7 +52,7 @@ export function HubPage() {
 
   const projects = usePublishedProjects().data ?? [];
   const siteState = useSiteState().data;
-  const selectedProjectId = usePlayStore((state) => state.selectedProjectId);
+  const selectedProjectId = useProjectSelection((state) => state.selectedProjectId);
   const serverStatus = usePlayStore((state) => state.serverStatus);
   const downloadState = usePlayStore((state) => state.downloadState);
   const queueState = usePlayStore((state) => state.queueState);
@@ -84,9 +84,8 @@ export function HubPage() {
 
   const shownId = project?.id ?? null;
   useEffect(() => {
-    if (shownId !== null && shownId !== usePlayStore.getState().selectedProjectId) {
-      usePlayStore.getState().setSelectedProject(shownId);
-    }
+    const selection = useProjectSelection.getState();
+    if (shownId !== null && shownId !== selection.selectedProjectId) selection.select(shownId);
   }, [shownId]);
 
   const gameServerId = project?.defaultGameServerId || null;
@@ -103,7 +102,7 @@ export function HubPage() {
   const area = actionArea(gate, downloadState, queueState);
   const step = onboardingStep(gate, opening.rulesRead);
   const several = projects.length > 1;
-  const select = (id: string) => usePlayStore.getState().setSelectedProject(id);
+  const select = (id: string) => useProjectSelection.getState().select(id);
   const title = (project?.launcherTitle || project?.name || "MORVANE RP").toUpperCase();
   const description =
     project?.launcherDescription || project?.description || t("hub:hero.descriptionFallback");

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router";
 import type { OnboardingStep } from "../model/play_gate";
 import styles from "./Hub.module.css";
+import { ACCENT_COLOR } from "@/core/theme/accent";
 
 interface OnboardingCardProps {
   step: OnboardingStep;
@@ -15,7 +16,7 @@ interface OnboardingCardProps {
 export function OnboardingCard({ step, onRulesRead, compact = false }: OnboardingCardProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  let color = "#EB6700";
+  let color = ACCENT_COLOR;
   let label: string;
   let description: string;
   let cta: string;

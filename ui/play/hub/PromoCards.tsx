@@ -13,6 +13,7 @@ import {
 import type { Gate } from "../model/play_gate";
 import type { ServerStatus } from "../model/queue";
 import styles from "./Hub.module.css";
+import { ACCENT_COLOR } from "@/core/theme/accent";
 
 export interface PromoCard {
   kind: PromoCardKind;
@@ -42,7 +43,7 @@ export function promoCards(
     cards.push({
       kind: "patch",
       tag: t("hub:promo.patch.tag"),
-      tagColor: "#EB6700",
+      tagColor: ACCENT_COLOR,
       title: project?.launcherPatchTitle || t("hub:promo.patch.defaultTitle"),
       subtitle:
         project?.launcherPatchSubtitle || latestNote?.title || t("hub:promo.patch.defaultSub"),
@@ -62,7 +63,7 @@ export function promoCards(
             ? "hub:promo.whitelist.tagPending"
             : "hub:promo.whitelist.tagDefault",
       ),
-      tagColor: status === "accepted" ? "#22c55e" : status === "pending" ? "#f59e0b" : "#EB6700",
+      tagColor: status === "accepted" ? "#22c55e" : status === "pending" ? "#f59e0b" : ACCENT_COLOR,
       title: project?.launcherRecruitmentTitle || t("hub:promo.whitelist.defaultTitle"),
       subtitle:
         status === "accepted"

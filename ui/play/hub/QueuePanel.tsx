@@ -4,12 +4,13 @@ import { IconButton } from "@/core/widgets";
 import { formatLongDateTime } from "@/core/i18n/format";
 import { queueBarPercent, type QueueState } from "../model/queue";
 import styles from "./Hub.module.css";
+import { ACCENT_COLOR } from "@/core/theme/accent";
 
 export function QueuePanel({ queue, onLeave }: { queue: QueueState; onLeave(): void }) {
   const { t } = useTranslation();
   const launching = queue.status === "LAUNCHING";
   const priority = queue.priority === true;
-  const accent = priority ? "#EB6700" : "#f59e0b";
+  const accent = priority ? ACCENT_COLOR : "#f59e0b";
   const p = queue.position && queue.position > 0 ? queue.position : null;
   const n = queue.waitingCount && queue.waitingCount > 0 ? queue.waitingCount : null;
   const heading = launching

@@ -1,6 +1,7 @@
 import type { SiteState } from "@/core/api/records";
 import { compareVersions } from "./version";
 import type { DownloadState, QueueState, ServerStatus } from "./queue";
+import { shownProject } from "@/core/project";
 
 export interface GateProject {
   id: string;
@@ -29,14 +30,6 @@ export interface GateInputs<P extends GateProject = GateProject> {
   downloadState: DownloadState;
   queueState: QueueState;
   rulesRead: boolean;
-}
-
-/** The shown project: the selected one, else the first published one. */
-export function shownProject<P extends GateProject>(
-  projects: readonly P[],
-  selectedProjectId: string | null,
-): P | null {
-  return projects.find((p) => p.id === selectedProjectId) ?? projects[0] ?? null;
 }
 
 function present(text: string | null | undefined): boolean {

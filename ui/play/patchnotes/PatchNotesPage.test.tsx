@@ -2,10 +2,11 @@ import { screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it } from "vitest";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import { userRecord } from "@/core/testing/fixtures";
-import { usePlayStore } from "../store/play_store";
-import { API, renderAt, resetStores } from "../testing/render_play";
+import { useProjectSelection } from "@/core/project";
+import { resetStores } from "../testing/world";
+import { renderScreen } from "@/core/testing/render";
 import { PatchNotesPage } from "./PatchNotesPage";
 
 const note = (id: string, fields: Record<string, unknown> = {}) => ({
@@ -24,7 +25,7 @@ describe("patch notes page", () => {
   it("sends no request and shows the empty panel without a selected project", async () => {
     let asked = 0;
     server.use(http.get(`${API}/patchnotes`, () => ((asked += 1), HttpResponse.json([note("1")]))));
-    const { queryClient } = renderAt("/patchnotes", <PatchNotesPage />);
+    const { queryClient } = renderScreen({ path: "/patchnotes", element: <PatchNotesPage /> });
     expect(await screen.findByText("Aucun patch note pour l'instant")).toBeInTheDocument();
     // A read would have started with the first draw.
     expect(queryClient.isFetching()).toBe(0);
@@ -32,7 +33,7 @@ describe("patch notes page", () => {
   });
 
   it("opens the latest and pinned notes, marks the latest as current, and toggles", async () => {
-    usePlayStore.setState({ selectedProjectId: "p1" });
+    useProjectSelection.setState({ selectedProjectId: "p1" });
     let asked = "";
     server.use(
       http.get(`${API}/patchnotes`, ({ request }) => {
@@ -44,7 +45,7 @@ describe("patch notes page", () => {
         ]);
       }),
     );
-    renderAt("/patchnotes", <PatchNotesPage />);
+    renderScreen({ path: "/patchnotes", element: <PatchNotesPage /> });
     const cards = await screen.findAllByTestId("patchnote-card");
     expect(asked).toBe("?projectId=p1");
     expect(screen.getByText("v1.2", { selector: "div" })).toBeInTheDocument();

@@ -8,7 +8,7 @@ import { EmptyState } from "@/core/widgets";
 import { usePatchNotes } from "../api/get_patch_notes";
 import { LightMarkup } from "../markup/LightMarkup";
 import { formatLongDate } from "@/core/i18n/format";
-import { usePlayStore } from "../store/play_store";
+import { useProjectSelection } from "@/core/project";
 import styles from "./PatchNotes.module.css";
 
 function NoteCard({ note, latest }: { note: PatchNote; latest: boolean }) {
@@ -57,7 +57,7 @@ export function PatchNotesPage() {
   const { t } = useTranslation();
   const background = useRandomBackground();
   usePageBackdrop({ backgroundColor: "#050505", tone: "soft", backgroundSrc: background });
-  const projectId = usePlayStore((state) => state.selectedProjectId);
+  const projectId = useProjectSelection((state) => state.selectedProjectId);
   const query = usePatchNotes(projectId);
   const notes = query.data ?? [];
   const loading = projectId !== null && query.isPending;

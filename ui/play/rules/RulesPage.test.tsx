@@ -1,10 +1,11 @@
 import { screen, within } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it } from "vitest";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import { userRecord } from "@/core/testing/fixtures";
-import { usePlayStore } from "../store/play_store";
-import { API, renderAt, resetStores } from "../testing/render_play";
+import { useProjectSelection } from "@/core/project";
+import { resetStores } from "../testing/world";
+import { renderScreen } from "@/core/testing/render";
 import { RulesPage } from "./RulesPage";
 
 function serveRules(document: unknown) {
@@ -13,13 +14,13 @@ function serveRules(document: unknown) {
 
 beforeEach(() => {
   resetStores(userRecord());
-  usePlayStore.setState({ selectedProjectId: "p1" });
+  useProjectSelection.setState({ selectedProjectId: "p1" });
 });
 
 describe("rules page", () => {
   it("shows one section of the whole text when the categories are empty", async () => {
     serveRules({ categories: [], content: "# Respect\nSoyez courtois." });
-    renderAt("/reglement", <RulesPage />);
+    renderScreen({ path: "/reglement", element: <RulesPage /> });
     const cards = await screen.findAllByTestId("rules-card");
     expect(cards).toHaveLength(1);
     expect(within(cards[0]!).getByRole("heading", { level: 2 })).toHaveTextContent(
@@ -30,7 +31,7 @@ describe("rules page", () => {
 
   it("shows the empty panel for a document without sections", async () => {
     serveRules({});
-    renderAt("/reglement", <RulesPage />);
+    renderScreen({ path: "/reglement", element: <RulesPage /> });
     expect(await screen.findByText("Aucun règlement publié pour l'instant")).toBeInTheDocument();
   });
 
@@ -38,7 +39,7 @@ describe("rules page", () => {
     serveRules({
       categories: ["Général", "RP", "Sanctions"].map((title) => ({ title, content: `- ${title}` })),
     });
-    renderAt("/reglement", <RulesPage />);
+    renderScreen({ path: "/reglement", element: <RulesPage /> });
     const toc = await screen.findByTestId("rules-toc");
     const links = within(toc).getAllByRole("link");
     expect(links.map((link) => link.textContent)).toEqual(["01Général", "02RP", "03Sanctions"]);

@@ -3,9 +3,9 @@ import { ArrowRight, BookOpen, CheckCircle2 } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
 import { EmptyState } from "@/core/widgets";
+import { useProjectSelection } from "@/core/project";
 import { useRules } from "../api/get_rules";
 import { LightMarkup } from "../markup/LightMarkup";
-import { usePlayStore } from "../store/play_store";
 import { ruleAnchor, rulesSections, twoDigits } from "./sections";
 import styles from "./Rules.module.css";
 
@@ -13,7 +13,7 @@ export function RulesPage() {
   const { t } = useTranslation();
   const background = useRandomBackground();
   usePageBackdrop({ backgroundColor: "#050505", tone: "soft", backgroundSrc: background });
-  const projectId = usePlayStore((state) => state.selectedProjectId);
+  const projectId = useProjectSelection((state) => state.selectedProjectId);
   const query = useRules(projectId);
   const sections = rulesSections(query.data, t("reglement:title"));
   const loading = projectId !== null && query.isPending;

@@ -6,7 +6,6 @@ import { getServerStatus } from "../api/get_server_status";
 import { joinQueue } from "../api/join_queue";
 import { leaveQueue } from "../api/leave_queue";
 import { queueStreamUrl } from "../api/queue_stream";
-import { setLauncherActive } from "../api/set_launcher_active";
 import { buildLaunchArguments, steamLaunchUrl } from "../model/launch_arguments";
 import {
   defaultServerStatus,
@@ -51,12 +50,9 @@ export interface PlayDeps {
 }
 
 export interface PlayState {
-  selectedProjectId: string | null;
   serverStatus: ServerStatus;
   downloadState: DownloadState;
   queueState: QueueState;
-  setSelectedProject(projectId: string): void;
-  hydrateSelectedProject(projectId: string): void;
   checkForUpdates(gameServerId?: string | null): Promise<void>;
   launchGame(gameServerId?: string | null): Promise<void>;
   refreshQueue(): Promise<void>;
@@ -260,20 +256,9 @@ export function createPlayStore(deps: PlayDeps) {
     };
 
     return {
-      selectedProjectId: null,
       serverStatus: defaultServerStatus(),
       downloadState: { status: "idle", progress: 0 },
       queueState: idleQueueState(),
-
-      setSelectedProject(projectId) {
-        set({ selectedProjectId: projectId });
-        // A lost PATCH is repaired by Project selection: the server's choice returns on the next fetch.
-        setLauncherActive(projectId).catch(() => {});
-      },
-
-      hydrateSelectedProject(projectId) {
-        if (get().selectedProjectId !== projectId) set({ selectedProjectId: projectId });
-      },
 
       async checkForUpdates(gameServerId) {
         const generation = ++checkGeneration;

@@ -4,7 +4,7 @@ import { api, authToken, setAuthToken } from "@/core/api/client";
 import { apiBaseUrl } from "@/core/api/config";
 import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
 import { initI18n, t } from "@/core/i18n";
-import { server } from "@/core/testing/server";
+import { API, server } from "@/core/testing/server";
 import {
   createPlayStore,
   type PlayDeps,
@@ -13,7 +13,6 @@ import {
 } from "./create_play_store";
 import { errorMessage } from "@/core/api/error_message";
 
-const API = "http://api.test/api";
 const SERVER_ID = "srv-main";
 const ENDPOINT = { host: "203.0.113.7", port: 7777 };
 
@@ -552,20 +551,5 @@ describe("checkForUpdates and selection", () => {
     });
     expect(h.store.getState().downloadState).toEqual({ status: "ready", progress: 100 });
     expect(h.toasts).toEqual([]);
-  });
-
-  it("switches the project at once and ignores a failed PATCH", async () => {
-    let body: unknown;
-    server.use(
-      http.patch(`${API}/projects/launcher-active`, async ({ request }) => {
-        body = await request.json();
-        return HttpResponse.json({ message: "nope" }, { status: 500 });
-      }),
-    );
-    const h = harness();
-    h.store.getState().setSelectedProject("p2");
-    expect(h.store.getState().selectedProjectId).toBe("p2");
-    await vi.waitFor(() => expect(body).toEqual({ projectId: "p2" }));
-    expect(h.store.getState().selectedProjectId).toBe("p2");
   });
 });

@@ -1,6 +1,7 @@
 // Derived figures of an interview session and the look of the player's participation.
 
 import type { ParticipationRecord, RecruitmentSession } from "@/core/api/records";
+import { ACCENT_COLOR } from "@/core/theme/accent";
 
 export interface SessionFigures {
   registered: number;
@@ -45,7 +46,7 @@ const LOOKS: Record<string, { labelKey: string; color: string }> = {
   },
   INTERVIEW_IN_PROGRESS: {
     labelKey: "recruitment:interviewStep.participantStatus.inProgress",
-    color: "#EB6700",
+    color: ACCENT_COLOR,
   },
 };
 

@@ -1,8 +1,8 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage } from "@/core/api/error_message";
-import type { ProjectRecord } from "@/core/api/records";
 import { usePageBackdrop } from "@/core/backdrop";
+import { useProjectSelection, useShownProject } from "@/core/project";
 import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
 import { useCreateApplication } from "../api/application_writes";
@@ -26,23 +26,13 @@ import { StartView } from "./StartView";
 import { StepTracker } from "./StepTracker";
 import styles from "./recruitment.module.css";
 
-export interface RecruitmentProjectHooks {
-  /** The project the launcher shows: the selected one, else the first published one, else null. */
-  useShownProject(): ProjectRecord | null;
-  useSelectedProjectId(): string | null;
-  selectProject(projectId: string): void;
-}
-
-export function RecruitmentPage({
-  useShownProject,
-  useSelectedProjectId,
-  selectProject,
-}: RecruitmentProjectHooks) {
+export function RecruitmentPage() {
   const { t } = useTranslation("recruitment");
   usePageBackdrop({ backgroundColor: "#0c0c0c", tone: "none" });
   const user = useSession((state) => state.user);
   const project = useShownProject();
-  const selectedProjectId = useSelectedProjectId();
+  const selectedProjectId = useProjectSelection((state) => state.selectedProjectId);
+  const selectProject = useProjectSelection((state) => state.select);
   const projectId = project?.id ?? null;
 
   useEffect(() => {

@@ -1,19 +1,15 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import { render, screen, waitFor } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { I18nextProvider } from "react-i18next";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { ApplicationRecord, FormField, ProjectRecord } from "@/core/api/records";
-import { i18n } from "@/core/i18n";
 import { resetSession, useSession } from "@/core/session";
-import { createQueryClient } from "@/core/shell";
 import { userRecord } from "@/core/testing/fixtures";
-import { server } from "@/core/testing/server";
+import { renderScreen } from "@/core/testing/render";
+import { API, server } from "@/core/testing/server";
 import { draftKey } from "../model/answer_draft";
 import { RecruitmentPage } from "./RecruitmentPage";
 
-const API = "http://api.test/api";
 const project = { id: "p1" } as ProjectRecord;
 const draftApplication: ApplicationRecord = {
   id: "app-1",
@@ -48,20 +44,22 @@ function renderPage(categories: () => unknown, form: () => unknown) {
     http.get(`${API}/recruitment/applications/me`, () => HttpResponse.json([draftApplication])),
     http.get(`${API}/recruitment/types/t1/categories`, categories as never),
     http.get(`${API}/recruitment/types/t1/form`, form as never),
+    http.get(`${API}/projects/published`, () => HttpResponse.json([project])),
+    http.get(`${API}/projects/launcher-active`, () => HttpResponse.json({ projectId: "p1" })),
   );
-  const queryClient = createQueryClient();
-  const view = render(
-    <QueryClientProvider client={queryClient}>
-      <I18nextProvider i18n={i18n}>
-        <RecruitmentPage
-          useShownProject={() => project}
-          useSelectedProjectId={() => "p1"}
-          selectProject={() => {}}
-        />
-      </I18nextProvider>
-    </QueryClientProvider>,
+  return renderScreen({ path: "/recruitment", element: <RecruitmentPage /> });
+}
+
+/** The saved draft's page, uncategorised with one question, once its submit has reached the server. */
+async function submitDraft(user: ReturnType<typeof userEvent.setup>, submitted: () => boolean) {
+  const page = renderPage(
+    () => HttpResponse.json([]),
+    () => HttpResponse.json([motivation]),
   );
-  return { queryClient, unmount: view.unmount };
+  await screen.findByDisplayValue("Brouillon gardé");
+  await user.click(submitButton()!);
+  await waitFor(() => expect(submitted()).toBe(true));
+  return page;
 }
 
 /** The answers of the saved draft; a submit saves them again just before it sends them. */
@@ -206,13 +204,7 @@ describe("submitting", () => {
         return new HttpResponse(null, { status });
       }),
     );
-    const page = renderPage(
-      () => HttpResponse.json([]),
-      () => HttpResponse.json([motivation]),
-    );
-    await screen.findByDisplayValue("Brouillon gardé");
-    await user.click(submitButton()!);
-    await waitFor(() => expect(submitted).toBe(true));
+    const page = await submitDraft(user, () => submitted);
     if (leave) page.unmount();
     answer();
     await waitFor(() => expect(page.queryClient.isMutating()).toBe(0));
@@ -233,13 +225,7 @@ describe("submitting", () => {
         () => ((submitted = true), never()),
       ),
     );
-    const page = renderPage(
-      () => HttpResponse.json([]),
-      () => HttpResponse.json([motivation]),
-    );
-    await screen.findByDisplayValue("Brouillon gardé");
-    await user.click(submitButton()!);
-    await waitFor(() => expect(submitted).toBe(true));
+    const page = await submitDraft(user, () => submitted);
     page.unmount();
     expect(page.queryClient.isMutating()).toBe(1);
     expect(await storedAnswers()).toEqual(storedDraft.answers);

@@ -6,6 +6,7 @@ import { formatDate, formatNumber } from "@/core/i18n/format";
 import { Button, TextField } from "@/core/widgets";
 import { useRedeemGiftCard } from "../api/redeem_gift_card";
 import { canRedeem, giftCardStatusLook, normaliseGiftCode } from "../model/gift_card";
+import { StatusPill } from "./StatusPill";
 import styles from "./shop.module.css";
 
 export function GiftCardsTab({ cards }: { cards: readonly OwnedGiftCard[] }) {
@@ -55,16 +56,7 @@ export function GiftCardsTab({ cards }: { cards: readonly OwnedGiftCard[] }) {
                 <span className={styles.dim}>
                   {t("giftCards.createdOn", { date: formatDate(card.createdAt) })}
                 </span>
-                <span
-                  className={styles.statusPill}
-                  style={{
-                    color: look.color,
-                    borderColor: `${look.color}55`,
-                    background: `${look.color}1a`,
-                  }}
-                >
-                  {look.labelKey ? t(look.labelKey) : card.status}
-                </span>
+                <StatusPill look={look} status={card.status} />
                 <span>
                   {t("giftCards.creditsAmount", { amount: formatNumber(card.initialCredits) })}
                 </span>

@@ -4,6 +4,7 @@ import type { ShopOrder } from "@/core/api/records";
 import { formatDateTime, formatMoney } from "@/core/i18n/format";
 import { orderStatusLook } from "../model/order_status";
 import { lastCharsUpper } from "../model/product_text";
+import { StatusPill } from "./StatusPill";
 import styles from "./shop.module.css";
 
 export function HistoryTab({ orders }: { orders: readonly ShopOrder[] }) {
@@ -27,16 +28,7 @@ export function HistoryTab({ orders }: { orders: readonly ShopOrder[] }) {
                 {t("history.order", { id: lastCharsUpper(order.id, 8) })}
               </span>
               <span className={styles.orderDate}>{formatDateTime(order.createdAt)}</span>
-              <span
-                className={styles.statusPill}
-                style={{
-                  color: look.color,
-                  borderColor: `${look.color}55`,
-                  background: `${look.color}1a`,
-                }}
-              >
-                {look.labelKey ? t(look.labelKey) : order.status}
-              </span>
+              <StatusPill look={look} status={order.status} />
             </header>
             <ul className={styles.orderItems}>
               {(order.items ?? []).map((item) => (

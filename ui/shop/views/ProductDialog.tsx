@@ -205,7 +205,7 @@ export function ProductDialog({
             )}
             <h2 className={styles.headline}>
               {isFastPass ? (
-                <span style={{ color: "#EB6700" }}>{duration}</span>
+                <span style={{ color: "var(--color-accent)" }}>{duration}</span>
               ) : (
                 <Quillets amount={product.creditAmount} size={28} />
               )}

@@ -1,21 +1,16 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { useState } from "react";
-import { I18nextProvider } from "react-i18next";
-import { createMemoryRouter, RouterProvider } from "react-router";
+import { useState, type ReactElement } from "react";
 import { describe, expect, it } from "vitest";
 import type { ShopCatalog, ShopProduct } from "@/core/api/records";
-import { i18n, initI18n } from "@/core/i18n";
 import { formatMoney, formatNumber } from "@/core/i18n/format";
-import { createQueryClient } from "@/core/shell";
-import { server } from "@/core/testing/server";
+import { renderScreen } from "@/core/testing/render";
+import { API, server } from "@/core/testing/server";
 import { shopKeys } from "../api/keys";
 import { FRESH_DIALOG, ProductDialog, type DialogState } from "./ProductDialog";
 import { ShopPage } from "./ShopPage";
 
-const API = "http://api.test/api";
 const pack = {
   id: "pack500",
   type: "CREDIT_PACK",
@@ -26,21 +21,8 @@ const pack = {
 } as ShopProduct;
 const catalog: ShopCatalog = { creditPacks: [pack], giftCards: [], fastPasses: [] };
 
-function withProviders(node: React.ReactNode, path = "/boutique") {
-  initI18n("fr");
-  const queryClient = createQueryClient();
-  const router = createMemoryRouter([{ path: "/boutique", element: node }], {
-    initialEntries: [path],
-  });
-  render(
-    <QueryClientProvider client={queryClient}>
-      <I18nextProvider i18n={i18n}>
-        <RouterProvider router={router} />
-      </I18nextProvider>
-    </QueryClientProvider>,
-  );
-  return { queryClient, router };
-}
+const withProviders = (node: ReactElement, path = "/boutique") =>
+  renderScreen({ path, element: node });
 
 function GiftDialog() {
   const [state, setState] = useState<DialogState>({ ...FRESH_DIALOG, mode: "gift" });

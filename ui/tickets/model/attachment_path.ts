@@ -1,5 +1,7 @@
 // Where an attachment's bytes are read from, and how it is shown.
 
+import { mediaOfExtension, type MediaKind } from "./media_types";
+
 const ABSOLUTE = /^https?:\/\//i;
 
 /** The web API path from which a server attachment is fetched. */
@@ -33,10 +35,7 @@ export function attachmentOpenAddress(attachment: string, apiBase: string): stri
   return base + (attachment.startsWith("/") ? "" : "/") + attachment;
 }
 
-export type AttachmentKind = "image" | "video" | "other";
-
-const IMAGE_EXTENSIONS = new Set(["png", "jpg", "jpeg", "gif", "webp"]);
-const VIDEO_EXTENSIONS = new Set(["mp4", "webm", "mov"]);
+export type AttachmentKind = MediaKind | "other";
 
 function extensionOf(attachment: string): string {
   const path = attachment.split("?")[0];
@@ -47,23 +46,9 @@ function extensionOf(attachment: string): string {
 
 /** Classified by the extension of the path, ignoring any query and letter case. */
 export function attachmentKind(attachment: string): AttachmentKind {
-  const extension = extensionOf(attachment);
-  if (IMAGE_EXTENSIONS.has(extension)) return "image";
-  if (VIDEO_EXTENSIONS.has(extension)) return "video";
-  return "other";
+  return mediaOfExtension(extensionOf(attachment))?.kind ?? "other";
 }
 
-const MIME_BY_EXTENSION: Record<string, string> = {
-  png: "image/png",
-  jpg: "image/jpeg",
-  jpeg: "image/jpeg",
-  gif: "image/gif",
-  webp: "image/webp",
-  mp4: "video/mp4",
-  webm: "video/webm",
-  mov: "video/quicktime",
-};
-
 export function attachmentMimeType(attachment: string): string {
-  return MIME_BY_EXTENSION[extensionOf(attachment)] ?? "application/octet-stream";
+  return mediaOfExtension(extensionOf(attachment))?.type ?? "application/octet-stream";
 }

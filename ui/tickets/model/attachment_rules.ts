@@ -1,14 +1,6 @@
 // Which files a ticket may carry: the type, the size and how many.
 
-export const ACCEPTED_MIME_TYPES = [
-  "image/jpeg",
-  "image/png",
-  "image/gif",
-  "image/webp",
-  "video/mp4",
-  "video/webm",
-  "video/quicktime",
-] as const;
+import { ACCEPTED_MIME_TYPES } from "./media_types";
 
 export const PICKER_ACCEPT = ACCEPTED_MIME_TYPES.join(",");
 export const MAX_FILES = 5;
@@ -43,7 +35,7 @@ export function takeFiles<F extends FileLike>(
   let error: AttachmentError | null = null;
   const kept: F[] = [];
   for (const file of batch) {
-    if (!(ACCEPTED_MIME_TYPES as readonly string[]).includes(file.type)) {
+    if (!ACCEPTED_MIME_TYPES.includes(file.type)) {
       error = { key: "tickets:create.errors.unsupportedType", params: { name: file.name } };
       continue;
     }

@@ -1,6 +1,11 @@
 import { describe, expect, it } from "vitest";
 import type { Ticket, TicketComment } from "@/core/api/records";
-import { attachmentApiPath, attachmentKind, attachmentOpenAddress } from "./attachment_path";
+import {
+  attachmentApiPath,
+  attachmentKind,
+  attachmentMimeType,
+  attachmentOpenAddress,
+} from "./attachment_path";
 import { replaceReplyFiles, takeFiles } from "./attachment_rules";
 import { fileSizeText } from "./file_size";
 import { mergeCommentEvent, mergeStatusEvent } from "./ticket_merge";
@@ -110,12 +115,14 @@ describe("attachment paths", () => {
   });
 
   it.each([
-    ["/x/SHOT.PNG?size=2", "image"],
-    ["clip.MoV", "video"],
-    ["/docs/report.pdf", "other"],
-    ["/noextension", "other"],
-  ])("%s is %s", (attachment, kind) => {
+    ["/x/SHOT.PNG?size=2", "image", "image/png"],
+    ["a.jpg", "image", "image/jpeg"],
+    ["clip.MoV", "video", "video/quicktime"],
+    ["/docs/report.pdf", "other", "application/octet-stream"],
+    ["/noextension", "other", "application/octet-stream"],
+  ])("%s is %s, read as %s", (attachment, kind, type) => {
     expect(attachmentKind(attachment)).toBe(kind);
+    expect(attachmentMimeType(attachment)).toBe(type);
   });
 });
 

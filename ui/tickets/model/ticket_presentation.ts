@@ -1,6 +1,7 @@
 // How tickets and their messages read in the list and the conversation.
 
 import type { Ticket, TicketComment } from "@/core/api/records";
+import { ACCENT_COLOR } from "@/core/theme/accent";
 
 export type StatusIcon = "bubble" | "clock" | "check" | "cross";
 
@@ -11,7 +12,7 @@ export interface StatusLook {
 }
 
 const STATUS_LOOKS: Record<string, StatusLook> = {
-  OPEN: { badgeKey: "tickets:status.open", color: "#EB6700", icon: "bubble" },
+  OPEN: { badgeKey: "tickets:status.open", color: ACCENT_COLOR, icon: "bubble" },
   PENDING: { badgeKey: "tickets:status.pending", color: "#f59e0b", icon: "clock" },
   CLOSED: { badgeKey: "tickets:status.closed", color: "#22c55e", icon: "check" },
   REFUSED: { badgeKey: "tickets:status.refused", color: "#ef4444", icon: "cross" },

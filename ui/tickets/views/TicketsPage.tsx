@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
+import { useProjectSelection } from "@/core/project";
 import { CreateView } from "./CreateView";
 import { DetailView } from "./DetailView";
 import { HomeView } from "./HomeView";
@@ -9,16 +10,11 @@ import styles from "./tickets.module.css";
 type View =
   { name: "home" } | { name: "list" } | { name: "create" } | { name: "detail"; id: string };
 
-export interface TicketsPageProps {
-  /** The selected project's id (the Play store's selection), handed in by the app. */
-  useProjectId(): string | null;
-}
-
 /** The support desk: home, the user's tickets, a new ticket, one ticket's conversation. */
-export function TicketsPage({ useProjectId }: TicketsPageProps) {
+export function TicketsPage() {
   const background = useRandomBackground();
   usePageBackdrop({ backgroundColor: "#0c0c0c", tone: "soft", backgroundSrc: background });
-  const projectId = useProjectId();
+  const projectId = useProjectSelection((state) => state.selectedProjectId);
   const [view, setView] = useState<View>({ name: "home" });
 
   return (

@@ -1,22 +1,17 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import type { ReactNode } from "react";
-import { I18nextProvider } from "react-i18next";
+import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api, setAuthToken } from "@/core/api/client";
 import type { Ticket } from "@/core/api/records";
-import { i18n, initI18n } from "@/core/i18n";
 import { resetSession, useSession } from "@/core/session";
-import { createQueryClient } from "@/core/shell";
-import { server } from "@/core/testing/server";
+import { renderScreen } from "@/core/testing/render";
+import { API, server } from "@/core/testing/server";
 import { commentForm } from "../api/post_comment";
 import { ticketForm } from "../api/create_ticket";
 import { CreateView } from "./CreateView";
 import { DetailView } from "./DetailView";
-
-const API = "http://api.test/api";
 
 // jsdom's File bytes cannot travel through this fetch: a reply with files is accepted here instead.
 const replySender = { accept: false };
@@ -29,16 +24,8 @@ beforeEach(() => {
   );
 });
 
-function renderWithProviders(node: ReactNode) {
-  initI18n("fr");
-  const queryClient = createQueryClient();
-  const view = render(
-    <QueryClientProvider client={queryClient}>
-      <I18nextProvider i18n={i18n}>{node}</I18nextProvider>
-    </QueryClientProvider>,
-  );
-  return { ...view, queryClient };
-}
+const renderWithProviders = (node: ReactElement) =>
+  renderScreen({ path: "/tickets", element: node });
 
 function signIn(token: string | null) {
   setAuthToken(token);

@@ -2,9 +2,9 @@ import { execFile } from "node:child_process";
 import { appendFile, mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { promisify } from "node:util";
-import { outputDir } from "../../harness/paths";
-import { waitUntil } from "../../harness/ports";
-import type { Browser } from "./world";
+import { outputDir } from "../../harness/paths.ts";
+import { waitUntil } from "../../harness/ports.ts";
+import type { Browser } from "./world.ts";
 
 const run = promisify(execFile);
 

@@ -2,8 +2,8 @@ import { execFile } from "node:child_process";
 import { appendFile, mkdir } from "node:fs/promises";
 import path from "node:path";
 import { promisify } from "node:util";
-import { waitUntil } from "../../harness/ports";
-import { shotsDir } from "./page";
+import { waitUntil } from "../../harness/ports.ts";
+import { shotsDir } from "./page.ts";
 
 const run = promisify(execFile);
 

@@ -5,9 +5,9 @@ import { createConnection } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { remote } from "webdriverio";
-import { startDevApi, type DevApi } from "../../harness/devapi";
-import { repoRoot } from "../../harness/paths";
-import { freePort, waitUntil } from "../../harness/ports";
+import { startDevApi, type DevApi } from "../../harness/devapi.ts";
+import { repoRoot } from "../../harness/paths.ts";
+import { freePort, waitUntil } from "../../harness/ports.ts";
 
 export type Browser = Awaited<ReturnType<typeof remote>>;
 
@@ -38,6 +38,11 @@ export interface WorldOptions {
    * there makes it prompt for a new keyring's password, and nobody here answers.
    */
   promptingKeyring?: boolean;
+  /**
+   * The stand-in NanosWorld.exe in "Games/Nanos World" under HOME (a folder name with a space, as
+   * Steam's has); `gameFolder` gives that folder's real path.
+   */
+  game?: boolean;
 }
 
 export interface World {
@@ -63,11 +68,8 @@ export interface World {
   quit(): Promise<void>;
   /** Process ids of the launchers the driver started that are still alive. */
   launcherPids(): Promise<number[]>;
-  /**
-   * Puts the stand-in NanosWorld.exe in "Games/Nanos World" under HOME (a folder name with a
-   * space, as Steam's has) and gives that folder's real path.
-   */
-  installGame(): Promise<string>;
+  /** With `game`: the folder that holds the stand-in game. */
+  gameFolder: string;
   writeSettings(values: Record<string, unknown>): Promise<void>;
   readSettingsText(): Promise<string>;
   close(): Promise<void>;
@@ -125,6 +127,13 @@ function childPids(parent: number): Promise<number[]> {
     ps.stdout.on("data", (chunk) => (text += String(chunk)));
     ps.once("exit", () => resolve(text.split(/\s+/).filter(Boolean).map(Number)));
   });
+}
+
+async function installGame(home: string): Promise<string> {
+  const folder = path.join(home, "Games", "Nanos World");
+  await mkdir(folder, { recursive: true });
+  await copyFile(FIXTURE_GAME, path.join(folder, "NanosWorld.exe"));
+  return realpath(folder);
 }
 
 /** Calls a method of the Secret Service on `env`'s session bus with gdbus. */
@@ -230,9 +239,11 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
     cleanups.length = 0;
   };
   let callsFile: string | undefined;
+  let gameFolder: string | undefined;
   try {
     // The keyring goes last in the clean-ups, after every launcher that may speak to it.
     if (options.promptingKeyring) callsFile = await startKeyring(home, env, cleanups);
+    if (options.game) gameFolder = await installGame(home);
     const api = await startApi(home);
     cleanups.push(() => api.stop());
     const driverPort = await freePort();
@@ -360,11 +371,9 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
       reattach,
       quit,
       launcherPids,
-      async installGame() {
-        const folder = path.join(home, "Games", "Nanos World");
-        await mkdir(folder, { recursive: true });
-        await copyFile(FIXTURE_GAME, path.join(folder, "NanosWorld.exe"));
-        return realpath(folder);
+      get gameFolder() {
+        if (!gameFolder) throw new Error("no game in this world: start it with { game: true }");
+        return gameFolder;
       },
       async writeSettings(values) {
         await mkdir(path.dirname(settingsFile), { recursive: true });

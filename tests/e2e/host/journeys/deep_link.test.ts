@@ -1,8 +1,8 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { after, before, describe, it } from "node:test";
-import { hasText, introGone, shot, signIn, until } from "../harness/page";
-import { ALINE, hostExecutable, startWorld, type World } from "../harness/world";
+import { hasText, introGone, shot, signIn, until } from "../harness/page.ts";
+import { ALINE, hostExecutable, startWorld, type World } from "../harness/world.ts";
 
 /** Starts the launcher as the system does for a link, and gives its exit status. */
 function secondStart(world: World, args: string[]): Promise<number | null> {

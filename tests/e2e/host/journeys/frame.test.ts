@@ -3,8 +3,8 @@ import { spawn } from "node:child_process";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { hasText, introGone, press, shot, shotsDir, signIn, until } from "../harness/page";
-import { ALINE, startWorld, type Browser, type World } from "../harness/world";
+import { hasText, introGone, press, shot, shotsDir, signIn, until } from "../harness/page.ts";
+import { ALINE, startWorld, type Browser, type World } from "../harness/world.ts";
 
 // The frame, the sidebar and the Update overlay in the real launcher window under Xvfb.
 const SELENE = { email: "selene@tarnwick.test", password: "selene-dev-2026" };

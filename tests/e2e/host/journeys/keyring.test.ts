@@ -2,9 +2,9 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { waitUntil } from "../../harness/ports";
-import { hasText, introGone, signIn, signInShown, until } from "../harness/page";
-import { ALINE, callSecretService, startWorld, type World } from "../harness/world";
+import { waitUntil } from "../../harness/ports.ts";
+import { hasText, introGone, signIn, signInShown, until } from "../harness/page.ts";
+import { ALINE, callSecretService, startWorld, type World } from "../harness/world.ts";
 
 const signedIn = `${introGone} && ${hasText("[data-testid=sidebar]", ALINE.name)}`;
 const PROMPTING = ["CreateCollection", "Unlock", "Prompt"];

@@ -3,9 +3,9 @@ import { existsSync } from "node:fs";
 import { readdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { waitUntil } from "../../harness/ports";
-import { introGone, until } from "../harness/page";
-import { startWorld, type World } from "../harness/world";
+import { waitUntil } from "../../harness/ports.ts";
+import { introGone, until } from "../harness/page.ts";
+import { startWorld, type World } from "../harness/world.ts";
 
 /** The stand-in's made-up package is 256 KiB: at this rate it takes 32 s to arrive. */
 const SLOW_RATE = 8 * 1024;

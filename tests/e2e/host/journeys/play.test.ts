@@ -3,9 +3,9 @@ import { existsSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { waitUntil } from "../../harness/ports";
-import { shot, signIn, until } from "../harness/page";
-import { ALINE, startWorld, type World } from "../harness/world";
+import { waitUntil } from "../../harness/ports.ts";
+import { shot, signIn, until } from "../harness/page.ts";
+import { ALINE, startWorld, type World } from "../harness/world.ts";
 
 const SERVER = { id: "srv_tarnwick_main", endpoint: "127.0.0.1:7777" };
 
@@ -14,12 +14,10 @@ describe(
   { timeout: 300000 },
   () => {
     let world: World;
-    let gameFolder: string;
     before(async () => {
-      world = await startWorld();
-      gameFolder = await world.installGame();
+      world = await startWorld({ game: true });
       // The folder the settings page would have stored.
-      await world.writeSettings({ gamePath: gameFolder });
+      await world.writeSettings({ gamePath: world.gameFolder });
     });
     after(async () => world?.close());
 
@@ -40,7 +38,7 @@ describe(
         `/^Position \\d+ \\/ \\d+$/.test(document.querySelector("[data-testid=queue-detail]")?.textContent ?? "")`,
       );
       await shot(browser, "play-queue", "Play pressed: waiting in the server's queue");
-      const record = path.join(gameFolder, "started.txt");
+      const record = path.join(world.gameFolder, "started.txt");
       assert.equal(existsSync(record), false, "the game waits for the admission");
 
       await world.api.control("/queue/admit", { serverId: SERVER.id, user: ALINE.email });
@@ -48,7 +46,7 @@ describe(
       const [cwd, ...args] = (await readFile(record, "utf8"))
         .split("\n")
         .filter((line) => line !== "");
-      assert.equal(cwd, gameFolder);
+      assert.equal(cwd, world.gameFolder);
       assert.deepEqual(args, ["+connect", SERVER.endpoint]);
 
       await until(

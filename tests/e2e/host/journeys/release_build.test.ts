@@ -5,9 +5,9 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { promisify } from "node:util";
 import { remote } from "webdriverio";
-import { repoRoot } from "../../harness/paths";
-import { freePort, waitUntil } from "../../harness/ports";
-import { portAnswers, startWorld, type World } from "../harness/world";
+import { repoRoot } from "../../harness/paths.ts";
+import { freePort, waitUntil } from "../../harness/ports.ts";
+import { portAnswers, startWorld, type World } from "../harness/world.ts";
 
 const run = promisify(execFile);
 

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { hasText, introGone, shot, signIn, until } from "../harness/page";
-import { ALINE, API_ORIGIN, startWorld, type World } from "../harness/world";
+import { hasText, introGone, shot, signIn, until } from "../harness/page.ts";
+import { ALINE, API_ORIGIN, startWorld, type World } from "../harness/world.ts";
 
 const signedIn = `${introGone} && ${hasText("[data-testid=sidebar]", ALINE.name)}`;
 

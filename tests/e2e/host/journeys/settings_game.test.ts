@@ -1,20 +1,16 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { waitUntil } from "../../harness/ports";
-import { chooseFolderInPicker } from "../harness/picker";
-import { hasText, press, shot, signIn, until } from "../harness/page";
-import { ALINE, startWorld, type World } from "../harness/world";
+import { waitUntil } from "../../harness/ports.ts";
+import { chooseFolderInPicker } from "../harness/picker.ts";
+import { hasText, press, shot, signIn, until } from "../harness/page.ts";
+import { ALINE, startWorld, type World } from "../harness/world.ts";
 
 describe(
   "the settings page's game tab with a folder chosen in the system's picker",
   { timeout: 300000 },
   () => {
     let world: World;
-    let gameFolder: string;
-    before(async () => {
-      world = await startWorld();
-      gameFolder = await world.installGame();
-    });
+    before(async () => (world = await startWorld({ game: true })));
     after(async () => world?.close());
 
     it("stores the picked folder in settings.json and finds the game there", async () => {
@@ -27,15 +23,15 @@ describe(
 
       const [launcher] = await world.launcherPids();
       await press(browser, "Modifier");
-      await chooseFolderInPicker(launcher!, gameFolder, "settings-game-picker");
+      await chooseFolderInPicker(launcher!, world.gameFolder, "settings-game-picker");
 
       await until(browser, "the game found", hasText("[role=status]", "Nanos World détecté"));
-      assert.equal(await (await browser.$("#settings-game-folder")).getValue(), gameFolder);
+      assert.equal(await (await browser.$("#settings-game-folder")).getValue(), world.gameFolder);
       // The saved mark shows only once the settings file holds the folder.
       await until(browser, "the saved mark", hasText("button", "Sauvegardé"));
       await waitUntil(
         "the folder in settings.json",
-        async () => JSON.parse(await world.readSettingsText()).gamePath === gameFolder,
+        async () => JSON.parse(await world.readSettingsText()).gamePath === world.gameFolder,
       );
       await shot(
         browser,

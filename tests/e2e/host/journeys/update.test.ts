@@ -6,10 +6,10 @@ import { chmod, copyFile, mkdir, readlink, rm } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { promisify } from "node:util";
-import { repoRoot } from "../../harness/paths";
-import { waitUntil } from "../../harness/ports";
-import { hasText, introGone, press, shot, until } from "../harness/page";
-import { hostExecutable, startWorld, type World } from "../harness/world";
+import { repoRoot } from "../../harness/paths.ts";
+import { waitUntil } from "../../harness/ports.ts";
+import { hasText, introGone, press, shot, until } from "../harness/page.ts";
+import { hostExecutable, startWorld, type World } from "../harness/world.ts";
 
 const run = promisify(execFile);
 

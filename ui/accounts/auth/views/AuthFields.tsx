@@ -9,32 +9,45 @@ const PASSWORD_PLACEHOLDER = "••••••••••";
 type FieldProps = Omit<TextFieldProps, "type" | "icon" | "placeholder">;
 
 /** The views' e-mail field; the ref lets a view run the browser's own check of the address. */
-export const EmailField = forwardRef<HTMLInputElement, Omit<FieldProps, "label" | "autoComplete">>(
-  function EmailField(props, ref) {
-    const { t } = useTranslation("auth");
-    return (
-      <TextField
-        ref={ref}
-        label={t("fields.email")}
-        icon={<Mail size={16} />}
-        type="email"
-        autoComplete="email"
-        placeholder={t("fields.emailPlaceholder")}
-        {...props}
-      />
-    );
-  },
-);
+interface EmailFieldProps extends Omit<FieldProps, "label" | "autoComplete" | "onChange"> {
+  onValue(value: string): void;
+}
 
-/** A masked password field; `autoComplete` tells the current password from a new one. */
-export function PasswordField(
-  props: FieldProps & { autoComplete: "current-password" | "new-password" },
+export const EmailField = forwardRef<HTMLInputElement, EmailFieldProps>(function EmailField(
+  { onValue, ...props },
+  ref,
 ) {
+  const { t } = useTranslation("auth");
+  return (
+    <TextField
+      ref={ref}
+      label={t("fields.email")}
+      icon={<Mail size={16} />}
+      type="email"
+      autoComplete="email"
+      placeholder={t("fields.emailPlaceholder")}
+      onChange={(event) => onValue(event.target.value)}
+      {...props}
+    />
+  );
+});
+
+interface PasswordFieldProps extends Omit<FieldProps, "autoComplete" | "required" | "onChange"> {
+  /** A password being chosen: required, and the browser may offer to make one up. */
+  fresh?: boolean;
+  onValue(value: string): void;
+}
+
+/** A masked password field, the current one or one being chosen. */
+export function PasswordField({ fresh = false, onValue, ...props }: PasswordFieldProps) {
   return (
     <TextField
       icon={<LockKeyhole size={16} />}
       type="password"
       placeholder={PASSWORD_PLACEHOLDER}
+      autoComplete={fresh ? "new-password" : "current-password"}
+      required={fresh || undefined}
+      onChange={(event) => onValue(event.target.value)}
       {...props}
     />
   );

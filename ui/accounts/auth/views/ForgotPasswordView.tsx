@@ -56,19 +56,17 @@ export function ForgotPasswordView({ go, carried }: ViewProps) {
     >
       <div className={styles.fields}>
         <PasswordField
+          fresh
           label={t("fields.newPassword")}
-          autoComplete="new-password"
-          required
           value={password}
-          onChange={(event) => setPassword(event.target.value)}
+          onValue={setPassword}
           autoFocus
         />
         <PasswordField
+          fresh
           label={t("fields.confirmPassword")}
-          autoComplete="new-password"
-          required
           value={confirmation}
-          onChange={(event) => setConfirmation(event.target.value)}
+          onValue={setConfirmation}
           error={mismatch ? t("resetPassword.mismatch") : undefined}
         />
       </div>

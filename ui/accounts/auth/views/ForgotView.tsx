@@ -30,13 +30,7 @@ export function ForgotView({ go }: ViewProps) {
   return (
     <ViewForm title={t("forgot.title")} subtitle={t("forgot.subtitle")} onSubmit={submit}>
       <div className={styles.fields}>
-        <EmailField
-          ref={emailInput}
-          required
-          value={email}
-          onChange={(event) => setEmail(event.target.value)}
-          autoFocus
-        />
+        <EmailField ref={emailInput} required value={email} onValue={setEmail} autoFocus />
       </div>
       <SubmitButton label={t("forgot.submit")} running={running} disabled={email === ""} />
       <AlternateButton onClick={() => go("login")}>{t("forgot.back")}</AlternateButton>

@@ -60,13 +60,8 @@ export function LoginView({ go, holdForwarding }: ViewProps) {
       onKeyDown={onKeyDown}
     >
       <div className={styles.fields}>
-        <EmailField value={email} onChange={(event) => setEmail(event.target.value)} autoFocus />
-        <PasswordField
-          label={t("fields.password")}
-          autoComplete="current-password"
-          value={password}
-          onChange={(event) => setPassword(event.target.value)}
-        />
+        <EmailField value={email} onValue={setEmail} autoFocus />
+        <PasswordField label={t("fields.password")} value={password} onValue={setPassword} />
       </div>
       <div className={styles.row}>
         <label className={styles.check}>

@@ -95,19 +95,8 @@ export function RegisterView({ go }: ViewProps) {
           onChange={(event) => setUsername(event.target.value)}
           autoFocus
         />
-        <EmailField
-          ref={emailInput}
-          required
-          value={email}
-          onChange={(event) => setEmail(event.target.value)}
-        />
-        <PasswordField
-          label={t("fields.password")}
-          autoComplete="new-password"
-          required
-          value={password}
-          onChange={(event) => setPassword(event.target.value)}
-        />
+        <EmailField ref={emailInput} required value={email} onValue={setEmail} />
+        <PasswordField fresh label={t("fields.password")} value={password} onValue={setPassword} />
       </div>
       <label className={`${styles.check} ${styles.consent}`}>
         <input

@@ -1,9 +1,9 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { act, render, screen } from "@testing-library/react";
+import { act, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { I18nextProvider } from "react-i18next";
 import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
-import { i18n, initI18n } from "@/core/i18n";
+import { initI18n } from "@/core/i18n";
+import { renderScreen } from "@/core/testing/render";
 import { GameTab } from "./GameTab";
 
 beforeAll(() => {
@@ -17,13 +17,7 @@ const host = () => window.__tarnwickStandIn!;
 const folderField = () => screen.getByLabelText("Dossier d'installation") as HTMLInputElement;
 const status = () => screen.getByRole("status");
 
-function renderTab() {
-  return render(
-    <I18nextProvider i18n={i18n}>
-      <GameTab />
-    </I18nextProvider>,
-  );
-}
+const renderTab = () => renderScreen({ path: "/settings", element: <GameTab /> });
 
 async function seedGamePath(path: string) {
   await window.api.store.set("gamePath", path);

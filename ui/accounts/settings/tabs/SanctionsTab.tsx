@@ -1,8 +1,9 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { RefreshCw } from "lucide-react";
-import type { ProjectRecord, SanctionsRecord } from "@/core/api/records";
+import type { SanctionsRecord } from "@/core/api/records";
 import { formatDateTime } from "@/core/i18n/format";
+import { useShownProject } from "@/core/project";
 import { Button } from "@/core/widgets";
 import { useMySanctions } from "../../api/my_sanctions";
 import { activityLabel } from "../activity_label";
@@ -14,8 +15,6 @@ import {
   type Accent,
 } from "../sanctions_view";
 import styles from "./tabs.module.css";
-
-export type ShownProjectHook = () => Pick<ProjectRecord, "whitelistStatus"> | null;
 
 /** What a failed first read leaves on screen: no ban, no warnings, no events. */
 const EMPTY: SanctionsRecord = {
@@ -34,7 +33,7 @@ function FigureCard({ label, value, accent }: { label: string; value: string; ac
   );
 }
 
-export function SanctionsTab({ useShownProject }: { useShownProject: ShownProjectHook }) {
+export function SanctionsTab() {
   const { t } = useTranslation(["settings", "activity"]);
   const project = useShownProject();
   const sanctions = useMySanctions();

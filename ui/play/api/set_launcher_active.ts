@@ -1,6 +1,0 @@
-import { api } from "@/core/api/client";
-
-/** PATCH "/projects/launcher-active": the server remembers the player's project. */
-export async function setLauncherActive(projectId: string): Promise<void> {
-  await api.patch("/projects/launcher-active", { projectId });
-}
