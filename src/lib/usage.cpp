@@ -26,9 +26,11 @@ std::string usage_text() {
          std::to_string(kLogFilesKept) +
          " kept, in\n"
 #ifdef _WIN32
-         "  %LOCALAPPDATA%\\com.ostrelyn.launcher\\logs\n";
+         "  %LOCALAPPDATA%\\" +
+         std::string(kBundleId) + "\\logs\n";
 #else
-         "  $XDG_STATE_HOME/com.ostrelyn.launcher/logs (default ~/.local/state/...)\n";
+         "  $XDG_STATE_HOME/" +
+         std::string(kBundleId) + "/logs (default ~/.local/state/...)\n";
 #endif
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/token_protector.hpp"
+#include "platform/linux/g_object_ptr.hpp"
 #include "platform/user_folders.hpp"
 
 namespace tarnwick::platform {
@@ -210,10 +211,12 @@ class LinuxTokenProtector final : public TokenProtector {
     // at most; a late answer is dropped.
     auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
     auto answered = answer->get_future();
-    GCancellable* cancellable = g_cancellable_new();
-    std::thread([answer, cancellable, app_id = app_id_] {
-      answer->set_value(ask_secret_service(app_id, cancellable));
-      g_object_unref(cancellable);
+    // Each side holds its own reference: the thread may end before or after the wait does.
+    g_autoptr(GCancellable) cancellable = g_cancellable_new();
+    std::thread([answer,
+                 asking = GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))),
+                 app_id = app_id_] {
+      answer->set_value(ask_secret_service(app_id, asking.get()));
     }).detach();
     if (answered.wait_for(kKeyringWait) == std::future_status::ready) return answered.get();
     g_cancellable_cancel(cancellable);
@@ -224,51 +227,36 @@ class LinuxTokenProtector final : public TokenProtector {
   // here can make the system show a prompt.
   static std::optional<std::string> ask_secret_service(const std::string& app_id,
                                                        GCancellable* cancellable) {
-    GError* error = nullptr;
-    SecretService* service =
-        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
-    if (!service) {  // no Secret Service on this session
-      g_clear_error(&error);
-      return std::nullopt;
-    }
+    g_autoptr(SecretService) service =
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, nullptr);
+    if (!service) return std::nullopt;  // no Secret Service on this session
     std::optional<std::string> key;
-    GHashTable* attributes =
+    g_autoptr(GHashTable) attributes =
         secret_attributes_build(key_schema(), "application", app_id.c_str(), nullptr);
     GList* items = secret_service_search_sync(service, key_schema(), attributes,
-                                              SECRET_SEARCH_LOAD_SECRETS, cancellable, &error);
-    g_clear_error(&error);
+                                              SECRET_SEARCH_LOAD_SECRETS, cancellable, nullptr);
     for (GList* i = items; i && !key; i = i->next) {
-      SecretValue* value = secret_item_get_secret(SECRET_ITEM(i->data));  // none while locked
+      // No secret while the item is locked.
+      g_autoptr(SecretValue) value = secret_item_get_secret(SECRET_ITEM(i->data));
       if (!value) continue;
       const char* text = secret_value_get_text(value);
       auto decoded = text ? hex_decode(text) : std::nullopt;
       if (decoded && decoded->size() == kKeySize) key = decoded;
-      secret_value_unref(value);
     }
     g_list_free_full(items, g_object_unref);
-    if (!key && !g_cancellable_is_cancelled(cancellable)) {
-      SecretCollection* collection = secret_collection_for_alias_sync(
-          service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &error);
-      g_clear_error(&error);
-      if (collection && !secret_collection_get_locked(collection)) {
-        std::string fresh = new_key();
-        std::string label = app_id + " session token key";
-        SecretValue* value = secret_value_new(hex_encode(fresh).c_str(), -1, "text/plain");
-        SecretItem* item =
-            secret_item_create_sync(collection, key_schema(), attributes, label.c_str(), value,
-                                    SECRET_ITEM_CREATE_REPLACE, cancellable, &error);
-        g_clear_error(&error);
-        if (item) {
-          key = fresh;
-          g_object_unref(item);
-        }
-        secret_value_unref(value);
-      }
-      if (collection) g_object_unref(collection);
-    }
-    g_hash_table_unref(attributes);
-    g_object_unref(service);
-    return key;
+    if (key || g_cancellable_is_cancelled(cancellable)) return key;
+
+    g_autoptr(SecretCollection) collection = secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, nullptr);
+    if (!collection || secret_collection_get_locked(collection)) return std::nullopt;
+    std::string fresh = new_key();
+    const std::string label = app_id + " session token key";
+    g_autoptr(SecretValue) value = secret_value_new(hex_encode(fresh).c_str(), -1, "text/plain");
+    g_autoptr(SecretItem) item =
+        secret_item_create_sync(collection, key_schema(), attributes, label.c_str(), value,
+                                SECRET_ITEM_CREATE_REPLACE, cancellable, nullptr);
+    if (!item) return std::nullopt;
+    return fresh;
   }
 
   std::string app_id_;

@@ -26,8 +26,8 @@
 #include "bridge/origin.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/window.hpp"
-#include "platform/windows/win32_known_folders.hpp"
 #include "platform/windows/win32_runtime_missing_window.hpp"
+#include "platform/user_folders.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/win32_window_binding.hpp"
 #include "platform/windows/wv2_response.hpp"
@@ -199,7 +199,7 @@ HRESULT create_environment(CreateEnvironment create, const std::string& app_id,
                            ComPtr<ICoreWebView2Environment>& out) {
   // The web view's own storage (the interface's preferences) in the user's local folder;
   // never WebView2's default beside the executable, which Program Files does not let us write.
-  const auto local = win32::local_app_data_folder();
+  const auto local = user_folder(UserFolder::LocalData, system_environment());
   if (!local) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
   const std::wstring data_folder = wide(*local + "\\" + app_id + "\\WebView2");
   auto completion = std::make_shared<Completion>();
