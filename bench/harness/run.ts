@@ -559,25 +559,38 @@ interface BridgeResult {
   error?: string;
 }
 
+/** A fresh home for the launcher, signed in, with this machine's caches of ours. */
+async function signedInHome(label: string, env: Env): Promise<Home> {
+  const home = await freshHome(label);
+  Object.assign(home.env, machineCaches("ours"));
+  await seedHost(home, env.token);
+  return home;
+}
+
+// The hub has settled once its first screen is on and the session restoration is done, and the
+// start-up's motion (intro clip, first drifts) is over, so the figures are the resting hub's.
+const HUB_AT_REST = `return !!document.querySelector('[data-testid="hub"]') && !!window.api &&
+  !document.querySelector("video") && document.getAnimations().every((a) => a.playState !== "running");`;
+
+async function hubAtRest(session: Session) {
+  const deadline = performance.now() + 90000;
+  while (!(await session.execute<boolean>(HUB_AT_REST))) {
+    if (performance.now() > deadline)
+      throw new Error("the launcher did not reach the hub under WebDriver");
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
 async function measureBridge(env: Env) {
   log(
     "window.api round trip and main-loop stalls, in the launcher's own web view through WebKitWebDriver",
   );
-  const home = await freshHome("bridge");
-  Object.assign(home.env, machineCaches("ours"));
-  await seedHost(home, env.token);
+  const home = await signedInHome("bridge", env);
   // The host's bench-only tick: every gap of its main loop over 2 ms is written to stderr.
   home.env.TARNWICK_MAIN_LOOP_PROBE = "2";
   const session = await openSession(HOST, home.env);
   try {
-    // The hub has settled once its first screen is on and the session restoration is done.
-    const deadline = performance.now() + 90000;
-    // ...and the start-up's motion (intro clip, first drifts) is over, so the figures are the resting hub's.
-    while (!(await session.execute<boolean>(HUB_AT_REST))) {
-      if (performance.now() > deadline)
-        throw new Error("the launcher did not reach the hub under WebDriver");
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    await hubAtRest(session);
     const batch = 10;
     const r = await session.executeAsync<BridgeResult>(BRIDGE_SCRIPT, [
       Math.round(ROUND_TRIPS / batch),
@@ -682,24 +695,14 @@ const [dwellMs] = arguments;
 })();
 `;
 
-const HUB_AT_REST = `return !!document.querySelector('[data-testid="hub"]') && !!window.api &&
-  !document.querySelector("video") && document.getAnimations().every((a) => a.playState !== "running");`;
-
 async function measureWalk(env: Env) {
   log(
     "memory on the hub after walking every screen once, against the same window fresh on the hub",
   );
-  const home = await freshHome("walk");
-  Object.assign(home.env, machineCaches("ours"));
-  await seedHost(home, env.token);
+  const home = await signedInHome("walk", env);
   const session = await openSession(HOST, home.env);
   try {
-    const deadline = performance.now() + 90000;
-    while (!(await session.execute<boolean>(HUB_AT_REST))) {
-      if (performance.now() > deadline)
-        throw new Error("the launcher did not reach the hub under WebDriver");
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    await hubAtRest(session);
     const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
     const fresh = await cpuOver(session.pid, WINDOW_S, hz);
     const walked = await session.executeAsync<{ visited: string[]; error?: string }>(WALK_SCRIPT, [
@@ -781,9 +784,7 @@ async function measureSoak(env: Env) {
   log(
     `soak: ${SOAK_MINUTES} min signed in on the hub while the stand-in pushes live events, sampled each minute`,
   );
-  const home = await freshHome("soak");
-  Object.assign(home.env, machineCaches("ours"));
-  await seedHost(home, env.token);
+  const home = await signedInHome("soak", env);
   // The collector's own log gives the page's live JS heap without a debugger attached.
   home.env.JSC_logGC = "1";
   const run = start(HOST, [], home.env);
