@@ -80,7 +80,14 @@ check "Close, placed at that scale, ends it" wait_for 30 ended
 wine "$exe" >/dev/null 2>"$work/keyboard.log" &
 first=$!
 check "the launcher starts a third time" wait_for 60 has_window
-xdotool windowfocus --sync "$(window_id)" 2>/dev/null
+# Keys sent before the window has drawn its buttons and taken the focus would be lost.
+last_shot=""
+check "its window is drawn" wait_for 30 settled
+focused() {
+  xdotool windowfocus --sync "$(window_id)" 2>/dev/null
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($(window_id)))" ]
+}
+check "its window has the keyboard focus" wait_for 30 focused
 xdotool key --delay 100 Tab Return
 check "Tab then Enter press Close" wait_for 30 ended
 
