@@ -1,7 +1,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { RouterProvider } from "react-router";
-import { useSession } from "../core/session";
+import { useSession } from "@/core/session";
 import { AppProviders } from "./providers";
 
 type Router = Parameters<typeof RouterProvider>[0]["router"];

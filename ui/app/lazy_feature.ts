@@ -1,5 +1,5 @@
 import type { RouteObject } from "react-router";
-import type { FeatureRoutes } from "../core/shell";
+import type { FeatureRoutes } from "@/core/shell";
 
 type Group = keyof FeatureRoutes;
 export type FeaturePaths = Partial<Record<Group, string[]>>;

@@ -1,15 +1,15 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "../core/theme";
-import { installBridge } from "../core/bridge";
-import { initI18n } from "../core/i18n";
-import { createUpdater } from "../core/updater";
+import "@/core/theme";
+import { installBridge } from "@/core/bridge";
+import { initI18n } from "@/core/i18n";
+import { createUpdater } from "@/core/updater";
 import {
   createQueryClient,
   createShellRouter,
   installInputLockdown,
   startShellSync,
-} from "../core/shell";
+} from "@/core/shell";
 import { AppRoot } from "./AppRoot";
 import { reportFirstScreen } from "./first_paint";
 import { prefetchAtIdle } from "./lazy_feature";

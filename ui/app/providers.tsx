@@ -1,7 +1,7 @@
 import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { I18nextProvider } from "react-i18next";
-import { i18n } from "../core/i18n";
+import { i18n } from "@/core/i18n";
 
 /** Everything a view reads from context: the Query cache and the catalogues. */
 export function AppProviders({

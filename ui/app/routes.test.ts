@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from "vitest";
 import type { RouteObject } from "react-router";
-import type { FeatureRoutes } from "../core/shell";
+import type { FeatureRoutes } from "@/core/shell";
 import { lazyFeature, prefetchAtIdle } from "./lazy_feature";
 import { lazyFeatures } from "./routes";
 

@@ -1,8 +1,8 @@
 import type { ReactNode } from "react";
-import { accountsRoutes } from "../accounts/routes";
-import { AppFrame } from "../core/frame";
-import { buildRoutes, type FeatureRoutes } from "../core/shell";
-import { OpenLayout, SignedInLayout } from "../core/sidebar";
+import { accountsRoutes } from "@/accounts/routes";
+import { AppFrame } from "@/core/frame";
+import { buildRoutes, type FeatureRoutes } from "@/core/shell";
+import { OpenLayout, SignedInLayout } from "@/core/sidebar";
 import { lazyFeature } from "./lazy_feature";
 
 /**
@@ -13,16 +13,16 @@ import { lazyFeature } from "./lazy_feature";
  */
 export const lazyFeatures = [
   lazyFeature({ guarded: ["/hub", "/patchnotes", "/reglement"] }, () =>
-    import("../play/routes").then((m) => m.playRoutes),
+    import("@/play/routes").then((m) => m.playRoutes),
   ),
-  lazyFeature({ guarded: ["/boutique"] }, () => import("../shop/routes").then((m) => m.shopRoutes)),
+  lazyFeature({ guarded: ["/boutique"] }, () => import("@/shop/routes").then((m) => m.shopRoutes)),
   lazyFeature({ guarded: ["/tickets"] }, () =>
-    import("../tickets/routes").then((m) => m.ticketsRoutes),
+    import("@/tickets/routes").then((m) => m.ticketsRoutes),
   ),
   lazyFeature({ guarded: ["/recruitment"] }, () =>
-    import("../recruitment/routes").then((m) => m.recruitmentRoutes),
+    import("@/recruitment/routes").then((m) => m.recruitmentRoutes),
   ),
-  lazyFeature({ staff: ["/staff"] }, () => import("../staff/routes").then((m) => m.staffRoutes)),
+  lazyFeature({ staff: ["/staff"] }, () => import("@/staff/routes").then((m) => m.staffRoutes)),
 ];
 
 const features: FeatureRoutes[] = [
