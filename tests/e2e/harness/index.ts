@@ -12,6 +12,7 @@ import { serveFolder } from "./static_server.ts";
 export { checkScreen } from "./a11y.ts";
 export { heroOverArt } from "./hub_art.ts";
 export { answerCivilQuestions } from "./recruitment_form.ts";
+export { settled } from "./settled.ts";
 
 export interface Journey {
   api: DevApi;

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { type Journey, suiteJourney } from "../harness/index.ts";
+import { type Journey, settled, suiteJourney } from "../harness/index.ts";
 
 // From the stand-in's fixtures: an ADMIN, a whitelisted player and a banned player.
 const STAFF = { email: "selene@tarnwick.test", password: "selene-dev-2026" };
@@ -26,24 +26,6 @@ async function restart(journey: Journey) {
   await journey.page.reload();
   await journey.open();
   await journey.page.getByRole("heading", { name: "Se connecter" }).waitFor();
-}
-
-/** Screenshots wait for the page transition and every one-off animation to be over. */
-async function settled(page: Page) {
-  await page.waitForFunction(() => {
-    const stages = Array.from(
-      document.querySelectorAll<HTMLElement>("[data-testid=page-transition]"),
-    );
-    const idle = stages.every((stage) => stage.dataset.phase === "idle");
-    const running = document
-      .getAnimations()
-      .filter(
-        (animation) =>
-          animation.playState === "running" &&
-          animation.effect?.getTiming().iterations !== Infinity,
-      );
-    return idle && running.length === 0;
-  });
 }
 
 async function navLabels(page: Page): Promise<string[]> {

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { type Journey, suiteJourney } from "../harness/index.ts";
+import { type Journey, settled, suiteJourney } from "../harness/index.ts";
 
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 // A permanent ban that has not been appealed yet, from the stand-in's fixtures; his account speaks English.
@@ -16,15 +16,6 @@ async function signIn(journey: Journey, who: { email: string; password: string }
   await page.getByLabel("Mot de passe", { exact: true }).fill(who.password);
   await page.getByRole("button", { name: "Connexion" }).click();
   await page.getByTestId("hub").waitFor();
-}
-
-/** Waits until the page transition has settled, so a screenshot shows the page and not the glass. */
-async function settled(page: Page) {
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll("[data-testid=page-transition]")].every(
-      (el) => el.getAttribute("data-phase") === "idle",
-    ),
-  );
 }
 
 async function signOutEverything(page: Page) {
