@@ -137,10 +137,7 @@ describe("accounts journeys", { timeout: 300000 }, () => {
 
     await page.getByRole("heading", { name: "Se connecter" }).waitFor();
     await page.getByText("Mot de passe modifié").waitFor();
-    await page.getByLabel("Adresse email").fill(email);
-    await page.getByLabel("Mot de passe", { exact: true }).fill("dorian-neuf-2026");
-    await page.getByRole("button", { name: "Connexion" }).click();
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn({ email, password: "dorian-neuf-2026" });
   });
 
   it("starts in the language chosen last time, the sign-in in it from the first paint", async () => {
@@ -172,10 +169,7 @@ describe("accounts journeys", { timeout: 300000 }, () => {
   });
 
   it("switches the settings to English and back, shows the sanctions, and signs out", async () => {
-    await page.getByLabel("Adresse email").fill("brennan@tarnwick.test");
-    await page.getByLabel("Mot de passe", { exact: true }).fill("brennan-dev-2026");
-    await page.getByRole("button", { name: "Connexion" }).click();
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn({ email: "brennan@tarnwick.test", password: "brennan-dev-2026" });
     await page.getByRole("button", { name: "Paramètres" }).click();
     await page.getByRole("heading", { name: "Paramètres" }).waitFor();
     await snap("accounts-settings-profile");
