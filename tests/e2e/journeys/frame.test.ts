@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { type Journey, settled, suiteJourney } from "../harness/index.ts";
+import { type Journey, settled, submitSignIn, suiteJourney } from "../harness/index.ts";
 
 // From the stand-in's fixtures: an ADMIN, a whitelisted player and a banned player.
 const STAFF = { email: "selene@tarnwick.test", password: "selene-dev-2026" };
@@ -12,12 +12,6 @@ interface StandIn {
   handle(cmd: string, handler: (args: Record<string, unknown>) => unknown): void;
   emit(event: string, payload: unknown): void;
   calls(): Array<{ cmd: string; args: Record<string, unknown> }>;
-}
-
-async function signIn(page: Page, who: { email: string; password: string }) {
-  await page.getByLabel("Adresse email").fill(who.email);
-  await page.getByLabel("Mot de passe", { exact: true }).fill(who.password);
-  await page.getByRole("button", { name: "Connexion" }).click();
 }
 
 /** A launcher start without a remembered session. */
@@ -58,7 +52,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
 
   it("shows a toast on the sign-in frame", async () => {
     const { page } = journey;
-    await signIn(page, { email: PLAYER.email, password: "not-the-password" });
+    await submitSignIn(page, { email: PLAYER.email, password: "not-the-password" });
     const shown = page.getByTestId("toast").filter({ hasText: "Connexion impossible" });
     await shown.waitFor();
     // An error toast reads like the others: its message in 65 % white under the title.
@@ -76,8 +70,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
 
   it("lays out the sidebar for a staff member", async () => {
     const { page } = journey;
-    await signIn(page, STAFF);
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn(STAFF);
     const sidebar = page.getByTestId("sidebar");
     await sidebar.getByText("Sélène").waitFor();
     await sidebar.getByText("Admin", { exact: true }).waitFor();
@@ -114,8 +107,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
   it("lays out the sidebar for a player with her notifications, and dims the shop for a banned one", async () => {
     const { page } = journey;
     await restart(journey);
-    await signIn(page, PLAYER);
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn(PLAYER);
     await page.getByTestId("sidebar").getByText("Aline").waitFor();
     const labels = await navLabels(page);
     assert.ok(!labels.includes("Staff"), `no staff item for a player: ${labels.join(", ")}`);
@@ -134,7 +126,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     await centre.waitFor({ state: "detached" });
 
     await restart(journey);
-    await signIn(page, BANNED);
+    await journey.signIn(BANNED);
     const shop = page.getByTestId("sidebar").getByRole("button", { name: "Boutique" });
     await shop.waitFor();
     assert.equal(await shop.getAttribute("aria-disabled"), "true");
