@@ -7,11 +7,14 @@ import { checkScreen } from "./a11y.ts";
 import { launchChromium } from "./browser.ts";
 import { buildInterface } from "./build.ts";
 import { startDevApi, type DevApi } from "./devapi.ts";
+import { submitSignIn, type Account } from "./sign_in.ts";
 import { serveFolder } from "./static_server.ts";
 
 export { checkScreen } from "./a11y.ts";
 export { heroOverArt } from "./hub_art.ts";
 export { answerCivilQuestions } from "./recruitment_form.ts";
+export { settled } from "./settled.ts";
+export { submitSignIn, type Account } from "./sign_in.ts";
 
 export interface Journey {
   api: DevApi;
@@ -28,10 +31,7 @@ export interface Journey {
   /** Screenshot plus the accessibility check. */
   screen(name: string): Promise<void>;
   /** Signs in on the sign-in screen with a seeded account and waits for the hub. */
-  signIn(
-    account: { email: string; password: string },
-    options?: { remember?: boolean },
-  ): Promise<void>;
+  signIn(account: Account, options?: { remember?: boolean }): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -77,11 +77,8 @@ export async function startJourney(): Promise<Journey> {
       ready,
       settings: () => page.evaluate(() => window.__tarnwickStandIn!.settings()),
       screen: (name) => checkScreen(page, name),
-      async signIn(account, { remember = false } = {}) {
-        await page.getByLabel("Adresse email").fill(account.email);
-        await page.getByLabel("Mot de passe", { exact: true }).fill(account.password);
-        if (remember) await page.getByLabel("Se souvenir").check();
-        await page.getByRole("button", { name: "Connexion" }).click();
+      async signIn(account, options) {
+        await submitSignIn(page, account, options);
         await page.getByTestId("hub").waitFor();
       },
       close,

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { before, beforeEach, describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { suiteJourney } from "../harness/index.ts";
+import { settled, suiteJourney } from "../harness/index.ts";
 
 interface IssuedCode {
   code: string;
@@ -21,22 +21,9 @@ describe("accounts journeys", { timeout: 300000 }, () => {
     await journey.open();
   });
 
-  /** A screenshot once the page transitions have settled, so the record shows the screen itself. */
+  /** A screenshot once the screen has come to rest, so the record shows the screen itself. */
   async function snap(name: string) {
-    await page.waitForFunction(() =>
-      [...document.querySelectorAll("[data-testid=page-transition]")].every(
-        (stage) => (stage as HTMLElement).dataset.phase === "idle",
-      ),
-    );
-    // Looping decorations never finish; only the one-off entrance animations are waited for.
-    await page.evaluate(() =>
-      Promise.all(
-        document
-          .getAnimations()
-          .filter((animation) => animation.effect?.getComputedTiming().iterations !== Infinity)
-          .map((animation) => animation.finished.catch(() => {})),
-      ),
-    );
+    await settled(page);
     await journey.screen(name);
   }
 
@@ -150,17 +137,39 @@ describe("accounts journeys", { timeout: 300000 }, () => {
 
     await page.getByRole("heading", { name: "Se connecter" }).waitFor();
     await page.getByText("Mot de passe modifié").waitFor();
-    await page.getByLabel("Adresse email").fill(email);
-    await page.getByLabel("Mot de passe", { exact: true }).fill("dorian-neuf-2026");
-    await page.getByRole("button", { name: "Connexion" }).click();
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn({ email, password: "dorian-neuf-2026" });
+  });
+
+  it("starts in the language chosen last time, the sign-in in it from the first paint", async () => {
+    await page.evaluate(() => window.localStorage.setItem("tarnwick.locale", "en"));
+    const fresh = await journey.context.newPage();
+    try {
+      // Everything the page ever shows, from before its first script runs.
+      await fresh.addInitScript(() => {
+        const seen = new Set<string>();
+        (window as unknown as { seenTexts: Set<string> }).seenTexts = seen;
+        new MutationObserver(() => {
+          const text = document.body?.innerText;
+          if (text) seen.add(text);
+        }).observe(document, { childList: true, subtree: true, characterData: true });
+      });
+      await fresh.goto(`${journey.uiOrigin}/index.html`);
+      await fresh.getByRole("heading", { name: "Sign in" }).waitFor();
+      await fresh.getByLabel("Email address").waitFor();
+      const seen = await fresh.evaluate(() => [
+        ...(window as unknown as { seenTexts: Set<string> }).seenTexts,
+      ]);
+      const shown = seen.join("\n");
+      assert.doesNotMatch(shown, /Se connecter|Mot de passe/);
+      assert.doesNotMatch(shown, /login\.title|fields\.email/);
+      assert.equal(await fresh.evaluate(() => document.documentElement.lang), "en");
+    } finally {
+      await fresh.close();
+    }
   });
 
   it("switches the settings to English and back, shows the sanctions, and signs out", async () => {
-    await page.getByLabel("Adresse email").fill("brennan@tarnwick.test");
-    await page.getByLabel("Mot de passe", { exact: true }).fill("brennan-dev-2026");
-    await page.getByRole("button", { name: "Connexion" }).click();
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn({ email: "brennan@tarnwick.test", password: "brennan-dev-2026" });
     await page.getByRole("button", { name: "Paramètres" }).click();
     await page.getByRole("heading", { name: "Paramètres" }).waitFor();
     await snap("accounts-settings-profile");

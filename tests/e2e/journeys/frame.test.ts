@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { type Journey, suiteJourney } from "../harness/index.ts";
+import { type Journey, settled, submitSignIn, suiteJourney } from "../harness/index.ts";
 
 // From the stand-in's fixtures: an ADMIN, a whitelisted player and a banned player.
 const STAFF = { email: "selene@tarnwick.test", password: "selene-dev-2026" };
@@ -14,36 +14,12 @@ interface StandIn {
   calls(): Array<{ cmd: string; args: Record<string, unknown> }>;
 }
 
-async function signIn(page: Page, who: { email: string; password: string }) {
-  await page.getByLabel("Adresse email").fill(who.email);
-  await page.getByLabel("Mot de passe", { exact: true }).fill(who.password);
-  await page.getByRole("button", { name: "Connexion" }).click();
-}
-
 /** A launcher start without a remembered session. */
 async function restart(journey: Journey) {
   await journey.page.evaluate(() => window.localStorage.clear());
   await journey.page.reload();
   await journey.open();
   await journey.page.getByRole("heading", { name: "Se connecter" }).waitFor();
-}
-
-/** Screenshots wait for the page transition and every one-off animation to be over. */
-async function settled(page: Page) {
-  await page.waitForFunction(() => {
-    const stages = Array.from(
-      document.querySelectorAll<HTMLElement>("[data-testid=page-transition]"),
-    );
-    const idle = stages.every((stage) => stage.dataset.phase === "idle");
-    const running = document
-      .getAnimations()
-      .filter(
-        (animation) =>
-          animation.playState === "running" &&
-          animation.effect?.getTiming().iterations !== Infinity,
-      );
-    return idle && running.length === 0;
-  });
 }
 
 async function navLabels(page: Page): Promise<string[]> {
@@ -76,7 +52,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
 
   it("shows a toast on the sign-in frame", async () => {
     const { page } = journey;
-    await signIn(page, { email: PLAYER.email, password: "not-the-password" });
+    await submitSignIn(page, { email: PLAYER.email, password: "not-the-password" });
     const shown = page.getByTestId("toast").filter({ hasText: "Connexion impossible" });
     await shown.waitFor();
     // An error toast reads like the others: its message in 65 % white under the title.
@@ -94,8 +70,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
 
   it("lays out the sidebar for a staff member", async () => {
     const { page } = journey;
-    await signIn(page, STAFF);
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn(STAFF);
     const sidebar = page.getByTestId("sidebar");
     await sidebar.getByText("Sélène").waitFor();
     await sidebar.getByText("Admin", { exact: true }).waitFor();
@@ -132,8 +107,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
   it("lays out the sidebar for a player with her notifications, and dims the shop for a banned one", async () => {
     const { page } = journey;
     await restart(journey);
-    await signIn(page, PLAYER);
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn(PLAYER);
     await page.getByTestId("sidebar").getByText("Aline").waitFor();
     const labels = await navLabels(page);
     assert.ok(!labels.includes("Staff"), `no staff item for a player: ${labels.join(", ")}`);
@@ -152,7 +126,7 @@ describe("frame, sidebar and update overlay journey", { timeout: 240000 }, () =>
     await centre.waitFor({ state: "detached" });
 
     await restart(journey);
-    await signIn(page, BANNED);
+    await journey.signIn(BANNED);
     const shop = page.getByTestId("sidebar").getByRole("button", { name: "Boutique" });
     await shop.waitFor();
     assert.equal(await shop.getAttribute("aria-disabled"), "true");

@@ -1,31 +1,13 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { type Journey, suiteJourney } from "../harness/index.ts";
+import { settled, suiteJourney } from "../harness/index.ts";
 
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 // A permanent ban that has not been appealed yet, from the stand-in's fixtures; his account speaks English.
 const BANNED = { email: "corvin@tarnwick.test", password: "corvin-dev-2026" };
 // A temporary ban ending about fifty hours after the stand-in starts.
 const SUSPENDED = { email: "brennan@tarnwick.test", password: "brennan-dev-2026" };
-
-async function signIn(journey: Journey, who: { email: string; password: string }) {
-  const { page } = journey;
-  await journey.open();
-  await page.getByLabel("Adresse email").fill(who.email);
-  await page.getByLabel("Mot de passe", { exact: true }).fill(who.password);
-  await page.getByRole("button", { name: "Connexion" }).click();
-  await page.getByTestId("hub").waitFor();
-}
-
-/** Waits until the page transition has settled, so a screenshot shows the page and not the glass. */
-async function settled(page: Page) {
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll("[data-testid=page-transition]")].every(
-      (el) => el.getAttribute("data-phase") === "idle",
-    ),
-  );
-}
 
 async function signOutEverything(page: Page) {
   await page.evaluate(() => window.localStorage.clear());
@@ -36,7 +18,8 @@ describe("hub, patch notes and rules journey", { timeout: 240000 }, () => {
 
   it("reads the patch notes, takes the rules step and switches project", async () => {
     const { page } = journey;
-    await signIn(journey, MEMBER);
+    await journey.open();
+    await journey.signIn(MEMBER);
 
     await page
       .getByRole("button", { name: /Patch Notes/ })
@@ -82,7 +65,8 @@ describe("hub, patch notes and rules journey", { timeout: 240000 }, () => {
   it("shows a permanent ban instead of Play and takes the one appeal", async () => {
     const { page } = journey;
     await signOutEverything(page);
-    await signIn(journey, BANNED);
+    await journey.open();
+    await journey.signIn(BANNED);
     const panel = page.getByTestId("ban-panel");
     await panel.getByText("Permanent ban").waitFor();
     assert.equal(await page.getByTestId("play-button").count(), 0);
@@ -101,7 +85,8 @@ describe("hub, patch notes and rules journey", { timeout: 240000 }, () => {
   it("shows a temporary ban with its remaining time and no appeal", async () => {
     const { page } = journey;
     await signOutEverything(page);
-    await signIn(journey, SUSPENDED);
+    await journey.open();
+    await journey.signIn(SUSPENDED);
     const panel = page.getByTestId("ban-panel");
     await panel.getByText("Ban temporaire").waitFor();
     assert.match((await panel.textContent()) ?? "", /\d+j \d+h restants/);

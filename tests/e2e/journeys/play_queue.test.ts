@@ -18,10 +18,7 @@ describe("play journey", { timeout: 240000 }, () => {
   it("queues on Play, and the admission starts the game with +connect and the server's address", async () => {
     const { page } = journey;
     await journey.open();
-    await page.getByLabel("Adresse email").fill(MEMBER.email);
-    await page.getByLabel("Mot de passe", { exact: true }).fill(MEMBER.password);
-    await page.getByRole("button", { name: "Connexion" }).click();
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn(MEMBER);
 
     // Signing in found the stand-in's game folder, so nothing stands between the player and Play.
     const gamePath = (await journey.settings()).gamePath;

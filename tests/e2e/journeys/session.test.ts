@@ -16,11 +16,7 @@ describe("session journey", { timeout: 180000 }, () => {
     assert.equal((await journey.settings()).authToken, undefined);
     await journey.screen("sign-in");
 
-    await page.getByLabel("Adresse email").fill(MEMBER.email);
-    await page.getByLabel("Mot de passe", { exact: true }).fill(MEMBER.password);
-    await page.getByRole("checkbox", { name: "Se souvenir" }).check();
-    await page.getByRole("button", { name: "Connexion" }).click();
-    await page.getByTestId("hub").waitFor();
+    await journey.signIn(MEMBER, { remember: true });
     const stored = (await journey.settings()).authToken;
     assert.equal(typeof stored, "string");
     await journey.screen("hub-after-sign-in");

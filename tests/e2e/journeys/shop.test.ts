@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { suiteJourney } from "../harness/index.ts";
+import { settled, suiteJourney } from "../harness/index.ts";
 
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const FRIEND = "Brennan";
@@ -40,11 +40,7 @@ describe("shop journey", { timeout: 300000 }, () => {
     const tooltipShown = () =>
       add.evaluate((button) => getComputedStyle(button, "::after").opacity);
     // The page has come to rest, so the pointer lands on the button and stays on it.
-    await page.waitForFunction(() =>
-      Array.from(document.querySelectorAll<HTMLElement>("[data-testid=page-transition]")).every(
-        (stage) => stage.dataset.phase === "idle",
-      ),
-    );
+    await settled(page);
     await add.hover();
     await page.waitForFunction(
       (button) => getComputedStyle(button!, "::after").opacity === "1",

@@ -4,7 +4,7 @@ import path from "node:path";
 import { describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
-import { suiteJourney } from "../harness/index.ts";
+import { settled, suiteJourney } from "../harness/index.ts";
 
 const MEMBER = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const uploads = path.resolve(
@@ -64,15 +64,7 @@ describe("tickets journey", { timeout: 300000 }, () => {
     await page.getByLabel("Titre").focus();
     await page.keyboard.press("Shift+Tab");
     assert.equal(await category.evaluate((select) => select === document.activeElement), true);
-    await page.waitForFunction(() =>
-      document
-        .getAnimations()
-        .every(
-          (animation) =>
-            animation.playState !== "running" ||
-            animation.effect?.getTiming().iterations === Infinity,
-        ),
-    );
+    await settled(page);
     assert.equal(
       (await drawn()).equals(resting),
       false,

@@ -8,6 +8,10 @@ import type {
   UpdaterMembers,
 } from "./types";
 
+// The bridge's types go out with the calls they describe; the folder's entry re-exports this file.
+export type * from "./types";
+export type { FoundUpdate, HostCommands, StoreEntry } from "./commands.generated";
+
 export const DEEP_LINK_EVENTS = ["deep-link://new-url", "deep-link-urls"] as const;
 
 export type UpdaterFactory = (transport: Transport) => UpdaterMembers;

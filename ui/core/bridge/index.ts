@@ -1,26 +1,16 @@
-import { createApi, invokeCommand, type UpdaterFactory } from "./api";
-import { createNativeTransport } from "./native_transport";
-import type { CallArgs, CommandResult, HostCommand, TarnwickApi, Transport } from "./types";
-
-export type {
-  CallArgs,
-  CommandArgs,
-  CommandResult,
-  HostCommand,
-  Json,
-  TarnwickApi,
-  Transport,
-  UpdaterMembers,
-  UpdateCheckOutcome,
-} from "./types";
-export type { FoundUpdate, HostCommands, StoreEntry } from "./commands.generated";
-export {
+import {
   createApi,
-  idleUpdater,
   invokeCommand,
-  DEEP_LINK_EVENTS,
+  type CallArgs,
+  type CommandResult,
+  type HostCommand,
+  type TarnwickApi,
+  type Transport,
   type UpdaterFactory,
 } from "./api";
+import { createNativeTransport } from "./native_transport";
+
+export * from "./api";
 
 let installed: Transport | null = null;
 
