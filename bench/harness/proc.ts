@@ -210,6 +210,14 @@ const MEMORY_FIELDS = {
 type Memory = Record<keyof typeof MEMORY_FIELDS, number>;
 const MEMORY_KEYS = Object.keys(MEMORY_FIELDS) as Array<keyof Memory>;
 
+/**
+ * What growth is measured on: the anonymous and shared-memory PSS plus the mapped files' resident
+ * pages at full size. PSS gives a process a share of each file page by how many processes on the
+ * machine map it, so other programs starting and ending move it; here a page the program maps more
+ * counts whole (at least its PSS share) and a share others take or give up does not count.
+ */
+export const heldKiB = (m: Memory) => m.pssAnonKiB + m.pssShmemKiB + m.rssFileKiB;
+
 export interface Sample extends Memory {
   ticks: number;
   processes: Array<Memory & { pid: number; comm: string; ticks: number }>;

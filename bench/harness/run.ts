@@ -12,7 +12,7 @@ import { mkdir, readdir, readFile, rm, stat, writeFile } from "node:fs/promises"
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
-import { freshHome, processTree, sample, start, type Home, type Running } from "./proc.ts";
+import { freshHome, heldKiB, processTree, sample, start, type Home, type Running } from "./proc.ts";
 import { compare, kindOf, snapshot, total } from "./mappings.ts";
 import { HeapLog, soak } from "./soak.ts";
 import { buildBrowserInterface, serveFolder, startDevApi, type Served } from "./servers.ts";
@@ -737,15 +737,26 @@ async function measureWalk(env: Env) {
       fresh: fresh.processes,
       after: after.processes,
     };
-    const ratio = after.after.pssKiB / fresh.after.pssKiB;
+    const sampled = after.after.pssKiB / fresh.after.pssKiB;
+    const grown = heldKiB(after.after) - heldKiB(fresh.after);
+    const ratio = (fresh.after.pssKiB + grown) / fresh.after.pssKiB;
     rows.push({
-      figure: `memory on the hub ${WINDOW_S} s after walking every screen once (PSS, all processes)`,
-      ours: mib(after.after.pssKiB),
+      figure: `memory on the hub ${WINDOW_S} s after walking every screen once (PSS, all processes, mapped files by their resident pages)`,
+      ours: mib(fresh.after.pssKiB + grown),
       floor: `fresh ${mib(fresh.after.pssKiB)}`,
       ratio: `${ratio.toFixed(2)}× fresh`,
       budget: "≤ 1.25× fresh on the hub",
       pass: ratio <= 1.25,
-      note: `under WebDriver (both figures include the driver); visited ${walked.visited.join(", ")}; ${mib(peak.pssKiB)} on arriving back; the web process ${mib(web(fresh.after))} fresh, ${mib(web(after.after))} after; private dirty ${mib(fresh.after.privateDirtyKiB)} → ${mib(after.after.privateDirtyKiB)} (${(after.after.privateDirtyKiB / fresh.after.privateDirtyKiB).toFixed(2)}×); mapped files (smaps by path, the pages the processes wrote left out) PSS ${mib(files.before.pssKiB - files.before.anonymousKiB)} → ${mib(files.after.pssKiB - files.after.anonymousKiB)}, Rss ${mib(files.before.rssKiB - files.before.anonymousKiB)} → ${mib(files.after.rssKiB - files.after.anonymousKiB)}; the page's live JS heap after its last full collection ${heapText(freshHeap)} → ${heapText(afterHeap)}`,
+      note: `under WebDriver (both figures include the driver); visited ${walked.visited.join(", ")}; the fresh PSS plus the growth of the anonymous and shared-memory PSS and of the mapped files' resident pages (RssFile of every process, at full size: ${mib(fresh.after.rssFileKiB)} → ${mib(after.after.rssFileKiB)}); the PSS as sampled is the next row`,
+    });
+    rows.push({
+      figure: `diagnosis: memory on the hub ${WINDOW_S} s after the walk, PSS as sampled`,
+      ours: mib(after.after.pssKiB),
+      floor: `fresh ${mib(fresh.after.pssKiB)}`,
+      ratio: `${sampled.toFixed(2)}× fresh`,
+      budget: "(beside the budget's row: other programs move its mapped-file share)",
+      pass: null,
+      note: `${mib(peak.pssKiB)} on arriving back; the web process ${mib(web(fresh.after))} fresh, ${mib(web(after.after))} after; private dirty ${mib(fresh.after.privateDirtyKiB)} → ${mib(after.after.privateDirtyKiB)} (${(after.after.privateDirtyKiB / fresh.after.privateDirtyKiB).toFixed(2)}×); mapped files (smaps by path, the pages the processes wrote left out) PSS ${mib(files.before.pssKiB - files.before.anonymousKiB)} → ${mib(files.after.pssKiB - files.after.anonymousKiB)}, Rss ${mib(files.before.rssKiB - files.before.anonymousKiB)} → ${mib(files.after.rssKiB - files.after.anonymousKiB)}; the page's live JS heap after its last full collection ${heapText(freshHeap)} → ${heapText(afterHeap)}`,
     });
     await measureStoppedPage(session, hz);
   } finally {
@@ -815,13 +826,7 @@ async function measureSoak(env: Env) {
     const ends = (xs: number[]) => [median(xs.slice(1, 1 + span)), median(xs.slice(-span))];
     const [first, last] = ends(samples.map((x) => x.pssKiB));
     const growth = (last - first) / first;
-    // PSS gives each process a share of a file page by how many processes on the machine map it,
-    // so other programs starting and ending move it. The budget's growth counts the mapped files
-    // by their resident pages at full size instead: a page the launcher maps more counts whole (at
-    // least its PSS share), a share other programs take or give up does not count.
-    const [ownFirst, ownLast] = ends(
-      samples.map((x) => x.pssAnonKiB + x.pssShmemKiB + x.rssFileKiB),
-    );
+    const [ownFirst, ownLast] = ends(samples.map(heldKiB));
     const ownGrowth = (ownLast - ownFirst) / first;
     // PSS by what backs it, and the private dirty pages: the part a leak would grow.
     const change = (
