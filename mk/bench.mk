@@ -53,3 +53,11 @@ soak: bootstrap bench-tools
 	  --out $(BENCH_DIR)/soak
 
 BENCH_TARGETS += bench-launcher
+
+# The bench's own readings (smaps by path, the collector's log) checked on fixed texts.
+.PHONY: test-bench
+test-bench: bootstrap
+	@echo "== test-bench"
+	@cd $(ROOT) && node --test bench/harness/*.test.ts && echo "== test-bench: passed"
+
+TEST_TARGETS += test-bench

@@ -193,7 +193,7 @@ export async function processTree(root: number): Promise<number[]> {
   return stats.filter((s) => found.has(s.pid)).map((s) => s.pid);
 }
 
-/** The smaps_rollup fields a sample keeps, in KiB. */
+/** The smaps_rollup (and status) fields a sample keeps, in KiB. */
 const MEMORY_FIELDS = {
   pssKiB: "Pss",
   /** Memory of the program's own (heap, JS, decoded pictures): unlike PSS, not moved by other programs sharing its libraries. */
@@ -204,9 +204,19 @@ const MEMORY_FIELDS = {
   pssAnonKiB: "Pss_Anon",
   pssFileKiB: "Pss_File",
   pssShmemKiB: "Pss_Shmem",
+  /** Resident pages of mapped files at their full size (from /proc/<pid>/status): unlike their PSS, not moved by other programs. */
+  rssFileKiB: "RssFile",
 } as const;
 type Memory = Record<keyof typeof MEMORY_FIELDS, number>;
 const MEMORY_KEYS = Object.keys(MEMORY_FIELDS) as Array<keyof Memory>;
+
+/**
+ * What growth is measured on: the anonymous and shared-memory PSS plus the mapped files' resident
+ * pages at full size. PSS gives a process a share of each file page by how many processes on the
+ * machine map it, so other programs starting and ending move it; here a page the program maps more
+ * counts whole (at least its PSS share) and a share others take or give up does not count.
+ */
+export const heldKiB = (m: Memory) => m.pssAnonKiB + m.pssShmemKiB + m.rssFileKiB;
 
 export interface Sample extends Memory {
   ticks: number;
@@ -224,10 +234,12 @@ export async function sample(root: number): Promise<Sample> {
     ticks += stat.ticks;
     const memory = Object.fromEntries(MEMORY_KEYS.map((k) => [k, 0])) as Memory;
     try {
-      const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8");
+      const fields =
+        (await readFile(`/proc/${pid}/smaps_rollup`, "utf8")) +
+        (await readFile(`/proc/${pid}/status`, "utf8"));
       for (const key of MEMORY_KEYS) {
         memory[key] = Number(
-          rollup.match(new RegExp(`^${MEMORY_FIELDS[key]}:\\s+(\\d+) kB`, "m"))?.[1] ?? 0,
+          fields.match(new RegExp(`^${MEMORY_FIELDS[key]}:\\s+(\\d+) kB`, "m"))?.[1] ?? 0,
         );
       }
     } catch {

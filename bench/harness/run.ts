@@ -12,8 +12,9 @@ import { mkdir, readdir, readFile, rm, stat, writeFile } from "node:fs/promises"
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
-import { freshHome, sample, start, type Home, type Running } from "./proc.ts";
-import { soak, type SoakSample } from "./soak.ts";
+import { freshHome, heldKiB, processTree, sample, start, type Home, type Running } from "./proc.ts";
+import { compare, kindOf, snapshot, total } from "./mappings.ts";
+import { HeapLog, soak } from "./soak.ts";
 import { buildBrowserInterface, serveFolder, startDevApi, type Served } from "./servers.ts";
 import { openSession, type Session } from "./webdriver.ts";
 
@@ -700,11 +701,17 @@ async function measureWalk(env: Env) {
     "memory on the hub after walking every screen once, against the same window fresh on the hub",
   );
   const home = await signedInHome("walk", env);
+  // The collector's log: the page's live JS heap fresh and after, beside the processes' memory.
+  home.env.JSC_logGC = "1";
   const session = await openSession(HOST, home.env);
+  const heap = new HeapLog();
+  const liveHeap = () => (heap.read(session.lines()), heap.liveKiB());
   try {
     await hubAtRest(session);
     const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
     const fresh = await cpuOver(session.pid, WINDOW_S, hz);
+    const freshFiles = await snapshot(await processTree(session.pid));
+    const freshHeap = liveHeap();
     const walked = await session.executeAsync<{ visited: string[]; error?: string }>(WALK_SCRIPT, [
       QUICK ? 2000 : 4000,
     ]);
@@ -712,6 +719,12 @@ async function measureWalk(env: Env) {
     const peak = await sample(session.pid);
     // Back on the hub: what it holds once the screens left have had their time to go.
     const after = await cpuOver(session.pid, WINDOW_S, hz);
+    const files = total(
+      compare(freshFiles, await snapshot(await processTree(session.pid))),
+      "file",
+    );
+    const afterHeap = liveHeap();
+    const heapText = (kib: number | null) => (kib === null ? "unknown" : mib(kib));
     const web = (x: { processes: Array<{ comm: string; pssKiB: number }> }) =>
       x.processes
         .filter((p) => p.comm.startsWith("WebKitWebProces"))
@@ -724,15 +737,26 @@ async function measureWalk(env: Env) {
       fresh: fresh.processes,
       after: after.processes,
     };
-    const ratio = after.after.pssKiB / fresh.after.pssKiB;
+    const sampled = after.after.pssKiB / fresh.after.pssKiB;
+    const grown = heldKiB(after.after) - heldKiB(fresh.after);
+    const ratio = (fresh.after.pssKiB + grown) / fresh.after.pssKiB;
     rows.push({
-      figure: `memory on the hub ${WINDOW_S} s after walking every screen once (PSS, all processes)`,
-      ours: mib(after.after.pssKiB),
+      figure: `memory on the hub ${WINDOW_S} s after walking every screen once (PSS, all processes, mapped files by their resident pages)`,
+      ours: mib(fresh.after.pssKiB + grown),
       floor: `fresh ${mib(fresh.after.pssKiB)}`,
       ratio: `${ratio.toFixed(2)}× fresh`,
       budget: "≤ 1.25× fresh on the hub",
       pass: ratio <= 1.25,
-      note: `under WebDriver (both figures include the driver); visited ${walked.visited.join(", ")}; ${mib(peak.pssKiB)} on arriving back; the web process ${mib(web(fresh.after))} fresh, ${mib(web(after.after))} after`,
+      note: `under WebDriver (both figures include the driver); visited ${walked.visited.join(", ")}; the fresh PSS plus the growth of the anonymous and shared-memory PSS and of the mapped files' resident pages (RssFile of every process, at full size: ${mib(fresh.after.rssFileKiB)} → ${mib(after.after.rssFileKiB)}); the PSS as sampled is the next row`,
+    });
+    rows.push({
+      figure: `diagnosis: memory on the hub ${WINDOW_S} s after the walk, PSS as sampled`,
+      ours: mib(after.after.pssKiB),
+      floor: `fresh ${mib(fresh.after.pssKiB)}`,
+      ratio: `${sampled.toFixed(2)}× fresh`,
+      budget: "(beside the budget's row: other programs move its mapped-file share)",
+      pass: null,
+      note: `${mib(peak.pssKiB)} on arriving back; the web process ${mib(web(fresh.after))} fresh, ${mib(web(after.after))} after; private dirty ${mib(fresh.after.privateDirtyKiB)} → ${mib(after.after.privateDirtyKiB)} (${(after.after.privateDirtyKiB / fresh.after.privateDirtyKiB).toFixed(2)}×); mapped files (smaps by path, the pages the processes wrote left out) PSS ${mib(files.before.pssKiB - files.before.anonymousKiB)} → ${mib(files.after.pssKiB - files.after.anonymousKiB)}, Rss ${mib(files.before.rssKiB - files.before.anonymousKiB)} → ${mib(files.after.rssKiB - files.after.anonymousKiB)}; the page's live JS heap after its last full collection ${heapText(freshHeap)} → ${heapText(afterHeap)}`,
     });
     await measureStoppedPage(session, hz);
   } finally {
@@ -792,13 +816,8 @@ async function measureSoak(env: Env) {
     await run.waitLine(/first screen painted: hub at/, 60000);
     const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
     await settle(run.child.pid!, hz);
-    const samples: SoakSample[] = await soak(
-      run,
-      { origin: env.api, user: ACCOUNT.email },
-      SOAK_MINUTES,
-      10,
-      log,
-    );
+    const result = await soak(run, { origin: env.api, user: ACCOUNT.email }, SOAK_MINUTES, 10, log);
+    const samples = result.samples;
     raw.soak = samples;
     // WebKit's memory-pressure handler gives caches back in steps, so single samples saw-tooth:
     // growth compares the median of the first sixth of the minutes with that of the last sixth
@@ -807,8 +826,12 @@ async function measureSoak(env: Env) {
     const ends = (xs: number[]) => [median(xs.slice(1, 1 + span)), median(xs.slice(-span))];
     const [first, last] = ends(samples.map((x) => x.pssKiB));
     const growth = (last - first) / first;
+    const [ownFirst, ownLast] = ends(samples.map(heldKiB));
+    const ownGrowth = (ownLast - ownFirst) / first;
     // PSS by what backs it, and the private dirty pages: the part a leak would grow.
-    const change = (key: "privateDirtyKiB" | "pssAnonKiB" | "pssFileKiB" | "pssShmemKiB") => {
+    const change = (
+      key: "privateDirtyKiB" | "pssAnonKiB" | "pssFileKiB" | "pssShmemKiB" | "rssFileKiB",
+    ) => {
       const [a, b] = ends(samples.map((x) => x[key]));
       return { a, b, text: `${mib(a)} → ${mib(b)} (${(((b - a) / a) * 100).toFixed(1)} %)` };
     };
@@ -817,13 +840,22 @@ async function measureSoak(env: Env) {
     const heaps = samples.map((x) => x.heapKiB).filter((x): x is number => x !== null);
     const [heapFirst, heapLast] = ends(heaps);
     const heapGrowth = heaps.length >= 2 ? (heapLast - heapFirst) / 1024 : NaN;
+    const events = `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); medians of minutes 1–${span} and of the last ${span} (minute 0, before the first event, left out)`;
     rows.push({
-      figure: `soak: PSS growth over ${SOAK_MINUTES} min on the hub with live events`,
+      figure: `soak: PSS growth over ${SOAK_MINUTES} min on the hub with live events, mapped files by their resident pages`,
+      ours: `${(ownGrowth * 100).toFixed(1)} %`,
+      floor: `${mib(first)} → ${mib(first + ownLast - ownFirst)}`,
+      budget: "≤ 5 % (over 30 min)",
+      pass: ownGrowth <= 0.05,
+      note: `${events}; the growth of the anonymous and shared-memory PSS plus that of the mapped files' resident pages (RssFile of every process, at full size: ${change("rssFileKiB").text}), against the PSS of the first minutes; the PSS as sampled, whose mapped-file share moves with the other programs on the machine, is the next row`,
+    });
+    rows.push({
+      figure: `diagnosis: soak, PSS growth over ${SOAK_MINUTES} min as sampled`,
       ours: `${(growth * 100).toFixed(1)} %`,
       floor: `${mib(first)} → ${mib(last)}`,
-      budget: "≤ 5 % (over 30 min)",
-      pass: growth <= 0.05,
-      note: `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); medians of minutes 1–${span} and of the last ${span}; PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB; PSS by what backs it: anonymous ${change("pssAnonKiB").text}, mapped files ${change("pssFileKiB").text}, shared memory ${change("pssShmemKiB").text}`,
+      budget: "(beside the budget's row: other programs move its mapped-file share)",
+      pass: null,
+      note: `${events}; PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB; PSS by what backs it: anonymous ${change("pssAnonKiB").text}, mapped files ${change("pssFileKiB").text}, shared memory ${change("pssShmemKiB").text}`,
     });
     rows.push({
       figure: `diagnosis: soak, growth of private dirty memory over ${SOAK_MINUTES} min`,
@@ -833,6 +865,7 @@ async function measureSoak(env: Env) {
       pass: null,
       note: `Private_Dirty summed over the processes: pages only the launcher wrote (heaps, JS, decoded pictures), what a leak grows; unlike PSS it does not move when other programs map or drop the same libraries, fonts or buffers. By minute: ${samples.map((x) => (x.privateDirtyKiB / 1024).toFixed(0)).join(", ")} MiB`,
     });
+    rows.push(soakFilesRow(result));
     rows.push({
       figure: `soak: JS heap growth over ${SOAK_MINUTES} min`,
       ours: Number.isNaN(heapGrowth) ? "n/a" : `${heapGrowth.toFixed(2)} MiB`,
@@ -846,6 +879,42 @@ async function measureSoak(env: Env) {
     await home.remove();
   }
 }
+
+/**
+ * The soak's mapped files, path by path between the minute its growth starts from and the last:
+ * PSS that rises while Rss stays is a share given up by other programs; Rss that rises is the
+ * launcher's own file pages becoming resident (or read back after the kernel evicted them, which
+ * the machine's reclaim counters show).
+ */
+function soakFilesRow({ mappings, reclaim }: Awaited<ReturnType<typeof soak>>) {
+  const files = total(mappings.changes, "file");
+  // A file mapping's pages the process wrote are anonymous memory, counted in the anonymous rows.
+  const cached = (m: { rssKiB: number; anonymousKiB: number }) => m.rssKiB - m.anonymousKiB;
+  const fileChanges = mappings.changes.filter((c) => kindOf(c.name) === "file");
+  const moves = (by: (c: (typeof fileChanges)[number]) => number) =>
+    [...fileChanges]
+      .filter((c) => Math.abs(by(c)) >= 100)
+      .sort((x, y) => Math.abs(by(y)) - Math.abs(by(x)))
+      .slice(0, 5)
+      .map(
+        (c) =>
+          `${path.basename(c.name)} PSS ${signed(c.after.pssKiB - c.before.pssKiB)}, Rss ${signed(cached(c.after) - cached(c.before))}`,
+      )
+      .join("; ") || "none over 0.1 MiB";
+  raw.soakMappings = { ...mappings, changes: mappings.changes.slice(0, 60), reclaim };
+  const pages = (k: keyof typeof reclaim.before) => mib((reclaim.after[k] - reclaim.before[k]) * 4);
+  const [a, b] = [cached(files.before), cached(files.after)];
+  return {
+    figure: `diagnosis: soak, resident pages of mapped files (Rss) over ${SOAK_MINUTES} min`,
+    ours: `${(((b - a) / a) * 100).toFixed(1)} %`,
+    floor: `${mib(a)} → ${mib(b)}`,
+    budget: "(beside the PSS row, not in its place)",
+    pass: null,
+    note: `every mapped file of every process (libraries, fonts, caches; /proc/<pid>/smaps by path, the pages the processes wrote left out), minute ${mappings.from} against minute ${mappings.to}: their PSS ${mib(files.before.pssKiB - files.before.anonymousKiB)} → ${mib(files.after.pssKiB - files.after.anonymousKiB)}, their Rss ${mib(a)} → ${mib(b)}; PSS that moves while Rss stays is other programs mapping or dropping the same files. Largest PSS moves: ${moves((c) => c.after.pssKiB - c.before.pssKiB)}. Largest Rss moves: ${moves((c) => cached(c.after) - cached(c.before))}. Meanwhile the machine evicted ${pages("evictedFilePages")} of file pages and read back ${pages("refaultedFilePages")} after an eviction (/proc/vmstat)`,
+  };
+}
+
+const signed = (kib: number) => `${kib >= 0 ? "+" : "−"}${mib(Math.abs(kib))}`;
 
 function runAsync(
   command: string,

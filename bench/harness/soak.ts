@@ -1,7 +1,9 @@
 // Hours on the hub in minutes: the launcher signed in while the stand-in pushes the live events
 // a player receives (notifications, ticket replies, credit changes, server and queue moves);
 // every minute, the PSS of each of its processes and the page's JS heap.
-import { sample, type Running, type Sample } from "./proc.ts";
+import { readFile } from "node:fs/promises";
+import { compare, snapshot, type MappingChange, type Mappings } from "./mappings.ts";
+import { processTree, sample, type Running, type Sample } from "./proc.ts";
 
 export interface SoakSample extends Omit<Sample, "ticks" | "processes"> {
   minute: number;
@@ -77,6 +79,29 @@ async function push(
   }
 }
 
+/** The machine's page reclaim, from /proc/vmstat: file pages the kernel evicted and file pages read back after an eviction. */
+export interface Reclaim {
+  evictedFilePages: number;
+  refaultedFilePages: number;
+}
+
+async function reclaim(): Promise<Reclaim> {
+  const text = await readFile("/proc/vmstat", "utf8");
+  const count = (name: string) => Number(text.match(new RegExp(`^${name} (\\d+)$`, "m"))?.[1] ?? 0);
+  return {
+    evictedFilePages: count("pgsteal_file"),
+    refaultedFilePages: count("workingset_refault_file"),
+  };
+}
+
+export interface SoakResult {
+  samples: SoakSample[];
+  /** Each mapped path's memory at the first minute the growth is measured from and at the last. */
+  mappings: { from: number; to: number; changes: MappingChange[] };
+  /** The machine's reclaim counters over the same minutes. */
+  reclaim: { before: Reclaim; after: Reclaim };
+}
+
 /**
  * Samples `run` each minute for `minutes`, pushing an event every `everyS` seconds meanwhile. The
  * first sample is taken at once (the launcher has settled on the hub), the others a minute apart.
@@ -87,7 +112,9 @@ export async function soak(
   minutes: number,
   everyS = 10,
   log = (_: string) => {},
-): Promise<SoakSample[]> {
+  /** The minute the growth is measured from: its smaps is kept to compare with the last one's. */
+  from = 1,
+): Promise<SoakResult> {
   const state = (await (await fetch(`${api.origin}/__dev/state`)).json()) as {
     accounts: Array<{ id: string; email: string }>;
     tickets: Array<{ id: string; ownerId: string }>;
@@ -98,7 +125,13 @@ export async function soak(
   const serverId = state.servers[0]?.id ?? null;
   const heap = new HeapLog();
   const samples: SoakSample[] = [];
+  let first: { mappings: Mappings; reclaim: Reclaim } | null = null;
   const take = async (minute: number) => {
+    if (minute === from)
+      first = {
+        mappings: await snapshot(await processTree(run.child.pid!)),
+        reclaim: await reclaim(),
+      };
     const { ticks: _, processes, ...memory } = await sample(run.child.pid!);
     heap.read(run.lines());
     samples.push({
@@ -114,7 +147,7 @@ export async function soak(
     });
     const last = samples[samples.length - 1];
     log(
-      `  soak minute ${minute}: ${(last.pssKiB / 1024).toFixed(1)} MiB PSS (${(last.privateDirtyKiB / 1024).toFixed(1)} MiB private dirty, ${(last.pssShmemKiB / 1024).toFixed(1)} MiB shared memory), JS heap ${last.heapKiB === null ? "unknown" : `${(last.heapKiB / 1024).toFixed(1)} MiB`}`,
+      `  soak minute ${minute}: ${(last.pssKiB / 1024).toFixed(1)} MiB PSS (${(last.privateDirtyKiB / 1024).toFixed(1)} MiB private dirty, ${(last.pssShmemKiB / 1024).toFixed(1)} MiB shared memory, ${(last.rssFileKiB / 1024).toFixed(1)} MiB of mapped files resident), JS heap ${last.heapKiB === null ? "unknown" : `${(last.heapKiB / 1024).toFixed(1)} MiB`}`,
     );
   };
   await take(0);
@@ -129,5 +162,16 @@ export async function soak(
     }
     await take(minute);
   }
-  return samples;
+  const last = await snapshot(await processTree(run.child.pid!));
+  const end = await reclaim();
+  const start = first ?? { mappings: last, reclaim: end };
+  return {
+    samples,
+    mappings: {
+      from: Math.min(from, minutes),
+      to: minutes,
+      changes: compare(start.mappings, last),
+    },
+    reclaim: { before: start.reclaim, after: end },
+  };
 }

@@ -31,6 +31,9 @@
 #include "platform/token_protector.hpp"
 #include "platform/ui_loop.hpp"
 #include "platform/window.hpp"
+#ifndef _WIN32
+#include "platform/linux/gl_probe.hpp"
+#endif
 
 namespace tarnwick {
 
@@ -106,6 +109,11 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
     return 0;
   }
   const TestSwitches switches = test_switches(args);
+#ifndef _WIN32
+  // Only the first window needs the answer: the probe runs beside everything until then. It
+  // forks, so it starts before any thread does.
+  platform::start_rendering_mode_probe();
+#endif
 
   // Everything the components share lives here, for the life of the process.
   std::unique_ptr<platform::Window> window;

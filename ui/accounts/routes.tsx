@@ -1,19 +1,7 @@
-import { SignedInCheck, type FeatureRoutes } from "@/core/shell";
+import type { FeatureRoutes } from "@/core/shell";
 import { AuthScreen } from "./auth/AuthScreen";
-import { LinkingScreen } from "./linking/LinkingScreen";
-import { SettingsPage } from "./settings/SettingsPage";
 
+/** The sign-in screen: the first screen, so it comes with the frame. */
 export const accountsRoutes: FeatureRoutes = {
-  open: [
-    { path: "/auth", element: <AuthScreen /> },
-    {
-      path: "/linking",
-      element: (
-        <SignedInCheck>
-          <LinkingScreen />
-        </SignedInCheck>
-      ),
-    },
-  ],
-  guarded: [{ path: "/settings", element: <SettingsPage /> }],
+  open: [{ path: "/auth", element: <AuthScreen /> }],
 };

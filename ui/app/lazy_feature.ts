@@ -1,4 +1,5 @@
 import type { RouteObject } from "react-router";
+import { loadNamespaces, type Namespace } from "@/core/i18n";
 import type { FeatureRoutes } from "@/core/shell";
 
 type Group = keyof FeatureRoutes;
@@ -7,25 +8,29 @@ export type FeaturePaths = Partial<Record<Group, string[]>>;
 export interface LazyFeature {
   /** The feature's routes, each loading the feature's chunk on its first visit. */
   routes: FeatureRoutes;
-  /** Loads the chunk now (once), so a later first visit does not wait for it. */
+  /** Loads the chunk and its catalogues now (once), so a later first visit does not wait. */
   load(): Promise<FeatureRoutes>;
 }
 
 /**
  * A feature kept out of the first screen's chunk: its paths are known up front, its views come
- * with its routes module. A path the module does not declare fails the visit with an error that
- * names it (and the routes test compares both lists).
+ * with its routes module and are drawn once its namespaces are in too. A path the module does not
+ * declare fails the visit with an error that names it (and the routes test compares both lists).
  */
 export function lazyFeature(
   paths: FeaturePaths,
+  namespaces: readonly Namespace[],
   importRoutes: () => Promise<FeatureRoutes>,
 ): LazyFeature {
   let loading: Promise<FeatureRoutes> | null = null;
   const load = () =>
-    (loading ??= importRoutes().catch((error: unknown) => {
-      loading = null;
-      throw error;
-    }));
+    (loading ??= Promise.all([importRoutes(), loadNamespaces(namespaces)]).then(
+      ([routes]) => routes,
+      (error: unknown) => {
+        loading = null;
+        throw error;
+      },
+    ));
   const route = (group: Group, path: string): RouteObject => ({
     path,
     lazy: async () => {

@@ -17,9 +17,9 @@ import { appRoutes, lazyFeatures } from "./routes";
 
 /** Start-up, in this order. */
 async function start() {
-  initI18n();
-  // Building the updater members also starts the update schedule.
-  await installBridge({ updater: createUpdater });
+  // Building the updater members also starts the update schedule. An English start fetches its
+  // first-screen catalogue meanwhile; a French one has it bundled.
+  await Promise.all([initI18n(), installBridge({ updater: createUpdater })]);
   installInputLockdown();
   const queryClient = createQueryClient();
   const router = createShellRouter(appRoutes);

@@ -1,5 +1,6 @@
 import { describe, expect, test, vi } from "vitest";
 import type { RouteObject } from "react-router";
+import type { Namespace } from "@/core/i18n";
 import type { FeatureRoutes } from "@/core/shell";
 import { lazyFeature, prefetchAtIdle } from "./lazy_feature";
 import { lazyFeatures } from "./routes";
@@ -23,7 +24,7 @@ describe("features split into their own chunks", () => {
     const importRoutes = vi.fn(async (): Promise<FeatureRoutes> => ({
       guarded: [{ path: "/boutique", element: view }],
     }));
-    const feature = lazyFeature({ guarded: ["/boutique", "/typo"] }, importRoutes);
+    const feature = lazyFeature({ guarded: ["/boutique", "/typo"] }, ["boutique"], importRoutes);
     expect(importRoutes).not.toHaveBeenCalled();
     const [shop, typo] = feature.routes.guarded!;
     await expect((shop!.lazy as () => Promise<RouteObject>)()).resolves.toEqual({ element: view });
@@ -36,15 +37,20 @@ describe("features split into their own chunks", () => {
       .fn<() => Promise<FeatureRoutes>>()
       .mockRejectedValueOnce(new Error("gone"))
       .mockResolvedValue({});
-    const feature = lazyFeature({}, importRoutes);
+    const feature = lazyFeature({}, [], importRoutes);
     await expect(feature.load()).rejects.toThrow("gone");
     await expect(feature.load()).resolves.toEqual({});
+  });
+
+  test("a feature whose catalogue cannot be fetched is not drawn with bare keys", async () => {
+    const feature = lazyFeature({}, ["nowhere" as Namespace], async () => ({}));
+    await expect(feature.load()).rejects.toThrow("catalogues not loaded: nowhere");
   });
 
   test("the idle prefetch loads every feature, one after the other", async () => {
     const order: string[] = [];
     const features = ["play", "shop", "tickets"].map((name) =>
-      lazyFeature({}, async () => {
+      lazyFeature({}, [], async () => {
         order.push(name);
         return {};
       }),

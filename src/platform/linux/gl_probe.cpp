@@ -1,15 +1,24 @@
 // Asks EGL for a GLES context once at start and reads its renderer's name. The surfaceless
 // platform picks the same render node WebKit would without opening the X connection's
 // DRI path, which costs several times more here.
+// The probe runs in a child forked at start: it overlaps the toolkit's own start instead of
+// delaying the web view, everything the GL driver allocates goes back to the system when the
+// child ends, and a driver that crashes only ends the child.
 #include "platform/linux/gl_probe.hpp"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,7 +84,76 @@ std::string gl_renderer() {
   return renderer;
 }
 
+// A driver that never answers must not keep the window from opening.
+constexpr int kProbeAnswerMs = 5000;
+
+struct Probe {
+  pid_t child = -1;
+  int answer = -1;  // read end of the pipe the child writes the renderer's name to
+};
+Probe probe;
+
+const char* forced_mode() {
+  const char* forced = std::getenv("TARNWICK_COMPOSITING");
+  if (forced && (std::strcmp(forced, "on") == 0 || std::strcmp(forced, "off") == 0)) return forced;
+  return nullptr;
+}
+
+// The renderer's name as the child wrote it; empty when it ended without one.
+std::string probe_answer() {
+  std::string renderer;
+  char buffer[256];
+  for (;;) {
+    pollfd ready{probe.answer, POLLIN, 0};
+    const int polled = poll(&ready, 1, kProbeAnswerMs);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) {
+      kill(probe.child, SIGKILL);
+      renderer.clear();
+      break;
+    }
+    const ssize_t n = read(probe.answer, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    renderer.append(buffer, static_cast<size_t>(n));
+  }
+  close(probe.answer);
+  int status = 0;
+  while (waitpid(probe.child, &status, 0) < 0 && errno == EINTR) {}
+  probe = {};
+  // Only a child that ended normally finished its answer.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return renderer;
+}
+
 }  // namespace
+
+void start_rendering_mode_probe() {
+  if (probe.child > 0 || forced_mode()) return;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    const std::string renderer = gl_renderer();
+    const char* p = renderer.data();
+    size_t left = renderer.size();
+    while (left > 0) {
+      const ssize_t n = write(ends[1], p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) _exit(1);
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  if (child < 0) {
+    close(ends[0]);
+    return;
+  }
+  probe = {child, ends[0]};
+}
 
 bool is_software_renderer(const std::string& renderer) {
   std::string lower(renderer);
@@ -88,11 +166,10 @@ bool is_software_renderer(const std::string& renderer) {
 }
 
 RenderingMode choose_rendering_mode() {
-  if (const char* forced = std::getenv("TARNWICK_COMPOSITING")) {
-    if (std::strcmp(forced, "on") == 0) return {true, "TARNWICK_COMPOSITING=on"};
-    if (std::strcmp(forced, "off") == 0) return {false, "TARNWICK_COMPOSITING=off"};
-  }
-  const std::string renderer = gl_renderer();
+  if (const char* forced = forced_mode())
+    return {std::strcmp(forced, "on") == 0, std::string("TARNWICK_COMPOSITING=") + forced};
+  start_rendering_mode_probe();
+  const std::string renderer = probe.child > 0 ? probe_answer() : std::string();
   if (renderer.empty()) return {false, "no usable GL"};
   return {!is_software_renderer(renderer), renderer};
 }

@@ -12,7 +12,12 @@ struct RenderingMode {
       reason;  // "llvmpipe (LLVM 15.0.6, 256 bits)", "no usable GL", "TARNWICK_COMPOSITING=off"
 };
 
-// TARNWICK_COMPOSITING=on|off decides when set; otherwise the GL renderer's name does.
+// Starts finding out the GL renderer, beside whatever the caller does next. Call it before the
+// process has any other thread (it forks). Nothing to do when TARNWICK_COMPOSITING decides.
+void start_rendering_mode_probe();
+
+// TARNWICK_COMPOSITING=on|off decides when set; otherwise the GL renderer's name does (the
+// started probe's answer, waited for here; a probe of its own when none was started).
 RenderingMode choose_rendering_mode();
 
 // True for the renderer names of software rasterisers.

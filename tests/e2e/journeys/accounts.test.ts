@@ -140,6 +140,34 @@ describe("accounts journeys", { timeout: 300000 }, () => {
     await journey.signIn({ email, password: "dorian-neuf-2026" });
   });
 
+  it("starts in the language chosen last time, the sign-in in it from the first paint", async () => {
+    await page.evaluate(() => window.localStorage.setItem("tarnwick.locale", "en"));
+    const fresh = await journey.context.newPage();
+    try {
+      // Everything the page ever shows, from before its first script runs.
+      await fresh.addInitScript(() => {
+        const seen = new Set<string>();
+        (window as unknown as { seenTexts: Set<string> }).seenTexts = seen;
+        new MutationObserver(() => {
+          const text = document.body?.innerText;
+          if (text) seen.add(text);
+        }).observe(document, { childList: true, subtree: true, characterData: true });
+      });
+      await fresh.goto(`${journey.uiOrigin}/index.html`);
+      await fresh.getByRole("heading", { name: "Sign in" }).waitFor();
+      await fresh.getByLabel("Email address").waitFor();
+      const seen = await fresh.evaluate(() => [
+        ...(window as unknown as { seenTexts: Set<string> }).seenTexts,
+      ]);
+      const shown = seen.join("\n");
+      assert.doesNotMatch(shown, /Se connecter|Mot de passe/);
+      assert.doesNotMatch(shown, /login\.title|fields\.email/);
+      assert.equal(await fresh.evaluate(() => document.documentElement.lang), "en");
+    } finally {
+      await fresh.close();
+    }
+  });
+
   it("switches the settings to English and back, shows the sanctions, and signs out", async () => {
     await journey.signIn({ email: "brennan@tarnwick.test", password: "brennan-dev-2026" });
     await page.getByRole("button", { name: "Paramètres" }).click();

@@ -7,13 +7,13 @@ import { http, HttpResponse } from "msw";
 import { renderScreen, resetInterface, signIn } from "@/core/testing/render";
 import { UNLINKED, userRecord } from "@/core/testing/fixtures";
 import { useSession } from "@/core/session";
-import { accountsRoutes } from "../routes";
+import { signedInAccountsRoutes } from "../signed_in_routes";
 
 beforeEach(() => resetInterface());
 
 /** The screen as the route table holds it, with its session check. */
 function open() {
-  const linking = accountsRoutes.open!.filter((route) => route.path === "/linking");
+  const linking = signedInAccountsRoutes.open!.filter((route) => route.path === "/linking");
   return renderScreen({ path: "/linking", routes: linking });
 }
 

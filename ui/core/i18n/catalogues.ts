@@ -61,9 +61,8 @@ export function buildResources(files: Record<string, unknown>): Resources {
               : 1,
     );
 
+  // Only the namespaces found: i18next takes a namespace it holds, even empty, as loaded.
   const resources: Resources = {};
-  for (const lng of LANGUAGES)
-    resources[lng] = Object.fromEntries(NAMESPACES.map((ns) => [ns, {}]));
   for (const { lng, ns, content } of entries) {
     const byNs = (resources[lng] ??= {});
     byNs[ns] = deepMerge(byNs[ns] ?? {}, content as Tree);
@@ -71,9 +70,53 @@ export function buildResources(files: Record<string, unknown>): Resources {
   return resources;
 }
 
-/** Every catalogue file of the interface, bundled at build time. */
-export function bundledResources(): Resources {
+/** What the frame and the sign-in screen draw: the only texts in the first screen's chunk. */
+export const FIRST_SCREEN_NAMESPACES = [
+  "common",
+  "layout",
+  "auth",
+  "app",
+] as const satisfies readonly Namespace[];
+
+/**
+ * The French texts of the first screen, bundled with it: French is the language of a first start,
+ * so it paints without waiting for a catalogue. Every other catalogue is a chunk of its own.
+ */
+export function firstScreenResources(): Resources {
   return buildResources(
-    import.meta.glob("../../locales/*/*.json", { eager: true, import: "default" }),
+    import.meta.glob(
+      [
+        "../../locales/fr/common.json",
+        "../../locales/fr/layout.json",
+        "../../locales/fr/auth.json",
+        "../../locales/fr/app*.json",
+      ],
+      { eager: true, import: "default" },
+    ),
   );
+}
+
+// Every catalogue but the bundled ones, each a chunk of its own.
+const catalogueFiles = import.meta.glob<Tree>(
+  [
+    "../../locales/*/*.json",
+    "!../../locales/fr/common.json",
+    "!../../locales/fr/layout.json",
+    "!../../locales/fr/auth.json",
+    "!../../locales/fr/app*.json",
+  ],
+  { import: "default" },
+);
+
+/** One namespace of one language, its fragments merged, fetched from its own chunk. */
+export async function loadCatalogue(lng: string, ns: string): Promise<Tree> {
+  const wanted = Object.entries(catalogueFiles).filter(([path]) => {
+    const [folder, file] = path.split("/").slice(-2);
+    return folder === lng && file!.split(".")[0] === ns;
+  });
+  if (wanted.length === 0) throw new Error(`no catalogue ${lng}/${ns}`);
+  const files = Object.fromEntries(
+    await Promise.all(wanted.map(async ([path, load]) => [path, await load()] as const)),
+  );
+  return buildResources(files)[lng]![ns]!;
 }

@@ -1,5 +1,13 @@
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
-import { buildResources, deepMerge, LANGUAGES, NAMESPACES } from "./catalogues";
+import {
+  buildResources,
+  deepMerge,
+  FIRST_SCREEN_NAMESPACES,
+  firstScreenResources,
+  LANGUAGES,
+  loadCatalogue,
+  NAMESPACES,
+} from "./catalogues";
 import {
   applyLanguage,
   currentLanguage,
@@ -109,6 +117,29 @@ describe("catalogues", () => {
   });
 });
 
+describe("catalogues split by language and namespace", () => {
+  it("bundles only the French texts of the first screen", () => {
+    const bundled = firstScreenResources();
+    expect(Object.keys(bundled)).toEqual(["fr"]);
+    expect(Object.keys(bundled.fr!).sort()).toEqual([...FIRST_SCREEN_NAMESPACES].sort());
+    expect(bundled.fr!.app).toEqual(buildResources(CATALOGUE_FILES).fr!.app);
+  });
+
+  it.each([
+    ["en", "app"],
+    ["en", "hub"],
+    ["fr", "boutique"],
+  ])("fetches %s/%s whole, fragments merged", async (lng, ns) => {
+    await expect(loadCatalogue(lng, ns)).resolves.toEqual(
+      buildResources(CATALOGUE_FILES)[lng]![ns],
+    );
+  });
+
+  it("names what it cannot find", async () => {
+    await expect(loadCatalogue("de", "hub")).rejects.toThrow("de/hub");
+  });
+});
+
 describe("language rules", () => {
   it("starts from the stored language, else French", () => {
     expect(startLanguage()).toBe("fr");
@@ -146,8 +177,7 @@ describe("bundled catalogues", () => {
   }
 
   it("give every key in both languages, and both plural forms of every counted text", async () => {
-    const { bundledResources } = await import("./catalogues");
-    const resources = bundledResources();
+    const resources = buildResources(CATALOGUE_FILES);
     const problems: string[] = [];
     for (const ns of NAMESPACES) {
       const fr = new Set(paths(resources.fr![ns]).filter(Boolean));

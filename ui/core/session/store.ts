@@ -1,3 +1,4 @@
+import { replaceEqualDeep } from "@tanstack/react-query";
 import { create } from "zustand";
 import { api, isApiError, setAuthToken } from "../api/client";
 import { apiBaseUrl } from "../api/config";
@@ -130,7 +131,10 @@ export const useSession = create<SessionStore>()((set, get) => ({
       const { data: user } = await api.get<UserRecord>("/auth/me");
       if (get().token !== asked) return;
       applyLanguage(user.locale ?? "fr");
-      set({ user });
+      // Most refreshes bring the same record: keeping the held object (and every unchanged part
+      // of it) spares each subscriber a render per tick.
+      const kept = replaceEqualDeep(get().user, user);
+      if (kept !== get().user) set({ user: kept });
     } catch (error) {
       if (isApiError(error) && error.status === 401 && get().token === asked) await get().logout();
     }

@@ -2,7 +2,7 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import { installApi } from "../bridge";
-import { i18n, initI18n } from "../i18n";
+import { i18n, initI18n, LANGUAGES, NAMESPACES } from "../i18n";
 import { createBrowserTransport } from "../bridge/browser_transport";
 import { server } from "./server";
 
@@ -18,8 +18,12 @@ afterAll(() => server.close());
 // Suites that run in the node environment (builds, file checks) have no page to prepare.
 const hasPage = typeof window !== "undefined";
 
-beforeAll(() => {
-  if (hasPage) initI18n("fr");
+// Every catalogue in both languages up front, so a view under test never waits for a chunk.
+beforeAll(async () => {
+  if (!hasPage) return;
+  await initI18n("fr");
+  await i18n.loadNamespaces([...NAMESPACES]);
+  await i18n.loadLanguages([...LANGUAGES]);
 });
 
 beforeEach(() => {

@@ -21,6 +21,8 @@ async function openHub(
   if (rulesRead) await window.api.store.set("rulesRead", true);
   const view = renderScreen({ path: "/hub", element: <HubPage /> });
   await screen.findByTestId("hub");
+  // The hero is drawn again for its project once the list arrives; a node held from before is gone.
+  await waitFor(() => expect(view.queryClient.isFetching()).toBe(0));
   return view;
 }
 
