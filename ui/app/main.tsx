@@ -1,6 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "@/core/theme";
+import { readPendingAtStart } from "@/accounts/auth/pending_verification";
 import { installBridge } from "@/core/bridge";
 import { initI18n } from "@/core/i18n";
 import { createUpdater } from "@/core/updater";
@@ -18,8 +19,12 @@ import { appRoutes, lazyFeatures } from "./routes";
 /** Start-up, in this order. */
 async function start() {
   // Building the updater members also starts the update schedule. An English start fetches its
-  // first-screen catalogue meanwhile; a French one has it bundled.
-  await Promise.all([initI18n(), installBridge({ updater: createUpdater })]);
+  // first-screen catalogue meanwhile (a French one has it bundled), and the sign-in screen's one
+  // host read is answered before its first frame rather than after it.
+  await Promise.all([
+    initI18n(),
+    installBridge({ updater: createUpdater }).then(readPendingAtStart),
+  ]);
   installInputLockdown();
   const queryClient = createQueryClient();
   const router = createShellRouter(appRoutes);

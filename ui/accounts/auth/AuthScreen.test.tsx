@@ -7,6 +7,7 @@ import { http, HttpResponse } from "msw";
 import { errorReply, renderScreen, resetInterface, signIn } from "@/core/testing/render";
 import { UNLINKED, userRecord } from "@/core/testing/fixtures";
 import { AuthScreen } from "./AuthScreen";
+import { pendingReadAtStart, readPendingAtStart } from "./pending_verification";
 
 const REGISTERED_AT = Date.UTC(2026, 2, 3, 14, 0, 0);
 const MINUTE = 60_000;
@@ -79,6 +80,24 @@ describe("opening the sign-in screens", () => {
     open();
     expect(await onView("Vérification email")).toBeInTheDocument();
     expect(screen.queryByTestId("landed")).toBeNull();
+  });
+
+  it.each([
+    // what the store holds at start, the view of the screen's first frame, whether it survives
+    [{ email: "neo@tarnwick.fr", expiresAt: Date.now() + 5 * MINUTE }, "Vérification email", true],
+    [{ expiresAt: Date.now() + MINUTE }, "Se connecter", false],
+    [undefined, "Se connecter", false],
+  ])("read during start-up, %j draws %s in the first frame", async (stored, title, kept) => {
+    if (stored) await window.api.store.set("pendingEmailVerification", stored);
+    await readPendingAtStart();
+    open();
+    // No wait: the view is there as soon as the screen is.
+    expect(screen.getByRole("heading", { name: title })).toBeInTheDocument();
+    await waitFor(() =>
+      expect("pendingEmailVerification" in window.__tarnwickStandIn!.settings()).toBe(kept),
+    );
+    // Taken by the first screen only: the next one reads the store itself.
+    expect(pendingReadAtStart()).toBeNull();
   });
 
   it("deletes an incomplete record", async () => {

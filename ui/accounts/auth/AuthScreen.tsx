@@ -2,7 +2,12 @@ import { useEffect, useRef, useState, type ComponentType } from "react";
 import { useNavigate } from "react-router";
 import { useSession } from "@/core/session";
 import { PictureScreen } from "../screen/PictureScreen";
-import { judgePending, PENDING_VERIFICATION_KEY } from "./pending_verification";
+import {
+  forgetPendingReadAtStart,
+  judgePending,
+  PENDING_VERIFICATION_KEY,
+  pendingReadAtStart,
+} from "./pending_verification";
 import { ForgotOtpView } from "./views/ForgotOtpView";
 import { ForgotPasswordView } from "./views/ForgotPasswordView";
 import { ForgotView } from "./views/ForgotView";
@@ -29,10 +34,14 @@ export function AuthScreen() {
   const navigate = useNavigate();
   const isInitialized = useSession((state) => state.isInitialized);
   const isAuthenticated = useSession((state) => state.isAuthenticated);
-  const [view, setView] = useState<AuthView>("login");
-  const [carried, setCarried] = useState<Carried>({});
+  // Read during start-up for the first screen of a run; later screens read it themselves.
+  const [atStart] = useState(pendingReadAtStart);
+  const [view, setView] = useState<AuthView>(atStart?.kind === "open" ? "verify-email" : "login");
+  const [carried, setCarried] = useState<Carried>(
+    atStart?.kind === "open" ? { email: atStart.email } : {},
+  );
   const [leaving, setLeaving] = useState(false);
-  const [ready, setReady] = useState(false);
+  const [ready, setReady] = useState(atStart !== null);
   const [held, setHeld] = useState(false);
   const fade = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -41,12 +50,12 @@ export function AuthScreen() {
     let open = true;
     (async () => {
       try {
-        const judged = judgePending(
-          await window.api.store.get<unknown>(PENDING_VERIFICATION_KEY),
-          Date.now(),
-        );
+        const judged =
+          atStart ??
+          judgePending(await window.api.store.get<unknown>(PENDING_VERIFICATION_KEY), Date.now());
+        forgetPendingReadAtStart();
         if (!open) return;
-        if (judged.kind === "open") {
+        if (judged.kind === "open" && !atStart) {
           setCarried({ email: judged.email });
           setView("verify-email");
         } else if (judged.kind === "stale") {
@@ -60,7 +69,7 @@ export function AuthScreen() {
     return () => {
       open = false;
     };
-  }, []);
+  }, [atStart]);
 
   useEffect(() => () => void (fade.current && clearTimeout(fade.current)), []);
 

@@ -36,3 +36,30 @@ export function judgePending(stored: unknown, now: number): StoredPending {
   }
   return { kind: "stale" };
 }
+
+let readAtStart: StoredPending | null = null;
+
+/**
+ * Reads the record once during start-up, beside the other start-up work, so the sign-in screen's
+ * first frame already holds the right view instead of waiting a host round trip after it.
+ */
+export async function readPendingAtStart(): Promise<void> {
+  try {
+    readAtStart = judgePending(
+      await window.api.store.get<unknown>(PENDING_VERIFICATION_KEY),
+      Date.now(),
+    );
+  } catch {
+    // The screen asks again itself, and reports what fails then.
+    readAtStart = null;
+  }
+}
+
+/** What the start-up read, until the first sign-in screen has taken it. */
+export function pendingReadAtStart(): StoredPending | null {
+  return readAtStart;
+}
+
+export function forgetPendingReadAtStart(): void {
+  readAtStart = null;
+}

@@ -1,10 +1,13 @@
+import { http, HttpResponse } from "msw";
 import { Profiler } from "react";
 import { screen, waitFor } from "@testing-library/react";
 import { beforeEach, expect, test } from "vitest";
 import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
 import { userRecord } from "@/core/testing/fixtures";
+import { API, server } from "@/core/testing/server";
 import { renderScreen } from "@/core/testing/render";
 import { useSession } from "@/core/session";
+import { SignedInLayout } from "@/core/sidebar";
 import { project, resetStores, serveWorld, type World } from "../testing/world";
 import { HubPage } from "./HubPage";
 
@@ -14,12 +17,25 @@ let commits = 0;
 async function restingHub(world: World) {
   resetStores(world.user);
   serveWorld(world);
+  server.use(
+    http.get(`${API}/notifications`, () =>
+      HttpResponse.json({
+        unread: 1,
+        items: [
+          { id: "n1", title: "Bienvenue", message: "Salut", createdAt: "2026-05-01T12:00:00Z" },
+        ],
+      }),
+    ),
+    http.get(`${API}/shop/me`, () => HttpResponse.json({ creditBalance: 1200 })),
+  );
   await window.api.store.set("gamePath", FAKE_GAME_FOLDER);
   const view = renderScreen({
     path: "/hub",
     element: (
-      <Profiler id="hub" onRender={() => void commits++}>
-        <HubPage />
+      <Profiler id="signed-in" onRender={() => void commits++}>
+        <SignedInLayout>
+          <HubPage />
+        </SignedInLayout>
       </Profiler>
     ),
   });

@@ -4,6 +4,7 @@ import path from "node:path";
 import { promisify } from "node:util";
 import { outputDir } from "../../harness/paths.ts";
 import { waitUntil } from "../../harness/ports.ts";
+import { screenAtRest } from "../../harness/settled.ts";
 import type { Browser } from "./world.ts";
 
 const run = promisify(execFile);
@@ -36,6 +37,19 @@ export function hasText(selector: string, text: string): string {
 export const introGone = `!!document.querySelector("[data-testid=app-frame]") && !document.querySelector("[data-testid=intro]")`;
 export const signInShown = `${introGone} && ${hasText("h1, h2", "Se connecter")}`;
 
+/** The launcher window as the X server shows it, into `file`. */
+export async function grabWindow(browser: Browser, file: string): Promise<void> {
+  const { x, y, width, height } = await browser.getWindowRect();
+  await run("import", [
+    "-window",
+    "root",
+    "-crop",
+    `${width}x${height}+${x}+${y}`,
+    "+repage",
+    file,
+  ]);
+}
+
 /**
  * Waits for the screen to come to rest (page transition and one-off animations done), then takes
  * its picture; `moving` takes it as it is (the intro clip never rests).
@@ -47,13 +61,7 @@ export async function shot(
   moving = false,
 ): Promise<void> {
   await mkdir(shotsDir, { recursive: true });
-  if (!moving)
-    await until(
-      browser,
-      `${name} at rest`,
-      `Array.from(document.querySelectorAll("[data-testid=page-transition]")).every((s) => s.dataset.phase === "idle") &&
-     document.getAnimations().filter((a) => a.playState === "running" && a.effect && a.effect.getTiming().iterations !== Infinity).length === 0`,
-    );
+  if (!moving) await until(browser, `${name} at rest`, `(${screenAtRest})()`);
   // A view that has just changed may not be composited yet; two frames later it is on screen.
   await browser.execute(
     () =>
@@ -67,15 +75,7 @@ export async function shot(
   if (!composited) {
     // Drawn without compositing, the signed-in layout never answers the web view's own snapshot
     // (WebDriver's screenshot hangs); the window is then on the X screen as it is, so take it there.
-    const { x, y, width, height } = await browser.getWindowRect();
-    await run("import", [
-      "-window",
-      "root",
-      "-crop",
-      `${width}x${height}+${x}+${y}`,
-      "+repage",
-      file,
-    ]);
+    await grabWindow(browser, file);
   } else {
     await writeFile(file, Buffer.from(await browser.takeScreenshot(), "base64"));
   }

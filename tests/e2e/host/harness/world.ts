@@ -75,12 +75,56 @@ export interface World {
   close(): Promise<void>;
 }
 
-export function portAnswers(port: number): Promise<boolean> {
+function portAnswers(port: number): Promise<boolean> {
   return new Promise((resolve) => {
     const socket = createConnection({ host: "127.0.0.1", port });
     socket.once("connect", () => (socket.destroy(), resolve(true)));
     socket.once("error", () => resolve(false));
   });
+}
+
+export interface Driver {
+  port: number;
+  /** Its process id: the launchers it starts are its children. */
+  pid: number | undefined;
+  /** Ends it and waits for its exit. */
+  stop(): Promise<void>;
+}
+
+/** A WebKitWebDriver on a free port, with `args` after the port, once it answers there. */
+export async function startDriver(env: NodeJS.ProcessEnv, args: string[] = []): Promise<Driver> {
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, ...args], { env, stdio: "ignore" });
+  let exited = false;
+  const gone = new Promise<void>((resolve) =>
+    driver.once("exit", () => {
+      exited = true;
+      resolve();
+    }),
+  );
+  const stop = async () => {
+    if (exited) return;
+    driver.kill("SIGTERM");
+    await gone;
+  };
+  try {
+    await waitUntil("WebKitWebDriver", async () => {
+      if (exited)
+        throw new Error("WebKitWebDriver ended at start (is webkit2gtk-driver installed?)");
+      return portAnswers(port);
+    });
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+  return { port, pid: driver.pid, stop };
+}
+
+/** Waits until the launcher `session` drives shows the interface's frame. */
+async function frameShown(session: Browser): Promise<void> {
+  await waitUntil("the interface's frame", async () =>
+    Boolean(await session.execute(() => !!document.querySelector("[data-testid=app-frame]"))),
+  );
 }
 
 /** The stand-in API on the dev build's port, with the queue left to the control surface. */
@@ -246,24 +290,8 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
     if (options.game) gameFolder = await installGame(home);
     const api = await startApi(home);
     cleanups.push(() => api.stop());
-    const driverPort = await freePort();
-    const driver: ChildProcess = spawn("WebKitWebDriver", [`--port=${driverPort}`], {
-      env,
-      stdio: "ignore",
-    });
-    let driverExited = false;
-    driver.once("exit", () => (driverExited = true));
-    cleanups.push(async () => {
-      if (driverExited) return;
-      const gone = new Promise<void>((resolve) => driver.once("exit", () => resolve()));
-      driver.kill("SIGTERM");
-      await gone;
-    });
-    await waitUntil("WebKitWebDriver", async () => {
-      if (driverExited)
-        throw new Error("WebKitWebDriver ended at start (is webkit2gtk-driver installed?)");
-      return portAnswers(driverPort);
-    });
+    const driver = await startDriver(env);
+    cleanups.push(driver.stop);
 
     let session: Browser | undefined;
     // Set once the launcher restarted into a new image: the driver that started it no longer
@@ -294,28 +322,15 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
       if (!inspector) throw new Error("the launcher has no inspector address to attach to");
       session = undefined;
       reattached = true;
-      const port = await freePort();
-      const attached: ChildProcess = spawn(
-        "WebKitWebDriver",
-        [`--port=${port}`, `--target=${inspector}`],
-        { env, stdio: "ignore" },
-      );
-      let attachedExited = false;
-      attached.once("exit", () => (attachedExited = true));
-      cleanups.push(async () => {
-        if (attachedExited) return;
-        const gone = new Promise<void>((resolve) => attached.once("exit", () => resolve()));
-        attached.kill("SIGTERM");
-        await gone;
-      });
-      await waitUntil("the attached WebKitWebDriver", () => portAnswers(port));
+      const attached = await startDriver(env, [`--target=${inspector}`]);
+      cleanups.push(attached.stop);
       // The new image starts its inspector afresh; ask until it answers.
       await waitUntil(
         "a session on the restarted launcher",
         async () => {
           session = await remote({
             hostname: "127.0.0.1",
-            port,
+            port: attached.port,
             path: "/",
             logLevel: "silent",
             connectionRetryCount: 0,
@@ -325,9 +340,7 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
         },
         200,
       );
-      await waitUntil("the interface's frame", async () =>
-        Boolean(await session!.execute(() => !!document.querySelector("[data-testid=app-frame]"))),
-      );
+      await frameShown(session!);
       return session!;
     };
 
@@ -350,7 +363,7 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
         await quit();
         session = await remote({
           hostname: "127.0.0.1",
-          port: driverPort,
+          port: driver.port,
           path: "/",
           logLevel: "error",
           connectionRetryCount: 0,
@@ -361,11 +374,7 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
             },
           } as WebdriverIO.Capabilities,
         });
-        await waitUntil("the interface's frame", async () =>
-          Boolean(
-            await session!.execute(() => !!document.querySelector("[data-testid=app-frame]")),
-          ),
-        );
+        await frameShown(session);
         return session;
       },
       reattach,

@@ -1,9 +1,17 @@
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { hasText, introGone, press, shot, shotsDir, signIn, until } from "../harness/page.ts";
+import {
+  grabWindow,
+  hasText,
+  introGone,
+  press,
+  shot,
+  shotsDir,
+  signIn,
+  until,
+} from "../harness/page.ts";
 import { ALINE, startWorld, type Browser, type World } from "../harness/world.ts";
 
 // The frame, the sidebar and the Update overlay in the real launcher window under Xvfb.
@@ -15,27 +23,7 @@ const SELENE = { email: "selene@tarnwick.test", password: "selene-dev-2026" };
  */
 async function screenGrab(browser: Browser, name: string) {
   await mkdir(shotsDir, { recursive: true });
-  const { x, y, width, height } = await browser.getWindowRect();
-  await new Promise<void>((resolve, reject) => {
-    const grab = spawn(
-      "import",
-      [
-        "-window",
-        "root",
-        "-crop",
-        `${width}x${height}+${x}+${y}`,
-        "+repage",
-        path.join(shotsDir, `${name}.png`),
-      ],
-      {
-        stdio: "ignore",
-      },
-    );
-    grab.once("error", reject);
-    grab.once("exit", (code) =>
-      code === 0 ? resolve() : reject(new Error(`import exited with ${code}`)),
-    );
-  });
+  await grabWindow(browser, path.join(shotsDir, `${name}.png`));
 }
 
 describe("the frame in the real launcher window", { timeout: 300000 }, () => {

@@ -6,8 +6,8 @@ import { after, before, describe, it } from "node:test";
 import { promisify } from "node:util";
 import { remote } from "webdriverio";
 import { repoRoot } from "../../harness/paths.ts";
-import { freePort, waitUntil } from "../../harness/ports.ts";
-import { portAnswers, startWorld, type World } from "../harness/world.ts";
+import { waitUntil } from "../../harness/ports.ts";
+import { startDriver, startWorld, type World } from "../harness/world.ts";
 
 const run = promisify(execFile);
 
@@ -50,17 +50,12 @@ describe("a release build knows no test machinery", { timeout: 180000 }, () => {
     const devSession = Date.now() - devStarted;
     await world.quit();
 
-    const port = await freePort();
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
-      env: world.env,
-      stdio: "ignore",
-    });
-    ended.push(() => driver.kill("SIGTERM"));
-    await waitUntil("WebKitWebDriver", () => portAnswers(port));
+    const driver = await startDriver(world.env);
+    ended.push(() => void driver.stop());
     const outcome: { session: "pending" | "created" | "refused" } = { session: "pending" };
     remote({
       hostname: "127.0.0.1",
-      port,
+      port: driver.port,
       path: "/",
       logLevel: "silent",
       connectionRetryCount: 0,
