@@ -23,6 +23,7 @@ export function PictureScreen({ className, panelClassName, children }: PictureSc
             className={styles.picture}
             src={background}
             alt=""
+            decoding="async"
             onError={() => setPictureFailed(true)}
           />
         )}
