@@ -741,22 +741,22 @@ async function measureWalk(env: Env) {
     const grown = heldKiB(after.after) - heldKiB(fresh.after);
     const ratio = (fresh.after.pssKiB + grown) / fresh.after.pssKiB;
     rows.push({
-      figure: `memory on the hub ${WINDOW_S} s after walking every screen once (PSS, all processes, mapped files by their resident pages)`,
-      ours: mib(fresh.after.pssKiB + grown),
-      floor: `fresh ${mib(fresh.after.pssKiB)}`,
-      ratio: `${ratio.toFixed(2)}× fresh`,
-      budget: "≤ 1.25× fresh on the hub",
-      pass: ratio <= 1.25,
-      note: `under WebDriver (both figures include the driver); visited ${walked.visited.join(", ")}; the fresh PSS plus the growth of the anonymous and shared-memory PSS and of the mapped files' resident pages (RssFile of every process, at full size: ${mib(fresh.after.rssFileKiB)} → ${mib(after.after.rssFileKiB)}); the PSS as sampled is the next row`,
-    });
-    rows.push({
-      figure: `diagnosis: memory on the hub ${WINDOW_S} s after the walk, PSS as sampled`,
+      figure: `memory on the hub ${WINDOW_S} s after walking every screen once (PSS, all processes)`,
       ours: mib(after.after.pssKiB),
       floor: `fresh ${mib(fresh.after.pssKiB)}`,
       ratio: `${sampled.toFixed(2)}× fresh`,
-      budget: "(beside the budget's row: other programs move its mapped-file share)",
+      budget: "≤ 1.25× fresh on the hub",
+      pass: sampled <= 1.25,
+      note: `under WebDriver (both figures include the driver); visited ${walked.visited.join(", ")}; ${mib(peak.pssKiB)} on arriving back; the web process ${mib(web(fresh.after))} fresh, ${mib(web(after.after))} after; private dirty ${mib(fresh.after.privateDirtyKiB)} → ${mib(after.after.privateDirtyKiB)} (${(after.after.privateDirtyKiB / fresh.after.privateDirtyKiB).toFixed(2)}×); mapped files (smaps by path, the pages the processes wrote left out) PSS ${mib(files.before.pssKiB - files.before.anonymousKiB)} → ${mib(files.after.pssKiB - files.after.anonymousKiB)}, Rss ${mib(files.before.rssKiB - files.before.anonymousKiB)} → ${mib(files.after.rssKiB - files.after.anonymousKiB)}; the page's live JS heap after its last full collection ${heapText(freshHeap)} → ${heapText(afterHeap)}`,
+    });
+    rows.push({
+      figure: `diagnosis: memory on the hub after the walk, mapped files by their resident pages`,
+      ours: mib(fresh.after.pssKiB + grown),
+      floor: `fresh ${mib(fresh.after.pssKiB)}`,
+      ratio: `${ratio.toFixed(2)}× fresh`,
+      budget: "(beside the PSS row, not in its place)",
       pass: null,
-      note: `${mib(peak.pssKiB)} on arriving back; the web process ${mib(web(fresh.after))} fresh, ${mib(web(after.after))} after; private dirty ${mib(fresh.after.privateDirtyKiB)} → ${mib(after.after.privateDirtyKiB)} (${(after.after.privateDirtyKiB / fresh.after.privateDirtyKiB).toFixed(2)}×); mapped files (smaps by path, the pages the processes wrote left out) PSS ${mib(files.before.pssKiB - files.before.anonymousKiB)} → ${mib(files.after.pssKiB - files.after.anonymousKiB)}, Rss ${mib(files.before.rssKiB - files.before.anonymousKiB)} → ${mib(files.after.rssKiB - files.after.anonymousKiB)}; the page's live JS heap after its last full collection ${heapText(freshHeap)} → ${heapText(afterHeap)}`,
+      note: `the fresh PSS plus the growth of the anonymous and shared-memory PSS and of the mapped files' resident pages (RssFile of every process, at full size: ${mib(fresh.after.rssFileKiB)} → ${mib(after.after.rssFileKiB)}): a file page the launcher maps more counts whole, a share other programs on the machine take or give up does not`,
     });
     await measureStoppedPage(session, hz);
   } finally {
@@ -842,20 +842,20 @@ async function measureSoak(env: Env) {
     const heapGrowth = heaps.length >= 2 ? (heapLast - heapFirst) / 1024 : NaN;
     const events = `an event every 10 s (notification, ticket reply, credits, server and queue move, in turn); medians of minutes 1–${span} and of the last ${span} (minute 0, before the first event, left out)`;
     rows.push({
-      figure: `soak: PSS growth over ${SOAK_MINUTES} min on the hub with live events, mapped files by their resident pages`,
-      ours: `${(ownGrowth * 100).toFixed(1)} %`,
-      floor: `${mib(first)} → ${mib(first + ownLast - ownFirst)}`,
-      budget: "≤ 5 % (over 30 min)",
-      pass: ownGrowth <= 0.05,
-      note: `${events}; the growth of the anonymous and shared-memory PSS plus that of the mapped files' resident pages (RssFile of every process, at full size: ${change("rssFileKiB").text}), against the PSS of the first minutes; the PSS as sampled, whose mapped-file share moves with the other programs on the machine, is the next row`,
-    });
-    rows.push({
-      figure: `diagnosis: soak, PSS growth over ${SOAK_MINUTES} min as sampled`,
+      figure: `soak: PSS growth over ${SOAK_MINUTES} min on the hub with live events`,
       ours: `${(growth * 100).toFixed(1)} %`,
       floor: `${mib(first)} → ${mib(last)}`,
-      budget: "(beside the budget's row: other programs move its mapped-file share)",
-      pass: null,
+      budget: "≤ 5 % (over 30 min)",
+      pass: growth <= 0.05,
       note: `${events}; PSS by minute: ${samples.map((x) => (x.pssKiB / 1024).toFixed(0)).join(", ")} MiB; PSS by what backs it: anonymous ${change("pssAnonKiB").text}, mapped files ${change("pssFileKiB").text}, shared memory ${change("pssShmemKiB").text}`,
+    });
+    rows.push({
+      figure: `diagnosis: soak, growth over ${SOAK_MINUTES} min with mapped files by their resident pages`,
+      ours: `${(ownGrowth * 100).toFixed(1)} %`,
+      floor: `${mib(first)} → ${mib(first + ownLast - ownFirst)}`,
+      budget: "(beside the PSS row, not in its place)",
+      pass: null,
+      note: `the growth of the anonymous and shared-memory PSS plus that of the mapped files' resident pages (RssFile of every process, at full size: ${change("rssFileKiB").text}), against the PSS of the first minutes: a file page the launcher maps more counts whole, a share other programs on the machine take or give up does not`,
     });
     rows.push({
       figure: `diagnosis: soak, growth of private dirty memory over ${SOAK_MINUTES} min`,
