@@ -37,14 +37,15 @@ constexpr const char* kChannelScript = R"js((() => {
 
 // The web process gives back its caches (decoded images, JIT code, a full collection) once it
 // holds more than a third of this limit, and more eagerly past half. Never killed for its size.
-// Each check reads and parses the web process's whole /proc/self/smaps, which is most of what an
-// idle launcher costs: WebKit's own period (30 s) is kept, not a shorter one.
+// Each check reads and parses the web process's whole /proc/self/smaps, which was most of what an
+// idle launcher cost at WebKit's 30 s: every 2 minutes the screens still give back what they held.
 WebKitMemoryPressureSettings* web_process_memory_settings() {
   WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(settings, 600);
   webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.33);
   webkit_memory_pressure_settings_set_strict_threshold(settings, 0.5);
   webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 120);
   return settings;
 }
 
