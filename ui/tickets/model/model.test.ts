@@ -97,6 +97,10 @@ describe("attachment paths", () => {
   it.each([
     ["/uploads/tickets/abc/shot 1.png", "/tickets/files/shot%201.png"],
     ["https://cdn.example.test/uploads/tickets/x.png?v=2", "/tickets/files/x.png"],
+    // A URL's path is already percent-encoded: its name is encoded once, not twice.
+    ["https://cdn.example.test/uploads/tickets/x%20y.png", "/tickets/files/x%20y.png"],
+    ["https://cdn.example.test/uploads/tickets/x y.png", "/tickets/files/x%20y.png"],
+    ["https://cdn.example.test/uploads/tickets/100%25.png", "/tickets/files/100%25.png"],
     ["/api/uploads/avatars/me.png", "/uploads/avatars/me.png"],
     ["/api/other/file.png", "/api/other/file.png"],
     ["/uploads/tickets/", "/uploads/tickets/"],
