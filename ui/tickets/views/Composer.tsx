@@ -93,8 +93,8 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function 
         <button
           type="button"
           className={clsx(styles.composerButton, styles.sendButton)}
-          aria-label={t("create.submit")}
-          title={t("create.submit")}
+          aria-label={t("detail.send")}
+          title={t("detail.send")}
           disabled={!canSend}
           onClick={onSend}
         >

@@ -100,12 +100,12 @@ describe("request bodies", () => {
     );
   });
 
-  it("a reply sends the trimmed content, internal false, then the files", () => {
-    const form = commentForm("", [png]);
+  it("a reply sends its content, internal false, then the files", () => {
+    const form = commentForm("Bonjour", [png]);
     expect(
       [...form.entries()].map(([key, value]) => [key, typeof value === "string" ? value : "file"]),
     ).toEqual([
-      ["content", ""],
+      ["content", "Bonjour"],
       ["internal", "false"],
       ["files", "file"],
     ]);
@@ -217,7 +217,7 @@ describe("ticket detail", () => {
       screen.getByTestId("reply-file-input"),
       new File([new Uint8Array([1])], "capture.png", { type: "image/png" }),
     );
-    await user.click(screen.getByRole("button", { name: "Envoyer le ticket" }));
+    await user.click(screen.getByRole("button", { name: "Envoyer le message" }));
     const [preview] = made;
     // The failed re-read is retried once; the send is over once both attempts have answered.
     await waitFor(() => expect(reads).toBe(3), { timeout: 4000 });
@@ -228,6 +228,27 @@ describe("ticket detail", () => {
     expect(released).not.toContain(preview);
     view.unmount();
     expect(released).toContain(preview);
+  });
+
+  it("the send button sends the reply's text without its outer blanks", async () => {
+    const user = userEvent.setup();
+    signIn(null);
+    serveTicket(() => baseTicket);
+    const sent: [string, FormDataEntryValue][][] = [];
+    server.use(
+      http.post(`${API}/tickets/${baseTicket.id}/comment`, async ({ request }) => {
+        sent.push([...(await request.formData()).entries()]);
+        return HttpResponse.json({});
+      }),
+    );
+    renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    await user.type(await screen.findByPlaceholderText(/Votre message/), "  Toujours bloqué\n ");
+    await user.click(screen.getByRole("button", { name: "Envoyer le message" }));
+    await waitFor(() => expect(sent).toHaveLength(1));
+    expect(sent[0]).toEqual([
+      ["content", "Toujours bloqué"],
+      ["internal", "false"],
+    ]);
   });
 
   it("Enter in an empty composer sends nothing; Shift+Enter breaks the line", async () => {
