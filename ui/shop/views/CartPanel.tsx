@@ -4,14 +4,9 @@ import { useTranslation } from "react-i18next";
 import type { ShopCart } from "@/core/api/records";
 import { formatMoney } from "@/core/i18n/format";
 import { Button } from "@/core/widgets";
-import { useClearCart, useRemoveCartItem, useUpdateCartItem } from "../api/cart_items";
-import {
-  cartQuantity,
-  decreaseLine,
-  increaseLine,
-  isGiftLine,
-  type LineChange,
-} from "../model/cart";
+import { useClearCart } from "../api/cart_items";
+import type { CartLines } from "../cart/use_cart_lines";
+import { cartQuantity, isGiftLine } from "../model/cart";
 import { COIN_SCALE } from "../model/coin_pile";
 import { paletteFor } from "../model/palette";
 import { productTier } from "../model/product_text";
@@ -21,23 +16,19 @@ import styles from "./shop.module.css";
 
 interface CartPanelProps {
   cart: ShopCart | undefined;
+  lines: CartLines;
   checkoutOpening: boolean;
   onCheckout(): void;
 }
 
-/** The server's cart as it stands: every change waits for the server's next overview. */
+/** The server's cart, with the quantities the player has asked for while they are being written. */
 export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function CartPanel(
-  { cart, checkoutOpening, onCheckout },
+  { cart, lines, checkoutOpening, onCheckout },
   ref,
 ) {
   const { t } = useTranslation("boutique");
-  const update = useUpdateCartItem();
-  const remove = useRemoveCartItem();
   const clear = useClearCart();
   const items = cart?.items ?? [];
-
-  const apply = (id: string, change: LineChange) =>
-    change.kind === "delete" ? remove.mutate(id) : update.mutate({ id, quantity: change.quantity });
 
   return (
     <div ref={ref} className={styles.cartPanel} role="region" aria-label={t("cart.title")}>
@@ -58,6 +49,8 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
               const tier = productTier(product, position);
               const palette = paletteFor(product, tier);
               const pack = product.type === "CREDIT_PACK";
+              const quantity = lines.quantity(item);
+              const removing = lines.removing(item);
               return (
                 <li key={item.id} className={styles.cartLine}>
                   <span
@@ -73,7 +66,7 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
                   <span className={styles.lineMain}>
                     <span className={styles.lineTitle}>
                       {pack ? (
-                        <Quillets amount={product.creditAmount * item.quantity} size={14} />
+                        <Quillets amount={product.creditAmount * quantity} size={14} />
                       ) : (
                         product.name
                       )}
@@ -94,16 +87,18 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
                       type="button"
                       aria-label={`${t("product.quantityLabel")} −`}
                       title={`${t("product.quantityLabel")} −`}
-                      onClick={() => apply(item.id, decreaseLine(item))}
+                      disabled={removing}
+                      onClick={() => lines.decrease(item)}
                     >
                       <Minus size={12} aria-hidden="true" />
                     </button>
-                    <span>{item.quantity}</span>
+                    <span>{quantity}</span>
                     <button
                       type="button"
                       aria-label={`${t("product.quantityLabel")} +`}
                       title={`${t("product.quantityLabel")} +`}
-                      onClick={() => apply(item.id, increaseLine(item))}
+                      disabled={removing}
+                      onClick={() => lines.increase(item)}
                     >
                       <Plus size={12} aria-hidden="true" />
                     </button>
@@ -113,7 +108,8 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
                     className={styles.lineRemove}
                     aria-label={t("tooltips.remove")}
                     title={t("tooltips.remove")}
-                    onClick={() => remove.mutate(item.id)}
+                    disabled={removing}
+                    onClick={() => lines.remove(item)}
                   >
                     <Trash2 size={14} aria-hidden="true" />
                   </button>
