@@ -335,6 +335,62 @@ describe("every cart press is safe to repeat", () => {
     expect(toastsShown()).toEqual([]);
   });
 
+  it('a checkout left with "Retour boutique" opens nothing, and Payer waits for its answer', async () => {
+    heldCart([{ id: "l1", quantity: 1 }]).release();
+    let orders = 0;
+    let answer!: () => void;
+    server.use(
+      http.post(`${API}/shop/checkout/session`, async () => {
+        orders += 1;
+        if (orders === 1) await new Promise<void>((resolve) => (answer = resolve));
+        return HttpResponse.json({ url: `https://pay.test/o${orders}`, orderId: `o${orders}` });
+      }),
+    );
+    const { user, panel } = await openCart();
+    // A press in the dialog counts as outside the panel: it may have closed.
+    const reopened = async () => {
+      const open = screen.queryByRole("region", { name: "Panier" });
+      if (open) return open;
+      await user.click(screen.getByRole("button", { name: /^Panier/ }));
+      return screen.getByRole("region", { name: "Panier" });
+    };
+    await user.dblClick(within(panel).getByRole("button", { name: "Payer" }));
+    await screen.findByText("Ouverture de la page de paiement...");
+    await user.click(screen.getByRole("button", { name: "Retour boutique" }));
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    // The first order is still being made: a second press would make a second one.
+    expect(within(await reopened()).getByRole("button", { name: /Ouverture/ })).toBeDisabled();
+    answer();
+    await waitFor(async () =>
+      expect(within(await reopened()).getByRole("button", { name: "Payer" })).toBeEnabled(),
+    );
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    expect(window.__tarnwickStandIn!.openedUrls()).toEqual([]);
+    expect(orders).toBe(1);
+
+    await user.click(within(await reopened()).getByRole("button", { name: "Payer" }));
+    await screen.findByText("En attente de confirmation.");
+    expect(window.__tarnwickStandIn!.openedUrls()).toEqual(["https://pay.test/o2"]);
+    expect(orders).toBe(2);
+  });
+
+  it('"Vider le panier" asks first; only the confirmation empties the server\'s cart', async () => {
+    const stand = heldCart([{ id: "l1", quantity: 2 }]);
+    stand.release();
+    const { user, panel } = await openCart();
+    await user.click(within(panel).getByRole("button", { name: "Vider le panier" }));
+    expect(stand.writes).toEqual([]);
+    expect(within(panel).getByText("Retirer tous les articles du panier ?")).toBeInTheDocument();
+    await user.click(within(panel).getByRole("button", { name: "Annuler" }));
+    expect(stand.writes).toEqual([]);
+    expect(within(panel).getAllByRole("listitem")).toHaveLength(1);
+
+    await user.click(within(panel).getByRole("button", { name: "Vider le panier" }));
+    await user.click(within(panel).getByRole("button", { name: "Confirmer" }));
+    await within(panel).findByText("Panier vide");
+    expect(stand.writes).toEqual(["cleared"]);
+  });
+
   it("a refused change says why, and the line shows the server's quantity again", async () => {
     const stand = heldCart([{ id: "l1", quantity: 3 }]);
     stand.release();
