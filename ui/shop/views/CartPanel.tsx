@@ -1,5 +1,5 @@
 import { Gift, Minus, Plus, ShoppingCart, Trash2, Zap } from "lucide-react";
-import { forwardRef } from "react";
+import { forwardRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { ShopCart } from "@/core/api/records";
 import { formatMoney } from "@/core/i18n/format";
@@ -28,6 +28,8 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
 ) {
   const { t } = useTranslation("boutique");
   const clear = useClearCart();
+  // The clear button sits under "Payer": one stray press must not empty the server's cart.
+  const [confirmingClear, setConfirmingClear] = useState(false);
   const items = cart?.items ?? [];
 
   return (
@@ -131,15 +133,35 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
             >
               {checkoutOpening ? t("cart.checkoutOpening") : t("cart.checkout")}
             </Button>
-            <Button
-              variant="ghost"
-              size="sm"
-              fullWidth
-              loading={clear.isPending}
-              onClick={() => clear.mutate(undefined)}
-            >
-              {t("cart.clear")}
-            </Button>
+            {confirmingClear ? (
+              <div className={styles.clearConfirm} role="group" aria-label={t("cart.clear")}>
+                <span>{t("cart.clearConfirm")}</span>
+                <Button variant="ghost" size="sm" onClick={() => setConfirmingClear(false)}>
+                  {t("common:actions.cancel")}
+                </Button>
+                <Button
+                  variant="danger"
+                  size="sm"
+                  onClick={() => {
+                    setConfirmingClear(false);
+                    clear.mutate(undefined);
+                  }}
+                >
+                  {t("common:actions.confirm")}
+                </Button>
+              </div>
+            ) : (
+              <Button
+                variant="ghost"
+                size="sm"
+                fullWidth
+                loading={clear.isPending}
+                disabled={clear.isPending}
+                onClick={() => setConfirmingClear(true)}
+              >
+                {t("cart.clear")}
+              </Button>
+            )}
           </footer>
         </>
       )}
