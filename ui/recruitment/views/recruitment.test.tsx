@@ -102,6 +102,25 @@ describe("recruitment stages", () => {
     expect(formAsked).toBe(false);
   });
 
+  it("with every track closed, a draft without one goes on to the general questions and says so", async () => {
+    renderPage(
+      () =>
+        HttpResponse.json([
+          { id: "c1", name: "Civil", icon: "C", color: "#336699", open: false },
+          { id: "c2", name: "Police", icon: "P", color: "#993366", open: false },
+        ]),
+      () => HttpResponse.json([motivation]),
+    );
+    expect(await screen.findByText("Motivation")).toBeInTheDocument();
+    expect(
+      screen.getByText(
+        "Aucun parcours n’est ouvert pour le moment : votre candidature porte sur les questions générales.",
+      ),
+    ).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Commencer" })).not.toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: /Changer de parcours/ })).not.toBeInTheDocument();
+  });
+
   it("shows the error state, not the form without a category, when the categories fail; the retry brings the step", async () => {
     const user = userEvent.setup();
     await window.api.store.set(draftKey("app-1"), storedDraft);
