@@ -6,6 +6,7 @@ import type { Transport } from "../bridge/types";
 import { createUpdateCycle, startUpdateSchedule } from "../updater";
 import { initI18n } from "../i18n";
 import { foundUpdate } from "../testing/fixtures";
+import { onBeforeWindowClose } from "../shell/before_window_close";
 import { useToastStore } from "../toasts";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
 import { initialUpdateOverlay, useUpdateOverlay } from "./update_overlay";
@@ -138,6 +139,28 @@ describe("frame", () => {
     expect(commands.indexOf("window_start_dragging")).toBeLessThan(
       commands.indexOf("window_minimize"),
     );
+  });
+});
+
+describe("closing the window", () => {
+  it("waits for the work that must reach the host first, and goes even if it never ends", async () => {
+    const user = userEvent.setup();
+    let finish!: () => void;
+    const off = onBeforeWindowClose(() => new Promise<void>((resolve) => (finish = resolve)));
+    render(<AppFrame skipIntro />);
+    const closes = () =>
+      window.__tarnwickStandIn!.calls().filter((call) => call.cmd === "window_close").length;
+    await user.click(await screen.findByRole("button", { name: "Fermer" }));
+    expect(closes()).toBe(0);
+    finish();
+    await vi.waitFor(() => expect(closes()).toBe(1));
+    off();
+
+    // A write the host never answers holds the close only a moment.
+    const offStuck = onBeforeWindowClose(() => new Promise<void>(() => {}));
+    await user.click(screen.getByRole("button", { name: "Fermer" }));
+    await vi.waitFor(() => expect(closes()).toBe(2), { timeout: 3000 });
+    offStuck();
   });
 });
 
