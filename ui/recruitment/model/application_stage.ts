@@ -88,6 +88,11 @@ export function activeApplication(
   revoked: boolean,
 ): ApplicationRecord | null {
   if (!latest || revoked) return null;
-  if (latest.status === "WITHDRAWN" || latest.status === "TRANSFERRED") return null;
+  if (hasEnded(latest)) return null;
   return latest;
+}
+
+/** Withdrawn, or moved elsewhere by the staff: the page ignores it and its draft is never read again. */
+export function hasEnded(application: ApplicationRecord): boolean {
+  return application.status === "WITHDRAWN" || application.status === "TRANSFERRED";
 }

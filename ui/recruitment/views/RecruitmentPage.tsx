@@ -9,6 +9,7 @@ import { useCreateApplication } from "../api/application_writes";
 import { useCategories } from "../api/categories";
 import { useMyApplications } from "../api/my_applications";
 import { useRecruitmentTypes } from "../api/types";
+import { useEndedDraftsCleanup } from "../hooks/use_ended_drafts_cleanup";
 import {
   activeApplication,
   applicationStage,
@@ -41,6 +42,7 @@ export function RecruitmentPage() {
 
   const types = useRecruitmentTypes(projectId);
   const applications = useMyApplications();
+  useEndedDraftsCleanup(applications.data);
   const type = whitelistType(types.data);
   const categories = useCategories(type?.id);
   const create = useCreateApplication();

@@ -149,6 +149,31 @@ describe("recruitment stages", () => {
   });
 });
 
+describe("drafts left behind", () => {
+  it.each(["WITHDRAWN", "TRANSFERRED"] as const)(
+    "the draft of a %s application leaves the settings file; the active one's stays",
+    async (status) => {
+      const ended = { ...draftApplication, id: "app-0", status, createdAt: "2026-11-01T10:00:00Z" };
+      await window.api.store.set(draftKey("app-0"), { ...storedDraft, applicationId: "app-0" });
+      await window.api.store.set(draftKey("app-1"), storedDraft);
+      renderPage(
+        () => HttpResponse.json([]),
+        () => HttpResponse.json([motivation]),
+      );
+      server.use(
+        http.get(`${API}/recruitment/applications/me`, () =>
+          HttpResponse.json([draftApplication, ended]),
+        ),
+      );
+      await screen.findByDisplayValue("Brouillon gardé");
+      await waitFor(async () =>
+        expect(await window.api.store.get(draftKey("app-0"))).toBeUndefined(),
+      );
+      expect(await window.api.store.get(draftKey("app-1"))).toEqual(storedDraft);
+    },
+  );
+});
+
 describe("the application form before it exists", () => {
   it("offers no Submit while the form loads", async () => {
     await window.api.store.set(draftKey("app-1"), storedDraft);
