@@ -70,15 +70,17 @@ describe("taking attachments", () => {
     expect(files.map((f) => f.name)).toEqual(["1.png", "2.png", "3.png", "4.png", "5.webp"]);
   });
 
-  it("the reply composer replaces its choice, keeping five, whatever the sizes", () => {
-    const picked = Array.from({ length: 7 }, (_, i) => file(`${i}.png`, "image/png", 500 * MIB));
-    expect(replaceReplyFiles(picked).map((f) => f.name)).toEqual([
-      "0.png",
-      "1.png",
-      "2.png",
-      "3.png",
-      "4.png",
-    ]);
+  it("the reply composer's pick keeps five, after the same checks as a new ticket's", () => {
+    const picked = [
+      file("big.png", "image/png", 10 * MIB + 1),
+      ...Array.from({ length: 6 }, (_, i) => file(`${i}.png`, "image/png")),
+    ];
+    const { files, error } = replaceReplyFiles(picked);
+    expect(files.map((f) => f.name)).toEqual(["0.png", "1.png", "2.png", "3.png", "4.png"]);
+    expect(error).toEqual({
+      key: "tickets:create.errors.fileTooLarge",
+      params: { maxMb: 10, name: "big.png" },
+    });
   });
 });
 
