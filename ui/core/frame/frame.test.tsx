@@ -38,8 +38,8 @@ function fakeUpdater() {
   return { members, listeners, emit };
 }
 
-beforeAll(() => {
-  initI18n("fr");
+beforeAll(async () => {
+  await initI18n("fr");
 });
 
 let play: ReturnType<typeof vi.spyOn>;
@@ -65,10 +65,14 @@ describe("intro video", () => {
 
   it("goes 12000 ms after the frame was first shown, whatever the clip does", () => {
     render(<AppFrame />);
-    act(() => vi.advanceTimersByTime(INTRO_CUTOFF_MS - 1));
+    act(() => {
+      vi.advanceTimersByTime(INTRO_CUTOFF_MS - 1);
+    });
     expect(intro()).toBeInTheDocument();
     expect(intro()).not.toHaveAttribute("data-fading");
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(intro()).toBeNull();
   });
 
@@ -85,12 +89,18 @@ describe("intro video", () => {
     },
   ])("fades out when $how and goes 700 ms later", ({ trigger }) => {
     render(<AppFrame />);
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => {
+      vi.advanceTimersByTime(1000);
+    });
     act(() => trigger());
     expect(intro()).toHaveAttribute("data-fading", "true");
-    act(() => vi.advanceTimersByTime(699));
+    act(() => {
+      vi.advanceTimersByTime(699);
+    });
     expect(intro()).toBeInTheDocument();
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(intro()).toBeNull();
   });
 
@@ -101,7 +111,9 @@ describe("intro video", () => {
     render(<AppFrame />);
     await act(async () => {});
     expect(intro()).toHaveAttribute("data-fading", "true");
-    act(() => vi.advanceTimersByTime(700));
+    act(() => {
+      vi.advanceTimersByTime(700);
+    });
     expect(intro()).toBeNull();
   });
 

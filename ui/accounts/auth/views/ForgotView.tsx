@@ -29,7 +29,11 @@ export function ForgotView({ go }: ViewProps) {
   };
 
   return (
-    <ViewForm title={t("forgot.title")} subtitle={t("forgot.subtitle")} onSubmit={submit}>
+    <ViewForm
+      title={t("forgot.title")}
+      subtitle={t("forgot.subtitle")}
+      onSubmit={(event) => void submit(event)}
+    >
       <div className={styles.fields}>
         <EmailField
           ref={emailInput}
