@@ -235,6 +235,44 @@ describe("shell sync", () => {
     ]);
   });
 
+  it.each([
+    ["sign-out", () => useSession.getState().logout()],
+    [
+      "a sign-in over the session",
+      () =>
+        useSession.setState({ user: userRecord({ id: "usr_b" }), token: "tok-b" }) as undefined,
+    ],
+    ["a new token for the session", () => useSession.setState({ token: "tok-2" }) as undefined],
+  ])("%s empties the whole Query cache and cancels its reads", async (_name, change) => {
+    const client = new QueryClient();
+    startWith("/auth", client);
+    act(() => signIn());
+    client.setQueryData(["shop-overview"], { balance: 1200 });
+    client.setQueryData(["account", "sanctions"], [{ reason: "A's ban" }]);
+    let aborted: AbortSignal | null = null;
+    void client.prefetchQuery({
+      queryKey: ["notifications"],
+      queryFn: ({ signal }) => {
+        aborted = signal;
+        return new Promise(() => {});
+      },
+    });
+    await act(async () => {
+      await change();
+    });
+    expect(client.getQueryCache().getAll()).toEqual([]);
+    expect((aborted as AbortSignal | null)?.aborted).toBe(true);
+  });
+
+  it("keeps the cache through a refresh of the same account and a first sign-in", async () => {
+    const client = new QueryClient();
+    startWith("/auth", client);
+    client.setQueryData(["site-state"], {});
+    act(() => signIn());
+    act(() => useSession.setState({ user: userRecord({ username: "renamed" }) }));
+    expect(client.getQueryData(["site-state"])).toEqual({});
+  });
+
   it("routes a payment success link after refreshing the user, keeping its query", async () => {
     const client = new QueryClient();
     const invalidate = vi.spyOn(client, "invalidateQueries");
