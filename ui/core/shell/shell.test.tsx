@@ -1,5 +1,5 @@
 import { QueryClient } from "@tanstack/react-query";
-import { act, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { RouterProvider, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -110,6 +110,74 @@ describe("route guard and staff check", () => {
     await screen.findByText("staff /staff");
     act(() => useSession.setState({ user: userRecord({ role: "PLAYER" }) }));
     await screen.findByText("hub /hub");
+  });
+});
+
+describe("a view that fails", () => {
+  // React draws a failed view once more before it gives up, so the fault holds until cleared.
+  let broken = false;
+  function Fragile() {
+    if (broken) throw new Error("the view broke");
+    return <Where name="fragile" />;
+  }
+  let chunkFailures = 0;
+  const failingChunk: FeatureRoutes = {
+    guarded: [
+      {
+        path: "/tickets",
+        lazy: async () => {
+          if (chunkFailures > 0) {
+            chunkFailures -= 1;
+            throw new TypeError("Failed to fetch dynamically imported module");
+          }
+          return { element: <Where name="tickets" /> };
+        },
+      },
+    ],
+  };
+
+  function mountFailing(path: string) {
+    const table = [
+      ...features,
+      { open: [{ path: "/open-fragile", element: <Fragile /> }] },
+      { guarded: [{ path: "/fragile", element: <Fragile /> }] },
+      failingChunk,
+    ];
+    const router = createShellRouter(buildRoutes(table, layoutSlots), [path]);
+    render(<RouterProvider router={router} />);
+    return router;
+  }
+
+  it.each([
+    ["a guarded view that throws", "/fragile", "fragile /fragile", () => (broken = true), true],
+    ["an open view that throws", "/open-fragile", "fragile /open-fragile", () => (broken = true), false],
+    ["a chunk that fails to load", "/tickets", "tickets /tickets", () => (chunkFailures = 1), true],
+  ])("%s keeps the frame, says so in French and logs it; Réessayer draws it again", async (
+    _name,
+    path,
+    shown,
+    breakIt,
+    inLayout,
+  ) => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    signIn(userRecord());
+    breakIt();
+    mountFailing(path);
+    const failure = await screen.findByTestId("view-error");
+    expect(screen.getByTestId("frame")).toContainElement(failure);
+    if (inLayout) expect(screen.getByTestId("layout")).toContainElement(failure);
+    expect(failure).toHaveTextContent("Cette page n'a pas pu s'afficher");
+    expect(
+      errors.mock.calls.some(
+        ([line, error]) =>
+          String(line).includes(path) && error instanceof Error && /broke|Failed/.test(error.message),
+      ),
+    ).toBe(true);
+    broken = false;
+    fireEvent.click(screen.getByRole("button", { name: "Réessayer" }));
+    expect(await screen.findByTestId("where")).toHaveTextContent(shown);
+    expect(screen.queryByTestId("view-error")).not.toBeInTheDocument();
+    errors.mockRestore();
   });
 });
 
