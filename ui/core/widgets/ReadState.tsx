@@ -14,11 +14,13 @@ export interface ReadResult<T> {
 
 export interface ReadStateProps<T> {
   read: ReadResult<T>;
-  /** Whether what the server answered has nothing to show. */
-  isEmpty(data: T): boolean;
+  /** Whether what the server answered has nothing to show; without it `children` draws every answer. */
+  isEmpty?(data: T): boolean;
   /** Shown only when the server answered, and answered nothing. */
-  empty: ReactNode;
+  empty?: ReactNode;
   children(data: T): ReactNode;
+  /** What stands in while the first answer is on its way; a spinner and "Chargement…" by default. */
+  loading?: ReactNode;
   /** What could not be read, when the generic line says too little. */
   failureTitle?: ReactNode;
   compact?: boolean;
@@ -33,11 +35,12 @@ export function ReadState<T>({
   isEmpty,
   empty,
   children,
+  loading,
   failureTitle,
   compact,
 }: ReadStateProps<T>) {
   const { t } = useTranslation("common");
-  if (read.data !== undefined) return <>{isEmpty(read.data) ? empty : children(read.data)}</>;
+  if (read.data !== undefined) return <>{isEmpty?.(read.data) ? empty : children(read.data)}</>;
   if (read.isError)
     return (
       <FailureNotice
@@ -47,11 +50,10 @@ export function ReadState<T>({
         onRetry={() => void read.refetch()}
       />
     );
+  if (loading) return <>{loading}</>;
   return (
-    <EmptyState
-      compact={compact}
-      icon={<Spinner size={22} />}
-      title={t("status.loading")}
-    />
+    <div aria-busy="true">
+      <EmptyState compact={compact} icon={<Spinner size={22} />} title={t("status.loading")} />
+    </div>
   );
 }
