@@ -37,7 +37,10 @@ describe("view error journey", { timeout: 180000 }, () => {
     await failure.getByText("Cette page n'a pas pu s'afficher").waitFor();
     assert.ok(await page.getByTestId("app-frame").isVisible());
     assert.ok(
-      await page.getByTestId("title-bar-buttons").getByRole("button", { name: "Fermer" }).isVisible(),
+      await page
+        .getByTestId("title-bar-buttons")
+        .getByRole("button", { name: "Fermer" })
+        .isVisible(),
     );
     assert.ok(await page.getByTestId("sidebar").isVisible());
     assert.ok(

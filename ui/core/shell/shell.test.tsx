@@ -150,35 +150,40 @@ describe("a view that fails", () => {
 
   it.each([
     ["a guarded view that throws", "/fragile", "fragile /fragile", () => (broken = true), true],
-    ["an open view that throws", "/open-fragile", "fragile /open-fragile", () => (broken = true), false],
+    [
+      "an open view that throws",
+      "/open-fragile",
+      "fragile /open-fragile",
+      () => (broken = true),
+      false,
+    ],
     ["a chunk that fails to load", "/tickets", "tickets /tickets", () => (chunkFailures = 1), true],
-  ])("%s keeps the frame, says so in French and logs it; Réessayer draws it again", async (
-    _name,
-    path,
-    shown,
-    breakIt,
-    inLayout,
-  ) => {
-    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-    signIn(userRecord());
-    breakIt();
-    mountFailing(path);
-    const failure = await screen.findByTestId("view-error");
-    expect(screen.getByTestId("frame")).toContainElement(failure);
-    if (inLayout) expect(screen.getByTestId("layout")).toContainElement(failure);
-    expect(failure).toHaveTextContent("Cette page n'a pas pu s'afficher");
-    expect(
-      errors.mock.calls.some(
-        ([line, error]) =>
-          String(line).includes(path) && error instanceof Error && /broke|Failed/.test(error.message),
-      ),
-    ).toBe(true);
-    broken = false;
-    fireEvent.click(screen.getByRole("button", { name: "Réessayer" }));
-    expect(await screen.findByTestId("where")).toHaveTextContent(shown);
-    expect(screen.queryByTestId("view-error")).not.toBeInTheDocument();
-    errors.mockRestore();
-  });
+  ])(
+    "%s keeps the frame, says so in French and logs it; Réessayer draws it again",
+    async (_name, path, shown, breakIt, inLayout) => {
+      const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+      signIn(userRecord());
+      breakIt();
+      mountFailing(path);
+      const failure = await screen.findByTestId("view-error");
+      expect(screen.getByTestId("frame")).toContainElement(failure);
+      if (inLayout) expect(screen.getByTestId("layout")).toContainElement(failure);
+      expect(failure).toHaveTextContent("Cette page n'a pas pu s'afficher");
+      expect(
+        errors.mock.calls.some(
+          ([line, error]) =>
+            String(line).includes(path) &&
+            error instanceof Error &&
+            /broke|Failed/.test(error.message),
+        ),
+      ).toBe(true);
+      broken = false;
+      fireEvent.click(screen.getByRole("button", { name: "Réessayer" }));
+      expect(await screen.findByTestId("where")).toHaveTextContent(shown);
+      expect(screen.queryByTestId("view-error")).not.toBeInTheDocument();
+      errors.mockRestore();
+    },
+  );
 });
 
 describe("shell sync", () => {
@@ -307,8 +312,7 @@ describe("shell sync", () => {
     ["sign-out", () => useSession.getState().logout()],
     [
       "a sign-in over the session",
-      () =>
-        useSession.setState({ user: userRecord({ id: "usr_b" }), token: "tok-b" }) as undefined,
+      () => useSession.setState({ user: userRecord({ id: "usr_b" }), token: "tok-b" }) as undefined,
     ],
     ["a new token for the session", () => useSession.setState({ token: "tok-2" }) as undefined],
   ])("%s empties the whole Query cache and cancels its reads", async (_name, change) => {

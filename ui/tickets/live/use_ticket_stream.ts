@@ -21,7 +21,9 @@ export function useTicketStream(projectId: string, id: string, token: string | n
       label: "Ticket stream",
       onEvent(event, data) {
         if (!isTicketEvent(event)) return;
-        queryClient.setQueryData<Ticket>(ticketKey, (ticket) => mergeTicketEvent(event, ticket, data));
+        queryClient.setQueryData<Ticket>(ticketKey, (ticket) =>
+          mergeTicketEvent(event, ticket, data),
+        );
         void queryClient.invalidateQueries({ queryKey: ticketKey });
         void queryClient.invalidateQueries({ queryKey: ticketsKeys.list(projectId) });
       },
