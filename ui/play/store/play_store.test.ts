@@ -15,6 +15,7 @@ import { errorMessage } from "@/core/api/error_message";
 import { useProjectSelection } from "@/core/project";
 import { SIGN_OUT_TASKS_MS, resetSession, useSession } from "@/core/session";
 import { userRecord } from "@/core/testing/fixtures";
+import { toast, useToastStore } from "@/core/toasts";
 import { usePlayStore } from "./play_store";
 
 const SERVER_ID = "srv-main";
@@ -635,7 +636,7 @@ describe("signing out", () => {
     usePlayStore.getState().endSession();
   });
 
-  it("gives the queue place back while the token is still sent, then forgets the account's play state", async () => {
+  it("gives the queue place back while the token is still sent, then forgets the account's play state, project choice and messages", async () => {
     serves(queue({ position: 3 }));
     server.use(
       http.delete(`${API}/queue/leave`, ({ request }) => {
@@ -646,11 +647,13 @@ describe("signing out", () => {
     useProjectSelection.getState().hydrate("prj_a");
     await usePlayStore.getState().launchGame(SERVER_ID);
     expect(usePlayStore.getState().queueState.inQueue).toBe(true);
+    toast.success("Crédits reçus", "300 Quillets");
 
     await useSession.getState().logout();
     expect(leaves).toEqual(["?serverId=srv-main Bearer tok en/+="]);
     expect(usePlayStore.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
     expect(useProjectSelection.getState().selectedProjectId).toBeNull();
+    expect(useToastStore.getState().toasts).toEqual([]);
   });
 
   it("sends nothing for a player who is not queued", async () => {
