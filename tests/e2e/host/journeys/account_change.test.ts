@@ -74,7 +74,12 @@ describe(
       );
       await world.api.control("/hold", { held: false });
       await until(browser, "Aline's notices", hasText("body", "Nouvelle réponse du staff"));
-      await until(browser, "Aline's balance", hasText("[data-testid=balance]", "1 250"));
+      // The balance groups its digits with a narrow no-break space.
+      await until(
+        browser,
+        "Aline's balance",
+        `(document.querySelector("[data-testid=balance]")?.textContent ?? "").replace(/\\s/g, "").includes("1250")`,
+      );
       const samples = (await browser.execute(STOP_SAMPLING)) as Array<{
         text: string;
         balance: string | null;
