@@ -32,7 +32,7 @@ export const useProjectSelection = create<ProjectSelection>()((set, get) => ({
     choicesOnTheirWay += 1;
     set({ selectedProjectId: projectId });
     // A lost PATCH is repaired by the published list: the server's choice returns on the next fetch.
-    setLauncherActive(projectId)
+    void setLauncherActive(projectId)
       .catch(() => {})
       .finally(() => {
         mark += 1;

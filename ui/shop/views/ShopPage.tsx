@@ -119,7 +119,7 @@ export function ShopPage() {
         {tab === "catalogue" && (
           <ReadState
             read={catalogRead}
-            isEmpty={() => packs.length === 0}
+            isEmpty={(answer) => !answer.creditPacks?.length}
             empty={
               <div className={styles.empty}>
                 <CoinIcon size={34} />
@@ -144,7 +144,7 @@ export function ShopPage() {
         {tab === "fastpass" && (
           <ReadState
             read={catalogRead}
-            isEmpty={() => passes.length === 0}
+            isEmpty={(answer) => !answer.fastPasses?.length}
             empty={
               <div className={styles.empty}>
                 <Zap size={32} aria-hidden="true" />
