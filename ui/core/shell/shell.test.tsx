@@ -319,6 +319,9 @@ describe("shell sync", () => {
     const client = new QueryClient();
     startWith("/auth", client);
     act(() => signIn());
+    // The sign-in's refresh stays unanswered: the single-flight trigger then starts no other, and
+    // nothing of this test reaches the next one's handlers late.
+    await vi.waitFor(() => expect(releaseMe).not.toBeNull());
     client.setQueryData(["shop-overview"], { balance: 1200 });
     client.setQueryData(["account", "sanctions"], [{ reason: "A's ban" }]);
     let aborted: AbortSignal | null = null;
@@ -341,6 +344,7 @@ describe("shell sync", () => {
     startWith("/auth", client);
     client.setQueryData(["site-state"], {});
     act(() => signIn());
+    await vi.waitFor(() => expect(releaseMe).not.toBeNull());
     act(() => useSession.setState({ user: userRecord({ username: "renamed" }) }));
     expect(client.getQueryData(["site-state"])).toEqual({});
   });
