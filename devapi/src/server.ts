@@ -142,6 +142,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     async (api) => {
       api.addHook("onRequest", async (req, reply) => {
         if (ctx.traffic.take(req, reply)) return reply;
+        await ctx.traffic.pass(req);
       });
       registerAuthRoutes(api, ctx);
       registerLinkingPages(api, ctx);
@@ -158,7 +159,10 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   registerDevRoutes(app, ctx);
 
   // Event streams never end on their own; they must be ended before fastify can finish closing.
-  app.addHook("preClose", async () => state.hub.closeAll());
+  app.addHook("preClose", async () => {
+    ctx.traffic.hold(false);
+    state.hub.closeAll();
+  });
 
   try {
     await app.listen({ host: HOST, port: options.port ?? DEFAULT_PORT });

@@ -63,6 +63,7 @@ export function HubPage() {
     user,
     siteState,
     gamePath: opening.gamePath,
+    gamePathUnreadable: opening.gamePathUnreadable,
     launcherVersion: opening.launcherVersion,
     serverStatus,
     downloadState,

@@ -8,7 +8,12 @@ import {
 } from "./attachment_path";
 import { replaceReplyFiles, takeFiles } from "./attachment_rules";
 import { fileSizeText } from "./file_size";
-import { mergeCommentEvent, mergeStatusEvent } from "./ticket_merge";
+import {
+  isTicketEvent,
+  mergeCommentEvent,
+  mergeStatusEvent,
+  mergeTicketEvent,
+} from "./ticket_merge";
 import {
   authorLabel,
   hasNewReply,
@@ -192,6 +197,43 @@ describe("merging live events", () => {
     const merged = mergeStatusEvent(ticket([], { updatedAt: "old" }), data);
     expect(merged?.status).toBe(status);
     expect(merged?.updatedAt).toBe(updatedAt);
+  });
+});
+
+describe("the live stream's unknown and malformed events", () => {
+  it.each(["toString", "constructor", "__proto__", "hasOwnProperty", "valueOf", "message"])(
+    "an event named %s is not one the view knows and changes nothing",
+    (name) => {
+      const cached = ticket([comment({ id: "c1" })]);
+      expect(isTicketEvent(name)).toBe(false);
+      expect(mergeTicketEvent(name, cached, { status: "CLOSED" })).toBe(cached);
+    },
+  );
+
+  it.each([
+    ["without an id", { id: undefined }],
+    ["with an empty id", { id: "" }],
+    ["with an id that is not text", { id: 7 }],
+    ["without its text", { content: undefined }],
+    ["without an author", { authorId: null }],
+    ["without its time", { createdAt: undefined }],
+    ["with files that are not paths", { files: [{ path: "x" }] }],
+  ])("a comment %s is ignored, and later comments still merge", (_name, broken) => {
+    const cached = ticket([comment({ id: "optimistic-1", authorId: "me", content: "hi" })]);
+    const afterBroken = mergeTicketEvent("comment", cached, { ...comment({}), ...broken });
+    expect(afterBroken).toBe(cached);
+    const merged = mergeTicketEvent(
+      "comment",
+      afterBroken,
+      comment({ id: "c2", authorId: "me", content: "hi" }),
+    );
+    expect(merged?.comments.map((c) => c.id)).toEqual(["c2"]);
+  });
+
+  it("folds the two known events", () => {
+    const cached = ticket([]);
+    expect(mergeTicketEvent("status", cached, { status: "CLOSED" })?.status).toBe("CLOSED");
+    expect(mergeTicketEvent("comment", cached, comment({ id: "c3" }))?.comments).toHaveLength(1);
   });
 });
 

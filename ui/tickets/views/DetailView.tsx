@@ -4,7 +4,8 @@ import { useTranslation } from "react-i18next";
 import { apiBaseUrl } from "@/core/api/config";
 import { errorMessage } from "@/core/api/error_message";
 import { useSession } from "@/core/session";
-import { Spinner } from "@/core/widgets";
+import { isApiError } from "@/core/api/client";
+import { Button, FailureNotice, Spinner } from "@/core/widgets";
 import { usePostComment } from "../api/post_comment";
 import { useTicket } from "../api/ticket";
 import { useTicketStream } from "../live/use_ticket_stream";
@@ -20,6 +21,11 @@ import { useFollowEnd } from "./use_follow_end";
 import { ViewHeader } from "./ViewHeader";
 import styles from "./tickets.module.css";
 
+/** A ticket the server does not know, or no longer shows to this account. */
+function isMissing(error: unknown): boolean {
+  return isApiError(error) && (error.status === 404 || error.status === 403);
+}
+
 export function DetailView({
   projectId,
   id,
@@ -33,7 +39,8 @@ export function DetailView({
   const typeLabel = useTypeLabel();
   const user = useSession((state) => state.user);
   const token = useSession((state) => state.token);
-  const { data: ticket, isPending } = useTicket(projectId, id);
+  const read = useTicket(projectId, id);
+  const { data: ticket } = read;
   const postReply = usePostComment(projectId, id);
   useTicketStream(projectId, id, token);
 
@@ -148,7 +155,19 @@ export function DetailView({
         aria-live="polite"
         data-testid="conversation"
       >
-        {isPending || !ticket ? (
+        {!ticket && read.isError ? (
+          <FailureNotice
+            title={t("detail.unavailableTitle")}
+            message={isMissing(read.error) ? t("detail.unavailableMissing") : undefined}
+            onRetry={() => void read.refetch()}
+            retrying={read.isFetching}
+            action={
+              <Button size="sm" variant="ghost" onClick={onBack}>
+                {t("detail.backToList")}
+              </Button>
+            }
+          />
+        ) : !ticket ? (
           <div className={styles.centered}>
             <Spinner size={22} />
           </div>
