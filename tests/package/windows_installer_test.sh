@@ -84,6 +84,11 @@ kill "$first" 2>/dev/null; wait "$first" 2>/dev/null
 
 mkdir -p "$roaming/com.ostrelyn.launcher"
 echo '{"gamePath":"C:\\Games\\Nanos"}' > "$roaming/com.ostrelyn.launcher/settings.json"
+# What the WebView2 runtime leaves in the user data folder the window gives it (wine has no
+# runtime, so the folder is laid out here as the runtime's first start makes it).
+web_view_data="$local_appdata/com.ostrelyn.launcher/WebView2"
+mkdir -p "$web_view_data/EBWebView/Default/Cache/Cache_Data"
+echo cached > "$web_view_data/EBWebView/Default/Cache/Cache_Data/data_0"
 wine "$install_dir/uninstall.exe" /S
 wineserver -w
 check "uninstall removes the program" test ! -e "$install_dir/Tarnwick.exe"
@@ -94,5 +99,25 @@ done
 check "uninstall removes the Start-menu shortcut" test ! -e "$shortcut"
 check "uninstall removes the uninstall entry" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
 check "uninstall keeps settings.json" test -s "$roaming/com.ostrelyn.launcher/settings.json"
+check "uninstall removes the web view's data folder" test ! -e "$web_view_data"
+check "and keeps the log files beside it" logged "tarnwick 1.0.51 started"
+
+# A player who chose another folder (the directory page's choice is /D= in quiet mode: last on
+# the line and unquoted, spaces and all, so given here as two words wine joins) keeps it at the next install, the updater's included
+# even when it names no folder: no second copy appears in the default folder.
+chosen="$WINEPREFIX/drive_c/Jeux/Tarnwick Perso"
+chosen_exe='C:\Jeux\Tarnwick Perso\Tarnwick.exe'
+wine "$work/Tarnwick-installer.exe" /S '/D=C:\Jeux\Tarnwick' Perso
+wineserver -w
+check "an install into a chosen folder puts the launcher there" test -f "$chosen/Tarnwick.exe"
+check "the uninstall entry records that folder" test "$(uninstall_value InstallLocation)" = 'C:\Jeux\Tarnwick Perso'
+wine "$work/Tarnwick-installer.exe" /S
+wineserver -w
+check "a later quiet install without a folder goes to the chosen one" \
+  test ! -e "$install_dir/Tarnwick.exe" -a -f "$chosen/Tarnwick.exe"
+check "the links still open the launcher in the chosen folder" test "$(scheme_command tarnwick)" = "\"$chosen_exe\" \"%1\""
+wine "$chosen/uninstall.exe" /S
+wineserver -w
+check "its uninstaller removes it from the chosen folder" test ! -e "$chosen/Tarnwick.exe"
 
 report "installer"
