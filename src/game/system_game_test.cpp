@@ -1,6 +1,6 @@
 // The game commands against this machine for real: a stand-in NanosWorld.exe is started
-// and tells what it received; the process table (Linux) or a stand-in tasklist (Windows,
-// under wine) answers the running check; the Start-menu step writes where it should.
+// and tells what it received; the process table (Linux) or the system's process snapshot
+// (Windows, under wine) answers the running check; the Start-menu step writes where it should.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -248,13 +249,46 @@ TEST(CheckOnThisMachine, EmptyFolderTextMeansTheWorkingFolder) {
 }
 
 #ifdef _WIN32
-TEST(RunningOnThisMachine, AnswersFromTheTaskListFirstOnPath) {
-  const std::string path = get_env("PATH");
-  EXPECT_FALSE(machine_game().is_running());
-  set_env("PATH", utf8_of(build_path(TARNWICK_TASKLIST_STANDIN).parent_path()) + ";" + path);
+// The check starts no program: a tasklist first on PATH that hangs (as a stuck one does)
+// neither runs nor holds the answer, which names the game under any letter case of its image.
+TEST(RunningOnThisMachine, SeesTheGameByItsImageNameWithoutStartingAnything) {
+  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
+  GameFolder game;
+  const fs::path hold = game.root / "release";
+  set_env("TARNWICK_HOLD", utf8_of(hold));
+  ASSERT_TRUE(machine_game().launch(utf8_of(game.folder), {"+connect", "h:1"}));
+  ASSERT_TRUE(eventually([&] { return fs::exists(game.record); }));
   EXPECT_TRUE(machine_game().is_running());
+
+  const fs::path tools = game.root / "tools";
+  fs::create_directories(tools);
+  fs::copy_file(build_path(TARNWICK_RECORDER), tools / "tasklist.exe");
+  const fs::path other_case = game.root / "other case";
+  fs::create_directories(other_case);
+  fs::copy_file(build_path(TARNWICK_RECORDER), other_case / "nanosWORLD.EXE");
+  fs::remove(game.record);
+  const std::string path = get_env("PATH");
+  set_env("PATH", utf8_of(tools) + ";" + path);
+
+  std::promise<bool> answer;
+  auto answered = answer.get_future();
+  std::thread query([&] { answer.set_value(machine_game().is_running()); });
+  const bool in_time = answered.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(in_time) << "the running check waits on a program that hangs";
+  EXPECT_FALSE(fs::exists(game.record)) << "the running check started a program";
+  std::ofstream(hold) << "go";  // lets the game, and a tasklist that ran, end
+  query.join();
   set_env("PATH", path);
-  EXPECT_FALSE(machine_game().is_running());
+  EXPECT_TRUE(answered.get());
+  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
+
+  fs::remove(hold);
+  ASSERT_TRUE(platform::system_processes().start_detached(utf8_of(other_case / "nanosWORLD.EXE"),
+                                                          {}, utf8_of(other_case)));
+  ASSERT_TRUE(eventually([&] { return fs::exists(game.record); }));
+  EXPECT_TRUE(machine_game().is_running()) << "image names match in any letter case";
+  std::ofstream(hold) << "go";
+  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
 }
 
 TEST(StartMenuOnThisMachine, PowerShellGetsTheScriptOnlyWhenTheShortcutIsMissing) {
