@@ -61,7 +61,9 @@ ShowUninstDetails nevershow
 Page directory
 Page instfiles
 UninstPage uninstConfirm
-UninstPage components
+PageEx un.components
+  ComponentText "Cochez « Mes réglages » pour effacer aussi la session et le dossier du jeu.$\nTick “My settings” to erase the session and game folder too." "" ""
+PageExEnd
 UninstPage instfiles
 
 ; Blocks until the process with the given id has ended, for at most 30 s.
@@ -222,6 +224,6 @@ SectionEnd
 
 ; The player's settings (session, game folder) stay unless the player ticks this box: a reinstall
 ; then finds them as they were. The quiet uninstall keeps them.
-Section /o "un.Supprimer aussi mes réglages (session, dossier du jeu) / Also remove my settings (session, game folder)"
+Section /o "un.Mes réglages / My settings"
   RMDir /r "$APPDATA\${APP_USER_MODEL_ID}"
 SectionEnd

@@ -120,4 +120,29 @@ wine "$chosen/uninstall.exe" /S
 wineserver -w
 check "its uninstaller removes it from the chosen folder" test ! -e "$chosen/Tarnwick.exe"
 
+# The uninstaller's own pages, from the keyboard as a player goes through them: Enter takes the
+# default button, Space ticks the highlighted box of the options page.
+page() { xdotool search --name "^Tarnwick Uninstall: $1\$" 2>/dev/null | head -1; }
+page_shown() { [ -n "$(page "$1")" ]; }
+page_gone() { [ -z "$(page "$1")" ]; }
+uninstall_by_hand() { # uninstall_by_hand [KEY...]: the keys pressed on the options page
+  wine "$install_dir/uninstall.exe" >/dev/null 2>&1 &
+  wait_for 60 page_shown Confirmation && xdotool windowfocus --sync "$(page Confirmation)" key Return &&
+    wait_for 30 page_shown "Installation Options" && { [ $# -eq 0 ] || xdotool key "$@"; } &&
+    xdotool key Return && wait_for 60 page_shown Completed &&
+    xdotool windowfocus --sync "$(page Completed)" key Return && wait_for 30 page_gone Completed ||
+    { wineserver -k; return 1; } # an uninstaller left on a page would hold every later step
+}
+settings="$roaming/com.ostrelyn.launcher/settings.json"
+wine "$work/Tarnwick-installer.exe" /S
+wineserver -w
+check "by hand, leaving the settings box as it comes" uninstall_by_hand
+check "the program goes" test ! -e "$install_dir/Tarnwick.exe"
+check "and the settings stay" test -s "$settings"
+wine "$work/Tarnwick-installer.exe" /S
+wineserver -w
+check "by hand, ticking the settings box" uninstall_by_hand space
+check "the program goes" test ! -e "$install_dir/Tarnwick.exe"
+check "and the settings go with it" test ! -e "$(dirname "$settings")"
+
 report "installer"
