@@ -8,7 +8,7 @@ if(WebView2_FOUND)
   list(APPEND backend_libs WebView2::Headers)
   # The window is written against the SDK's documentation only (no runtime runs here), so the
   # compiler's warnings are errors in it.
-  set(window_sources ${CMAKE_CURRENT_LIST_DIR}/wv2_window.cpp ${CMAKE_CURRENT_LIST_DIR}/win32_runtime_missing_window.cpp)
+  set(window_sources ${CMAKE_CURRENT_LIST_DIR}/wv2_window.cpp ${CMAKE_CURRENT_LIST_DIR}/win32_notice_window.cpp)
   set_source_files_properties(${window_sources} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Werror")
   # Developer builds keep the web view's developer tools; the release presets (Release) do not.
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
