@@ -46,6 +46,11 @@ $(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk | bootstrap
 # launcher itself (with the packed interface; its window is WebView2's when the SDK is there).
 WINDOWS_TARGETS := tarnwick_platform tarnwick_settings tarnwick_lib tarnwick_game tarnwick_update
 WINDOWS_TESTS := src/platform/tarnwick_platform_test src/game/tarnwick_game_test src/update/tarnwick_update_windows_test
+# The WebView2 window against the fake runtime (src/platform/windows/testing), where bootstrap
+# restored the SDK it is compiled against.
+ifneq ($(wildcard $(ROOT)/tools/nuget/microsoft.web.webview2),)
+WINDOWS_TESTS += src/platform/tarnwick_webview2_test
+endif
 WINDOWS_EXE ?= $(WINDOWS_BUILD)/src/app/tarnwick.exe
 .PHONY: windows-tests windows-deps
 

@@ -47,14 +47,6 @@
 namespace tarnwick::platform {
 namespace {
 
-// Developer builds keep the web view's developer tools, its context menu (which opens them)
-// and the browser's own keys (F5, F12); the product turns them off.
-#ifdef TARNWICK_WEBVIEW_DEVELOPER
-constexpr BOOL kDeveloperFeatures = TRUE;
-#else
-constexpr BOOL kDeveloperFeatures = FALSE;
-#endif
-
 // A COM object around a function: the SDK's handlers all have one Invoke. Interface ids
 // come from the IID_ constants WebView2.h defines (mingw has no __uuidof for them).
 template <class Interface, const IID& Id, class... Args>
@@ -501,19 +493,20 @@ class WebViewWindow final : public Window, private PageView {
   // page's drag strip move the window (Settings9, CSS app-region: drag), and are taken when
   // the installed runtime has them.
   HRESULT configure() {
+    const BOOL developer = runtime_.developer_features ? TRUE : FALSE;
     ComPtr<ICoreWebView2Settings> settings;
     HRESULT hr = webview_->get_Settings(settings.out());
     if (FAILED(hr)) return hr;
     if (FAILED(hr = settings->put_IsWebMessageEnabled(TRUE))) return hr;
-    if (FAILED(hr = settings->put_AreDevToolsEnabled(kDeveloperFeatures))) return hr;
-    if (FAILED(hr = settings->put_AreDefaultContextMenusEnabled(kDeveloperFeatures))) return hr;
+    if (FAILED(hr = settings->put_AreDevToolsEnabled(developer))) return hr;
+    if (FAILED(hr = settings->put_AreDefaultContextMenusEnabled(developer))) return hr;
     if (FAILED(hr = settings->put_IsZoomControlEnabled(FALSE))) return hr;
     if (FAILED(hr = settings->put_IsStatusBarEnabled(FALSE))) return hr;
     if (FAILED(hr = settings->put_AreDefaultScriptDialogsEnabled(FALSE))) return hr;
     ComPtr<ICoreWebView2Settings3> keys;
     keys.query(settings.get(), IID_ICoreWebView2Settings3);
     if (!keys) return E_NOINTERFACE;
-    if (FAILED(hr = keys->put_AreBrowserAcceleratorKeysEnabled(kDeveloperFeatures))) return hr;
+    if (FAILED(hr = keys->put_AreBrowserAcceleratorKeysEnabled(developer))) return hr;
     ComPtr<ICoreWebView2Settings4> autofill;
     autofill.query(settings.get(), IID_ICoreWebView2Settings4);
     if (autofill) {
@@ -786,6 +779,9 @@ Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
     return create(nullptr, data_folder, nullptr, handler);
   };
   runtime.report_failure = message_box;
+#ifdef TARNWICK_WEBVIEW_DEVELOPER
+  runtime.developer_features = true;
+#endif
   return create_webview2_window(options, std::move(callbacks), std::move(runtime));
 }
 

@@ -26,6 +26,9 @@ struct WebView2Runtime {
                         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)>
       create_environment;
   std::function<void(const WindowFailure&)> report_failure;
+  // Developer builds keep the web view's developer tools, its context menu (which opens them)
+  // and the browser's own keys (F5, F12); the product turns them off.
+  bool developer_features = false;
 };
 
 // Shows the frame at once (in the description's background colour) and creates the web view
