@@ -77,6 +77,8 @@ void WindowCore::page_ready() {
   if (closed_) return;
   ready_ = true;
   crashes_.page_answered();
+  // Said once a reload brought a document: the log shows that the page came back.
+  if (std::exchange(reloading_, false)) std::fprintf(stderr, "tarnwick: the page is back\n");
   while (!pending_.empty() && view_ != nullptr) {
     std::string script = std::move(pending_.front());
     pending_.pop_front();
@@ -99,6 +101,7 @@ void WindowCore::handle(PageFailure failure, const char* what) {
   ready_ = false;
   if (failure == PageFailure::Reload) {
     std::fprintf(stderr, "tarnwick: the page's process %s; loading it again\n", what);
+    reloading_ = true;
     view_->reload();
     return;
   }

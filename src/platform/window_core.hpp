@@ -141,6 +141,7 @@ class WindowCore {
   CrashPolicy crashes_;
   std::deque<std::string> pending_;
   bool ready_ = false;
+  bool reloading_ = false;
   bool closed_ = false;
 };
 
