@@ -118,6 +118,8 @@ class WindowCore {
   // once the window is closed they are dropped.
   void post_to_page(const std::string& json_text);
   void page_loading() { ready_ = false; }
+  // How many host messages wait for the page.
+  std::size_t waiting() const { return pending_.size(); }
   void page_ready();
 
   void page_ended();

@@ -104,6 +104,7 @@ TEST_F(Core, HostMessagesWaitForThePageThenRunInOrderAndAreDroppedAfterClose) {
   w.page_ready();
   w.post_to_page(R"({"event":"d"})");
   EXPECT_EQ(view.scripts.size(), 2u) << "nothing reaches a closed window";
+  EXPECT_EQ(w.waiting(), 0u) << "nor waits for it";
 }
 
 TEST_F(Core, PageMessagesAndLinksStopAtClose) {

@@ -380,6 +380,17 @@ INSTANTIATE_TEST_SUITE_P(WebView2Window, Links,
                                            "https://example.org/", "mailto:staff@example.org",
                                            "file:///C:/Windows/win.ini", "javascript:void(0)"));
 
+TEST_F(WebView2Window, ALinkToTheInterfacesOwnPageNeverLeavesForTheBrowser) {
+  Runtime runtime;
+  open_ready(runtime);
+  EXPECT_TRUE(runtime.webview()->raise_new_window("https://tarnwick-app.localhost/"));
+  EXPECT_TRUE(runtime.webview()->raise_new_window("https://tarnwick-app.localhost/index.html"));
+  EXPECT_TRUE(opened.empty()) << opened.front();
+  runtime.webview()->raise_new_window("https://example.org/");
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/"});
+  close_and_check(runtime);
+}
+
 // Settings ------------------------------------------------------------------------------
 
 TEST_F(WebView2Window, ReleaseAndDeveloperSettings) {
@@ -537,14 +548,15 @@ TEST_F(WebView2Window, ResizingMovesTheWebViewsBounds) {
 TEST_F(WebView2Window, AScaleChangeKeepsTheWindowCentredOnWhereTheSystemPutsIt) {
   Runtime runtime;
   open_ready(runtime);
-  RECT suggested{100, 100, 1300, 850};  // centred on (700, 475)
+  // The system's own guess at the size, centred on (750, 500).
+  RECT suggested{100, 100, 1400, 900};
   SendMessageW(frame(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   RECT now{};
   GetWindowRect(frame(), &now);
   EXPECT_EQ(now.right - now.left, 1200) << "800 logical pixels at 150 %";
   EXPECT_EQ(now.bottom - now.top, 750);
-  EXPECT_NEAR((now.left + now.right) / 2, 700, 1);
-  EXPECT_NEAR((now.top + now.bottom) / 2, 475, 1);
+  EXPECT_NEAR((now.left + now.right) / 2, 750, 1);
+  EXPECT_NEAR((now.top + now.bottom) / 2, 500, 1);
   close_and_check(runtime);
 }
 
