@@ -59,6 +59,9 @@ struct WindowCallbacks {
   // (window_core.hpp's decide_new_window: never the interface's own pages, then
   // lib/external_url.hpp's rule); the window itself never opens it. Main thread.
   std::function<void(const std::string& url)> on_new_window;
+  // "Relancer" in the window that says the interface stopped: a fresh start of the launcher,
+  // which the host makes as its own restart (settings saved, the lock released). Main thread.
+  std::function<void()> on_restart;
   // The window was closed (by the page or the system). Main thread; runs once.
   std::function<void()> on_closed;
 };

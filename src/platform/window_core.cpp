@@ -112,6 +112,15 @@ void WindowCore::handle(PageFailure failure, const char* what) {
   view_->show_interface_stopped();
 }
 
+void WindowCore::restart_requested() {
+  if (closed_) return;
+  if (callbacks_.on_restart) {
+    callbacks_.on_restart();
+  } else {
+    std::fprintf(stderr, "tarnwick: this launcher cannot restart itself\n");
+  }
+}
+
 bool WindowCore::may_close(CloseRequest who) const {
   return who == CloseRequest::Host || options_.description.closable;
 }

@@ -125,6 +125,9 @@ class WindowCore {
   void page_ended();
   void page_unresponsive();
 
+  // The player asked for a fresh start from the "interface stopped" window.
+  void restart_requested();
+
   // Whether `who` may close the window: the host always; the system unless the description
   // says the window is not closable.
   bool may_close(CloseRequest who) const;

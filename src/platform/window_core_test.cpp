@@ -119,6 +119,18 @@ TEST_F(Core, PageMessagesAndLinksStopAtClose) {
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/"});
 }
 
+TEST_F(Core, RelancerAsksTheHostForItsRestartUntilTheWindowIsGone) {
+  int restarts = 0;
+  WindowCallbacks callbacks;
+  callbacks.on_restart = [&] { ++restarts; };
+  auto& w = make(std::move(callbacks));
+  w.restart_requested();
+  EXPECT_EQ(restarts, 1);
+  w.closed();
+  w.restart_requested();
+  EXPECT_EQ(restarts, 1);
+}
+
 TEST_F(Core, OnClosedRunsOnce) {
   auto& w = make();
   w.closed();

@@ -12,7 +12,6 @@
 #include "bridge/origin.hpp"
 #include "platform/linux/g_object_ptr.hpp"
 #include "platform/linux/gl_probe.hpp"
-#include "platform/process_restart.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/window.hpp"
 #include "platform/window_core.hpp"
@@ -327,12 +326,11 @@ void WebKitWindow::show_interface_stopped() {
   gtk_window_present(stopped_);
 }
 
+// Returns only when the restart failed (the host said why); the launcher then ends.
 void WebKitWindow::on_restart_clicked(GtkButton*, gpointer data) {
-  // A fresh start, without this start's arguments: a link it carried was handled already.
-  const std::string why = restart_process({"tarnwick"});
-  std::fprintf(stderr, "tarnwick: %s\n", why.c_str());
-  if (auto* self = static_cast<WebKitWindow*>(data); self->stopped_)
-    gtk_widget_destroy(GTK_WIDGET(self->stopped_));
+  auto* self = static_cast<WebKitWindow*>(data);
+  self->core_.restart_requested();
+  if (self->stopped_) gtk_widget_destroy(GTK_WIDGET(self->stopped_));
 }
 
 void WebKitWindow::on_stopped_closed(GtkWidget*, gpointer data) {

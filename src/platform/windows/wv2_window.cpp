@@ -34,7 +34,6 @@
 #include <optional>
 #include <type_traits>
 
-#include "platform/process_restart.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/window.hpp"
 #include "platform/window_core.hpp"
@@ -189,11 +188,12 @@ class WebViewWindow final : public Window, private PageView {
       PostMessageW(hwnd_, kHostClose, 0, 0);
     }
   }
-  // The runtimes without non-client regions: the page asks on mouse-down; the system's own
-  // move loop then follows the mouse, as a press on a title bar would. Posted, so the web
-  // view's message handler returns first.
+  // Where the runtime has non-client regions it moves the window itself from the page's
+  // app-region: drag strip. Elsewhere the page asks on mouse-down; the system's own move loop
+  // then follows the mouse, as a press on a title bar would. Posted, so the web view's message
+  // handler returns first.
   void start_dragging() override {
-    if (hwnd_ == nullptr) return;
+    if (hwnd_ == nullptr || runtime_drags_) return;
     POINT cursor{};
     GetCursorPos(&cursor);
     ReleaseCapture();
@@ -521,7 +521,10 @@ class WebViewWindow final : public Window, private PageView {
     if (swipe && FAILED(hr = swipe->put_IsSwipeNavigationEnabled(FALSE))) return hr;
     ComPtr<ICoreWebView2Settings9> regions;
     regions.query(settings.get(), IID_ICoreWebView2Settings9);
-    if (regions && FAILED(hr = regions->put_IsNonClientRegionSupportEnabled(TRUE))) return hr;
+    if (regions) {
+      if (FAILED(hr = regions->put_IsNonClientRegionSupportEnabled(TRUE))) return hr;
+      runtime_drags_ = true;
+    }
     return S_OK;
   }
 
@@ -586,11 +589,8 @@ class WebViewWindow final : public Window, private PageView {
   }
 
   void show_interface_stopped() override {
-    replace_with_notice(win32::interface_stopped_notice([] {
-      // A fresh start, without this start's arguments: a link it carried was handled already.
-      const std::string why = restart_process({"tarnwick"});
-      std::fprintf(stderr, "tarnwick: %s\n", why.c_str());
-    }));
+    // Returns only when the restart failed (the host said why); the notice stays.
+    replace_with_notice(win32::interface_stopped_notice([this] { core_.restart_requested(); }));
   }
 
   void process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
@@ -724,6 +724,7 @@ class WebViewWindow final : public Window, private PageView {
   int width_ = 0;
   int height_ = 0;
   bool browser_gone_ = false;
+  bool runtime_drags_ = false;
   bool replacing_ = false;
   std::unique_ptr<win32::NoticeWindow> notice_;
   ComPtr<ICoreWebView2Environment> environment_;

@@ -63,7 +63,7 @@ describe("a killed web process in the real launcher", { timeout: 300000 }, () =>
     await world?.close();
   });
 
-  it("loads the page again, and after the fourth kill in a minute shows the native window", async () => {
+  it("loads the page again; after the fourth kill in a minute the native window, whose Relancer starts afresh", async () => {
     launcher = spawn(hostExecutable, [], { env: world.env, stdio: ["ignore", "ignore", "pipe"] });
     const pid = launcher.pid!;
     // The launcher says on standard error each time a reload brought the page back.
@@ -114,5 +114,34 @@ describe("a killed web process in the real launcher", { timeout: 300000 }, () =>
     console.log(`     picture: ${stopped}`);
     assert.equal(await webProcess(pid), undefined, "no web process is started again");
     assert.equal(launcher.exitCode, null, "the launcher waits for the player's answer");
+
+    // "Relancer" has the focus: Enter starts the launcher afresh in the same process, which
+    // opens a new window with the page.
+    // "Relancer" sits left of "Fermer" at the window's bottom right (GTK's button box, 20 px
+    // border): a click there starts the launcher afresh in the same process.
+    const { stdout: shape } = await run("xdotool", ["getwindowgeometry", "--shell", notice]);
+    const size = Object.fromEntries(shape.split("\n").map((l) => l.split("=")));
+    await run("xdotool", [
+      "mousemove",
+      "--window",
+      notice,
+      String(Number(size.WIDTH) - 170),
+      String(Number(size.HEIGHT) - 36),
+      "click",
+      "1",
+    ]);
+    const restarted = path.join(shotsDir, "web-process-restarted.png");
+    // (The new process's X window may take the old one's id: the server reuses a client's ids.)
+    await waitUntil("a fresh launcher window with its page", async () => {
+      const windows = await visibleWindows(pid);
+      return (
+        windows.length === 1 &&
+        windows[0] !== notice &&
+        (await webProcess(pid)) !== undefined &&
+        (await drawn(windows[0]!, restarted))
+      );
+    });
+    console.log(`     picture: ${restarted}`);
+    assert.ok(await webProcess(pid), "a new web process");
   });
 });
