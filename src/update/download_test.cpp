@@ -27,7 +27,7 @@ class DownloadTest : public ::testing::Test {
     bytes = package_bytes(1000);
     write_file(dir / "source.bin", bytes);
     signature = key.sign(dir / "source.bin");
-    public_key = *PublicKey::from_base64_file(key.public_setting());
+    trusted = *TrustedKeys::from_settings(key.public_setting(), "");
   }
   void TearDown() override { gate.open(); }
 
@@ -53,7 +53,7 @@ class DownloadTest : public ::testing::Test {
       gate.release();
     };
     events.finished = [&] { seen.events.push_back("finished"); };
-    return download_verified(*http, {url, sig, dir / "out" / "package"}, public_key, events);
+    return download_verified(*http, {url, sig, dir / "out" / "package"}, trusted, events);
   }
   // Nothing but the final file may be left in the download folder.
   std::vector<std::string> leftovers() {
@@ -65,7 +65,7 @@ class DownloadTest : public ::testing::Test {
   }
 
   MinisignKey key;
-  PublicKey public_key;
+  TrustedKeys trusted;
   fs::path dir;
   std::string bytes, signature;
   Gate gate;
@@ -188,7 +188,7 @@ TEST_F(DownloadTest, RefusesAddressesOutsideThePolicyBeforeConnecting) {
   auto http = platform::make_http_client(policy);
   LoopbackServer server([&](const Exchange& ex) { ex.respond(200, bytes); });
   auto done = download_verified(*http, {server.base() + "/pkg", signature, dir / "out" / "p"},
-                                public_key, {});
+                                trusted, {});
   ASSERT_FALSE(done);
   EXPECT_NE(done.error().find("is not an allowed https address"), std::string::npos);
   EXPECT_TRUE(server.paths().empty());

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base64.hpp"
+#include "update/release_stamp.hpp"
 
 extern char** environ;
 
@@ -199,6 +200,11 @@ struct MinisignKey {
     auto r = run(argv);
     if (r.status != 0) throw std::runtime_error("minisign -S failed: " + r.output);
     return platform::base64_encode(read_file(sig));
+  }
+  // As packaging signs a release: the trusted comment names its version and file.
+  std::string sign_release(const fs::path& file, const std::string& version,
+                           bool legacy = false) const {
+    return sign(file, legacy, release_stamp_text(version, file.filename().string(), 1767225600));
   }
 };
 

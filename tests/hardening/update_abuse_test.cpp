@@ -42,11 +42,13 @@ struct Key {
     run("minisign -G -W -f -p " + pub.string() + " -s " + sec.string() + " </dev/null");
   }
   std::string setting() const { return platform::base64_encode(hardening::read_text(pub)); }
-  std::string sign(const fs::path& file) const {
+  // As packaging signs a release: the trusted comment names the version the package is.
+  std::string sign(const fs::path& file, const std::string& version = "1.0.52") const {
     fs::path sig = file.string() + ".minisig";
     fs::remove(sig);
     run("minisign -S -s " + sec.string() + " -m " + file.string() + " -x " + sig.string() +
-        " </dev/null");
+        " -t 'timestamp:1767225600\tfile:" + file.filename().string() + "\tversion:" + version +
+        "' </dev/null");
     return platform::base64_encode(hardening::read_text(sig));
   }
 };
@@ -133,7 +135,7 @@ class UpdateAbuse : public ::testing::Test {
 
 TEST_F(UpdateAbuse, ADowngradeSignedByTheRightKeyIsNotOffered) {
   for (const char* version : {"1.0.50", "1.0.51", "0.9.99", "1.0.51-rc.1", "v1.0.0"}) {
-    serve_feed(version, right->sign(package));
+    serve_feed(version, right->sign(package, version));
     serve_package("/package", send_whole);
     Updater updater(config());
     auto found = updater.check();
