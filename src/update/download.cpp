@@ -49,7 +49,9 @@ Attempt attempt(platform::HttpClient& http, const DownloadRequest& request, cons
   Verifier verifier(key, signature);
   std::ofstream out;
   uint64_t received = 0;
-  bool resumable = false;  // the server named a validator: what arrives may be kept
+  // What is held may be kept for another attempt: the bytes of a resumed download until an
+  // answer says otherwise, and whatever arrives from a server that names a validator.
+  bool resumable = resume_from.has_value();
 
   platform::StreamHandler handler;
   if (resume_from)
@@ -79,8 +81,9 @@ Attempt attempt(platform::HttpClient& http, const DownloadRequest& request, cons
       return Status::fail("the update download answered with HTTP status " +
                           std::to_string(head.status));
     }
-    if (!out) return Status::fail("the update file " + partial.bytes_path().string() +
-                                  " could not be created");
+    if (!out)
+      return Status::fail("the update file " + partial.bytes_path().string() +
+                          " could not be created");
     if (total && *total > request.max_bytes)
       return Status::fail("the update package is larger than allowed");
     resumable = !head.etag.empty() || !head.last_modified.empty();
@@ -118,8 +121,8 @@ Attempt attempt(platform::HttpClient& http, const DownloadRequest& request, cons
   }
   if (!out) {
     partial.discard();
-    return {Status::fail("the update file " + partial.bytes_path().string() +
-                         " could not be written")};
+    return {
+        Status::fail("the update file " + partial.bytes_path().string() + " could not be written")};
   }
   if (auto verified = verifier.finish(); !verified) {
     partial.discard();
@@ -147,8 +150,8 @@ Status download_verified(platform::HttpClient& http, const DownloadRequest& requ
                         " could not be created: " + ec.message());
   PartialDownload partial(request.destination);
   if (auto resume = partial.resumable(request.url, request.signature_base64)) {
-    Attempt resumed =
-        attempt(http, request, *key, *signature, events, partial, resume->offset, resume->validator);
+    Attempt resumed = attempt(http, request, *key, *signature, events, partial, resume->offset,
+                              resume->validator);
     // Kept bytes that do not make the signed file are dropped and the download starts over.
     if (!resumed.unverified) return resumed.status;
   }

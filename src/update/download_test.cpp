@@ -189,8 +189,8 @@ TEST_F(DownloadTest, RefusesAddressesOutsideThePolicyBeforeConnecting) {
   platform::HttpPolicy policy;  // release rules: https only
   auto http = platform::make_http_client(policy);
   LoopbackServer server([&](const Exchange& ex) { ex.respond(200, bytes); });
-  auto done = download_verified(*http, {server.base() + "/pkg", signature, dir / "out" / "p"},
-                                trusted, {});
+  auto done =
+      download_verified(*http, {server.base() + "/pkg", signature, dir / "out" / "p"}, trusted, {});
   ASSERT_FALSE(done);
   EXPECT_NE(done.error().find("is not an allowed https address"), std::string::npos);
   EXPECT_TRUE(server.paths().empty());
@@ -202,6 +202,7 @@ struct RangeServer {
   std::string bytes;
   std::string etag = "\"v1\"";
   bool honours_ranges = true;
+  bool unreachable = false;  // closes every connection without an answer
   std::optional<size_t> cut_at;
   std::mutex m;
   std::vector<std::string> ranges;  // the Range header of every request, empty when none
@@ -212,6 +213,7 @@ struct RangeServer {
       std::lock_guard lock(m);
       ranges.push_back(range);
     }
+    if (unreachable) return;
     size_t from = 0;
     std::string head;
     if (honours_ranges && !range.empty() && ex.header("If-Range") == etag) {
@@ -240,11 +242,18 @@ TEST_F(DownloadTest, ABrokenDownloadIsResumedWhereItStopped) {
   EXPECT_FALSE(fs::exists(dir / "out" / "package"));
   EXPECT_EQ(read_file(dir / "out" / "package.partial"), bytes.substr(0, 600));
 
+  // A try while the server cannot be reached changes nothing of what is held.
+  origin.unreachable = true;
+  Seen offline;
+  ASSERT_FALSE(fetch(server.base() + "/pkg", offline, signature));
+  EXPECT_EQ(read_file(dir / "out" / "package.partial"), bytes.substr(0, 600));
+
+  origin.unreachable = false;
   origin.cut_at.reset();
   Seen second;
   auto done = fetch(server.base() + "/pkg", second, signature);
   ASSERT_TRUE(done) << done.error();
-  EXPECT_EQ(origin.ranges, (std::vector<std::string>{"", "bytes=600-"}));
+  EXPECT_EQ(origin.ranges, (std::vector<std::string>{"", "bytes=600-", "bytes=600-"}));
   // The interface's percentage goes on from 60 %: the whole length, then the bytes held.
   EXPECT_EQ(second.length, 1000u);
   EXPECT_EQ(second.events, (std::vector<std::string>{"started", "600", "400", "finished"}));
@@ -259,9 +268,11 @@ TEST_F(DownloadTest, WhatCannotBeResumedStartsOver) {
     std::vector<std::string> ranges;
   };
   const std::vector<Case> cases = {
-      {"a server that ignores ranges", [](RangeServer& o) { o.honours_ranges = false; },
+      {"a server that ignores ranges",
+       [](RangeServer& o) { o.honours_ranges = false; },
        {"", "bytes=600-"}},
-      {"the file changed on the server (another ETag)", [](RangeServer& o) { o.etag = "\"v2\""; },
+      {"the file changed on the server (another ETag)",
+       [](RangeServer& o) { o.etag = "\"v2\""; },
        {"", "bytes=600-"}},
       // The kept bytes no longer make the signed file: the resumed download fails its check,
       // the partial file goes and a fresh download follows at once.

@@ -30,8 +30,9 @@ std::string release_stamp_text(std::string_view version, std::string_view file,
 Status check_release_stamp(const ReleaseStamp& stamp, const StampRules& rules) {
   if (!stamp.version) {
     if (rules.require_version)
-      return Status::fail("the update signature names no version, so it cannot be told apart "
-                          "from an older release; nothing was installed");
+      return Status::fail(
+          "the update signature names no version, so it cannot be told apart "
+          "from an older release; nothing was installed");
     return ok_status();
   }
   auto signed_version = SemVer::parse(*stamp.version);

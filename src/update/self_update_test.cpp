@@ -101,7 +101,8 @@ TEST_F(SelfUpdateTest, InstallsAThousandBytePackageAndRestartsIntoIt) {
 TEST_F(SelfUpdateTest, TheRealNextBuildReplacesTheRunningOneAndFindsNothingNewer) {
   const std::string package = read_file(PROBE_NEXT);
   write_file(dir / "package", package);
-  auto server = serve(package, 65536, key.sign_release(dir / "package", PROBE_NEXT_VERSION, /*legacy=*/true));
+  auto server =
+      serve(package, 65536, key.sign_release(dir / "package", PROBE_NEXT_VERSION, /*legacy=*/true));
 
   int status = -1;
   auto lines = run_launcher(status);

@@ -80,9 +80,9 @@ Status Updater::vet_signature(const Release& release) const {
   if (!key) return Status::fail(key.error());
   // The comment is read only once its global signature holds.
   if (auto header = Verifier(*key, *signature).check_header(); !header) return header;
-  return check_release_stamp(read_release_stamp(signature->trusted_comment),
-                             {release.version, config_.current_version,
-                              config_.require_signed_version});
+  return check_release_stamp(
+      read_release_stamp(signature->trusted_comment),
+      {release.version, config_.current_version, config_.require_signed_version});
 }
 
 Status Updater::verified_in_cache(const Release& release) const {
@@ -97,8 +97,9 @@ Status Updater::verified_in_cache(const Release& release) const {
 Result<std::filesystem::path> Updater::private_download_dir() const {
   using R = Result<std::filesystem::path>;
   if (config_.download_dir.empty())
-    return R::fail("no private folder for the update download: neither XDG_CACHE_HOME nor "
-                   "HOME names one, and a shared temporary folder is not used");
+    return R::fail(
+        "no private folder for the update download: neither XDG_CACHE_HOME nor "
+        "HOME names one, and a shared temporary folder is not used");
   std::error_code ec;
   std::filesystem::create_directories(config_.download_dir, ec);
   if (!ec)
@@ -140,8 +141,8 @@ Status Updater::download(uint64_t id, const DownloadEvents& events) {
     if (!keys) return Status::fail(keys.error());
     std::error_code ec;
     std::filesystem::remove(record_path(package), ec);
-    if (auto done = download_verified(*http_, {release.url, release.signature, package}, *keys,
-                                      events);
+    if (auto done =
+            download_verified(*http_, {release.url, release.signature, package}, *keys, events);
         !done)
       return done;
     return platform::write_file_atomically(

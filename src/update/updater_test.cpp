@@ -202,8 +202,7 @@ TEST_F(UpdaterTest, AKeptPackageChangedOnDiskIsNeverInstalledAndIsFetchedAgain) 
   write_file(kept, "#!/bin/sh\necho changed on disk\n");
   auto refused = updater.install(*id);
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("signature does not match"), std::string::npos)
-      << refused.error();
+  EXPECT_NE(refused.error().find("signature does not match"), std::string::npos) << refused.error();
   EXPECT_EQ(read_file(dir / "app" / "tarnwick"), "#!/bin/sh\necho 1.0.51\n");
 
   Updater next_start(config());

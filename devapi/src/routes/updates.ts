@@ -147,7 +147,7 @@ async function* fileRange(
     const slice = Buffer.alloc(
       bytesPerSecond ? Math.max(1, Math.floor(bytesPerSecond / 10)) : 64 * 1024,
     );
-    for (let at = start; at < end; ) {
+    for (let at = start; at < end;) {
       const { bytesRead } = await file.read(slice, 0, Math.min(slice.length, end - at), at);
       if (bytesRead === 0) return;
       at += bytesRead;
@@ -196,7 +196,12 @@ export function registerUpdateRoutes(app: FastifyInstance, ctx: Context): void {
     const { size } = await stat(release.filePath);
     const range = req.headers.range;
     const ifRange = req.headers["if-range"];
-    const from = resumeOffset(range, typeof ifRange === "string" ? ifRange : undefined, release, size);
+    const from = resumeOffset(
+      range,
+      typeof ifRange === "string" ? ifRange : undefined,
+      release,
+      size,
+    );
     ctx.print(
       `[devapi] paquet ${release.fileName} demandé` +
         (range ? ` (Range: ${range}, If-Range: ${ifRange ?? "-"})` : "") +

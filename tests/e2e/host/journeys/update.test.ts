@@ -155,23 +155,34 @@ describe(
     it("keeps the partial file across the restart, resumes it, verifies and installs", async () => {
       const size = (await stat(nextExecutable)).size;
       const updates = path.join(world.env.XDG_CACHE_HOME!, "com.ostrelyn.launcher/updates");
+      const partial = path.join(updates, `tarnwick-${NEXT_VERSION}-linux-x86_64.partial`);
       let browser = await world.launch({ executable: installed });
+      // The cut transfer leaves its bytes; the service then goes away, so this launcher's own
+      // next cycles cannot go on with them: only the next start does.
+      await waitUntil("the cut transfer's partial file", async () => {
+        const [request] = await packageRequests(world);
+        return request !== undefined && (await stat(partial)).size === Math.floor(size * 0.6);
+      });
+      await world.api.control("/outage", { down: true });
       await until(
         browser,
         "the broken download's error toast",
         hasText("[data-testid=toast]", "Impossible de contacter le serveur de mises à jour."),
       );
       await shot(browser, "update-cut", "the download broke off at 60 %: the error toast");
-      const partial = path.join(updates, `tarnwick-${NEXT_VERSION}-linux-x86_64.partial`);
       const held = (await stat(partial)).size;
       assert.equal(held, Math.floor(size * 0.6), "the bytes received are kept");
       assert.deepEqual(
         (await readdir(updates)).sort(),
-        [`tarnwick-${NEXT_VERSION}-linux-x86_64.partial`, `tarnwick-${NEXT_VERSION}-linux-x86_64.partial.json`],
+        [
+          `tarnwick-${NEXT_VERSION}-linux-x86_64.partial`,
+          `tarnwick-${NEXT_VERSION}-linux-x86_64.partial.json`,
+        ],
         "nothing counted as verified",
       );
 
       await world.quit();
+      await world.api.control("/outage", { down: false });
       browser = await world.launch({ executable: installed });
       await until(
         browser,
