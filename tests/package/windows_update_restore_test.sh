@@ -39,6 +39,9 @@ quiet_update() { # quiet_update CASE: the update as the launcher starts it, then
   stop_launchers
 }
 
+# The previous executable's blocks stay taken even once it is deleted, as a file still in use
+# on Windows is only removed at the next reboot: its space never comes back during the update.
+ln "$install_dir/Tarnwick.exe" "$install_dir/in-use-until-reboot"
 used=$(df --output=used -B1 "$install_dir" | tail -1)
 mount -o remount,size=$((used + 256 * 1024)) "$install_dir"
 quiet_update "a full disk"
@@ -47,6 +50,7 @@ mount -o remount,size=64m,ro "$install_dir"
 quiet_update "a read-only folder"
 
 mount -o remount,rw "$install_dir"
+rm "$install_dir/in-use-until-reboot"
 wine "$work/new/Tarnwick-1.0.52-windows-x86_64-setup.exe" /S /RELAUNCH
 updated() { [ "$(version_of)" = "1.0.52" ]; }
 check "with room again, the update installs 1.0.52" wait_for 60 updated
