@@ -546,6 +546,9 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const builtPackage = check.text("package", { trim: true, max: 200 });
     const bytesPerSecond = check.raw("bytesPerSecond");
     const cutAt = check.raw("cutAt");
+    const signedAs = check.text("signedAs", { trim: true, max: 64 });
+    if (signedAs !== undefined && !isVersion(signedAs))
+      check.problem(`Version invalide : ${signedAs}`, `Invalid version: ${signedAs}`);
     if (cutAt !== undefined && !(typeof cutAt === "number" && cutAt > 0 && cutAt < 1)) {
       check.problem(
         "Le champ « cutAt » doit être une part du fichier entre 0 et 1.",
@@ -606,6 +609,7 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
       sourcePath,
       bytesPerSecond: bytesPerSecond as number | undefined,
       cutAt: cutAt as number | undefined,
+      signedAs,
     });
     return {
       version: release.version,

@@ -41,6 +41,11 @@ export interface PublishOptions {
   bytesPerSecond?: number;
   /** Breaks the next transfer off after this share of the file (0 to 1), as a dropped connection. */
   cutAt?: number;
+  /**
+   * Signs the package as this version while the feed announces `version`: an old release's
+   * package replayed under a newer number, which a launcher must refuse.
+   */
+  signedAs?: string;
 }
 
 /** Where `make package` leaves its packages; the control surface may publish only files from there. */
@@ -72,7 +77,11 @@ export async function publishRelease(ctx: Context, options: PublishOptions): Pro
   }
   await writeFile(filePath, body);
   const signaturePath = `${filePath}.minisig`;
-  const comment = releaseStamp(options.version, fileName, Math.floor(state.now() / 1000));
+  const comment = releaseStamp(
+    options.signedAs ?? options.version,
+    fileName,
+    Math.floor(state.now() / 1000),
+  );
   try {
     await run(
       "minisign",
@@ -105,7 +114,8 @@ export async function publishRelease(ctx: Context, options: PublishOptions): Pro
   };
   state.release = release;
   ctx.print(
-    `[devapi] mise à jour ${options.version} publiée${options.tamper ? " (paquet altéré)" : ""}`,
+    `[devapi] mise à jour ${options.version} publiée${options.tamper ? " (paquet altéré)" : ""}` +
+      (options.signedAs ? ` (signée comme ${options.signedAs})` : ""),
   );
   return release;
 }

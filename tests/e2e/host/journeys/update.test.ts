@@ -214,3 +214,33 @@ describe(
     });
   },
 );
+
+describe(
+  "an old release's package replayed under a newer version number",
+  { timeout: 120000 },
+  () => {
+    let world: World;
+    let installed: string;
+    before(async () => {
+      world = await startWorld();
+      // Signed as 1.0.50 (its trusted comment names it), announced as 9.9.9.
+      installed = await installAndPublish(world, { version: "9.9.9", signedAs: "1.0.50" });
+    });
+    after(async () => world?.close());
+
+    it("is refused before a byte of it is fetched, and the player is told", async () => {
+      const browser = await world.launch({ executable: installed });
+      await until(
+        browser,
+        "the refusal's error toast",
+        hasText(
+          "[data-testid=toast]",
+          "La signature de la mise à jour ne correspond pas au fichier publié.",
+        ),
+      );
+      await shot(browser, "update-replay-refused", "a replayed old package: refused, the toast");
+      assert.deepEqual(await packageRequests(world), [], "nothing was downloaded");
+      assert.equal(await versionOf(installed), await versionOf(hostExecutable));
+    });
+  },
+);
