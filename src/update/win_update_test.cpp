@@ -346,8 +346,9 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadKeepsOnlyItsPartialFile) {
   for (const auto& entry : fs::directory_iterator(downloads))
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"tarnwick-1.0.52-windows-x86_64-setup.exe.partial",
-                                            "tarnwick-1.0.52-windows-x86_64-setup.exe.partial.json"}));
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"tarnwick-1.0.52-windows-x86_64-setup.exe.partial",
+                                      "tarnwick-1.0.52-windows-x86_64-setup.exe.partial.json"}));
 }
 
 }  // namespace
