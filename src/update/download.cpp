@@ -84,8 +84,11 @@ Attempt attempt(platform::HttpClient& http, const DownloadRequest& request, cons
     if (!out)
       return Status::fail("the update file " + partial.bytes_path().string() +
                           " could not be created");
-    if (total && *total > request.max_bytes)
+    if (total && *total > request.max_bytes) {
+      partial.discard();
+      resumable = false;
       return Status::fail("the update package is larger than allowed");
+    }
     resumable = !head.etag.empty() || !head.last_modified.empty();
     if (resumable) {
       if (auto kept = partial.remember(

@@ -234,8 +234,8 @@ long peak_rss_kib() {
 }
 
 TEST_F(UpdateAbuse, AnEndlessOrOversizedPackageIsCutOffAndNeverHeldInMemory) {
-  const auto key = PublicKey::from_base64_file(right->setting());
-  ASSERT_TRUE(key);
+  const auto keys = TrustedKeys::from_settings(right->setting(), "");
+  ASSERT_TRUE(keys);
   const std::string signature = right->sign(package);
   const std::string block(1 << 20, 'z');
   // No length and no end: the transfer stops at the size limit.
@@ -271,7 +271,7 @@ TEST_F(UpdateAbuse, AnEndlessOrOversizedPackageIsCutOffAndNeverHeldInMemory) {
     hardening::write_text("/proc/self/clear_refs", "5");  // restarts the peak-memory count
     const long before = peak_rss_kib();
     DownloadRequest request{server.url(c.path), signature, dir / "updates" / "pkg", c.limit};
-    auto outcome = download_verified(*http, request, *key, {});
+    auto outcome = download_verified(*http, request, *keys, {});
     const long grown_mib = (peak_rss_kib() - before) / 1024;
     ASSERT_FALSE(outcome);
     EXPECT_THAT(outcome.error(), HasSubstr(c.message));
