@@ -113,12 +113,14 @@ class UpdateAbuse : public ::testing::Test {
         ADD_FAILURE() << "left behind: " << e.path();
   }
 
-  // check, then download; the download's outcome, with install tried whatever it was.
+  // check, then download; the first refusal, with install tried whatever it was. A signature
+  // that names a key or release the launcher does not take is refused by the check itself,
+  // before a byte of the package is fetched.
   Status check_download_install() {
     Updater updater(config());
     auto found = updater.check();
-    EXPECT_TRUE(found) << found.error();
-    EXPECT_TRUE(found && *found) << "the feed offered no update";
+    if (!found) return Status::fail(found.error());
+    EXPECT_TRUE(*found) << "the feed offered no update";
     if (!found || !*found) return Status::fail("no update");
     auto id = (*found)->id;
     auto downloaded = updater.download(id, {});
