@@ -83,7 +83,8 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   app.addContentTypeParser("application/json", { parseAs: "string" }, (req, body, done) => {
     const textBody = typeof body === "string" ? body : body.toString("utf8");
     if (textBody.trim() === "") return done(null, undefined);
-    secureJson(req, textBody, (error, value) => {
+    // The default parser answers through the callback; its type also allows the promise form.
+    void secureJson(req, textBody, (error, value) => {
       if (error)
         done(
           new HttpError(400, { fr: "Corps JSON invalide.", en: "Invalid JSON body." }),

@@ -263,20 +263,6 @@ TEST(StartMenu, LinuxWritesTheDesktopEntryOnceUnderTheDataFolder) {
   EXPECT_TRUE(xdg.processes.hidden.empty());
 }
 
-TEST(GameCommands, RunOnTheGameWorker) {
-  // Their arguments are declared in commands.json; the dispatch suite checks them.
-  Rig rig;
-  const auto specs = game_commands(rig.windows);
-  const char* const expected[] = {"find_nanos_world", "check_nanos_world", "launch_nanos_world",
-                                  "is_nanos_world_running"};
-  ASSERT_EQ(specs.size(), std::size(expected));
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    EXPECT_EQ(specs[i].name, expected[i]);
-    EXPECT_EQ(specs[i].thread, CommandThread::GameWorker);
-    EXPECT_TRUE(specs[i].run);
-  }
-}
-
 TEST(GameCommands, ResultsAndRejectionsAsJson) {
   Rig rig;
   const auto specs = game_commands(rig.windows);

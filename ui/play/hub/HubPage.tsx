@@ -145,14 +145,14 @@ export function HubPage() {
           {area === "queue" && (
             <QueuePanel
               queue={queueState}
-              onLeave={() =>
+              onLeave={() => {
                 usePlayStore
                   .getState()
                   .leaveQueue()
                   .catch(() => {
                     // The queue is already reset locally; the hub has nothing to add.
-                  })
-              }
+                  });
+              }}
             />
           )}
           {/* Until the game folder has been read the label would flash "install required". */}

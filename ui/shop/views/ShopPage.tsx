@@ -6,6 +6,7 @@ import { randomBackground, usePageBackdrop } from "@/core/backdrop";
 import { useDismiss } from "@/core/widgets";
 import { useCatalog } from "../api/catalog";
 import { useOverview } from "../api/overview";
+import { useCartLines } from "../cart/use_cart_lines";
 import { useCheckout } from "../checkout/use_checkout";
 import { cartLineCount } from "../model/cart";
 import type { PurchaseMode } from "../model/gift";
@@ -39,6 +40,9 @@ export function ShopPage() {
   const [dialog, setDialog] = useState<DialogState>(FRESH_DIALOG);
   const [cartOpen, setCartOpen] = useState(false);
   const checkout = useCheckout(() => setCartOpen(false));
+  // Here rather than in the panel: a write goes on when the panel closes, and a panel opened
+  // again meanwhile counts from it.
+  const cartLines = useCartLines();
   const cartButton = useRef<HTMLButtonElement>(null);
   const cartPanel = useRef<HTMLDivElement>(null);
 
@@ -91,6 +95,7 @@ export function ShopPage() {
             <CartPanel
               ref={cartPanel}
               cart={overview?.cart ?? undefined}
+              lines={cartLines}
               checkoutOpening={checkout.state.opening}
               onCheckout={checkout.start}
             />

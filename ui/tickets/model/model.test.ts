@@ -70,15 +70,17 @@ describe("taking attachments", () => {
     expect(files.map((f) => f.name)).toEqual(["1.png", "2.png", "3.png", "4.png", "5.webp"]);
   });
 
-  it("the reply composer replaces its choice, keeping five, whatever the sizes", () => {
-    const picked = Array.from({ length: 7 }, (_, i) => file(`${i}.png`, "image/png", 500 * MIB));
-    expect(replaceReplyFiles(picked).map((f) => f.name)).toEqual([
-      "0.png",
-      "1.png",
-      "2.png",
-      "3.png",
-      "4.png",
-    ]);
+  it("the reply composer's pick keeps five, after the same checks as a new ticket's", () => {
+    const picked = [
+      file("big.png", "image/png", 10 * MIB + 1),
+      ...Array.from({ length: 6 }, (_, i) => file(`${i}.png`, "image/png")),
+    ];
+    const { files, error } = replaceReplyFiles(picked);
+    expect(files.map((f) => f.name)).toEqual(["0.png", "1.png", "2.png", "3.png", "4.png"]);
+    expect(error).toEqual({
+      key: "tickets:create.errors.fileTooLarge",
+      params: { maxMb: 10, name: "big.png" },
+    });
   });
 });
 
@@ -97,6 +99,10 @@ describe("attachment paths", () => {
   it.each([
     ["/uploads/tickets/abc/shot 1.png", "/tickets/files/shot%201.png"],
     ["https://cdn.example.test/uploads/tickets/x.png?v=2", "/tickets/files/x.png"],
+    // A URL's path is already percent-encoded: its name is encoded once, not twice.
+    ["https://cdn.example.test/uploads/tickets/x%20y.png", "/tickets/files/x%20y.png"],
+    ["https://cdn.example.test/uploads/tickets/x y.png", "/tickets/files/x%20y.png"],
+    ["https://cdn.example.test/uploads/tickets/100%25.png", "/tickets/files/100%25.png"],
     ["/api/uploads/avatars/me.png", "/uploads/avatars/me.png"],
     ["/api/other/file.png", "/api/other/file.png"],
     ["/uploads/tickets/", "/uploads/tickets/"],

@@ -2,12 +2,14 @@ import { Lock } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { apiBaseUrl } from "@/core/api/config";
+import { errorMessage } from "@/core/api/error_message";
 import { useSession } from "@/core/session";
 import { Spinner } from "@/core/widgets";
 import { usePostComment } from "../api/post_comment";
 import { useTicket } from "../api/ticket";
 import { useTicketStream } from "../live/use_ticket_stream";
 import { attachmentOpenAddress } from "../model/attachment_path";
+import { replaceReplyFiles } from "../model/attachment_rules";
 import { optimisticCommentId } from "../model/ticket_merge";
 import { authorLabel, isClosed, isCompact, shortTicketId } from "../model/ticket_presentation";
 import { Composer } from "./Composer";
@@ -37,6 +39,7 @@ export function DetailView({
 
   const [text, setText] = useState("");
   const [files, setFiles] = useState<File[]>([]);
+  const [replyError, setReplyError] = useState("");
   const [viewing, setViewing] = useState<string | null>(null);
   const textArea = useRef<HTMLTextAreaElement>(null);
   const end = useRef<HTMLDivElement>(null);
@@ -82,6 +85,7 @@ export function DetailView({
     const optimisticId = optimisticCommentId(Date.now());
     const filePreviews = replyFiles.map((file) => URL.createObjectURL(file));
     previews.current.set(optimisticId, filePreviews);
+    setReplyError("");
     setText("");
     setFiles([]);
     try {
@@ -96,10 +100,11 @@ export function DetailView({
         ),
         author: user,
       });
-    } catch {
-      // A failed reply puts the text and files back, silently, so the user can send again.
+    } catch (failure) {
+      // A failed reply puts the text and files back, with the reason, so the user can send again.
       setText(content);
       setFiles(replyFiles);
+      setReplyError(errorMessage(failure, t("detail.sendFailed")));
     }
   };
   const sending = postReply.isPending;
@@ -200,8 +205,14 @@ export function DetailView({
           text={text}
           files={files}
           sending={sending}
+          error={replyError}
           onText={setText}
           onFiles={setFiles}
+          onPick={(picked) => {
+            const taken = replaceReplyFiles(picked);
+            setFiles(taken.files);
+            setReplyError(taken.error ? t(taken.error.key, taken.error.params) : "");
+          }}
           onSend={() => void send()}
         />
       )}

@@ -6,8 +6,8 @@ import { initI18n } from "@/core/i18n";
 import { renderScreen } from "@/core/testing/render";
 import { GameTab } from "./GameTab";
 
-beforeAll(() => {
-  initI18n("fr");
+beforeAll(async () => {
+  await initI18n("fr");
 });
 afterEach(() => {
   vi.useRealTimers();
