@@ -53,8 +53,11 @@ check "and no second copy was installed in the default folder" test ! -e "$defau
 check "and it is the stripped release build" \
   bash -c "file -b '$installed' | grep -q 'stripped to external PDB' && ! x86_64-w64-mingw32-objdump -h '$installed' | grep -q '[.]debug_'"
 
-# A package whose bytes changed after signing is refused and nothing is installed.
+# A package whose bytes changed after signing is refused and nothing is installed. The verified
+# installer the first cycle kept would be offered again without a download: a player who never
+# downloaded it meets the changed one.
 printf 'X' >> "$work/feed/Tarnwick-1.0.52-windows-x86_64-setup.exe"
+rm -rf "$work/downloads" && mkdir -p "$work/downloads"
 wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1
 wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S
 run_updater "$work/tampered.log"
