@@ -377,6 +377,11 @@ class WebViewWindow final : public Window {
                                                      COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
         FAILED(hr))
       return hr;
+    // Before the first navigation, so every document of the page runs it from its start.
+    if (hr = webview_->AddScriptToExecuteOnDocumentCreated(wide(page_start_script()).c_str(),
+                                                           nullptr);
+        FAILED(hr))
+      return hr;
     // Close() releases every handler (close_webview), so the registrations are not kept to
     // be removed one by one.
     EventRegistrationToken token{};
