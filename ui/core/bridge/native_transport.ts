@@ -191,7 +191,7 @@ export function createNativeTransport(win: Window = window): Transport {
       // A wrapper per subscription so the same handler can subscribe twice and end each on its own.
       const entry = (payload: unknown) => handler(payload);
       set.add(entry);
-      if (!handOverDue && held.some((entry) => entry.event === event)) {
+      if (!handOverDue && held.some((waiting) => waiting.event === event)) {
         handOverDue = true;
         setTimeout(handOver, 0);
       }
