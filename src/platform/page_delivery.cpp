@@ -64,7 +64,7 @@ constexpr const char* kStart = R"js((() => {
     if (webview) return (text) => webview.postMessage(text);
     return null;
   };
-  let post;
+  let post = null;
 
   const describe = (value) => {
     if (typeof value === "string") return value;
@@ -93,7 +93,7 @@ constexpr const char* kStart = R"js((() => {
     let text = sent > BURST ? "more console lines this minute were left out" : parts.map(describe).join(" ");
     if (text.length > MAX_TEXT) text = `${text.slice(0, MAX_TEXT)}…`;
     text = text.replace(LONE_SURROGATE, "\uFFFD");
-    if (post === undefined) post = findPost();
+    if (!post) post = findPost();
     if (!post) return;
     try {
       post(JSON.stringify({ id: 0, cmd: "app_log_console", args: { level, text } }));
