@@ -74,3 +74,10 @@ test-package: package-next windows-tests
 	if [ $$rc -eq 0 ]; then echo "== test-package: passed"; else echo "== test-package: FAILED"; exit 1; fi
 
 TEST_TARGETS += test-package
+
+# install.sh's choice of package names and manager from os-release; needs no build.
+.PHONY: test-install-script
+test-install-script:
+	@bash tests/package/install_script_test.sh
+
+TEST_TARGETS += test-install-script
