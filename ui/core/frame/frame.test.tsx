@@ -27,6 +27,7 @@ function fakeUpdater() {
     onDownloadProgress: (listener) => void listeners.progress.push(listener),
     onUpdateDownloaded: (listener) => void listeners.downloaded.push(listener),
     onUpdateError: (listener) => void listeners.error.push(listener),
+    status: () => ({ phase: "idle", last: null }),
   };
   const emit = {
     available: (version?: string) =>

@@ -1,11 +1,12 @@
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { useTranslation } from "react-i18next";
-import { ExternalLink, FolderOpen, LogOut, RefreshCw } from "lucide-react";
+import { ClipboardCopy, ExternalLink, FolderOpen, LogOut, RefreshCw } from "lucide-react";
 import { siteUrl } from "@/core/api/config";
 import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
 import { Button, TextField } from "@/core/widgets";
+import { interfaceFacts } from "./diagnostic_facts";
 import styles from "./tabs.module.css";
 
 type Language = "fr" | "en";
@@ -71,6 +72,17 @@ export function AccountTab() {
       console.error("Opening the logs folder failed:", error);
       toast.error(t("account.openLogsErrorTitle"), t("account.openLogsErrorBody"));
     });
+  };
+
+  const copyDiagnostic = async () => {
+    try {
+      const text = await window.api.app.getDiagnostics(await interfaceFacts());
+      await navigator.clipboard.writeText(text);
+      toast.success(t("account.diagnosticCopiedTitle"), t("account.diagnosticCopiedBody"));
+    } catch (error) {
+      console.error("Copying the diagnostic failed:", error);
+      toast.error(t("account.diagnosticErrorTitle"), t("account.diagnosticErrorBody"));
+    }
   };
 
   const openResetPage = () => {
@@ -151,6 +163,14 @@ export function AccountTab() {
           onClick={openLogsFolder}
         >
           {t("account.openLogsFolder")}
+        </Button>
+        <Button
+          variant="secondary"
+          fullWidth
+          icon={<ClipboardCopy size={15} />}
+          onClick={() => void copyDiagnostic()}
+        >
+          {t("account.copyDiagnostic")}
         </Button>
       </section>
 
