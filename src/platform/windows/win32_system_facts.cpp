@@ -32,13 +32,20 @@ std::string operating_system_description() {
 
 std::string web_engine_description() {
 #if __has_include(<WebView2.h>)
+  // From the loader beside the executable, as the window loads it (wv2_window.cpp).
+  using GetVersion = decltype(&GetAvailableCoreWebView2BrowserVersionString);
+  const HMODULE loader =
+      LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  if (loader == nullptr) return "WebView2 (WebView2Loader.dll missing)";
+  const auto get_version = reinterpret_cast<GetVersion>(reinterpret_cast<void (*)()>(
+      GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
   LPWSTR version = nullptr;
-  if (SUCCEEDED(GetAvailableCoreWebView2BrowserVersionString(nullptr, &version)) && version) {
-    std::string text = "WebView2 " + narrow_lossy(version);
+  std::string text = "WebView2 (no runtime found)";
+  if (get_version && SUCCEEDED(get_version(nullptr, &version)) && version) {
+    text = "WebView2 " + win32::narrow_lossy(version);
     CoTaskMemFree(version);
-    return text;
   }
-  return "WebView2 (no runtime found)";
+  return text;
 #else
   return "none (built without the WebView2 SDK)";
 #endif
