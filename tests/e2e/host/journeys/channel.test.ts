@@ -160,7 +160,7 @@ describe("the channel between the interface and the real host", { timeout: 30000
 
   it("a start writes no unused-preload warning: the idle prefetch preloads nothing it does not use at once", async () => {
     const browser = await world.launch();
-    await until(browser, "the sign-in screen", signInShown);
+    await until(browser, "the interface", introGone);
     // WebKit looks for unused preloads a few seconds after the load event; the page's own clock
     // says when that moment has passed, and a line the page writes afterwards shows the log has
     // everything before it.
@@ -182,8 +182,15 @@ describe("the channel between the interface and the real host", { timeout: 30000
     const unused = (await logText(world))
       .split("\n")
       .filter((line) => line.includes("preloaded using link preload"));
-    console.log(`     preload links left in the page: ${preloads.join(", ") || "none"}`);
+    console.log(`     preload links in the page: ${preloads.join(", ") || "none"}`);
     assert.deepEqual(unused, [], "no unused-preload warning in the log");
+    // Whether WebKit warns depends on how far the prefetch got when it looked; a module preload
+    // of a lazy chunk is the cause, on any machine.
+    assert.deepEqual(
+      preloads.filter((link) => link.startsWith("modulepreload") || link.endsWith(".js")),
+      [],
+      "no lazy chunk is preloaded",
+    );
   });
 
   it("Copier le diagnostic puts the redacted diagnostic on the clipboard and says so", async () => {
