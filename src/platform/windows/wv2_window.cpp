@@ -34,6 +34,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "platform/page_delivery.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/window.hpp"
 #include "platform/window_core.hpp"
