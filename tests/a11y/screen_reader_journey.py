@@ -181,12 +181,16 @@ class Journey:
 
     def product_dialog(self):
         """A pack's dialog from the keyboard: exposed as a named dialog, closed by Escape."""
+        # The first pack's card: its title, then its "Offrir" and "Ajouter" buttons.
+        pack = next(b for b in find_all(self.doc, pyatspi.ROLE_PUSH_BUTTON) if b.name.endswith("Quillets"))
         opener = self.control("Ajouter", {pyatspi.ROLE_PUSH_BUTTON})
         grab_focus(opener)
         self.keyboard.press("Return")
         dialog = wait_for("a dialog", lambda: next(iter(find_all(self.doc, DIALOG_ROLES)), None))
-        if not (dialog.name or "").strip():
-            self.faults.append("shop: the pack's dialog has no name")
+        # Without a name of its own WebKit names a dialog after its first heading ("500"), which
+        # says nothing of what it is: it must carry the pack's name.
+        if dialog.name != pack.name:
+            self.faults.append(f"shop: the pack's dialog is named \u201c{dialog.name}\u201d, not \u201c{pack.name}\u201d")
         print(f"\n   opened from {describe(opener)}: {describe(dialog)}")
         inside = focused(dialog)
         if inside is None:
