@@ -80,6 +80,26 @@ export default tseslint.config(
     },
   },
   {
+    // A promise nobody awaits or catches is how a view gets stuck with no message: these need the
+    // types, so they run on the files of the TypeScript projects.
+    files: ["ui/**/*.{ts,tsx}", "devapi/src/**/*.ts", "tests/e2e/**/*.ts"],
+    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: root } },
+    rules: {
+      "@typescript-eslint/no-floating-promises": [
+        "error",
+        {
+          allowForKnownSafeCalls: [
+            // node:test's runner awaits the suites and tests these return.
+            { from: "package", package: "node:test", name: ["describe", "suite", "test", "it"] },
+            // A navigation's promise never rejects: a route that fails shows its error element.
+            { from: "package", package: "react-router", name: "NavigateFunction" },
+          ],
+        },
+      ],
+      "@typescript-eslint/no-misused-promises": "error",
+    },
+  },
+  {
     files: ["devapi/**/*.ts", "tests/**/*.{ts,mts,mjs}", "bench/**/*.ts", "*.js"],
     plugins: { "import-x": importX },
     languageOptions: { globals: globals.node },

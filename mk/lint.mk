@@ -1,5 +1,6 @@
 # Lint: ESLint over ui/, devapi/, tests/ and bench/ with the root eslint.config.js (TypeScript,
-# the hook rules, and the interface's import layers as no-restricted-paths zones).
+# the hook rules, the interface's import layers as no-restricted-paths zones, and the type-aware
+# rules on floating and misused promises, which read each TypeScript project's tsconfig).
 .PHONY: lint test-lint
 lint: bootstrap
 	@cd $(ROOT) && node_modules/.bin/eslint --fix .

@@ -38,11 +38,16 @@ try {
   console.log(`DEVAPI_LISTENING ${server.origin}`);
   console.log(`[devapi] web API ${server.origin}/api, control surface ${server.origin}/__dev/`);
   let stopping = false;
-  const stop = async () => {
+  const stop = () => {
     if (stopping) return;
     stopping = true;
-    await server.close();
-    process.exit(0);
+    server.close().then(
+      () => process.exit(0),
+      (error: unknown) => {
+        console.error(`devapi: cannot stop cleanly: ${(error as Error).message}`);
+        process.exit(1);
+      },
+    );
   };
   process.on("SIGINT", stop);
   process.on("SIGTERM", stop);

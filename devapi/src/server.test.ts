@@ -242,6 +242,29 @@ describe("outage switch, request log and open streams", () => {
     );
   });
 
+  test("held, a signed-in account's requests wait until released while signing in still answers", async () => {
+    const token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
+    assert.equal((await t.dev("POST", "/hold", { held: true })).status, 200);
+    try {
+      let answered = false;
+      const me = t.api("GET", "/auth/me", { token }).then((reply) => {
+        answered = true;
+        return reply;
+      });
+      // A request sent after the held one, without a token, answers first.
+      await t.signIn("brennan@tarnwick.test", "brennan-dev-2026");
+      assert.equal(answered, false);
+      assert.equal((await t.dev("POST", "/hold", { held: false })).status, 200);
+      assert.equal((await me).status, 200);
+    } finally {
+      await t.dev("POST", "/hold", { held: false });
+    }
+  });
+
+  test("refuses a hold call without its switch", async () => {
+    assert.equal((await t.dev("POST", "/hold", {})).status, 400);
+  });
+
   test("refuses an outage call without its switch", async () => {
     assert.equal((await t.dev("POST", "/outage", {})).status, 400);
   });

@@ -83,7 +83,8 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   app.addContentTypeParser("application/json", { parseAs: "string" }, (req, body, done) => {
     const textBody = typeof body === "string" ? body : body.toString("utf8");
     if (textBody.trim() === "") return done(null, undefined);
-    secureJson(req, textBody, (error, value) => {
+    // The default parser answers through the callback; its type also allows the promise form.
+    void secureJson(req, textBody, (error, value) => {
       if (error)
         done(
           new HttpError(400, { fr: "Corps JSON invalide.", en: "Invalid JSON body." }),
@@ -141,6 +142,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     async (api) => {
       api.addHook("onRequest", async (req, reply) => {
         if (ctx.traffic.take(req, reply)) return reply;
+        await ctx.traffic.pass(req);
       });
       registerAuthRoutes(api, ctx);
       registerLinkingPages(api, ctx);
@@ -157,7 +159,10 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   registerDevRoutes(app, ctx);
 
   // Event streams never end on their own; they must be ended before fastify can finish closing.
-  app.addHook("preClose", async () => state.hub.closeAll());
+  app.addHook("preClose", async () => {
+    ctx.traffic.hold(false);
+    state.hub.closeAll();
+  });
 
   try {
     await app.listen({ host: HOST, port: options.port ?? DEFAULT_PORT });

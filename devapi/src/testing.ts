@@ -143,7 +143,8 @@ export async function openEvents(url: string, token?: string): Promise<EventRead
   }
 
   if (res.ok && res.body) {
-    (async () => {
+    // Read in the background until close() aborts it; every failure is caught inside.
+    void (async () => {
       const decoder = new TextDecoder();
       let buffer = "";
       try {

@@ -16,6 +16,8 @@ const LOG_LIMIT = 5000;
 
 export class Traffic {
   down = false;
+  // While the signed-in requests are held: how to let each of them go on.
+  private waiting: Array<() => void> | null = null;
   private next = 1;
   private readonly log: SeenRequest[] = [];
 
@@ -32,6 +34,32 @@ export class Traffic {
     reply.hijack();
     req.raw.socket.destroy();
     return true;
+  }
+
+  /**
+   * Holds every request that carries a session token until released, so a journey can look at
+   * the screens drawn while an account's reads are on their way; signing in (no token) still
+   * answers. Releasing lets every held request go on, in arrival order.
+   */
+  hold(held: boolean): void {
+    if (held) {
+      this.waiting ??= [];
+      return;
+    }
+    const waiting = this.waiting ?? [];
+    this.waiting = null;
+    for (const resume of waiting) resume();
+  }
+
+  get held(): boolean {
+    return this.waiting !== null;
+  }
+
+  /** Returns once the request may be answered: at once, unless it carries a token while held. */
+  async pass(req: FastifyRequest): Promise<void> {
+    const waiting = this.waiting;
+    if (!waiting || bearerOf(req, true) === null) return;
+    await new Promise<void>((resume) => waiting.push(resume));
   }
 
   /** Requests seen after the given sequence number, and the last number given out. */

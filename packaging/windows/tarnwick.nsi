@@ -52,12 +52,18 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Ostrelyn"
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+; Where the player installed last time (the uninstall entry records it): a later installer, the
+; quiet update's included, reinstalls there instead of making a second copy in the default folder.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
 Page directory
 Page instfiles
 UninstPage uninstConfirm
+PageEx un.components
+  ComponentText "Cochez « Mes réglages » pour effacer aussi la session et le dossier du jeu.$\nTick “My settings” to erase the session and game folder too." "" ""
+PageExEnd
 UninstPage instfiles
 
 ; Blocks until the process with the given id has ended, for at most 30 s.
@@ -199,7 +205,7 @@ Section "Install"
   ${EndIf}
 SectionEnd
 
-Section "Uninstall"
+Section "-un.Program"
   Delete "$INSTDIR\${PRODUCT}.exe"
   Delete "$INSTDIR\${PRODUCT}.exe.old"
   Delete "$INSTDIR\WebView2Loader.dll"
@@ -211,5 +217,13 @@ Section "Uninstall"
   DeleteRegKey HKCU "Software\Classes\tarnwick-rp"
   DeleteRegKey HKCU "Software\Classes\tarnwick"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
-  ; The player's settings (%APPDATA%\com.ostrelyn.launcher) stay: a reinstall keeps the session and game folder.
+  ; The web view's cache and storage are the program's, made by the runtime at the first start.
+  RMDir /r "$LOCALAPPDATA\${APP_USER_MODEL_ID}\WebView2"
+  RMDir "$LOCALAPPDATA\${APP_USER_MODEL_ID}"
+SectionEnd
+
+; The player's settings (session, game folder) stay unless the player ticks this box: a reinstall
+; then finds them as they were. The quiet uninstall keeps them.
+Section /o "un.Mes réglages / My settings"
+  RMDir /r "$APPDATA\${APP_USER_MODEL_ID}"
 SectionEnd

@@ -27,6 +27,7 @@
 #include "lib/usage.hpp"
 #include "platform/build_settings.hpp"
 #include "platform/environment.hpp"
+#include "platform/process_restart.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/start_refusal.hpp"
 #include "platform/token_protector.hpp"
@@ -234,6 +235,10 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
       if (auto opened = open_new_window_link(url); !opened)
         std::fprintf(stderr, "tarnwick: %s\n", opened.error().c_str());
     });
+  };
+  callbacks.on_restart = [&services] {
+    services.before_restart();
+    std::fprintf(stderr, "tarnwick: %s\n", platform::restart_process(services.argv).c_str());
   };
   callbacks.on_closed = [&dispatcher] {
     dispatcher.detach_page();

@@ -193,6 +193,12 @@ TEST(WindowsUpdate, DownloadsVerifiesAndRunsTheInstallerQuietly) {
         command_line.find(" /WAITPID=" + std::to_string(GetCurrentProcessId()) + " /S /RELAUNCH"),
         std::string::npos)
         << command_line;
+    // Into the running launcher's own folder: last on the line and unquoted, as NSIS reads it.
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const auto folder =
+        platform::win32::narrow_lossy(fs::path(std::wstring(self, n)).parent_path().wstring());
+    EXPECT_TRUE(command_line.ends_with(" /RELAUNCH /D=" + folder)) << command_line;
   }
 }
 

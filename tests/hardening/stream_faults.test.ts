@@ -166,9 +166,14 @@ describe("event-stream reader against a failing server", () => {
           received.push((data as { id: number }).id);
         },
       });
-      // The window, in connections: at least one full cycle of every behaviour.
+      // The window, in connections: at least one full cycle of every behaviour. It closes
+      // once the reader has caught up with the last whole event sent: stopping while a flood
+      // is still being read would drop the rest of it by design, not by fault.
       await waitFor(
-        () => Date.now() - started >= windowMs && served >= cycle.length * 3,
+        () =>
+          Date.now() - started >= windowMs &&
+          served >= cycle.length * 3 &&
+          received.at(-1) === sentIds.at(-1),
         "a full window of connections",
       );
       stop();

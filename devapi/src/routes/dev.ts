@@ -143,6 +143,15 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     return { ok: true, down: ctx.traffic.down };
   });
 
+  app.post("/__dev/hold", async (req) => {
+    const check = new Checker(req.body);
+    const held = check.bool("held", { required: true });
+    check.done();
+    ctx.traffic.hold(held === true);
+    ctx.print(`[devapi] requêtes des comptes connectés ${held ? "retenues" : "relâchées"}`);
+    return { ok: true, held: ctx.traffic.held };
+  });
+
   app.get("/__dev/requests", async (req) => {
     const check = new Checker(req.query, "query");
     const after = check.int("after", { min: 0 }) ?? 0;

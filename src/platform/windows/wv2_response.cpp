@@ -24,8 +24,10 @@ std::string reason_phrase(int status) {
       return "Not Found";
     case 405:
       return "Method Not Allowed";
+    case 500:
+      return "Internal Server Error";
     default:
-      return status >= 500 ? "Internal Server Error" : "Error";
+      return "Error";
   }
 }
 

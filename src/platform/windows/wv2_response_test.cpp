@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/windows/wv2_response.hpp"
 
 namespace tarnwick::platform {
@@ -26,11 +28,18 @@ TEST(Wv2Response, PathOnOriginKeepsWhatFollowsTheOriginAndRefusesOtherOrigins) {
   for (const auto& c : cases) EXPECT_EQ(path_on_origin(c.url, kOrigin), c.path) << c.url;
 }
 
-TEST(Wv2Response, ReasonPhraseNamesTheStatus) {
-  EXPECT_EQ(reason_phrase(200), "OK");
+TEST(Wv2Response, ReasonPhraseNeverNamesAnotherStatus) {
+  // A status the table does not know gets the neutral "Error", never the name of a neighbour
+  // (a 503 that read "Internal Server Error" looked like a 500 in the page's statusText).
+  std::map<std::string, int> named;
+  for (int status = 100; status < 600; ++status) {
+    const auto phrase = reason_phrase(status);
+    EXPECT_FALSE(phrase.empty()) << status;
+    if (phrase == "Error") continue;
+    const auto [first, fresh] = named.emplace(phrase, status);
+    EXPECT_TRUE(fresh) << status << " and " << first->second << " both read " << phrase;
+  }
   EXPECT_EQ(reason_phrase(404), "Not Found");
-  EXPECT_EQ(reason_phrase(500), "Internal Server Error");
-  EXPECT_EQ(reason_phrase(503), "Internal Server Error");
 }
 
 TEST(Wv2Response, HeadersStartWithTheTypeThenOneLinePerHeaderSeparatedByCrlf) {

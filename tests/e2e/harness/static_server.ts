@@ -2,7 +2,7 @@
 // journeys and the benchmarks' browser baseline both use it.
 import { createReadStream } from "node:fs";
 import { stat } from "node:fs/promises";
-import { createServer, type Server } from "node:http";
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import path from "node:path";
 import { mimeTypeFor } from "../../../devapi/src/mime.ts";
 
@@ -22,7 +22,7 @@ export interface ServeOptions {
 export async function serveFolder(root: string, options: ServeOptions = {}): Promise<Served> {
   const base = path.resolve(root);
   const pages = options.pages ?? {};
-  const server: Server = createServer(async (req, res) => {
+  const answer = async (req: IncomingMessage, res: ServerResponse) => {
     const urlPath = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
     const page = pages[urlPath];
     if (page) {
@@ -45,6 +45,13 @@ export async function serveFolder(root: string, options: ServeOptions = {}): Pro
     } catch {
       res.writeHead(404).end();
     }
+  };
+  const server: Server = createServer((req, res) => {
+    answer(req, res).catch(() => {
+      // An address that does not decode is a bad request, not a hung one.
+      if (!res.headersSent) res.writeHead(400);
+      res.end();
+    });
   });
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);

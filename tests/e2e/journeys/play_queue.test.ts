@@ -6,6 +6,9 @@ import { heroOverArt, suiteJourney } from "../harness/index.ts";
 // server already has other players waiting, so she gets a real place in the queue.
 const MEMBER = { id: "usr_aline", email: "aline@tarnwick.test", password: "aline-dev-2026" };
 const SERVER = { id: "srv_tarnwick_main", endpoint: "127.0.0.1:7777" };
+// Her other published project, whose server listens on 127.0.0.1:7778.
+const OTHER_PROJECT = "Brumeval Événements";
+const OTHER_SERVER = "srv_brumeval_events";
 
 interface HostCall {
   cmd: string;
@@ -86,5 +89,60 @@ describe("play journey", { timeout: 240000 }, () => {
     await play.waitFor();
     assert.deepEqual(await page.evaluate(() => window.__tarnwickStandIn!.openedUrls()), []);
     await journey.screen("play-launched");
+  });
+
+  it("queued on one project's server, then switched to another project: the game connects to the queued one", async () => {
+    const { page } = journey;
+    const calls = () =>
+      page.evaluate(
+        () =>
+          (window as unknown as { __tarnwickStandIn: { calls(): HostCall[] } }).__tarnwickStandIn
+            .calls()
+            .filter((call) => call.cmd === "launch_nanos_world").length,
+      );
+    const before = await calls();
+    // The game the first case started has been closed since.
+    await page.evaluate(() =>
+      (
+        window as unknown as { __tarnwickStandIn: { setGameRunning(running: boolean): void } }
+      ).__tarnwickStandIn.setGameRunning(false),
+    );
+    const play = page.getByTestId("play-button");
+    await play.filter({ hasText: "Jouer" }).waitFor();
+    await page.waitForFunction(
+      () =>
+        !(document.querySelector("[data-testid=play-button]") as HTMLButtonElement | null)
+          ?.disabled,
+    );
+    await play.click();
+    await page.getByTestId("queue-panel").waitFor();
+
+    // While waiting the player looks at the other project, whose server listens on another port.
+    const otherStatus = page.waitForResponse((response) =>
+      response.url().includes(`/api/servers/status?id=${OTHER_SERVER}`),
+    );
+    await page.locator("button[aria-haspopup=listbox]").click();
+    await page.getByRole("option", { name: OTHER_PROJECT }).click();
+    await page.getByRole("heading", { level: 1, name: "BRUMEVAL" }).waitFor();
+    await otherStatus;
+    await journey.screen("play-queue-switched");
+
+    await journey.api.control("/queue/admit", { serverId: SERVER.id, user: MEMBER.email });
+    await page.waitForFunction(
+      (count) =>
+        (window as unknown as { __tarnwickStandIn: { calls(): HostCall[] } }).__tarnwickStandIn
+          .calls()
+          .filter((call) => call.cmd === "launch_nanos_world").length > count,
+      before,
+      { timeout: 30000 },
+    );
+    const launched = await page.evaluate(
+      () =>
+        (window as unknown as { __tarnwickStandIn: { calls(): HostCall[] } }).__tarnwickStandIn
+          .calls()
+          .filter((call) => call.cmd === "launch_nanos_world")
+          .at(-1)!.args.args,
+    );
+    assert.deepEqual(launched, ["+connect", SERVER.endpoint]);
   });
 });

@@ -324,6 +324,40 @@ describe("registering", () => {
   });
 });
 
+describe("an invalid e-mail address", () => {
+  // Both views that take an address check it themselves: the web view's own bubble speaks its
+  // own language, not the player's.
+  it.each([
+    ["S’inscrire", /Inscrivez-vous/, "/auth/register", "S’inscrire"],
+    ["Mot de passe oublié", "Mot de passe oublié ?", "/auth/forgot-password", "Envoyer le code"],
+  ])("%s says it in the catalogue's words and sends nothing", async (title, link, path, submit) => {
+    const nativeBubble = vi.spyOn(HTMLInputElement.prototype, "reportValidity");
+    const sent = vi.fn();
+    server.use(http.post(`${API}${path}`, () => (sent(), errorReply(409, "Déjà pris."))));
+    const user = userEvent.setup();
+    open();
+    await onView("Se connecter");
+    await user.click(screen.getByRole("button", { name: link }));
+    await onView(title);
+    if (title === "S’inscrire") {
+      await user.type(field("Pseudo"), "Neo");
+      await user.type(field("Mot de passe"), "motdepasse");
+      await user.click(screen.getByRole("checkbox"));
+    }
+    await user.type(field("Adresse email"), "neo@");
+    await user.click(screen.getByRole("button", { name: submit }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("Adresse email invalide.");
+    expect(field("Adresse email")).toHaveFocus();
+    expect(field("Adresse email")).toHaveAttribute("aria-invalid", "true");
+    expect(nativeBubble).not.toHaveBeenCalled();
+    expect(sent).not.toHaveBeenCalled();
+    // Typing again takes the message away until the next try.
+    await user.type(field("Adresse email"), "tarnwick.fr");
+    expect(screen.queryByText("Adresse email invalide.")).toBeNull();
+    nativeBubble.mockRestore();
+  });
+});
+
 describe("the e-mail code", () => {
   const seedPending = (expiresAt: number) =>
     window.api.store.set("pendingEmailVerification", { email: "neo@tarnwick.fr", expiresAt });

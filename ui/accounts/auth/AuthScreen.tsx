@@ -48,7 +48,8 @@ export function AuthScreen() {
   // A registration closed before its code was entered reopens on the code entry.
   useEffect(() => {
     let open = true;
-    (async () => {
+    // Every failure is caught inside: the screen opens on sign-in whatever the store answers.
+    void (async () => {
       try {
         const judged =
           atStart ??

@@ -6,8 +6,8 @@ import { I18nextProvider } from "react-i18next";
 import { i18n, initI18n } from "@/core/i18n";
 import { CodeInput } from "./CodeInput";
 
-beforeAll(() => {
-  initI18n("fr");
+beforeAll(async () => {
+  await initI18n("fr");
 });
 
 function Harness({ initial = "" }: { initial?: string }) {

@@ -90,7 +90,9 @@ export function LinkingScreen() {
           disabled={!state.ready}
           loading={refreshing}
           aria-label={ctaLabel}
-          onClick={() => navigate("/hub")}
+          onClick={() => {
+            navigate("/hub");
+          }}
         >
           {refreshing ? undefined : ctaLabel}
         </Button>

@@ -7,8 +7,8 @@ const named = new Set<string>(NAMED_ACTIVITY_CODES);
 const padding = fc.constantFrom("", " ", "\t", "  \n");
 
 describe("activity labels under any code", () => {
-  it("gives a named code its catalogue text, whatever whitespace surrounds it", () => {
-    fc.assert(
+  it("gives a named code its catalogue text, whatever whitespace surrounds it", async () => {
+    await fc.assert(
       fc.property(
         fc.constantFrom(...NAMED_ACTIVITY_CODES),
         padding,
@@ -20,7 +20,7 @@ describe("activity labels under any code", () => {
     );
   });
 
-  it("turns any other code into capitalised words separated by single spaces", () => {
+  it("turns any other code into capitalised words separated by single spaces", async () => {
     const word = fc.string({
       unit: fc.constantFrom(..."abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
       minLength: 1,
@@ -31,7 +31,7 @@ describe("activity labels under any code", () => {
       .tuple(fc.array(fc.tuple(word, sep), { maxLength: 5 }), word)
       .map(([pairs, last]) => pairs.map(([w, s]) => w + s).join("") + last)
       .filter((c) => !named.has(c.trim()));
-    fc.assert(
+    await fc.assert(
       fc.property(code, (c) => {
         const label = activityLabel(c, translate);
         expect(label).toMatch(/^[A-Z0-9][a-z0-9]*( [A-Z0-9][a-z0-9]*)*$/);
@@ -42,15 +42,15 @@ describe("activity labels under any code", () => {
     );
   });
 
-  it("falls back for empty, blank or separator-only codes, and never answers an empty label", () => {
-    fc.assert(
+  it("falls back for empty, blank or separator-only codes, and never answers an empty label", async () => {
+    await fc.assert(
       fc.property(fc.string({ unit: fc.constantFrom(" ", "_", ".", "-", "\t", "\n") }), (c) => {
         expect(activityLabel(c, translate)).toBe("«activity:fallback»");
       }),
     );
     expect(activityLabel(null, translate)).toBe("«activity:fallback»");
     expect(activityLabel(undefined, translate)).toBe("«activity:fallback»");
-    fc.assert(
+    await fc.assert(
       fc.property(fc.string(), (c) => {
         expect(activityLabel(c, translate)).not.toBe("");
       }),

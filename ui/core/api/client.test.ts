@@ -1,8 +1,7 @@
 import { delay, http, HttpResponse } from "msw";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { API, server } from "../testing/server";
-import { api, ApiError, setAuthToken, setSessionExpiryHooks } from "./client";
-import { apiBaseUrl } from "./config";
+import { api, ApiError, buildUrl, setAuthToken, setSessionExpiryHooks } from "./client";
 
 function recordHeaders() {
   const seen: Headers[] = [];
@@ -29,8 +28,20 @@ describe("Web API client", () => {
     setAuthToken(null);
   });
 
-  it("uses the build's API URL", () => {
-    expect(apiBaseUrl).toBe(API);
+  it("sends to the build's API base, with the query's empty values left out", async () => {
+    const seen: string[] = [];
+    server.use(
+      http.get(`${API}/tickets/mine`, ({ request }) => {
+        seen.push(request.url);
+        return HttpResponse.json([]);
+      }),
+    );
+    await api.get("/tickets/mine", { query: { projectId: "p 1&2", after: null, page: undefined } });
+    expect(seen).toEqual([`${API}/tickets/mine?projectId=p%201%262`]);
+    // A base written with a closing slash gives no double slash.
+    expect(buildUrl("/site/state", undefined, "http://host.test/api/")).toBe(
+      "http://host.test/api/site/state",
+    );
   });
 
   it("sends X-Lang only once a language is stored, read afresh each time", async () => {

@@ -45,7 +45,9 @@ describe("page backdrop", () => {
       </>,
     );
     expect(pictures().map((img) => img.getAttribute("src"))).toEqual(["a.png", "b.png"]);
-    act(() => vi.advanceTimersByTime(700));
+    act(() => {
+      vi.advanceTimersByTime(700);
+    });
     expect(pictures().map((img) => img.getAttribute("src"))).toEqual(["b.png"]);
 
     rerender(<PageBackdrop />);

@@ -2,6 +2,7 @@ import { Minus, X } from "lucide-react";
 import type { MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { invokeHost } from "../bridge";
+import { runBeforeWindowClose } from "../shell/before_window_close";
 import styles from "./TitleBar.module.css";
 
 function startDragging(event: MouseEvent<HTMLDivElement>) {
@@ -38,7 +39,11 @@ export function TitleBar() {
           className={`${styles.button} ${styles.close}`}
           aria-label={close}
           title={close}
-          onClick={() => void window.api.window.close().catch(() => {})}
+          onClick={() =>
+            void runBeforeWindowClose()
+              .then(() => window.api.window.close())
+              .catch(() => {})
+          }
         >
           <X aria-hidden="true" />
         </button>

@@ -6,6 +6,7 @@ import type { Transport } from "../bridge/types";
 import { createUpdateCycle, startUpdateSchedule } from "../updater";
 import { initI18n } from "../i18n";
 import { foundUpdate } from "../testing/fixtures";
+import { onBeforeWindowClose } from "../shell/before_window_close";
 import { useToastStore } from "../toasts";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
 import { initialUpdateOverlay, useUpdateOverlay } from "./update_overlay";
@@ -37,8 +38,8 @@ function fakeUpdater() {
   return { members, listeners, emit };
 }
 
-beforeAll(() => {
-  initI18n("fr");
+beforeAll(async () => {
+  await initI18n("fr");
 });
 
 let play: ReturnType<typeof vi.spyOn>;
@@ -64,10 +65,14 @@ describe("intro video", () => {
 
   it("goes 12000 ms after the frame was first shown, whatever the clip does", () => {
     render(<AppFrame />);
-    act(() => vi.advanceTimersByTime(INTRO_CUTOFF_MS - 1));
+    act(() => {
+      vi.advanceTimersByTime(INTRO_CUTOFF_MS - 1);
+    });
     expect(intro()).toBeInTheDocument();
     expect(intro()).not.toHaveAttribute("data-fading");
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(intro()).toBeNull();
   });
 
@@ -84,12 +89,18 @@ describe("intro video", () => {
     },
   ])("fades out when $how and goes 700 ms later", ({ trigger }) => {
     render(<AppFrame />);
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => {
+      vi.advanceTimersByTime(1000);
+    });
     act(() => trigger());
     expect(intro()).toHaveAttribute("data-fading", "true");
-    act(() => vi.advanceTimersByTime(699));
+    act(() => {
+      vi.advanceTimersByTime(699);
+    });
     expect(intro()).toBeInTheDocument();
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(intro()).toBeNull();
   });
 
@@ -100,7 +111,9 @@ describe("intro video", () => {
     render(<AppFrame />);
     await act(async () => {});
     expect(intro()).toHaveAttribute("data-fading", "true");
-    act(() => vi.advanceTimersByTime(700));
+    act(() => {
+      vi.advanceTimersByTime(700);
+    });
     expect(intro()).toBeNull();
   });
 
@@ -138,6 +151,28 @@ describe("frame", () => {
     expect(commands.indexOf("window_start_dragging")).toBeLessThan(
       commands.indexOf("window_minimize"),
     );
+  });
+});
+
+describe("closing the window", () => {
+  it("waits for the work that must reach the host first, and goes even if it never ends", async () => {
+    const user = userEvent.setup();
+    let finish!: () => void;
+    const off = onBeforeWindowClose(() => new Promise<void>((resolve) => (finish = resolve)));
+    render(<AppFrame skipIntro />);
+    const closes = () =>
+      window.__tarnwickStandIn!.calls().filter((call) => call.cmd === "window_close").length;
+    await user.click(await screen.findByRole("button", { name: "Fermer" }));
+    expect(closes()).toBe(0);
+    finish();
+    await vi.waitFor(() => expect(closes()).toBe(1));
+    off();
+
+    // A write the host never answers holds the close only a moment.
+    const offStuck = onBeforeWindowClose(() => new Promise<void>(() => {}));
+    await user.click(screen.getByRole("button", { name: "Fermer" }));
+    await vi.waitFor(() => expect(closes()).toBe(2), { timeout: 3000 });
+    offStuck();
   });
 });
 

@@ -24,8 +24,8 @@ const CATALOGUE_FILES = import.meta.glob("../../locales/*/*.json", {
   import: "default",
 });
 
-beforeAll(() => {
-  initI18n("fr");
+beforeAll(async () => {
+  await initI18n("fr");
   // Plural and fallback fixtures beside the real catalogues.
   i18n.addResourceBundle(
     "fr",

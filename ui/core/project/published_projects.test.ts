@@ -58,3 +58,49 @@ describe("the player's choice", () => {
     expect(useProjectSelection.getState().selectedProjectId).toBe("p2");
   });
 });
+
+describe("a choice and the refetches around it", () => {
+  it("does not snap back when a list asked before the choice answers after it", async () => {
+    let remembered = "a";
+    let answerActive!: () => void;
+    const held = new Promise<void>((resolve) => (answerActive = resolve));
+    server.use(
+      http.get(`${API}/projects/published`, () => HttpResponse.json([a, b])),
+      http.get(`${API}/projects/launcher-active`, async () => {
+        const said = remembered;
+        await held;
+        return HttpResponse.json({ projectId: said });
+      }),
+      http.patch(`${API}/projects/launcher-active`, async ({ request }) => {
+        remembered = ((await request.json()) as { projectId: string }).projectId;
+        return HttpResponse.json({ ok: true });
+      }),
+    );
+    useProjectSelection.getState().hydrate("a");
+    const before = getPublishedProjects();
+    useProjectSelection.getState().select("b");
+    answerActive();
+    await before;
+    expect(useProjectSelection.getState().selectedProjectId).toBe("b");
+    // Once the server has the choice, the next list agrees with it.
+    await vi.waitFor(() => expect(remembered).toBe("b"));
+    await getPublishedProjects();
+    expect(useProjectSelection.getState().selectedProjectId).toBe("b");
+  });
+
+  it("returns to the server's project on the next list when the server did not record the choice", async () => {
+    server.use(
+      http.get(`${API}/projects/published`, () => HttpResponse.json([a, b])),
+      http.get(`${API}/projects/launcher-active`, () => HttpResponse.json({ projectId: "a" })),
+      http.patch(`${API}/projects/launcher-active`, () => HttpResponse.error()),
+    );
+    useProjectSelection.getState().select("b");
+    // A list asked while the choice is on its way does not undo it.
+    await getPublishedProjects();
+    expect(useProjectSelection.getState().selectedProjectId).toBe("b");
+    await vi.waitFor(async () => {
+      await getPublishedProjects();
+      expect(useProjectSelection.getState().selectedProjectId).toBe("a");
+    });
+  });
+});

@@ -2,7 +2,7 @@ import { queryOptions, useQuery } from "@tanstack/react-query";
 import { api } from "../api/client";
 import { sharedKeys } from "../api/query_keys";
 import type { LauncherActiveProject, ProjectRecord } from "../api/records";
-import { useProjectSelection } from "./selection";
+import { choiceMark, useProjectSelection } from "./selection";
 
 export const PUBLISHED_PROJECTS_PERIOD_MS = 5000;
 
@@ -12,8 +12,10 @@ export const PUBLISHED_PROJECTS_PERIOD_MS = 5000;
  */
 export async function getPublishedProjects(
   signal?: AbortSignal,
-  hydrate: (projectId: string) => void = (id) => useProjectSelection.getState().hydrate(id),
+  hydrate: (projectId: string, since: number) => void = (id, since) =>
+    useProjectSelection.getState().hydrate(id, since),
 ): Promise<ProjectRecord[]> {
+  const since = choiceMark();
   const [published, active] = await Promise.all([
     api.get<ProjectRecord[]>("/projects/published", { signal }),
     api.get<LauncherActiveProject | null>("/projects/launcher-active", { signal }),
@@ -21,7 +23,7 @@ export async function getPublishedProjects(
   const projects = Array.isArray(published.data) ? published.data : [];
   const activeId = active.data?.projectId;
   const chosen = projects.find((project) => project.id === activeId)?.id ?? projects[0]?.id;
-  if (chosen !== undefined) hydrate(chosen);
+  if (chosen !== undefined) hydrate(chosen, since);
   return projects;
 }
 

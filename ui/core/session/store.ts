@@ -47,6 +47,34 @@ async function detectGameFolder(): Promise<void> {
   }
 }
 
+/** How long sign-out waits for the work it runs first before it drops the token anyway. */
+export const SIGN_OUT_TASKS_MS = 3000;
+
+const signOutTasks = new Set<() => Promise<unknown>>();
+
+/**
+ * Registers work that needs the session one last time at sign-out (telling the server the player
+ * is gone), run while the token is still sent. Best effort: a failure or a slow answer never holds
+ * the sign-out longer than `SIGN_OUT_TASKS_MS`. Returns the function that unregisters it.
+ */
+export function beforeSignOut(task: () => Promise<unknown>): () => void {
+  signOutTasks.add(task);
+  return () => signOutTasks.delete(task);
+}
+
+async function runSignOutTasks(): Promise<void> {
+  if (signOutTasks.size === 0) return;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const bound = new Promise<void>((resolve) => (timer = setTimeout(resolve, SIGN_OUT_TASKS_MS)));
+  const tasks = [...signOutTasks].map((task) =>
+    Promise.resolve()
+      .then(task)
+      .catch((error: unknown) => console.error("A sign-out step failed:", error)),
+  );
+  await Promise.race([Promise.all(tasks), bound]);
+  clearTimeout(timer);
+}
+
 function linkUrl(provider: "discord" | "steam", user: UserRecord | null): string {
   return `${apiBaseUrl.replace(/\/+$/, "")}/auth/${provider}?state=${encodeURIComponent(user?.id ?? "")}`;
 }
@@ -114,6 +142,7 @@ export const useSession = create<SessionStore>()((set, get) => ({
   },
 
   async logout() {
+    await runSignOutTasks();
     try {
       await window.api.store.delete(TOKEN_KEY);
     } catch (error) {

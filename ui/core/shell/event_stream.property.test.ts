@@ -33,8 +33,8 @@ function readInPieces(text: string, cuts: number[]): string[] {
 }
 
 describe("event-stream blocks under any input", () => {
-  it("cuts exactly the separated blocks and keeps the unfinished rest", () => {
-    fc.assert(
+  it("cuts exactly the separated blocks and keeps the unfinished rest", async () => {
+    await fc.assert(
       fc.property(
         fc.array(fc.tuple(blockText, separator), { maxLength: 8 }),
         blockText,
@@ -48,8 +48,8 @@ describe("event-stream blocks under any input", () => {
     );
   });
 
-  it("gives the same blocks however the network cuts the bytes", () => {
-    fc.assert(
+  it("gives the same blocks however the network cuts the bytes", async () => {
+    await fc.assert(
       fc.property(
         fc.string({ unit: fc.constantFrom("a", "\n", "\r", ":", "d"), maxLength: 200 }),
         fc.array(fc.nat(), { maxLength: 20 }),
@@ -61,12 +61,12 @@ describe("event-stream blocks under any input", () => {
     );
   });
 
-  it("decodes any JSON payload under any event name, and never throws", () => {
+  it("decodes any JSON payload under any event name, and never throws", async () => {
     const name = fc
       .string({ minLength: 1, maxLength: 20 })
       .map((n) => n.replace(/[\r\n]/g, "").trim())
       .filter((n) => n !== "");
-    fc.assert(
+    await fc.assert(
       fc.property(name, fc.jsonValue(), fc.boolean(), (event, value, crlf) => {
         const end = crlf ? "\r\n" : "\n";
         const parsed = parseBlock(
@@ -75,7 +75,7 @@ describe("event-stream blocks under any input", () => {
         expect(parsed).toEqual({ event, data: JSON.parse(JSON.stringify(value)) });
       }),
     );
-    fc.assert(
+    await fc.assert(
       fc.property(fc.string({ maxLength: 300 }), (block) => {
         const parsed = parseBlock(block);
         if (parsed === null)
@@ -85,9 +85,9 @@ describe("event-stream blocks under any input", () => {
     );
   });
 
-  it("joins several data lines with line breaks, and keeps non-JSON data as text", () => {
+  it("joins several data lines with line breaks, and keeps non-JSON data as text", async () => {
     const line = fc.string({ maxLength: 30 }).map((l) => l.replace(/[\r\n]/g, "").trim());
-    fc.assert(
+    await fc.assert(
       fc.property(fc.array(line, { minLength: 2, maxLength: 5 }), (lines) => {
         const text = lines.join("\n");
         const parsed = parseBlock(lines.map((l) => `data: ${l}`).join("\n"));

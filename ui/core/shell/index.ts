@@ -12,3 +12,4 @@ export { RouteGuard, SignedInCheck, StaffCheck } from "./RouteGuard";
 export { buildRoutes, createShellRouter, type FeatureRoutes, type ShellSlots } from "./routes";
 export { installInputLockdown, isLockedShortcut } from "./input_lockdown";
 export { userSignature } from "./signature";
+export { onBeforeWindowClose, runBeforeWindowClose } from "./before_window_close";

@@ -1,6 +1,6 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { api } from "../api/client";
-import { useSession } from "../session";
+import { onAccountChange, useSession } from "../session";
 import { sharedKeys } from "../api/query_keys";
 import { checkoutTarget, deepLinkRoute } from "./deep_links";
 import { startEventStream } from "./event_stream";
@@ -79,6 +79,13 @@ export function startShellSync(
   });
   watchSignature(session.getState().user);
 
+  // Every read belongs to the account that made it: none of them may be shown to the next one,
+  // not even while the next account's own reads are on their way.
+  const stopForgetting = onAccountChange(() => {
+    void queryClient.cancelQueries();
+    queryClient.clear();
+  }, session);
+
   const stopSession = session.subscribe((state, previous) => {
     if (state.user !== previous.user) watchSignature(state.user);
     syncLive();
@@ -111,6 +118,7 @@ export function startShellSync(
     stopDeepLinks();
     stopRouter();
     stopSession();
+    stopForgetting();
     live?.stop();
     live = null;
   };

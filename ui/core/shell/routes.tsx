@@ -2,6 +2,7 @@ import type { ComponentType, ReactNode } from "react";
 import { createMemoryRouter, Navigate, useOutlet, type RouteObject } from "react-router";
 import { FIRST_ROUTE } from "./constants";
 import { RouteGuard, StaffCheck } from "./RouteGuard";
+import { ViewError } from "./ViewError";
 
 /**
  * What a feature's routes module (ui/<feature>/routes.tsx) exports. Paths are absolute
@@ -46,7 +47,8 @@ export function buildRoutes(features: FeatureRoutes[], slots: ShellSlots = {}): 
       children: [
         {
           element: <Slot wrapper={OpenLayout} />,
-          children: open,
+          // A view's failure is drawn where the view was, inside the frame (and the layout).
+          children: [{ errorElement: <ViewError />, children: open }],
         },
         {
           element: (
@@ -54,7 +56,12 @@ export function buildRoutes(features: FeatureRoutes[], slots: ShellSlots = {}): 
               <Slot wrapper={SignedInLayout} />
             </RouteGuard>
           ),
-          children: [...guarded, { element: <StaffCheck />, children: staff }],
+          children: [
+            {
+              errorElement: <ViewError />,
+              children: [...guarded, { element: <StaffCheck />, children: staff }],
+            },
+          ],
         },
         { path: "*", element: <Navigate to={FIRST_ROUTE} replace /> },
       ],

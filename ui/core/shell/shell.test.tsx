@@ -1,5 +1,5 @@
 import { QueryClient } from "@tanstack/react-query";
-import { act, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { RouterProvider, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -111,6 +111,79 @@ describe("route guard and staff check", () => {
     act(() => useSession.setState({ user: userRecord({ role: "PLAYER" }) }));
     await screen.findByText("hub /hub");
   });
+});
+
+describe("a view that fails", () => {
+  // React draws a failed view once more before it gives up, so the fault holds until cleared.
+  let broken = false;
+  function Fragile() {
+    if (broken) throw new Error("the view broke");
+    return <Where name="fragile" />;
+  }
+  let chunkFailures = 0;
+  const failingChunk: FeatureRoutes = {
+    guarded: [
+      {
+        path: "/tickets",
+        lazy: async () => {
+          if (chunkFailures > 0) {
+            chunkFailures -= 1;
+            throw new TypeError("Failed to fetch dynamically imported module");
+          }
+          return { element: <Where name="tickets" /> };
+        },
+      },
+    ],
+  };
+
+  function mountFailing(path: string) {
+    const table = [
+      ...features,
+      { open: [{ path: "/open-fragile", element: <Fragile /> }] },
+      { guarded: [{ path: "/fragile", element: <Fragile /> }] },
+      failingChunk,
+    ];
+    const router = createShellRouter(buildRoutes(table, layoutSlots), [path]);
+    render(<RouterProvider router={router} />);
+    return router;
+  }
+
+  it.each([
+    ["a guarded view that throws", "/fragile", "fragile /fragile", () => (broken = true), true],
+    [
+      "an open view that throws",
+      "/open-fragile",
+      "fragile /open-fragile",
+      () => (broken = true),
+      false,
+    ],
+    ["a chunk that fails to load", "/tickets", "tickets /tickets", () => (chunkFailures = 1), true],
+  ])(
+    "%s keeps the frame, says so in French and logs it; Réessayer draws it again",
+    async (_name, path, shown, breakIt, inLayout) => {
+      const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+      signIn(userRecord());
+      breakIt();
+      mountFailing(path);
+      const failure = await screen.findByTestId("view-error");
+      expect(screen.getByTestId("frame")).toContainElement(failure);
+      if (inLayout) expect(screen.getByTestId("layout")).toContainElement(failure);
+      expect(failure).toHaveTextContent("Cette page n'a pas pu s'afficher");
+      expect(
+        errors.mock.calls.some(
+          ([line, error]) =>
+            String(line).includes(path) &&
+            error instanceof Error &&
+            /broke|Failed/.test(error.message),
+        ),
+      ).toBe(true);
+      broken = false;
+      fireEvent.click(screen.getByRole("button", { name: "Réessayer" }));
+      expect(await screen.findByTestId("where")).toHaveTextContent(shown);
+      expect(screen.queryByTestId("view-error")).not.toBeInTheDocument();
+      errors.mockRestore();
+    },
+  );
 });
 
 describe("shell sync", () => {
@@ -233,6 +306,47 @@ describe("shell sync", () => {
       ["tickets"],
       ["recruitment"],
     ]);
+  });
+
+  it.each([
+    ["sign-out", () => useSession.getState().logout()],
+    [
+      "a sign-in over the session",
+      () => useSession.setState({ user: userRecord({ id: "usr_b" }), token: "tok-b" }) as undefined,
+    ],
+    ["a new token for the session", () => useSession.setState({ token: "tok-2" }) as undefined],
+  ])("%s empties the whole Query cache and cancels its reads", async (_name, change) => {
+    const client = new QueryClient();
+    startWith("/auth", client);
+    act(() => signIn());
+    // The sign-in's refresh stays unanswered: the single-flight trigger then starts no other, and
+    // nothing of this test reaches the next one's handlers late.
+    await vi.waitFor(() => expect(releaseMe).not.toBeNull());
+    client.setQueryData(["shop-overview"], { balance: 1200 });
+    client.setQueryData(["account", "sanctions"], [{ reason: "A's ban" }]);
+    let aborted: AbortSignal | null = null;
+    void client.prefetchQuery({
+      queryKey: ["notifications"],
+      queryFn: ({ signal }) => {
+        aborted = signal;
+        return new Promise(() => {});
+      },
+    });
+    await act(async () => {
+      await change();
+    });
+    expect(client.getQueryCache().getAll()).toEqual([]);
+    expect((aborted as AbortSignal | null)?.aborted).toBe(true);
+  });
+
+  it("keeps the cache through a refresh of the same account and a first sign-in", async () => {
+    const client = new QueryClient();
+    startWith("/auth", client);
+    client.setQueryData(["site-state"], {});
+    act(() => signIn());
+    await vi.waitFor(() => expect(releaseMe).not.toBeNull());
+    act(() => useSession.setState({ user: userRecord({ username: "renamed" }) }));
+    expect(client.getQueryData(["site-state"])).toEqual({});
   });
 
   it("routes a payment success link after refreshing the user, keeping its query", async () => {

@@ -151,7 +151,9 @@ export function Sidebar({ user, project }: SidebarProps) {
               variant="subtle"
               size={32}
               active={pathname === "/settings"}
-              onClick={() => navigate("/settings")}
+              onClick={() => {
+                navigate("/settings");
+              }}
             />
             {open && <NotificationCentre ref={panelRef} list={notifications.data} id={panelId} />}
           </div>

@@ -33,7 +33,8 @@ export function renderScreen({
 }: RenderOptions) {
   const routes =
     "routes" in screen ? screen.routes : [{ path: path.split("?")[0], element: screen.element }];
-  initI18n();
+  // The catalogues of the first screen are bundled and set synchronously; the rest load on demand.
+  void initI18n();
   const router = createMemoryRouter([...routes, { path: "*", element: <Landing /> }], {
     initialEntries: [path],
   });
@@ -52,7 +53,7 @@ export function renderScreen({
 export function resetInterface() {
   resetSession();
   useToastStore.setState({ toasts: [] });
-  initI18n("fr");
+  void initI18n("fr");
   applyLanguage("fr");
   window.localStorage.removeItem("tarnwick.locale");
 }

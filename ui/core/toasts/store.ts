@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { onAccountChange } from "../session";
 
 export type ToastType = "error" | "warning" | "success" | "info";
 
@@ -43,6 +44,9 @@ export const useToastStore = create<ToastState>()((set) => ({
     });
   },
 }));
+
+// A message is for the account it was shown to; the next account does not inherit it.
+onAccountChange(() => useToastStore.setState({ toasts: [] }));
 
 function shorthand(type: ToastType) {
   return (title: string, message?: string) =>

@@ -54,7 +54,9 @@ describe("toast notifier", () => {
     expect(shown.map((node) => node.dataset.type)).toEqual(["error", "success"]);
     expect(shown[0]).toHaveTextContent("Mise à jour impossibleCould not reach the update server.");
     expect(shown[1].querySelectorAll("p")).toHaveLength(1);
-    act(() => vi.advanceTimersByTime(4500));
+    act(() => {
+      vi.advanceTimersByTime(4500);
+    });
     expect(screen.queryAllByTestId("toast")).toHaveLength(0);
   });
 
@@ -104,7 +106,9 @@ describe("toast notifier", () => {
     // Its bottom goes 10 px above the button's top (650): 700 - 640 = 60 px up.
     expect(stack.style.transform).toBe("translateY(-60px)");
 
-    act(() => vi.advanceTimersByTime(4500));
+    act(() => {
+      vi.advanceTimersByTime(4500);
+    });
     expect(stack.style.transform).toBe("");
     act(() => elsewhere.focus());
     act(() => void toast.error("Envoi impossible"));

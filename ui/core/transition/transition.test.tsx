@@ -20,29 +20,43 @@ describe("PageTransition", () => {
     expect(stage().dataset.phase).toBe("changing");
     expect(screen.getByText("/hub")).toBeInTheDocument();
 
-    act(() => vi.advanceTimersByTime(260));
+    act(() => {
+      vi.advanceTimersByTime(260);
+    });
     expect(screen.getByText("/boutique")).toBeInTheDocument();
     expect(screen.queryByText("/hub")).toBeNull();
     expect(stage().dataset.phase).toBe("changing");
 
-    act(() => vi.advanceTimersByTime(130));
+    act(() => {
+      vi.advanceTimersByTime(130);
+    });
     expect(stage().dataset.phase).toBe("settling");
-    act(() => vi.advanceTimersByTime(370));
+    act(() => {
+      vi.advanceTimersByTime(370);
+    });
     expect(stage().dataset.phase).toBe("idle");
   });
 
   it("starts again from the top when the key changes mid-way", () => {
     const { rerender } = render(show("/hub"));
     rerender(show("/boutique"));
-    act(() => vi.advanceTimersByTime(200));
+    act(() => {
+      vi.advanceTimersByTime(200);
+    });
     rerender(show("/tickets"));
-    act(() => vi.advanceTimersByTime(200));
+    act(() => {
+      vi.advanceTimersByTime(200);
+    });
     // The first swap was cancelled: still the first page, still changing.
     expect(screen.getByText("/hub")).toBeInTheDocument();
     expect(stage().dataset.phase).toBe("changing");
-    act(() => vi.advanceTimersByTime(60));
+    act(() => {
+      vi.advanceTimersByTime(60);
+    });
     expect(screen.getByText("/tickets")).toBeInTheDocument();
-    act(() => vi.advanceTimersByTime(500));
+    act(() => {
+      vi.advanceTimersByTime(500);
+    });
     expect(stage().dataset.phase).toBe("idle");
   });
 });
@@ -67,7 +81,9 @@ describe("RouteTransition", () => {
     expect(screen.getByText("page a")).toBeInTheDocument();
     await act(() => router.navigate("/b"));
     expect(screen.getByText("page a")).toBeInTheDocument();
-    act(() => vi.advanceTimersByTime(260));
+    act(() => {
+      vi.advanceTimersByTime(260);
+    });
     expect(screen.getByText("page b")).toBeInTheDocument();
     expect(screen.queryByText("page a")).toBeNull();
   });

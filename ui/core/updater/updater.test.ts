@@ -234,10 +234,10 @@ describe("error text", () => {
     expect(updaterErrorText(42, (k) => k)).toBe("42");
   });
 
-  it("takes the texts of the current language", () => {
-    initI18n("en");
+  it("takes the texts of the current language", async () => {
+    await initI18n("en");
     expect(updaterErrorText("HTTP 404", t)).toBe("Could not reach the update server.");
-    initI18n("fr");
+    await initI18n("fr");
     expect(updaterErrorText("bad signature", t)).toBe(
       "La signature de la mise à jour ne correspond pas au fichier publié.",
     );

@@ -1,7 +1,7 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
 import { API, server } from "@/core/testing/server";
 import { userRecord } from "@/core/testing/fixtures";
@@ -79,6 +79,23 @@ describe("play gate on the hub", () => {
     expect(play).toBeDisabled();
     expect(await screen.findByTestId("onboarding-card")).toHaveTextContent("Étape 2/3");
     expect(screen.getByTestId("server-pill")).toHaveTextContent(/^En ligne\s*·\s*0\/64$/);
+  });
+
+  it("settings that cannot be read: Play disabled with that reason, not as install required", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    window.__tarnwickStandIn!.handle("store_get", () => {
+      throw "settings.json unreadable";
+    });
+    await openHub({ projects: [project()], user: userRecord() }, { gamePath: null });
+    const play = await screen.findByTestId("play-button");
+    await waitFor(() => expect(play).toHaveTextContent("Paramètres illisibles"));
+    expect(play).not.toHaveTextContent("Installation requise");
+    expect(play).toBeDisabled();
+    expect(errors).toHaveBeenCalledWith(
+      "Reading the game folder failed:",
+      "settings.json unreadable",
+    );
+    errors.mockRestore();
   });
 
   it("rules step: Play stays enabled and Read sets the flag before the rules open", async () => {

@@ -63,6 +63,7 @@ export function HubPage() {
     user,
     siteState,
     gamePath: opening.gamePath,
+    gamePathUnreadable: opening.gamePathUnreadable,
     launcherVersion: opening.launcherVersion,
     serverStatus,
     downloadState,
@@ -145,14 +146,14 @@ export function HubPage() {
           {area === "queue" && (
             <QueuePanel
               queue={queueState}
-              onLeave={() =>
+              onLeave={() => {
                 usePlayStore
                   .getState()
                   .leaveQueue()
                   .catch(() => {
                     // The queue is already reset locally; the hub has nothing to add.
-                  })
-              }
+                  });
+              }}
             />
           )}
           {/* Until the game folder has been read the label would flash "install required". */}

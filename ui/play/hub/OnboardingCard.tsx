@@ -28,7 +28,9 @@ export function OnboardingCard({ step, onRulesRead, compact = false }: Onboardin
     label = t(`hub:onboarding.whitelist.label${variant}`);
     description = t(`hub:onboarding.whitelist.description${variant}`);
     cta = t(`hub:onboarding.whitelist.cta${variant}`);
-    go = () => navigate("/recruitment");
+    go = () => {
+      navigate("/recruitment");
+    };
   } else if (step.kind === "rules") {
     Icon = BookOpen;
     label = t("hub:onboarding.rules.label");
@@ -44,7 +46,9 @@ export function OnboardingCard({ step, onRulesRead, compact = false }: Onboardin
     label = t("hub:onboarding.install.label");
     description = t("hub:onboarding.install.description");
     cta = t("hub:onboarding.install.cta");
-    go = () => navigate("/settings");
+    go = () => {
+      navigate("/settings");
+    };
   }
   const header = (
     <div className={styles.onboardingHeader}>

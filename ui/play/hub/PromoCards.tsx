@@ -149,7 +149,9 @@ export function PromoCards({
             type="button"
             className={styles.card}
             data-card={card.kind}
-            onClick={() => navigate(card.to)}
+            onClick={() => {
+              navigate(card.to);
+            }}
             style={{
               order: layout.order,
               flex: `0 1 ${layout.width}px`,

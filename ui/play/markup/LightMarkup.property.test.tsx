@@ -55,8 +55,8 @@ function unparse(text: string): string {
 }
 
 describe("light markup under any content", () => {
-  it("renders only its own elements and attributes, and every text as text", () => {
-    fc.assert(
+  it("renders only its own elements and attributes, and every text as text", async () => {
+    await fc.assert(
       fc.property(hostile, (content) => {
         const { container } = render(<LightMarkup content={content} />);
         try {
@@ -78,13 +78,13 @@ describe("light markup under any content", () => {
     );
   });
 
-  it("splits inline text into segments that rebuild it exactly", () => {
-    fc.assert(
+  it("splits inline text into segments that rebuild it exactly", async () => {
+    await fc.assert(
       fc.property(hostile, (text) => {
         expect(unparse(text)).toBe(text);
       }),
     );
-    fc.assert(
+    await fc.assert(
       fc.property(hostile, (text) => {
         for (const s of parseInline(text)) {
           expect(s.text).not.toBe("");
@@ -94,8 +94,8 @@ describe("light markup under any content", () => {
     );
   });
 
-  it("gives every line one block, in order, and never more blocks than lines", () => {
-    fc.assert(
+  it("gives every line one block, in order, and never more blocks than lines", async () => {
+    await fc.assert(
       fc.property(hostile, (content) => {
         const lines = content.split(/\r?\n/);
         const blocks = parseLightMarkup(content);

@@ -7,8 +7,8 @@ const anyText = fc.string({ minLength: 1, maxLength: 12 });
 const whitespace = fc.constantFrom(" ", "  ", "\t", "\n", " \t ");
 
 describe("argument splitting under any input", () => {
-  it("gives back plain words joined by any run of whitespace", () => {
-    fc.assert(
+  it("gives back plain words joined by any run of whitespace", async () => {
+    await fc.assert(
       fc.property(
         fc.array(plain, { maxLength: 10 }),
         whitespace,
@@ -20,8 +20,8 @@ describe("argument splitting under any input", () => {
     );
   });
 
-  it("keeps a quoted argument whole, whatever whitespace or other quote it holds", () => {
-    fc.assert(
+  it("keeps a quoted argument whole, whatever whitespace or other quote it holds", async () => {
+    await fc.assert(
       fc.property(
         fc.array(fc.tuple(anyText, fc.constantFrom('"', "'")), { maxLength: 8 }),
         (parts) => {
@@ -35,8 +35,8 @@ describe("argument splitting under any input", () => {
     );
   });
 
-  it("never throws, never yields an empty or longer-than-input argument, and is stable on its own output", () => {
-    fc.assert(
+  it("never throws, never yields an empty or longer-than-input argument, and is stable on its own output", async () => {
+    await fc.assert(
       fc.property(fc.string({ maxLength: 200 }), (text) => {
         const args = splitArguments(text);
         for (const arg of args) {
@@ -50,9 +50,9 @@ describe("argument splitting under any input", () => {
     );
   });
 
-  it("puts any host and port into one connect argument", () => {
+  it("puts any host and port into one connect argument", async () => {
     const host = fc.oneof(fc.ipV4(), fc.domain());
-    fc.assert(
+    await fc.assert(
       fc.property(host, fc.integer({ min: 1, max: 65535 }), fc.string(), (h, port, token) => {
         expect(buildLaunchArguments({ host: h, port, token })).toEqual([
           "+connect",

@@ -25,6 +25,8 @@ export interface GateInputs<P extends GateProject = GateProject> {
   user: GateUser | null | undefined;
   siteState: GateSiteState | null | undefined;
   gamePath: string | null | undefined;
+  /** The settings could not be read, so whether a game folder is set is not known. */
+  gamePathUnreadable?: boolean;
   launcherVersion: string | null | undefined;
   serverStatus: ServerStatus;
   downloadState: DownloadState;
@@ -89,6 +91,7 @@ export function evaluateGate<P extends GateProject>(inputs: GateInputs<P>) {
     hasDiscord,
     hasSteam,
     hasGamePath,
+    gamePathUnreadable: !hasGamePath && inputs.gamePathUnreadable === true,
     online,
     canPlay,
     onboardingNeeded,
@@ -118,6 +121,7 @@ export function playLabelKey(gate: Gate): string {
   if (gate.maintenance) return "hub:play.maintenance";
   if (!gate.hasDiscord) return "hub:play.discordNotLinked";
   if (!gate.hasSteam) return "hub:play.steamNotLinked";
+  if (gate.gamePathUnreadable) return "hub:play.settingsUnreadable";
   if (!gate.hasGamePath) return "hub:play.installRequired";
   return "hub:play.play";
 }

@@ -16,21 +16,21 @@ function reference(a: number[], b: number[]): number {
 }
 
 describe("version comparison under any input", () => {
-  it("orders numeric versions part by part", () => {
-    fc.assert(
+  it("orders numeric versions part by part", async () => {
+    await fc.assert(
       fc.property(parts, parts, (a, b) => {
         expect(sign(compareVersions(a.join("."), b.join(".")))).toBe(reference(a, b));
       }),
     );
   });
 
-  it("is reflexive, antisymmetric and transitive on any text", () => {
+  it("is reflexive, antisymmetric and transitive on any text", async () => {
     const text = fc.oneof(
       version,
       fc.string({ maxLength: 20 }),
       version.map((v) => `${v}-beta.2`),
     );
-    fc.assert(
+    await fc.assert(
       fc.property(text, text, text, (a, b, c) => {
         expect(compareVersions(a, a)).toBe(0);
         expect(sign(compareVersions(a, b)) + sign(compareVersions(b, a))).toBe(0);
@@ -40,8 +40,8 @@ describe("version comparison under any input", () => {
     );
   });
 
-  it("ignores trailing zero parts and suffixes after a part's number", () => {
-    fc.assert(
+  it("ignores trailing zero parts and suffixes after a part's number", async () => {
+    await fc.assert(
       fc.property(
         version,
         fc.integer({ min: 1, max: 3 }),
@@ -54,8 +54,8 @@ describe("version comparison under any input", () => {
     );
   });
 
-  it("answers only -1, 0 or 1", () => {
-    fc.assert(
+  it("answers only -1, 0 or 1", async () => {
+    await fc.assert(
       fc.property(fc.string(), fc.string(), (a, b) => {
         expect([-1, 0, 1]).toContain(compareVersions(a, b));
       }),

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { PatchNote } from "@/core/api/records";
 import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
-import { EmptyState } from "@/core/widgets";
+import { EmptyState, ReadState } from "@/core/widgets";
 import { usePatchNotes } from "../api/get_patch_notes";
 import { LightMarkup } from "../markup/LightMarkup";
 import { formatLongDate } from "@/core/i18n/format";
@@ -60,7 +60,13 @@ export function PatchNotesPage() {
   const projectId = useProjectSelection((state) => state.selectedProjectId);
   const query = usePatchNotes(projectId);
   const notes = query.data ?? [];
-  const loading = projectId !== null && query.isPending;
+
+  // The server answered nothing, or there is no project to ask about.
+  const empty = (
+    <div className={styles.emptyPanel}>
+      <EmptyState icon={<FileText size={22} />} title={t("patchnotes:empty")} />
+    </div>
+  );
 
   return (
     <div className={styles.page} data-testid="patchnotes-page">
@@ -76,22 +82,29 @@ export function PatchNotesPage() {
           </div>
         )}
       </header>
-      {loading ? (
-        <div className={styles.list} aria-busy="true">
-          {[0.82, 0.64, 0.46].map((opacity) => (
-            <div key={opacity} className={styles.placeholder} style={{ opacity }} />
-          ))}
-        </div>
-      ) : notes.length === 0 ? (
-        <div className={styles.emptyPanel}>
-          <EmptyState icon={<FileText size={22} />} title={t("patchnotes:empty")} />
-        </div>
+      {projectId === null ? (
+        empty
       ) : (
-        <div className={styles.list}>
-          {notes.map((note, i) => (
-            <NoteCard key={note.id} note={note} latest={i === 0} />
-          ))}
-        </div>
+        <ReadState
+          read={query}
+          isEmpty={(list) => list.length === 0}
+          loading={
+            <div className={styles.list} aria-busy="true">
+              {[0.82, 0.64, 0.46].map((opacity) => (
+                <div key={opacity} className={styles.placeholder} style={{ opacity }} />
+              ))}
+            </div>
+          }
+          empty={empty}
+        >
+          {(list) => (
+            <div className={styles.list}>
+              {list.map((note, i) => (
+                <NoteCard key={note.id} note={note} latest={i === 0} />
+              ))}
+            </div>
+          )}
+        </ReadState>
       )}
     </div>
   );

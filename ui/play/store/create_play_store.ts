@@ -98,6 +98,19 @@ export function createPlayStore(deps: PlayDeps) {
   let checkGeneration = 0;
   // Bumped at sign-out: a join or launch still under way belongs to a session that has ended.
   let sessionGeneration = 0;
+  // Bumped when the player leaves: a launch step still waiting belongs to a queue they left.
+  let launchGeneration = 0;
+  // The game server the player joined: the game connects there, whichever project the hub shows
+  // by the time the admission comes.
+  let queuedServerId: string | null = null;
+  // The game server `serverStatus` was read for; the hub replaces it when the player switches.
+  let statusServerId: string | null = null;
+  // One queue poll at a time; a tick that finds one still out waits for the next tick.
+  let pollInFlight: Promise<void> | null = null;
+  // Every queue update (poll or stream event) is numbered when it is asked for or arrives; one
+  // older than the newest already stored is stale and never moves the place back.
+  let updateCount = 0;
+  let storedUpdate = 0;
 
   const t = deps.translate;
 
@@ -134,8 +147,17 @@ export function createPlayStore(deps: PlayDeps) {
       }
     };
 
+    /** The connection address of the server the player queued for. */
+    const connectionInfo = async (serverId: string | null): Promise<ServerStatus> => {
+      const held = get().serverStatus;
+      if (hasEndpoint(held) && (serverId === null || serverId === statusServerId)) return held;
+      return asServerStatus(await getServerStatus(serverId));
+    };
+
     const launchStep = async (gamePath: string, record: QueueState) => {
       const session = sessionGeneration;
+      const launch = launchGeneration;
+      const ended = () => session !== sessionGeneration || launch !== launchGeneration;
       if (!gamePath) {
         deps.toast("error", t("app:game.installRequiredTitle"), t("app:game.installRequiredBody"));
         return;
@@ -147,8 +169,9 @@ export function createPlayStore(deps: PlayDeps) {
       stopWatch();
       set({ queueState: { ...record, inQueue: true, status: "LAUNCHING", position: null } });
       try {
-        let info: ServerStatus = get().serverStatus;
-        if (!hasEndpoint(info)) info = asServerStatus(await getServerStatus());
+        const serverId = queuedServerId ?? record.serverId ?? null;
+        const info = await connectionInfo(serverId);
+        if (ended()) return;
         if (!hasEndpoint(info)) throw new ServerInfoUnavailable();
         const args = buildLaunchArguments({
           host: info.host,
@@ -160,12 +183,19 @@ export function createPlayStore(deps: PlayDeps) {
           .bridge()
           .game.isNanosWorldRunning()
           .catch(() => false);
-        if (session !== sessionGeneration) return;
+        if (ended()) return;
         if (!running) await startGame(gamePath, args);
-        set({ queueState: idleQueueState(), serverStatus: info });
+        queuedServerId = null;
+        // The hub may show another project's server by now: its status is not replaced.
+        if (statusServerId === null || statusServerId === serverId) {
+          statusServerId = serverId;
+          set({ queueState: idleQueueState(), serverStatus: info });
+        } else {
+          set({ queueState: idleQueueState() });
+        }
       } catch (failure) {
         deps.log("Launch failed:", failure);
-        if (session !== sessionGeneration) return;
+        if (ended()) return;
         lastLaunchedToken = null;
         set({ queueState: idleQueueState() });
         const message =
@@ -176,7 +206,10 @@ export function createPlayStore(deps: PlayDeps) {
       }
     };
 
-    const handleUpdate = async (raw: unknown) => {
+    /** Stores one queue update numbered `order`; an update older than the stored one is dropped. */
+    const handleUpdate = async (raw: unknown, order: number) => {
+      if (order < storedUpdate) return;
+      storedUpdate = order;
       const record = normalizeQueueRecord(raw);
       set({ queueState: record });
       if (!record.inQueue) {
@@ -192,14 +225,26 @@ export function createPlayStore(deps: PlayDeps) {
     };
 
     /** One poll; `generation` ties it to the watch that asked for it. */
-    const poll = async (generation: number | null) => {
+    const poll = (generation: number | null): Promise<void> => {
+      if (pollInFlight) return pollInFlight;
       const serverId = get().queueState.serverId;
-      if (!serverId) return;
+      if (!serverId) return Promise.resolve();
       const session = sessionGeneration;
-      const raw = await getQueueStatus(serverId);
-      if (session !== sessionGeneration || (generation !== null && generation !== watchGeneration))
-        return;
-      await handleUpdate(raw);
+      const order = ++updateCount;
+      pollInFlight = (async () => {
+        try {
+          const raw = await getQueueStatus(serverId);
+          if (
+            session !== sessionGeneration ||
+            (generation !== null && generation !== watchGeneration)
+          )
+            return;
+          await handleUpdate(raw, order);
+        } finally {
+          pollInFlight = null;
+        }
+      })();
+      return pollInFlight;
     };
 
     const startPolling = () => {
@@ -236,7 +281,7 @@ export function createPlayStore(deps: PlayDeps) {
               });
               return;
             }
-            handleUpdate(record).catch(() => {
+            handleUpdate(record, ++updateCount).catch(() => {
               // Nothing here may end the watch; the next event or poll carries on.
             });
           },
@@ -276,7 +321,10 @@ export function createPlayStore(deps: PlayDeps) {
               return { needsUpdate: false };
             }),
           ]);
-          if (generation === checkGeneration) set({ serverStatus: status });
+          if (generation === checkGeneration) {
+            statusServerId = gameServerId ?? null;
+            set({ serverStatus: status });
+          }
           if (manifest?.needsUpdate === true) {
             deps.toast("warning", t("app:game.filesUpdateTitle"), t("app:game.filesUpdateBody"));
           }
@@ -319,8 +367,11 @@ export function createPlayStore(deps: PlayDeps) {
             );
             return;
           }
+          const order = ++updateCount;
           const record = normalizeQueueRecord(await joinQueue(gameServerId));
           if (session !== sessionGeneration) return;
+          queuedServerId = gameServerId;
+          storedUpdate = order;
           set({ queueState: record });
           if (record.status === "READY" && record.launchToken) {
             await launchStep(gamePath, record);
@@ -344,8 +395,11 @@ export function createPlayStore(deps: PlayDeps) {
 
       async leaveQueue() {
         const serverId = get().queueState.serverId;
-        // Stopped first so no poll lands while the request is out.
+        // Stopped first so no poll lands while the request is out, and no launch starts a game
+        // for the queue being left.
         stopWatch();
+        launchGeneration += 1;
+        queuedServerId = null;
         try {
           if (serverId) await leaveQueue(serverId);
         } finally {
@@ -357,6 +411,7 @@ export function createPlayStore(deps: PlayDeps) {
       endSession() {
         sessionGeneration += 1;
         stopWatch();
+        queuedServerId = null;
         lastLaunchedToken = null;
         set({ queueState: idleQueueState() });
       },

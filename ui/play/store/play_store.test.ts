@@ -12,6 +12,11 @@ import {
   type ToastKind,
 } from "./create_play_store";
 import { errorMessage } from "@/core/api/error_message";
+import { useProjectSelection } from "@/core/project";
+import { SIGN_OUT_TASKS_MS, resetSession, useSession } from "@/core/session";
+import { userRecord } from "@/core/testing/fixtures";
+import { toast, useToastStore } from "@/core/toasts";
+import { usePlayStore } from "./play_store";
 
 const SERVER_ID = "srv-main";
 const ENDPOINT = { host: "203.0.113.7", port: 7777 };
@@ -410,7 +415,11 @@ describe("launch step outcomes", () => {
     );
     const h = harness();
     await h.store.getState().launchGame(SERVER_ID);
-    expect(h.requests).toEqual(["POST /queue/join?serverId=srv-main", "GET /servers/status"]);
+    // The address is asked of the server the player queued for, never of the default one.
+    expect(h.requests).toEqual([
+      "POST /queue/join?serverId=srv-main",
+      "GET /servers/status?id=srv-main",
+    ]);
     expect(h.toasts).toEqual([
       {
         kind: "error",
@@ -454,6 +463,107 @@ describe("leaveQueue", () => {
     releasePoll();
     await vi.waitFor(() => expect(h.answered).toContain("/queue/status"));
     expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
+  });
+});
+
+/** A reply the test hands out when it says so. */
+function heldReply() {
+  let release!: () => void;
+  const held = new Promise<void>((resolve) => (release = resolve));
+  return { held, release };
+}
+
+describe("the queue the player joined", () => {
+  const OTHER_SERVER = { id: "srv-other", host: "198.51.100.4", port: 7778 };
+
+  it("connects to the queued server even when the hub has since shown another project's", async () => {
+    server.use(
+      http.post(`${API}/queue/join`, () => HttpResponse.json(queue({ position: 2 }))),
+      http.get(`${API}/servers/status`, ({ request }) => {
+        const id = new URL(request.url).searchParams.get("id");
+        const endpoint = id === OTHER_SERVER.id ? OTHER_SERVER : ENDPOINT;
+        return HttpResponse.json({ online: true, players: 1, maxPlayers: 9, ping: 1, ...endpoint });
+      }),
+      http.get(`${API}/assets/manifest`, () => HttpResponse.json({ needsUpdate: false })),
+    );
+    const h = harness();
+    await h.store.getState().checkForUpdates(SERVER_ID);
+    await h.store.getState().launchGame(SERVER_ID);
+    // The player switches project while waiting: the hub checks the other project's server.
+    await h.store.getState().checkForUpdates(OTHER_SERVER.id);
+    h.streams[0]!.emit("queue", ready("adm-switched"));
+    await vi.waitFor(() => expect(launches()).toEqual([["+connect", "203.0.113.7:7777"]]));
+    await vi.waitFor(() => expect(h.store.getState().queueState.status).toBe("IDLE"));
+    // The hub goes on showing the server of the project it shows.
+    expect(h.store.getState().serverStatus).toMatchObject({ host: OTHER_SERVER.host });
+  });
+
+  it("starts nothing when the player leaves during the launch", async () => {
+    const status = heldReply();
+    server.use(
+      http.post(`${API}/queue/join`, () => HttpResponse.json(ready("adm-left"))),
+      http.get(`${API}/servers/status`, async () => {
+        await status.held;
+        return HttpResponse.json({ online: true, players: 1, maxPlayers: 9, ping: 1, ...ENDPOINT });
+      }),
+      http.delete(`${API}/queue/leave`, () => new HttpResponse(null, { status: 204 })),
+    );
+    const h = harness();
+    const launching = h.store.getState().launchGame(SERVER_ID);
+    await vi.waitFor(() => expect(h.store.getState().queueState.status).toBe("LAUNCHING"));
+    await h.store.getState().leaveQueue();
+    status.release();
+    await launching;
+    expect(launches()).toEqual([]);
+    expect(h.requests).toContain("DELETE /queue/leave?serverId=srv-main");
+    expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
+    expect(h.toasts).toEqual([]);
+  });
+
+  it("sends one poll at a time: a tick that finds one still out sends none", async () => {
+    serves(queue({ position: 4 }));
+    const poll = heldReply();
+    server.use(
+      http.get(`${API}/queue/status`, async () => {
+        await poll.held;
+        return HttpResponse.json(queue({ position: 3 }));
+      }),
+    );
+    const h = harness();
+    await h.store.getState().launchGame(SERVER_ID);
+    h.streams[0]!.fail();
+    const polls = () => h.requests.filter((r) => r.startsWith("GET /queue/status"));
+    vi.advanceTimersByTime(2000);
+    await vi.waitFor(() => expect(polls()).toHaveLength(1));
+    vi.advanceTimersByTime(6000);
+    // Nor does a refresh asked meanwhile.
+    void h.store.getState().refreshQueue();
+    expect(polls()).toHaveLength(1);
+    poll.release();
+    await vi.waitFor(() => expect(h.store.getState().queueState.position).toBe(3));
+    vi.advanceTimersByTime(2000);
+    await vi.waitFor(() => expect(polls()).toHaveLength(2));
+  });
+
+  it("never moves the place back for an answer older than the one shown", async () => {
+    serves(queue({ position: 4 }));
+    const poll = heldReply();
+    server.use(
+      http.get(`${API}/queue/status`, async () => {
+        await poll.held;
+        return HttpResponse.json(queue({ position: 4 }));
+      }),
+    );
+    const h = harness();
+    await h.store.getState().launchGame(SERVER_ID);
+    // A poll asked before the stream's newer word answers after it.
+    const asked = h.store.getState().refreshQueue();
+    await vi.waitFor(() => expect(h.requests).toContain("GET /queue/status?serverId=srv-main"));
+    h.streams[0]!.emit("queue", queue({ position: 2 }));
+    await vi.waitFor(() => expect(h.store.getState().queueState.position).toBe(2));
+    poll.release();
+    await asked;
+    expect(h.store.getState().queueState.position).toBe(2);
   });
 });
 
@@ -506,6 +616,68 @@ describe("the session's end", () => {
     expect(launches()).toEqual([]);
     expect(h.requests).toEqual(["POST /queue/join?serverId=srv-main"]);
     expect(h.store.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
+  });
+});
+
+describe("signing out", () => {
+  const leaves: Array<string | null> = [];
+
+  beforeEach(() => {
+    leaves.length = 0;
+    useSession.setState({
+      user: userRecord(),
+      token: "tok en/+=",
+      isAuthenticated: true,
+      isInitialized: true,
+    });
+  });
+  afterEach(() => {
+    resetSession();
+    usePlayStore.getState().endSession();
+  });
+
+  it("gives the queue place back while the token is still sent, then forgets the account's play state, project choice and messages", async () => {
+    serves(queue({ position: 3 }));
+    server.use(
+      http.delete(`${API}/queue/leave`, ({ request }) => {
+        leaves.push(`${new URL(request.url).search} ${request.headers.get("authorization")}`);
+        return new HttpResponse(null, { status: 204 });
+      }),
+    );
+    useProjectSelection.getState().hydrate("prj_a");
+    await usePlayStore.getState().launchGame(SERVER_ID);
+    expect(usePlayStore.getState().queueState.inQueue).toBe(true);
+    toast.success("Crédits reçus", "300 Quillets");
+
+    await useSession.getState().logout();
+    expect(leaves).toEqual(["?serverId=srv-main Bearer tok en/+="]);
+    expect(usePlayStore.getState().queueState).toEqual({ inQueue: false, status: "IDLE" });
+    expect(useProjectSelection.getState().selectedProjectId).toBeNull();
+    expect(useToastStore.getState().toasts).toEqual([]);
+  });
+
+  it("sends nothing for a player who is not queued", async () => {
+    const sent: string[] = [];
+    server.events.on("request:start", ({ request }) => sent.push(request.method));
+    await useSession.getState().logout();
+    expect(sent).toEqual([]);
+  });
+
+  it.each([
+    ["refuses", () => HttpResponse.error()],
+    ["never answers", () => new Promise<never>(() => {})],
+  ])("signs out all the same when the leave %s", async (_name, reply) => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    serves(queue({ position: 3 }));
+    server.use(http.delete(`${API}/queue/leave`, reply));
+    await usePlayStore.getState().launchGame(SERVER_ID);
+    const signingOut = useSession.getState().logout();
+    await vi.advanceTimersByTimeAsync(SIGN_OUT_TASKS_MS);
+    await signingOut;
+    expect(useSession.getState().token).toBeNull();
+    expect(authToken()).toBeNull();
+    errors.mockRestore();
   });
 });
 

@@ -1,6 +1,7 @@
 import type { MutationStatus } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { runBeforeWindowClose } from "@/core/shell";
 import { draftKey } from "../model/answer_draft";
 import { useAnswerDraft } from "./use_answer_draft";
 
@@ -83,5 +84,59 @@ describe("answer draft", () => {
     await act(async () => vi.advanceTimersByTime(1000));
     vi.useRealTimers();
     expect(await window.api.store.get(draftKey("app-1"))).toBeUndefined();
+  });
+
+  describe("an answer typed just before leaving is written", () => {
+    const typed = { age: { fieldId: "age", valueNumber: 30 } };
+    const stored = () => window.api.store.get<{ answers: unknown }>(draftKey("app-1"));
+
+    it.each([
+      ["the form closes", (view: { unmount(): void }) => view.unmount()],
+      [
+        "the window is closed from the title bar",
+        async () => {
+          await runBeforeWindowClose();
+        },
+      ],
+      [
+        "the page goes away",
+        () => {
+          window.dispatchEvent(new Event("pagehide"));
+        },
+      ],
+    ])("when %s", async (_when, leave) => {
+      const view = renderHook(() => useAnswerDraft("app-1", "u1", [], "idle"));
+      await waitFor(() => expect(view.result.current.ready).toBe(true));
+      vi.useFakeTimers();
+      act(() => view.result.current.setAnswers(typed));
+      await act(async () => vi.advanceTimersByTime(100));
+      vi.useRealTimers();
+      await leave(view);
+      await waitFor(async () => expect((await stored())?.answers).toEqual(typed));
+    });
+
+    it("under the previous application's key when the form moves to another", async () => {
+      const view = renderHook(({ id }) => useAnswerDraft(id, "u1", [], "idle"), {
+        initialProps: { id: "app-1" },
+      });
+      await waitFor(() => expect(view.result.current.ready).toBe(true));
+      vi.useFakeTimers();
+      act(() => view.result.current.setAnswers(typed));
+      vi.useRealTimers();
+      view.rerender({ id: "app-2" });
+      await waitFor(async () => expect((await stored())?.answers).toEqual(typed));
+      expect(await window.api.store.get(draftKey("app-2"))).toBeUndefined();
+    });
+  });
+
+  it("empties the answers once the server accepted the submit", async () => {
+    const view = renderHook(({ status }) => useAnswerDraft("app-1", "u1", server, status), {
+      initialProps: { status: "idle" as MutationStatus },
+    });
+    await waitFor(() => expect(view.result.current.ready).toBe(true));
+    expect(view.result.current.answers).not.toEqual({});
+    view.rerender({ status: "pending" });
+    view.rerender({ status: "success" });
+    await waitFor(() => expect(view.result.current.answers).toEqual({}));
   });
 });

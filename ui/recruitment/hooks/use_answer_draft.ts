@@ -1,6 +1,7 @@
 import type { MutationStatus } from "@tanstack/react-query";
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { Answer } from "@/core/api/records";
+import { onBeforeWindowClose } from "@/core/shell";
 import {
   DRAFT_SAVE_DELAY_MS,
   draftAnswersFor,
@@ -13,8 +14,9 @@ import { seedFromServer, type AnswerMap } from "../model/answers";
  * The unsent answers of one application, kept in the settings store so they survive a restart.
  * Loaded when the application or the user changes (only a draft of the same user and application
  * counts), seeded from the server's answers when there is none, saved 350 ms after the last change
- * and deleted once empty. Store failures are not reported: a failed read is no draft.
- * While the answers are being submitted they are saved at once; once the server has accepted them
+ * and deleted once empty; a change still waiting is written at once when the form closes.
+ * Store failures are not reported: a failed read is no draft. While the answers are being
+ * submitted they are saved at once; once the server has accepted them they are emptied and
  * nothing is saved again, since the submit has deleted the draft (useSubmitApplication).
  */
 export function useAnswerDraft(
@@ -55,10 +57,45 @@ export function useAnswerDraft(
     };
   }, [applicationId, userId]);
 
+  // The write the last change asked for and that has not reached the store yet.
+  const pending = useRef<{ key: string; draft: AnswerDraft | null } | null>(null);
+  const flush = useCallback(async () => {
+    const save = pending.current;
+    pending.current = null;
+    if (!save) return;
+    try {
+      await (save.draft
+        ? window.api.store.set(save.key, save.draft)
+        : window.api.store.delete(save.key));
+    } catch {
+      // A failed write leaves the previous draft; the next change tries again.
+    }
+  }, []);
+
+  // Leaving loses nothing: the form closing (a track change, another page), another application
+  // or user, the window closing from the title bar, or the page going away write what is pending.
+  useEffect(() => {
+    const onPageHide = () => void flush();
+    window.addEventListener("pagehide", onPageHide);
+    const offBeforeClose = onBeforeWindowClose(flush);
+    return () => {
+      window.removeEventListener("pagehide", onPageHide);
+      offBeforeClose();
+      void flush();
+    };
+  }, [applicationId, userId, flush]);
+
   const skipFirstSave = useRef(true);
   useEffect(() => {
     skipFirstSave.current = true;
   }, [applicationId, userId]);
+
+  // The submit went through and deleted the draft: nothing of it stays, on disk or here.
+  useEffect(() => {
+    if (submitStatus !== "success") return;
+    pending.current = null;
+    setAnswers({});
+  }, [submitStatus]);
 
   useEffect(() => {
     if (!ready || !applicationId || !userId) return;
@@ -68,29 +105,21 @@ export function useAnswerDraft(
       return;
     }
     if (submitStatus === "success") return;
-    const save = () => {
-      const key = draftKey(applicationId);
-      const write =
+    pending.current = {
+      key: draftKey(applicationId),
+      draft:
         Object.keys(answers).length === 0
-          ? window.api.store.delete(key)
-          : window.api.store.set(key, {
-              userId,
-              applicationId,
-              answers,
-              updatedAt: Date.now(),
-            } satisfies AnswerDraft);
-      write.catch(() => {
-        // A failed write leaves the previous draft; the next change tries again.
-      });
+          ? null
+          : { userId, applicationId, answers, updatedAt: Date.now() },
     };
     // Written before the submit can delete it, so a submit never answered leaves every answer.
     if (submitStatus === "pending") {
-      save();
+      void flush();
       return;
     }
-    const timer = setTimeout(save, DRAFT_SAVE_DELAY_MS);
+    const timer = setTimeout(() => void flush(), DRAFT_SAVE_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [answers, ready, applicationId, userId, submitStatus]);
+  }, [answers, ready, applicationId, userId, submitStatus, flush]);
 
   return { answers, setAnswers, ready };
 }

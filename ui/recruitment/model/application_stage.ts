@@ -20,15 +20,19 @@ export interface ApplicationStage {
 
 const AT_START: ApplicationStage["steps"] = ["current", "pending", "pending", "pending"];
 
+/**
+ * A draft without a track waits for one only while a track can be chosen: with every track
+ * closed it goes on to the general questions, as the Category step's "Commencer" promises.
+ */
 export function applicationStage(
   active: ApplicationRecord | null,
-  typeHasCategories: boolean,
+  typeHasOpenCategories: boolean,
 ): ApplicationStage {
   if (!active) return { stage: "start", steps: AT_START };
   switch (active.status) {
     case "DRAFT":
       return {
-        stage: active.categoryId === null && typeHasCategories ? "category" : "form",
+        stage: active.categoryId === null && typeHasOpenCategories ? "category" : "form",
         steps: AT_START,
       };
     case "CHANGES_REQUESTED":
@@ -84,6 +88,11 @@ export function activeApplication(
   revoked: boolean,
 ): ApplicationRecord | null {
   if (!latest || revoked) return null;
-  if (latest.status === "WITHDRAWN" || latest.status === "TRANSFERRED") return null;
+  if (hasEnded(latest)) return null;
   return latest;
+}
+
+/** Withdrawn, or moved elsewhere by the staff: the page ignores it and its draft is never read again. */
+export function hasEnded(application: ApplicationRecord): boolean {
+  return application.status === "WITHDRAWN" || application.status === "TRANSFERRED";
 }

@@ -61,8 +61,8 @@ describe("application stage", () => {
       "start",
       ["current", "pending", "pending", "pending"],
     ],
-  ])("%j with categories=%s → %s", (active, hasCategories, stage, steps) => {
-    expect(applicationStage(active, hasCategories)).toEqual({ stage, steps });
+  ])("%j with open categories=%s → %s", (active, hasOpenCategories, stage, steps) => {
+    expect(applicationStage(active, hasOpenCategories)).toEqual({ stage, steps });
   });
 
   it("only the newest application of the whitelist type counts; a withdrawn one means none", () => {

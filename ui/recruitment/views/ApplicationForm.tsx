@@ -18,6 +18,7 @@ interface ApplicationFormProps {
   application: ApplicationRecord;
   category: RecruitmentCategory | undefined;
   typeHasCategories: boolean;
+  typeHasOpenCategories: boolean;
   user: UserRecord | null;
   onChangeTrack(): void;
 }
@@ -26,6 +27,7 @@ export function ApplicationForm({
   application,
   category,
   typeHasCategories,
+  typeHasOpenCategories,
   user,
   onChangeTrack,
 }: ApplicationFormProps) {
@@ -95,10 +97,13 @@ export function ApplicationForm({
 
   return (
     <div className={styles.form}>
-      {application.status === "DRAFT" && typeHasCategories && category && (
+      {application.status === "DRAFT" && typeHasOpenCategories && category && (
         <Button variant="ghost" size="sm" disabled={busy} onClick={onChangeTrack}>
           {t("applicationForm.changeCategory", { categoryName: category.name })}
         </Button>
+      )}
+      {application.categoryId === null && typeHasCategories && !typeHasOpenCategories && (
+        <p className={styles.trackNotice}>{t("applicationForm.noOpenTrack")}</p>
       )}
       {changesRequested && (
         <section className={styles.changes}>

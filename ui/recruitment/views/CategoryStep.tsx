@@ -29,22 +29,6 @@ export function CategoryStep({
     if (selected === null && open.length === 1) setSelected(open[0].id);
   }, [selected, open]);
 
-  if (open.length === 0) {
-    return (
-      <section className={styles.card}>
-        <p className={styles.muted}>{t("categoryStep.noCategories")}</p>
-        <Button
-          variant="primary"
-          loading={creating}
-          disabled={creating}
-          onClick={() => onStart(currentCategoryId)}
-        >
-          {creating ? t("common:status.sending") : t("categoryStep.startButton")}
-        </Button>
-      </section>
-    );
-  }
-
   return (
     <section className={styles.categoryStep}>
       <span className={styles.kicker}>{t("categoryStep.kicker")}</span>

@@ -9,6 +9,7 @@ import { useCreateApplication } from "../api/application_writes";
 import { useCategories } from "../api/categories";
 import { useMyApplications } from "../api/my_applications";
 import { useRecruitmentTypes } from "../api/types";
+import { useEndedDraftsCleanup } from "../hooks/use_ended_drafts_cleanup";
 import {
   activeApplication,
   applicationStage,
@@ -41,6 +42,7 @@ export function RecruitmentPage() {
 
   const types = useRecruitmentTypes(projectId);
   const applications = useMyApplications();
+  useEndedDraftsCleanup(applications.data);
   const type = whitelistType(types.data);
   const categories = useCategories(type?.id);
   const create = useCreateApplication();
@@ -69,8 +71,8 @@ export function RecruitmentPage() {
   const latest = latestApplication(applications.data, type.id);
   const revoked = isRevoked(latest, project?.whitelistStatus, project !== null);
   const active = activeApplication(latest, revoked);
-  const typeHasCategories = categories.data.length > 0;
-  const { stage, steps } = applicationStage(active, typeHasCategories);
+  const typeHasOpenCategories = categories.data.some((category) => category.open);
+  const { stage, steps } = applicationStage(active, typeHasOpenCategories);
 
   // Start and Decision views report a failed start with the same toast as the Category step.
   const start = (categoryId: string | null, fallbackKey: string, then?: () => void) =>
@@ -83,8 +85,10 @@ export function RecruitmentPage() {
       },
     );
 
+  // A track change needs a track to choose: with every track closed the form stays.
   const showCategory =
-    stage === "category" || (stage === "form" && changingTrack && active?.status === "DRAFT");
+    stage === "category" ||
+    (stage === "form" && changingTrack && typeHasOpenCategories && active?.status === "DRAFT");
 
   return (
     <div className={styles.page}>
@@ -113,7 +117,8 @@ export function RecruitmentPage() {
           <ApplicationForm
             application={active}
             category={categories.data.find((category) => category.id === active.categoryId)}
-            typeHasCategories={typeHasCategories}
+            typeHasOpenCategories={typeHasOpenCategories}
+            typeHasCategories={categories.data.length > 0}
             user={user}
             onChangeTrack={() => setChangingTrack(true)}
           />

@@ -102,6 +102,25 @@ describe("recruitment stages", () => {
     expect(formAsked).toBe(false);
   });
 
+  it("with every track closed, a draft without one goes on to the general questions and says so", async () => {
+    renderPage(
+      () =>
+        HttpResponse.json([
+          { id: "c1", name: "Civil", icon: "C", color: "#336699", open: false },
+          { id: "c2", name: "Police", icon: "P", color: "#993366", open: false },
+        ]),
+      () => HttpResponse.json([motivation]),
+    );
+    expect(await screen.findByText("Motivation")).toBeInTheDocument();
+    expect(
+      screen.getByText(
+        "Aucun parcours n’est ouvert pour le moment : votre candidature porte sur les questions générales.",
+      ),
+    ).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Commencer" })).not.toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: /Changer de parcours/ })).not.toBeInTheDocument();
+  });
+
   it("shows the error state, not the form without a category, when the categories fail; the retry brings the step", async () => {
     const user = userEvent.setup();
     await window.api.store.set(draftKey("app-1"), storedDraft);
@@ -128,6 +147,31 @@ describe("recruitment stages", () => {
     expect(formAsked).toBe(false);
     expect(await window.api.store.get(draftKey("app-1"))).toEqual(storedDraft);
   });
+});
+
+describe("drafts left behind", () => {
+  it.each(["WITHDRAWN", "TRANSFERRED"] as const)(
+    "the draft of a %s application leaves the settings file; the active one's stays",
+    async (status) => {
+      const ended = { ...draftApplication, id: "app-0", status, createdAt: "2026-11-01T10:00:00Z" };
+      await window.api.store.set(draftKey("app-0"), { ...storedDraft, applicationId: "app-0" });
+      await window.api.store.set(draftKey("app-1"), storedDraft);
+      renderPage(
+        () => HttpResponse.json([]),
+        () => HttpResponse.json([motivation]),
+      );
+      server.use(
+        http.get(`${API}/recruitment/applications/me`, () =>
+          HttpResponse.json([draftApplication, ended]),
+        ),
+      );
+      await screen.findByDisplayValue("Brouillon gardé");
+      await waitFor(async () =>
+        expect(await window.api.store.get(draftKey("app-0"))).toBeUndefined(),
+      );
+      expect(await window.api.store.get(draftKey("app-1"))).toEqual(storedDraft);
+    },
+  );
 });
 
 describe("the application form before it exists", () => {

@@ -30,10 +30,4 @@ function useCartWrite<A>(write: (args: A) => Promise<unknown>, fallbackKey: stri
 }
 
 export const useAddToCart = () => useCartWrite(addCartItem, "errors.cannotAddToCart");
-export const useUpdateCartItem = () =>
-  useCartWrite(
-    ({ id, quantity }: { id: string; quantity: number }) => updateCartItem(id, quantity),
-    "errors.cannotUpdateQuantity",
-  );
-export const useRemoveCartItem = () => useCartWrite(removeCartItem, "errors.cannotRemoveFromCart");
 export const useClearCart = () => useCartWrite(() => clearCart(), "errors.cannotClearCart");

@@ -46,7 +46,16 @@ export function useCheckout(closeCartPanel: () => void) {
 
   const openPayment = (url: string) => void window.api.shell.openExternal(url).catch(() => {});
 
+  // The checkout request out, and the attempt its answer belongs to: closing the dialog (or any
+  // end of the checkout) starts a new attempt, so a late answer opens no payment page.
+  const requesting = useRef(false);
+  const attempt = useRef(0);
+
   const start = async () => {
+    // One order per press: a press while the last request is out makes no second one.
+    if (requesting.current) return;
+    requesting.current = true;
+    const mine = ++attempt.current;
     setState((s) => ({
       ...s,
       waitingOpen: true,
@@ -57,7 +66,9 @@ export function useCheckout(closeCartPanel: () => void) {
     }));
     try {
       const session = await startCheckoutSession();
-      if (session.url) {
+      if (attempt.current !== mine) {
+        setState((s) => ({ ...s, opening: false }));
+      } else if (session.url) {
         setState((s) => ({
           ...s,
           opening: false,
@@ -70,13 +81,20 @@ export function useCheckout(closeCartPanel: () => void) {
       }
       void queryClient.invalidateQueries({ queryKey: shopKeys.overview() });
     } catch {
-      setState((s) => ({ ...s, opening: false, errorKey: "checkoutWaiting.startError" }));
+      setState((s) =>
+        attempt.current === mine
+          ? { ...s, opening: false, errorKey: "checkoutWaiting.startError" }
+          : { ...s, opening: false },
+      );
+    } finally {
+      requesting.current = false;
     }
   };
 
   const finish = useCallback((result: CheckoutResult) => {
+    attempt.current += 1;
     closeCart.current();
-    setState((s) => ({ ...s, waitingOpen: false, opening: false, result }));
+    setState((s) => ({ ...s, waitingOpen: false, result }));
   }, []);
 
   // The confirmation check, while the waiting dialog is open and an order is pending.
@@ -133,7 +151,11 @@ export function useCheckout(closeCartPanel: () => void) {
     state,
     start: () => void start(),
     reopen: () => state.paymentUrl && openPayment(state.paymentUrl),
-    backToShop: () => setState((s) => ({ ...s, waitingOpen: false, opening: false })),
+    // The request, if still out, keeps "Payer" busy until it answers; its answer is not shown.
+    backToShop: () => {
+      attempt.current += 1;
+      setState((s) => ({ ...s, waitingOpen: false }));
+    },
     dismissResult: () => {
       setState((s) => ({ ...s, result: null, pendingOrder: null }));
       navigate("/boutique", { replace: true });

@@ -52,9 +52,8 @@ describe("coin pile", () => {
     expect(coinPile(tier, 1)).toHaveLength(count);
   });
 
-  it("wraps the left edge within the box", () => {
-    const coins = coinPile(3, 1);
-    expect(coins[5].left).toBe(10 + (120 % 120));
+  it("the sixth coin's left edge wraps back to the first's, inside the box", () => {
+    expect(coinPile(3, 1).map((coin) => coin.left)).toEqual([10, 34, 58, 82, 106, 10]);
   });
 });
 

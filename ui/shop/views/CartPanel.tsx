@@ -1,17 +1,12 @@
 import { Gift, Minus, Plus, ShoppingCart, Trash2, Zap } from "lucide-react";
-import { forwardRef } from "react";
+import { forwardRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { ShopCart } from "@/core/api/records";
 import { formatMoney } from "@/core/i18n/format";
 import { Button } from "@/core/widgets";
-import { useClearCart, useRemoveCartItem, useUpdateCartItem } from "../api/cart_items";
-import {
-  cartQuantity,
-  decreaseLine,
-  increaseLine,
-  isGiftLine,
-  type LineChange,
-} from "../model/cart";
+import { useClearCart } from "../api/cart_items";
+import type { CartLines } from "../cart/use_cart_lines";
+import { cartQuantity, isGiftLine } from "../model/cart";
 import { COIN_SCALE } from "../model/coin_pile";
 import { paletteFor } from "../model/palette";
 import { productTier } from "../model/product_text";
@@ -21,23 +16,21 @@ import styles from "./shop.module.css";
 
 interface CartPanelProps {
   cart: ShopCart | undefined;
+  lines: CartLines;
   checkoutOpening: boolean;
   onCheckout(): void;
 }
 
-/** The server's cart as it stands: every change waits for the server's next overview. */
+/** The server's cart, with the quantities the player has asked for while they are being written. */
 export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function CartPanel(
-  { cart, checkoutOpening, onCheckout },
+  { cart, lines, checkoutOpening, onCheckout },
   ref,
 ) {
   const { t } = useTranslation("boutique");
-  const update = useUpdateCartItem();
-  const remove = useRemoveCartItem();
   const clear = useClearCart();
+  // The clear button sits under "Payer": one stray press must not empty the server's cart.
+  const [confirmingClear, setConfirmingClear] = useState(false);
   const items = cart?.items ?? [];
-
-  const apply = (id: string, change: LineChange) =>
-    change.kind === "delete" ? remove.mutate(id) : update.mutate({ id, quantity: change.quantity });
 
   return (
     <div ref={ref} className={styles.cartPanel} role="region" aria-label={t("cart.title")}>
@@ -58,6 +51,8 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
               const tier = productTier(product, position);
               const palette = paletteFor(product, tier);
               const pack = product.type === "CREDIT_PACK";
+              const quantity = lines.quantity(item);
+              const removing = lines.removing(item);
               return (
                 <li key={item.id} className={styles.cartLine}>
                   <span
@@ -73,7 +68,7 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
                   <span className={styles.lineMain}>
                     <span className={styles.lineTitle}>
                       {pack ? (
-                        <Quillets amount={product.creditAmount * item.quantity} size={14} />
+                        <Quillets amount={product.creditAmount * quantity} size={14} />
                       ) : (
                         product.name
                       )}
@@ -94,16 +89,18 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
                       type="button"
                       aria-label={`${t("product.quantityLabel")} −`}
                       title={`${t("product.quantityLabel")} −`}
-                      onClick={() => apply(item.id, decreaseLine(item))}
+                      disabled={removing}
+                      onClick={() => lines.decrease(item)}
                     >
                       <Minus size={12} aria-hidden="true" />
                     </button>
-                    <span>{item.quantity}</span>
+                    <span>{quantity}</span>
                     <button
                       type="button"
                       aria-label={`${t("product.quantityLabel")} +`}
                       title={`${t("product.quantityLabel")} +`}
-                      onClick={() => apply(item.id, increaseLine(item))}
+                      disabled={removing}
+                      onClick={() => lines.increase(item)}
                     >
                       <Plus size={12} aria-hidden="true" />
                     </button>
@@ -113,7 +110,8 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
                     className={styles.lineRemove}
                     aria-label={t("tooltips.remove")}
                     title={t("tooltips.remove")}
-                    onClick={() => remove.mutate(item.id)}
+                    disabled={removing}
+                    onClick={() => lines.remove(item)}
                   >
                     <Trash2 size={14} aria-hidden="true" />
                   </button>
@@ -135,15 +133,35 @@ export const CartPanel = forwardRef<HTMLDivElement, CartPanelProps>(function Car
             >
               {checkoutOpening ? t("cart.checkoutOpening") : t("cart.checkout")}
             </Button>
-            <Button
-              variant="ghost"
-              size="sm"
-              fullWidth
-              loading={clear.isPending}
-              onClick={() => clear.mutate(undefined)}
-            >
-              {t("cart.clear")}
-            </Button>
+            {confirmingClear ? (
+              <div className={styles.clearConfirm} role="group" aria-label={t("cart.clear")}>
+                <span>{t("cart.clearConfirm")}</span>
+                <Button variant="ghost" size="sm" onClick={() => setConfirmingClear(false)}>
+                  {t("common:actions.cancel")}
+                </Button>
+                <Button
+                  variant="danger"
+                  size="sm"
+                  onClick={() => {
+                    setConfirmingClear(false);
+                    clear.mutate(undefined);
+                  }}
+                >
+                  {t("common:actions.confirm")}
+                </Button>
+              </div>
+            ) : (
+              <Button
+                variant="ghost"
+                size="sm"
+                fullWidth
+                loading={clear.isPending}
+                disabled={clear.isPending}
+                onClick={() => setConfirmingClear(true)}
+              >
+                {t("cart.clear")}
+              </Button>
+            )}
           </footer>
         </>
       )}

@@ -3,9 +3,10 @@ import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { ShopProduct } from "@/core/api/records";
 import { randomBackground, usePageBackdrop } from "@/core/backdrop";
-import { useDismiss } from "@/core/widgets";
+import { ReadState, useDismiss } from "@/core/widgets";
 import { useCatalog } from "../api/catalog";
 import { useOverview } from "../api/overview";
+import { useCartLines } from "../cart/use_cart_lines";
 import { useCheckout } from "../checkout/use_checkout";
 import { cartLineCount } from "../model/cart";
 import type { PurchaseMode } from "../model/gift";
@@ -32,13 +33,18 @@ const SHOP_BACKGROUND = randomBackground();
 export function ShopPage() {
   const { t } = useTranslation("boutique");
   usePageBackdrop({ backgroundColor: "#050505", tone: "soft", backgroundSrc: SHOP_BACKGROUND });
-  const { data: catalog } = useCatalog();
-  const { data: overview } = useOverview();
+  const catalogRead = useCatalog();
+  const overviewRead = useOverview();
+  const { data: catalog } = catalogRead;
+  const { data: overview } = overviewRead;
   const [tab, setTab] = useState<Tab>("catalogue");
   const [selected, setSelected] = useState<ShopProduct | null>(null);
   const [dialog, setDialog] = useState<DialogState>(FRESH_DIALOG);
   const [cartOpen, setCartOpen] = useState(false);
   const checkout = useCheckout(() => setCartOpen(false));
+  // Here rather than in the panel: a write goes on when the panel closes, and a panel opened
+  // again meanwhile counts from it.
+  const cartLines = useCartLines();
   const cartButton = useRef<HTMLButtonElement>(null);
   const cartPanel = useRef<HTMLDivElement>(null);
 
@@ -91,6 +97,7 @@ export function ShopPage() {
             <CartPanel
               ref={cartPanel}
               cart={overview?.cart ?? undefined}
+              lines={cartLines}
               checkoutOpening={checkout.state.opening}
               onCheckout={checkout.start}
             />
@@ -114,44 +121,62 @@ export function ShopPage() {
       </nav>
 
       <div className={styles.content} role="tabpanel">
-        {tab === "catalogue" &&
-          (packs.length === 0 ? (
-            <div className={styles.empty}>
-              <CoinIcon size={34} />
-              <p>{t("catalog.emptyCreditPacks")}</p>
-            </div>
-          ) : (
-            <div className={styles.packGrid}>
-              {packs.map((product, position) => (
-                <CreditPackCard
-                  key={product.id}
-                  product={product}
-                  position={position}
-                  onOpen={openProduct}
-                />
-              ))}
-            </div>
-          ))}
-        {tab === "fastpass" &&
-          (passes.length === 0 ? (
-            <div className={styles.empty}>
-              <Zap size={32} aria-hidden="true" />
-              <p>{t("catalog.emptyFastPass")}</p>
-            </div>
-          ) : (
-            <div className={styles.passGrid}>
-              {passes.map((product, position) => (
-                <FastPassCard
-                  key={product.id}
-                  product={product}
-                  position={position}
-                  onOpen={openProduct}
-                />
-              ))}
-            </div>
-          ))}
+        {tab === "catalogue" && (
+          <ReadState
+            read={catalogRead}
+            isEmpty={(answer) => !answer.creditPacks?.length}
+            empty={
+              <div className={styles.empty}>
+                <CoinIcon size={34} />
+                <p>{t("catalog.emptyCreditPacks")}</p>
+              </div>
+            }
+          >
+            {() => (
+              <div className={styles.packGrid}>
+                {packs.map((product, position) => (
+                  <CreditPackCard
+                    key={product.id}
+                    product={product}
+                    position={position}
+                    onOpen={openProduct}
+                  />
+                ))}
+              </div>
+            )}
+          </ReadState>
+        )}
+        {tab === "fastpass" && (
+          <ReadState
+            read={catalogRead}
+            isEmpty={(answer) => !answer.fastPasses?.length}
+            empty={
+              <div className={styles.empty}>
+                <Zap size={32} aria-hidden="true" />
+                <p>{t("catalog.emptyFastPass")}</p>
+              </div>
+            }
+          >
+            {() => (
+              <div className={styles.passGrid}>
+                {passes.map((product, position) => (
+                  <FastPassCard
+                    key={product.id}
+                    product={product}
+                    position={position}
+                    onOpen={openProduct}
+                  />
+                ))}
+              </div>
+            )}
+          </ReadState>
+        )}
         {tab === "cadeaux" && <GiftCardsTab cards={overview?.giftCards ?? []} />}
-        {tab === "historique" && <HistoryTab orders={overview?.orders ?? []} />}
+        {tab === "historique" && (
+          <ReadState read={overviewRead}>
+            {(answered) => <HistoryTab orders={answered.orders ?? []} />}
+          </ReadState>
+        )}
       </div>
 
       {selected && (

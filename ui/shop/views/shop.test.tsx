@@ -2,10 +2,11 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { useState, type ReactElement } from "react";
-import { describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useToastStore } from "@/core/toasts";
 import type { ShopCatalog, ShopProduct } from "@/core/api/records";
 import { formatMoney, formatNumber } from "@/core/i18n/format";
-import { renderScreen } from "@/core/testing/render";
+import { errorReply, renderScreen, toastsShown } from "@/core/testing/render";
 import { API, server } from "@/core/testing/server";
 import { shopKeys } from "../api/keys";
 import { FRESH_DIALOG, ProductDialog, type DialogState } from "./ProductDialog";
@@ -229,5 +230,183 @@ describe("shop page", () => {
     await user.click(screen.getByRole("button", { name: "Retour à la boutique" }));
     await waitFor(() => expect(screen.queryByText("Paiement réussi")).not.toBeInTheDocument());
     expect(router.state.location.pathname + router.state.location.search).toBe("/boutique");
+  });
+});
+
+describe("every cart press is safe to repeat", () => {
+  beforeEach(() => useToastStore.setState({ toasts: [] }));
+
+  /**
+   * A cart on a stand-in server that holds each write until the test lets it answer, and answers
+   * as the web API does: a line that is gone is "Article du panier introuvable.".
+   */
+  function heldCart(lines: { id: string; quantity: number }[]) {
+    const cart = new Map(lines.map((line) => [line.id, line.quantity]));
+    const writes: string[] = [];
+    const held: (() => void)[] = [];
+    let holding = true;
+    const answer = async (write: string, apply: () => Response) => {
+      writes.push(write);
+      if (holding) await new Promise<void>((resolve) => held.push(resolve));
+      return apply();
+    };
+    const gone = () => errorReply(404, "Article du panier introuvable.");
+    server.use(
+      http.get(`${API}/shop/catalog`, () => HttpResponse.json(catalog)),
+      http.get(`${API}/shop/me`, () =>
+        HttpResponse.json({
+          creditBalance: 0,
+          cart: {
+            items: [...cart].map(([id, quantity]) => ({ id, quantity, product: pack })),
+            totalCents: 0,
+            currency: "eur",
+          },
+          orders: [],
+          giftCards: [],
+        }),
+      ),
+      http.patch(`${API}/shop/cart/items/:id`, async ({ params, request }) => {
+        const { quantity } = (await request.json()) as { quantity: number };
+        const id = String(params.id);
+        return answer(`${id}=${quantity}`, () =>
+          cart.has(id) ? (cart.set(id, quantity), HttpResponse.json({})) : gone(),
+        );
+      }),
+      http.delete(`${API}/shop/cart/items/:id`, ({ params }) => {
+        const id = String(params.id);
+        return answer(`${id} removed`, () => (cart.delete(id) ? HttpResponse.json({}) : gone()));
+      }),
+      http.delete(`${API}/shop/cart`, () =>
+        answer("cleared", () => (cart.clear(), HttpResponse.json({}))),
+      ),
+    );
+    return {
+      writes,
+      cart,
+      /** Lets every held write answer, now and from here on. */
+      release() {
+        holding = false;
+        held.splice(0).forEach((resolve) => resolve());
+      },
+    };
+  }
+
+  async function openCart() {
+    const user = userEvent.setup();
+    withProviders(<ShopPage />);
+    const cartButton = await screen.findByRole("button", { name: /Panier/ });
+    await waitFor(() => expect(cartButton).not.toHaveTextContent(/Panier\s*0$/));
+    await user.click(cartButton);
+    return { user, panel: screen.getByRole("region", { name: "Panier" }) };
+  }
+
+  it("three quick presses on plus end at three more, one write at a time per line", async () => {
+    const stand = heldCart([{ id: "l1", quantity: 3 }]);
+    const { user, panel } = await openCart();
+    await waitFor(() => expect(within(panel).getByRole("listitem")).toHaveTextContent(/3$/));
+    const plus = within(panel).getByRole("button", { name: "Quantité +" });
+    await user.click(plus);
+    await user.click(plus);
+    await user.click(plus);
+    // The presses count from what the player asked for, not from the last overview.
+    expect(within(panel).getByRole("listitem")).toHaveTextContent(/6$/);
+    expect(stand.writes).toEqual(["l1=4"]);
+    stand.release();
+    await waitFor(() => expect(stand.cart.get("l1")).toBe(6));
+    await waitFor(() => expect(within(panel).getByRole("listitem")).toHaveTextContent(/6$/));
+    expect(stand.writes.at(-1)).toBe("l1=6");
+    expect(toastsShown()).toEqual([]);
+  });
+
+  it("a second minus or a bin press on a line being removed sends nothing and raises no error", async () => {
+    const stand = heldCart([
+      { id: "l1", quantity: 1 },
+      { id: "l2", quantity: 2 },
+    ]);
+    const { user, panel } = await openCart();
+    await waitFor(() => expect(within(panel).getAllByRole("listitem")).toHaveLength(2));
+    const [first] = within(panel).getAllByRole("listitem");
+    await user.click(within(first!).getByRole("button", { name: "Quantité −" }));
+    await user.click(within(first!).getByRole("button", { name: "Quantité −" }));
+    await user.click(within(first!).getByRole("button", { name: "Retirer" }));
+    stand.release();
+    await waitFor(() => expect(within(panel).getAllByRole("listitem")).toHaveLength(1));
+    expect(stand.writes).toEqual(["l1 removed"]);
+    expect(toastsShown()).toEqual([]);
+  });
+
+  it('a checkout left with "Retour boutique" opens nothing, and Payer waits for its answer', async () => {
+    heldCart([{ id: "l1", quantity: 1 }]).release();
+    let orders = 0;
+    let answer!: () => void;
+    server.use(
+      http.post(`${API}/shop/checkout/session`, async () => {
+        orders += 1;
+        if (orders === 1) await new Promise<void>((resolve) => (answer = resolve));
+        return HttpResponse.json({ url: `https://pay.test/o${orders}`, orderId: `o${orders}` });
+      }),
+    );
+    const { user, panel } = await openCart();
+    // A press in the dialog counts as outside the panel: it may have closed.
+    const reopened = async () => {
+      const open = screen.queryByRole("region", { name: "Panier" });
+      if (open) return open;
+      await user.click(screen.getByRole("button", { name: /^Panier/ }));
+      return screen.getByRole("region", { name: "Panier" });
+    };
+    await user.dblClick(within(panel).getByRole("button", { name: "Payer" }));
+    await screen.findByText("Ouverture de la page de paiement...");
+    await user.click(screen.getByRole("button", { name: "Retour boutique" }));
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    // The first order is still being made: a second press would make a second one.
+    expect(within(await reopened()).getByRole("button", { name: /Ouverture/ })).toBeDisabled();
+    answer();
+    await waitFor(async () =>
+      expect(within(await reopened()).getByRole("button", { name: "Payer" })).toBeEnabled(),
+    );
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    expect(window.__tarnwickStandIn!.openedUrls()).toEqual([]);
+    expect(orders).toBe(1);
+
+    await user.click(within(await reopened()).getByRole("button", { name: "Payer" }));
+    await screen.findByText("En attente de confirmation.");
+    expect(window.__tarnwickStandIn!.openedUrls()).toEqual(["https://pay.test/o2"]);
+    expect(orders).toBe(2);
+  });
+
+  it('"Vider le panier" asks first; only the confirmation empties the server\'s cart', async () => {
+    const stand = heldCart([{ id: "l1", quantity: 2 }]);
+    stand.release();
+    const { user, panel } = await openCart();
+    await user.click(within(panel).getByRole("button", { name: "Vider le panier" }));
+    expect(stand.writes).toEqual([]);
+    expect(within(panel).getByText("Retirer tous les articles du panier ?")).toBeInTheDocument();
+    await user.click(within(panel).getByRole("button", { name: "Annuler" }));
+    expect(stand.writes).toEqual([]);
+    expect(within(panel).getAllByRole("listitem")).toHaveLength(1);
+
+    await user.click(within(panel).getByRole("button", { name: "Vider le panier" }));
+    await user.click(within(panel).getByRole("button", { name: "Confirmer" }));
+    await within(panel).findByText("Panier vide");
+    expect(stand.writes).toEqual(["cleared"]);
+  });
+
+  it("a refused change says why, and the line shows the server's quantity again", async () => {
+    const stand = heldCart([{ id: "l1", quantity: 3 }]);
+    stand.release();
+    server.use(
+      http.patch(`${API}/shop/cart/items/:id`, () =>
+        errorReply(409, "Quantité maximale atteinte."),
+      ),
+    );
+    const { user, panel } = await openCart();
+    await waitFor(() => expect(within(panel).getByRole("listitem")).toHaveTextContent(/3$/));
+    await user.click(within(panel).getByRole("button", { name: "Quantité +" }));
+    await waitFor(() =>
+      expect(toastsShown()).toEqual([
+        { type: "error", title: "Erreur", message: "Quantité maximale atteinte." },
+      ]),
+    );
+    expect(within(panel).getByRole("listitem")).toHaveTextContent(/3$/);
   });
 });

@@ -3,12 +3,7 @@ import { useEffect } from "react";
 import type { Ticket } from "@/core/api/records";
 import { startEventStream } from "@/core/shell";
 import { ticketsKeys } from "../api/keys";
-import { mergeCommentEvent, mergeStatusEvent } from "../model/ticket_merge";
-
-const MERGES: Record<string, (ticket: Ticket | undefined, data: unknown) => Ticket | undefined> = {
-  comment: mergeCommentEvent,
-  status: mergeStatusEvent,
-};
+import { isTicketEvent, mergeTicketEvent } from "../model/ticket_merge";
 
 /**
  * Follows one ticket live while its view is shown: each "comment" or "status" event is merged into
@@ -25,9 +20,10 @@ export function useTicketStream(projectId: string, id: string, token: string | n
       token,
       label: "Ticket stream",
       onEvent(event, data) {
-        const merge = MERGES[event];
-        if (!merge) return;
-        queryClient.setQueryData<Ticket>(ticketKey, (ticket) => merge(ticket, data));
+        if (!isTicketEvent(event)) return;
+        queryClient.setQueryData<Ticket>(ticketKey, (ticket) =>
+          mergeTicketEvent(event, ticket, data),
+        );
         void queryClient.invalidateQueries({ queryKey: ticketKey });
         void queryClient.invalidateQueries({ queryKey: ticketsKeys.list(projectId) });
       },

@@ -4,12 +4,23 @@ import { mediaOfExtension, type MediaKind } from "./media_types";
 
 const ABSOLUTE = /^https?:\/\//i;
 
+/** A segment of a URL's path, which the URL has percent-encoded already, back to its plain text. */
+function decodedSegment(segment: string): string {
+  try {
+    return decodeURIComponent(segment);
+  } catch {
+    return segment;
+  }
+}
+
 /** The web API path from which a server attachment is fetched. */
 export function attachmentApiPath(attachment: string): string {
   let path = attachment;
+  let encoded = false;
   if (ABSOLUTE.test(attachment)) {
     try {
       path = new URL(attachment).pathname;
+      encoded = true;
     } catch {
       path = attachment;
     }
@@ -22,7 +33,7 @@ export function attachmentApiPath(attachment: string): string {
       .split("/")
       .filter((segment) => segment !== "")
       .pop();
-    if (last) return "/tickets/files/" + encodeURIComponent(last);
+    if (last) return "/tickets/files/" + encodeURIComponent(encoded ? decodedSegment(last) : last);
   }
   if (path.startsWith("/api/uploads/")) return path.slice("/api".length);
   return path;

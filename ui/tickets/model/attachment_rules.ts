@@ -49,7 +49,10 @@ export function takeFiles<F extends FileLike>(
   return { files: [...chosen, ...kept].slice(0, MAX_FILES), error };
 }
 
-/** The reply composer replaces its choice with the picked files, keeping the first five; sizes are not checked there. */
-export function replaceReplyFiles<F>(picked: Iterable<F>): F[] {
-  return [...picked].slice(0, MAX_FILES);
+/**
+ * The reply composer's pick replaces its choice: checked like a new ticket's files, so a file the
+ * server would refuse after a long upload is refused here at once, and the first five are kept.
+ */
+export function replaceReplyFiles<F extends FileLike>(picked: Iterable<F>): TakenFiles<F> {
+  return takeFiles([], picked);
 }

@@ -8,7 +8,12 @@ import {
 } from "./attachment_path";
 import { replaceReplyFiles, takeFiles } from "./attachment_rules";
 import { fileSizeText } from "./file_size";
-import { mergeCommentEvent, mergeStatusEvent } from "./ticket_merge";
+import {
+  isTicketEvent,
+  mergeCommentEvent,
+  mergeStatusEvent,
+  mergeTicketEvent,
+} from "./ticket_merge";
 import {
   authorLabel,
   hasNewReply,
@@ -70,15 +75,17 @@ describe("taking attachments", () => {
     expect(files.map((f) => f.name)).toEqual(["1.png", "2.png", "3.png", "4.png", "5.webp"]);
   });
 
-  it("the reply composer replaces its choice, keeping five, whatever the sizes", () => {
-    const picked = Array.from({ length: 7 }, (_, i) => file(`${i}.png`, "image/png", 500 * MIB));
-    expect(replaceReplyFiles(picked).map((f) => f.name)).toEqual([
-      "0.png",
-      "1.png",
-      "2.png",
-      "3.png",
-      "4.png",
-    ]);
+  it("the reply composer's pick keeps five, after the same checks as a new ticket's", () => {
+    const picked = [
+      file("big.png", "image/png", 10 * MIB + 1),
+      ...Array.from({ length: 6 }, (_, i) => file(`${i}.png`, "image/png")),
+    ];
+    const { files, error } = replaceReplyFiles(picked);
+    expect(files.map((f) => f.name)).toEqual(["0.png", "1.png", "2.png", "3.png", "4.png"]);
+    expect(error).toEqual({
+      key: "tickets:create.errors.fileTooLarge",
+      params: { maxMb: 10, name: "big.png" },
+    });
   });
 });
 
@@ -97,6 +104,10 @@ describe("attachment paths", () => {
   it.each([
     ["/uploads/tickets/abc/shot 1.png", "/tickets/files/shot%201.png"],
     ["https://cdn.example.test/uploads/tickets/x.png?v=2", "/tickets/files/x.png"],
+    // A URL's path is already percent-encoded: its name is encoded once, not twice.
+    ["https://cdn.example.test/uploads/tickets/x%20y.png", "/tickets/files/x%20y.png"],
+    ["https://cdn.example.test/uploads/tickets/x y.png", "/tickets/files/x%20y.png"],
+    ["https://cdn.example.test/uploads/tickets/100%25.png", "/tickets/files/100%25.png"],
     ["/api/uploads/avatars/me.png", "/uploads/avatars/me.png"],
     ["/api/other/file.png", "/api/other/file.png"],
     ["/uploads/tickets/", "/uploads/tickets/"],
@@ -186,6 +197,43 @@ describe("merging live events", () => {
     const merged = mergeStatusEvent(ticket([], { updatedAt: "old" }), data);
     expect(merged?.status).toBe(status);
     expect(merged?.updatedAt).toBe(updatedAt);
+  });
+});
+
+describe("the live stream's unknown and malformed events", () => {
+  it.each(["toString", "constructor", "__proto__", "hasOwnProperty", "valueOf", "message"])(
+    "an event named %s is not one the view knows and changes nothing",
+    (name) => {
+      const cached = ticket([comment({ id: "c1" })]);
+      expect(isTicketEvent(name)).toBe(false);
+      expect(mergeTicketEvent(name, cached, { status: "CLOSED" })).toBe(cached);
+    },
+  );
+
+  it.each([
+    ["without an id", { id: undefined }],
+    ["with an empty id", { id: "" }],
+    ["with an id that is not text", { id: 7 }],
+    ["without its text", { content: undefined }],
+    ["without an author", { authorId: null }],
+    ["without its time", { createdAt: undefined }],
+    ["with files that are not paths", { files: [{ path: "x" }] }],
+  ])("a comment %s is ignored, and later comments still merge", (_name, broken) => {
+    const cached = ticket([comment({ id: "optimistic-1", authorId: "me", content: "hi" })]);
+    const afterBroken = mergeTicketEvent("comment", cached, { ...comment({}), ...broken });
+    expect(afterBroken).toBe(cached);
+    const merged = mergeTicketEvent(
+      "comment",
+      afterBroken,
+      comment({ id: "c2", authorId: "me", content: "hi" }),
+    );
+    expect(merged?.comments.map((c) => c.id)).toEqual(["c2"]);
+  });
+
+  it("folds the two known events", () => {
+    const cached = ticket([]);
+    expect(mergeTicketEvent("status", cached, { status: "CLOSED" })?.status).toBe("CLOSED");
+    expect(mergeTicketEvent("comment", cached, comment({ id: "c3" }))?.comments).toHaveLength(1);
   });
 });
 

@@ -1,9 +1,9 @@
 import clsx from "clsx";
-import { Paperclip, Send, X } from "lucide-react";
+import { AlertCircle, Paperclip, Send, X } from "lucide-react";
 import { forwardRef, useLayoutEffect, useRef, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Spinner } from "@/core/widgets";
-import { PICKER_ACCEPT, replaceReplyFiles } from "../model/attachment_rules";
+import { PICKER_ACCEPT } from "../model/attachment_rules";
 import styles from "./tickets.module.css";
 
 const MAX_HEIGHT_PX = 120;
@@ -12,8 +12,12 @@ interface ComposerProps {
   text: string;
   files: readonly File[];
   sending: boolean;
+  /** Why the last pick or the last reply was refused; empty when nothing was. */
+  error: string;
   onText(text: string): void;
   onFiles(files: File[]): void;
+  /** A pick from the file picker, to be checked. */
+  onPick(files: File[]): void;
   onSend(): void;
 }
 
@@ -22,7 +26,7 @@ export function canSendReply(text: string, files: readonly File[], sending: bool
 }
 
 export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function Composer(
-  { text, files, sending, onText, onFiles, onSend },
+  { text, files, sending, error, onText, onFiles, onPick, onSend },
   ref,
 ) {
   const { t } = useTranslation("tickets");
@@ -46,6 +50,12 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function 
 
   return (
     <div className={styles.composer}>
+      {error !== "" && (
+        <p className={styles.formError} role="alert">
+          <AlertCircle size={16} aria-hidden="true" />
+          {error}
+        </p>
+      )}
       {files.length > 0 && (
         <div className={styles.replyFiles}>
           {files.map((file, index) => (
@@ -93,8 +103,8 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function 
         <button
           type="button"
           className={clsx(styles.composerButton, styles.sendButton)}
-          aria-label={t("create.submit")}
-          title={t("create.submit")}
+          aria-label={t("detail.send")}
+          title={t("detail.send")}
           disabled={!canSend}
           onClick={onSend}
         >
@@ -108,7 +118,7 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function 
           accept={PICKER_ACCEPT}
           data-testid="reply-file-input"
           onChange={(event) => {
-            onFiles(replaceReplyFiles(Array.from(event.target.files ?? [])));
+            onPick(Array.from(event.target.files ?? []));
             event.target.value = "";
           }}
         />

@@ -2,12 +2,15 @@ import { Lock } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { apiBaseUrl } from "@/core/api/config";
+import { errorMessage } from "@/core/api/error_message";
 import { useSession } from "@/core/session";
-import { Spinner } from "@/core/widgets";
+import { isApiError } from "@/core/api/client";
+import { Button, FailureNotice, Spinner } from "@/core/widgets";
 import { usePostComment } from "../api/post_comment";
 import { useTicket } from "../api/ticket";
 import { useTicketStream } from "../live/use_ticket_stream";
 import { attachmentOpenAddress } from "../model/attachment_path";
+import { replaceReplyFiles } from "../model/attachment_rules";
 import { optimisticCommentId } from "../model/ticket_merge";
 import { authorLabel, isClosed, isCompact, shortTicketId } from "../model/ticket_presentation";
 import { Composer } from "./Composer";
@@ -17,6 +20,11 @@ import { StatusBadge, useTypeLabel } from "./StatusBadge";
 import { useFollowEnd } from "./use_follow_end";
 import { ViewHeader } from "./ViewHeader";
 import styles from "./tickets.module.css";
+
+/** A ticket the server does not know, or no longer shows to this account. */
+function isMissing(error: unknown): boolean {
+  return isApiError(error) && (error.status === 404 || error.status === 403);
+}
 
 export function DetailView({
   projectId,
@@ -31,12 +39,14 @@ export function DetailView({
   const typeLabel = useTypeLabel();
   const user = useSession((state) => state.user);
   const token = useSession((state) => state.token);
-  const { data: ticket, isPending } = useTicket(projectId, id);
+  const read = useTicket(projectId, id);
+  const { data: ticket } = read;
   const postReply = usePostComment(projectId, id);
   useTicketStream(projectId, id, token);
 
   const [text, setText] = useState("");
   const [files, setFiles] = useState<File[]>([]);
+  const [replyError, setReplyError] = useState("");
   const [viewing, setViewing] = useState<string | null>(null);
   const textArea = useRef<HTMLTextAreaElement>(null);
   const end = useRef<HTMLDivElement>(null);
@@ -82,6 +92,7 @@ export function DetailView({
     const optimisticId = optimisticCommentId(Date.now());
     const filePreviews = replyFiles.map((file) => URL.createObjectURL(file));
     previews.current.set(optimisticId, filePreviews);
+    setReplyError("");
     setText("");
     setFiles([]);
     try {
@@ -96,10 +107,11 @@ export function DetailView({
         ),
         author: user,
       });
-    } catch {
-      // A failed reply puts the text and files back, silently, so the user can send again.
+    } catch (failure) {
+      // A failed reply puts the text and files back, with the reason, so the user can send again.
       setText(content);
       setFiles(replyFiles);
+      setReplyError(errorMessage(failure, t("detail.sendFailed")));
     }
   };
   const sending = postReply.isPending;
@@ -143,7 +155,19 @@ export function DetailView({
         aria-live="polite"
         data-testid="conversation"
       >
-        {isPending || !ticket ? (
+        {!ticket && read.isError ? (
+          <FailureNotice
+            title={t("detail.unavailableTitle")}
+            message={isMissing(read.error) ? t("detail.unavailableMissing") : undefined}
+            onRetry={() => void read.refetch()}
+            retrying={read.isFetching}
+            action={
+              <Button size="sm" variant="ghost" onClick={onBack}>
+                {t("detail.backToList")}
+              </Button>
+            }
+          />
+        ) : !ticket ? (
           <div className={styles.centered}>
             <Spinner size={22} />
           </div>
@@ -200,8 +224,14 @@ export function DetailView({
           text={text}
           files={files}
           sending={sending}
+          error={replyError}
           onText={setText}
           onFiles={setFiles}
+          onPick={(picked) => {
+            const taken = replaceReplyFiles(picked);
+            setFiles(taken.files);
+            setReplyError(taken.error ? t(taken.error.key, taken.error.params) : "");
+          }}
           onSend={() => void send()}
         />
       )}

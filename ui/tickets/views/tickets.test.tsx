@@ -100,12 +100,12 @@ describe("request bodies", () => {
     );
   });
 
-  it("a reply sends the trimmed content, internal false, then the files", () => {
-    const form = commentForm("", [png]);
+  it("a reply sends its content, internal false, then the files", () => {
+    const form = commentForm("Bonjour", [png]);
     expect(
       [...form.entries()].map(([key, value]) => [key, typeof value === "string" ? value : "file"]),
     ).toEqual([
-      ["content", ""],
+      ["content", "Bonjour"],
       ["internal", "false"],
       ["files", "file"],
     ]);
@@ -217,7 +217,7 @@ describe("ticket detail", () => {
       screen.getByTestId("reply-file-input"),
       new File([new Uint8Array([1])], "capture.png", { type: "image/png" }),
     );
-    await user.click(screen.getByRole("button", { name: "Envoyer le ticket" }));
+    await user.click(screen.getByRole("button", { name: "Envoyer le message" }));
     const [preview] = made;
     // The failed re-read is retried once; the send is over once both attempts have answered.
     await waitFor(() => expect(reads).toBe(3), { timeout: 4000 });
@@ -228,6 +228,75 @@ describe("ticket detail", () => {
     expect(released).not.toContain(preview);
     view.unmount();
     expect(released).toContain(preview);
+  });
+
+  it("the send button sends the reply's text without its outer blanks", async () => {
+    const user = userEvent.setup();
+    signIn(null);
+    serveTicket(() => baseTicket);
+    const sent: [string, FormDataEntryValue][][] = [];
+    server.use(
+      http.post(`${API}/tickets/${baseTicket.id}/comment`, async ({ request }) => {
+        sent.push([...(await request.formData()).entries()]);
+        return HttpResponse.json({});
+      }),
+    );
+    renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    await user.type(await screen.findByPlaceholderText(/Votre message/), "  Toujours bloqué\n ");
+    await user.click(screen.getByRole("button", { name: "Envoyer le message" }));
+    await waitFor(() => expect(sent).toHaveLength(1));
+    expect(sent[0]).toEqual([
+      ["content", "Toujours bloqué"],
+      ["internal", "false"],
+    ]);
+  });
+
+  it("reply files are checked like a new ticket's, with the same texts, before anything is sent", async () => {
+    const user = userEvent.setup({ applyAccept: false });
+    signIn(null);
+    serveTicket(() => baseTicket);
+    renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    await screen.findByPlaceholderText(/Votre message/);
+    const big = new File(["x"], "enorme.png", { type: "image/png" });
+    Object.defineProperty(big, "size", { value: 12 * 1024 * 1024 });
+    const film = new File(["x"], "film.mp4", { type: "video/mp4" });
+    Object.defineProperty(film, "size", { value: 12 * 1024 * 1024 });
+    await user.upload(screen.getByTestId("reply-file-input"), [big, film]);
+    expect(screen.getByRole("alert")).toHaveTextContent(
+      "Fichier trop lourd (max 10 Mo) : enorme.png",
+    );
+    expect(screen.getByRole("button", { name: /film\.mp4/ })).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: /enorme\.png/ })).not.toBeInTheDocument();
+
+    await user.upload(screen.getByTestId("reply-file-input"), [
+      new File(["%PDF"], "facture.pdf", { type: "application/pdf" }),
+    ]);
+    expect(screen.getByRole("alert")).toHaveTextContent("Type non supporté : facture.pdf");
+    expect(screen.getByRole("button", { name: "Envoyer le message" })).toBeDisabled();
+  });
+
+  it.each([
+    [
+      "the server's reason",
+      () => HttpResponse.json({ message: "Requête trop volumineuse." }, { status: 413 }),
+      "Requête trop volumineuse.",
+    ],
+    ["its own text without one", () => HttpResponse.error(), "Le message n’a pas pu être envoyé."],
+  ])("a refused reply gives %s and keeps the text", async (_label, reply, shown) => {
+    const user = userEvent.setup();
+    signIn(null);
+    serveTicket(() => baseTicket);
+    server.use(http.post(`${API}/tickets/${baseTicket.id}/comment`, reply));
+    renderWithProviders(<DetailView projectId="p1" id={baseTicket.id} onBack={() => {}} />);
+    const box = await screen.findByPlaceholderText(/Votre message/);
+    await user.type(box, "Voici la vidéo");
+    await user.keyboard("{Enter}");
+    expect(await screen.findByRole("alert")).toHaveTextContent(shown);
+    expect(box).toHaveValue("Voici la vidéo");
+    // The next try starts without the old reason.
+    server.use(http.post(`${API}/tickets/${baseTicket.id}/comment`, () => HttpResponse.json({})));
+    await user.keyboard("{Enter}");
+    await waitFor(() => expect(screen.queryByRole("alert")).not.toBeInTheDocument());
   });
 
   it("Enter in an empty composer sends nothing; Shift+Enter breaks the line", async () => {

@@ -8,7 +8,7 @@ const PASSWORD_PLACEHOLDER = "••••••••••";
 
 type FieldProps = Omit<TextFieldProps, "type" | "icon" | "placeholder">;
 
-/** The views' e-mail field; the ref lets a view run the browser's own check of the address. */
+/** The views' e-mail field; the ref lets a view put the focus back on it. */
 interface EmailFieldProps extends Omit<FieldProps, "label" | "autoComplete" | "onChange"> {
   onValue(value: string): void;
 }

@@ -45,7 +45,7 @@ export function ForgotOtpView({ go, carried }: ViewProps) {
           {t("forgotOtp.sentTo")} <span className={styles.addressInline}>{carried.email}</span>
         </>
       }
-      onSubmit={submit}
+      onSubmit={(event) => void submit(event)}
     >
       <CodeInput value={code} onChange={setCode} disabled={running} autoFocus />
       <SubmitButton label={t("forgotOtp.submit")} running={running} disabled={!isComplete(code)} />

@@ -52,7 +52,7 @@ export function ForgotPasswordView({ go, carried }: ViewProps) {
     <ViewForm
       title={t("resetPassword.title")}
       subtitle={t("resetPassword.subtitle")}
-      onSubmit={submit}
+      onSubmit={(event) => void submit(event)}
     >
       <div className={styles.fields}>
         <PasswordField

@@ -9,8 +9,8 @@ import { useSendVerification } from "../../api/send_verification";
 import { sanitizeEmail } from "../email_address";
 import { runTogetherErrorMessage, serverMessage } from "../error_rules";
 import { newPendingVerification, PENDING_VERIFICATION_KEY } from "../pending_verification";
-import { confirmEmailField } from "./fields";
 import { SubmitButton } from "./SubmitButton";
+import { useEmailCheck } from "./use_email_check";
 import type { ViewProps } from "./types";
 import { ViewForm } from "./ViewForm";
 import { AlternateButton } from "./AlternateButton";
@@ -37,13 +37,14 @@ export function RegisterView({ go }: ViewProps) {
   const [running, setRunning] = useState(false);
   const sendVerification = useSendVerification();
   const emailInput = useRef<HTMLInputElement>(null);
+  const emailCheck = useEmailCheck(emailInput);
   // The account this view already created, so that a retry after a failed later step does not
   // register the same address again (the server would refuse it and the user would be stuck).
   const registered = useRef<{ username: string; email: string } | null>(null);
   const filled = username !== "" && email !== "" && password !== "";
 
   const submit = async () => {
-    if (running || !filled || !confirmEmailField(emailInput.current, email)) return;
+    if (running || !filled || !emailCheck.confirm(email)) return;
     if (!accepted) {
       toast.error(t("register.cguRequiredTitle"), t("register.cguRequiredMessage"));
       return;
@@ -95,7 +96,16 @@ export function RegisterView({ go }: ViewProps) {
           onChange={(event) => setUsername(event.target.value)}
           autoFocus
         />
-        <EmailField ref={emailInput} required value={email} onValue={setEmail} />
+        <EmailField
+          ref={emailInput}
+          required
+          value={email}
+          error={emailCheck.error}
+          onValue={(value) => {
+            setEmail(value);
+            emailCheck.edited();
+          }}
+        />
         <PasswordField fresh label={t("fields.password")} value={password} onValue={setPassword} />
       </div>
       <label className={`${styles.check} ${styles.consent}`}>

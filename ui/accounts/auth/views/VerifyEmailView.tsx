@@ -69,7 +69,7 @@ export function VerifyEmailView({ carried }: ViewProps) {
       title={t("verifyEmail.title")}
       subtitle={t("verifyEmail.sentTo")}
       note={<p className={styles.address}>{carried.email}</p>}
-      onSubmit={submit}
+      onSubmit={(event) => void submit(event)}
     >
       <CodeInput
         value={code}

@@ -1,13 +1,13 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { act, screen } from "@testing-library/react";
+import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
 import { initI18n } from "@/core/i18n";
 import { renderScreen } from "@/core/testing/render";
 import { GameTab } from "./GameTab";
 
-beforeAll(() => {
-  initI18n("fr");
+beforeAll(async () => {
+  await initI18n("fr");
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -147,18 +147,42 @@ describe("game tab", () => {
     expect(screen.getByRole("button", { name: "Modifier" })).toBeInTheDocument();
   });
 
-  it("shows no saved mark when the settings file cannot be written", async () => {
-    const user = userEvent.setup();
-    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-    host().handle("store_set", () => {
-      throw "disk full";
-    });
-    renderTab();
-    await user.click(screen.getByRole("button", { name: "Détecter" }));
-    await vi.waitFor(() =>
-      expect(errors).toHaveBeenCalledWith("Saving the game folder failed:", "disk full"),
-    );
-    expect(screen.getByRole("button", { name: "Modifier" })).toBeInTheDocument();
-    errors.mockRestore();
-  });
+  it.each([
+    ["detected", "Détecter", () => {}],
+    [
+      "chosen in the picker",
+      "Modifier",
+      () => host().handle("dialog_select_folder", () => "E:\\Jeux\\Nanos"),
+    ],
+  ])(
+    "a folder %s that cannot be written is not shown as set, and the player is told",
+    async (_name, button, prepare) => {
+      const user = userEvent.setup();
+      const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+      await seedGamePath("D:\\Ancien");
+      renderTab();
+      expect(
+        await screen.findByText("NanosWorld.exe introuvable dans ce dossier"),
+      ).toBeInTheDocument();
+      prepare();
+      host().handle("store_set", () => {
+        throw "disk full";
+      });
+      await user.click(screen.getByRole("button", { name: button }));
+      expect(await screen.findByText("Dossier non enregistré")).toBeInTheDocument();
+      expect(
+        screen.getByText(
+          "Le launcher n'a pas pu l'écrire dans ses paramètres : le dossier précédent reste en place. Réessayez.",
+        ),
+      ).toBeInTheDocument();
+      // The field and its status are those of the folder the settings file still holds.
+      await waitFor(() => expect(folderField()).toHaveValue("D:\\Ancien"));
+      expect(
+        await screen.findByText("NanosWorld.exe introuvable dans ce dossier"),
+      ).toBeInTheDocument();
+      expect(screen.getByRole("button", { name: "Modifier" })).toBeInTheDocument();
+      expect(errors).toHaveBeenCalledWith("Saving the game folder failed:", "disk full");
+      errors.mockRestore();
+    },
+  );
 });

@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "@/core/toasts";
 
 export type GameStatus = "idle" | "searching" | "found" | "missing";
 
@@ -11,7 +13,10 @@ export const SAVED_LABEL_MS = 2500;
  * nothing is set once the tab has gone.
  */
 export function useGameFolder() {
+  const { t } = useTranslation("settings");
   const [path, setPath] = useState("");
+  // What the settings file holds: the folder shown goes back to it when a new one cannot be written.
+  const storedPath = useRef("");
   const [status, setStatus] = useState<GameStatus>("idle");
   const [saved, setSaved] = useState(false);
   const generation = useRef(0);
@@ -42,17 +47,28 @@ export function useGameFolder() {
     }, SAVED_LABEL_MS);
   }, []);
 
-  /** Stores the folder; the saved mark shows only once the settings file really holds it. */
+  /**
+   * Stores the folder; the saved mark shows only once the settings file really holds it. A folder
+   * that could not be written is not shown as set: the stored one comes back and the player is told.
+   */
   const store = useCallback(
-    async (folder: string) => {
+    async (folder: string): Promise<boolean> => {
       try {
         await window.api.store.set(GAME_PATH_KEY, folder);
+        storedPath.current = folder;
         if (alive.current) showSaved();
+        return true;
       } catch (error) {
         console.error("Saving the game folder failed:", error);
+        toast.error(t("game.saveFailedTitle"), t("game.saveFailedBody"));
+        if (alive.current) {
+          setPath(storedPath.current);
+          void check(storedPath.current);
+        }
+        return false;
       }
     },
-    [showSaved],
+    [check, showSaved, t],
   );
 
   useEffect(() => {
@@ -62,6 +78,7 @@ export function useGameFolder() {
       .get<unknown>(GAME_PATH_KEY)
       .then((stored) => {
         if (!current(ticket) || typeof stored !== "string" || stored === "") return;
+        storedPath.current = stored;
         setPath(stored);
         void check(stored);
       })
@@ -97,9 +114,9 @@ export function useGameFolder() {
     if (!alive.current || !chosen) return;
     const ticket = begin();
     setPath(chosen);
-    await store(chosen);
+    const stored = await store(chosen);
     // Another detect or change started meanwhile owns the status now.
-    if (current(ticket)) await check(chosen);
+    if (stored && current(ticket)) await check(chosen);
   }, [check, store]);
 
   return { path, status, saved, detect, change };
