@@ -12,6 +12,7 @@
 #include "bridge/origin.hpp"
 #include "platform/linux/g_object_ptr.hpp"
 #include "platform/linux/gl_probe.hpp"
+#include "platform/page_delivery.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/window.hpp"
 #include "platform/window_core.hpp"
