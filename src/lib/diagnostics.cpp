@@ -21,13 +21,15 @@ std::vector<std::string> last_lines(std::string_view text, std::size_t count) {
 
 std::optional<std::string> rendering_from_log(std::string_view log) {
   constexpr std::string_view kMark = "tarnwick: rendering ";
-  const auto at = log.find(kMark);
-  if (at == std::string_view::npos) return std::nullopt;
-  const auto from = at + kMark.size();
-  const auto end = log.find('\n', from);
-  auto line = log.substr(from, end == std::string_view::npos ? log.size() - from : end - from);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return std::string(line);
+  std::optional<std::string> found;
+  for (auto at = log.find(kMark); at != std::string_view::npos; at = log.find(kMark, at)) {
+    at += kMark.size();
+    const auto end = log.find('\n', at);
+    auto line = log.substr(at, end == std::string_view::npos ? log.size() - at : end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    found = found ? *found + "; " + std::string(line) : std::string(line);
+  }
+  return found;
 }
 
 std::optional<std::filesystem::path> current_log_file(const std::filesystem::path& folder,

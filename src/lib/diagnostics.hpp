@@ -31,8 +31,8 @@ std::string diagnostic_text(const DiagnosticFacts& facts, const PersonalFacts& w
 // The last `count` lines of `text`.
 std::vector<std::string> last_lines(std::string_view text, std::size_t count);
 
-// The rendering line this start wrote to its log ("with compositing (Mesa Intel(R) UHD …)"),
-// or nothing when it wrote none.
+// The rendering lines this start wrote to its log, joined by "; " (a remembered fallback
+// renderer, then "with compositing (Mesa Intel(R) UHD …)"), or nothing when it wrote none.
 std::optional<std::string> rendering_from_log(std::string_view log);
 
 // This process's log file in `folder`: the newest named for process `pid`.

@@ -45,6 +45,9 @@ TEST(Diagnostics, KeepsTheLastLinesAndFindsTheRenderingLine) {
                                "(llvmpipe (LLVM 15.0.6, 256 bits))\r\nnext"),
             "without compositing (llvmpipe (LLVM 15.0.6, 256 bits))");
   EXPECT_EQ(rendering_from_log("no such line\n"), std::nullopt);
+  EXPECT_EQ(rendering_from_log("a ! tarnwick: rendering with WEBKIT_DISABLE_DMABUF_RENDERER=1\n"
+                               "b ! tarnwick: rendering with compositing (Mesa)\n"),
+            "with WEBKIT_DISABLE_DMABUF_RENDERER=1; with compositing (Mesa)");
 }
 
 TEST(Diagnostics, PicksThisProcesssNewestLogFile) {
