@@ -1,3 +1,4 @@
+import "./start_intro";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "@/core/theme";
