@@ -17,12 +17,24 @@ export const introFailed = (layer: HTMLElement) =>
  * the media pipeline starts while the interface's modules are still being evaluated. The clip
  * fades in once it plays; when it cannot, the layer is marked and the clip says so with an
  * "error" event, which the layer's owner takes as the signal to fade out.
+ *
+ * Resolves once the clip's first picture has been drawn, or it cannot be: the interface's first
+ * render (one long task) waits for that, as it would otherwise hold the clip back behind it.
  */
-export function startIntroClip(doc: Document = document, src: string = intro) {
+export function startIntroClip(doc: Document = document, src: string = intro): Promise<void> {
   const layer = introLayer(doc);
   const video = introClip(doc);
-  if (!layer || !video) return;
+  if (!layer || !video) return Promise.resolve();
+  let drawn: () => void = () => {};
+  const firstPicture = new Promise<void>((resolve) => (drawn = resolve));
+  // The second frame callback runs once the frame holding the picture has been drawn.
+  video.addEventListener(
+    "loadeddata",
+    () => requestAnimationFrame(() => requestAnimationFrame(() => drawn())),
+    { once: true },
+  );
   const fail = (error: unknown) => {
+    drawn();
     if (FAILED in layer.dataset) return;
     console.error("Intro clip unavailable:", error);
     layer.dataset[FAILED] = "";
@@ -47,13 +59,15 @@ export function startIntroClip(doc: Document = document, src: string = intro) {
   // WebKitGTK's media stack fetches only web addresses and blob: ones, not the launcher's internal
   // scheme; there the packed clip is read by the page and handed over as a blob, revoked when the
   // layer's owner lets the clip go.
-  if (/^https?:$/.test(doc.location.protocol) || /^(https?|blob|data):/.test(src)) {
-    play(src);
-    return;
-  }
-  fetch(src)
-    .then((reply) => (reply.ok ? reply.blob() : Promise.reject(new Error(`HTTP ${reply.status}`))))
-    .then((blob) => play(URL.createObjectURL(blob)), fail);
+  if (/^https?:$/.test(doc.location.protocol) || /^(https?|blob|data):/.test(src)) play(src);
+  else
+    fetch(src)
+      .then((reply) =>
+        reply.ok ? reply.blob() : Promise.reject(new Error(`HTTP ${reply.status}`)),
+      )
+      .then((blob) => play(URL.createObjectURL(blob)), fail);
+  video.addEventListener("error", () => drawn(), { once: true });
+  return firstPicture;
 }
 
 /** Removes the layer and lets the clip's pipeline (decoder, buffers, its blob) go at once. */
