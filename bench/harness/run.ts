@@ -3,7 +3,7 @@
 //
 //   node bench/harness/run.ts --root R --host EXE --floor EXE --update EXE --packages DIR --out DIR
 //   BENCH_QUICK=1   fewer starts and 15 s windows instead of 60 s, for iterating
-//   BENCH_ONLY=start,player,memory,walk,soak,size,bridge,update   run only some sections
+//   BENCH_ONLY=start,player,memory,walk,game,soak,size,bridge,update   run only some sections
 //   BENCH_BEFORE_HOST=EXE   another build of the launcher (an earlier commit's): its strip of a
 //                           start is filmed beside this build's
 //   SOAK_MINUTES=N  length of the soak section (5 unless set; `make soak` runs 30)
@@ -45,7 +45,7 @@ const OUT = opt("out");
 const CHROMIUM = process.env.BENCH_CHROMIUM ?? "/usr/bin/chromium";
 const QUICK = process.env.BENCH_QUICK === "1";
 const ONLY = new Set(
-  (process.env.BENCH_ONLY ?? "start,player,memory,walk,soak,size,bridge,update").split(","),
+  (process.env.BENCH_ONLY ?? "start,player,memory,walk,game,soak,size,bridge,update").split(","),
 );
 const SOAK_MINUTES = Number(process.env.SOAK_MINUTES ?? 5);
 // The packages the size rows measure (scripts/package's output folder).
@@ -351,20 +351,45 @@ async function playerStart(
   }
 }
 
-/** Sets the screen's empty background to grey, so a window whose first pixels are black shows. */
-async function greyBackdrop() {
+/**
+ * A grey window over the whole screen, under every window the run opens (without a window manager,
+ * a new window maps on top), so a window whose first pixels are black shows. The root window's own
+ * background cannot serve: a background set by a client that has gone reverts to black.
+ */
+async function greyBackdrop(): Promise<Running> {
   const file = path.join(cacheRoot, "backdrop.png");
   await mkdir(cacheRoot, { recursive: true });
-  execFileSync("convert", ["-size", "8x8", "xc:#7f7f7f", file]);
-  // display sets the root window's background and exits (with 1: it has no window to keep).
-  spawnSync("display", ["-window", "root", file], { timeout: 10000 });
+  execFileSync("convert", ["-size", "1920x1080", "xc:#7f7f7f", file]);
+  const backdrop = start("display", ["-immutable", "-geometry", "+0+0", file], process.env);
+  const deadline = performance.now() + 20000;
+  while (
+    // ImageMagick's display names no process on its window; its class is its own.
+    !spawnSync("xdotool", ["search", "--onlyvisible", "--classname", "display"], {
+      encoding: "utf8",
+    }).stdout.trim()
+  ) {
+    if (performance.now() > deadline) {
+      await backdrop.stop();
+      throw new Error("the grey backdrop never showed");
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return backdrop;
 }
 
 async function measurePlayer(env: Env) {
   log(
     `what the player sees: ${STARTS} rounds of the launcher and Chromium, signed out and remembered, warm and on an empty cache, interleaved`,
   );
-  await greyBackdrop();
+  const backdrop = await greyBackdrop();
+  try {
+    await playerRounds(env);
+  } finally {
+    await backdrop.stop();
+  }
+}
+
+async function playerRounds(env: Env) {
   const hub = await expectedHub();
   const starts: PlayerStart[] = [];
   for (let i = 0; i < STARTS; i++) {
@@ -633,6 +658,22 @@ async function measureSignedIn(env: Env) {
     budget: "≤ 1.0× floor (same mode), ≤ 0.8× Chromium",
     pass: o <= f && o <= 0.8 * c,
     note: `measured at the end of the idle window, which begins once the start-up has settled (ours after ${result.ours.settledAfterS.toFixed(0)} s)`,
+  });
+  const dirty = (x: Subject) =>
+    (result[x].processes as Array<{ privateDirtyKiB: number }>).reduce(
+      (a, p) => a + p.privateDirtyKiB,
+      0,
+    );
+  const [od, fd, cd] = [dirty("ours"), dirty("floor"), dirty("chromium")];
+  rows.push({
+    figure: `private dirty memory on the hub after ${WINDOW_S} s idle (all processes)`,
+    ours: mib(od),
+    floor: mib(fd),
+    chromium: mib(cd),
+    ratio: `${(od / cd).toFixed(2)}× Chromium`,
+    budget: "≤ 0.8× Chromium",
+    pass: od <= 0.8 * cd,
+    note: "Private_Dirty of smaps_rollup summed over the processes: the pages each program wrote itself, not moved by other programs sharing its libraries",
   });
   rows.push({
     figure: `idle CPU on the hub, ${WINDOW_S} s (all processes)`,
@@ -1082,6 +1123,110 @@ async function measureStoppedPage(session: Session, hz: number) {
   });
 }
 
+// ---------------------------------------------------------------- while the game runs
+
+// The stand-in game: records how it was started, then runs until it is ended, under the image
+// name the launcher looks for (a shell script keeps its own name; `exec sleep` would not).
+const STANDIN_GAME = `#!/bin/sh
+here=$(dirname "$0")
+{ pwd -P; for arg in "$@"; do printf '%s\\n' "$arg"; done; } > "$here/started.txt"
+while :; do sleep 3600; done
+`;
+const GAME_MINUTES = QUICK ? 1 : 5;
+// Not the launcher: the driver that pressed Play, and the game it started.
+const NOT_OURS = new Set(["WebKitWebDriver", "NanosWorld.exe", "sleep"]);
+
+/**
+ * The launcher left open while the game runs, after Play: shown behind the game, then minimised,
+ * each for GAME_MINUTES: CPU, PSS and private dirty memory of its own processes.
+ */
+async function measureGame(env: Env) {
+  log(
+    `while the game runs: Play on the hub, then ${GAME_MINUTES} min shown and ${GAME_MINUTES} min minimised`,
+  );
+  const home = await signedInHome("game", env);
+  const folder = path.join(home.dir, "Games", "Nanos World");
+  await mkdir(folder, { recursive: true });
+  await writeFile(path.join(folder, "NanosWorld.exe"), STANDIN_GAME, { mode: 0o755 });
+  const settings = path.join(home.env.XDG_CONFIG_HOME!, "com.ostrelyn.launcher", "settings.json");
+  await writeFile(settings, JSON.stringify({ authToken: env.token, gamePath: folder }));
+  const session = await openSession(HOST, home.env);
+  try {
+    await hubAtRest(session);
+    const until = async (what: string, script: string) => {
+      const deadline = performance.now() + 60000;
+      while (!(await session.execute<boolean>(script))) {
+        if (performance.now() > deadline) throw new Error(`the launcher never showed ${what}`);
+        await new Promise((r) => setTimeout(r, 200));
+      }
+    };
+    await until(
+      "Play enabled",
+      `const b = document.querySelector("[data-testid=play-button]"); return !!b && !b.disabled;`,
+    );
+    await session.execute(`document.querySelector("[data-testid=play-button]").click();`);
+    const started = path.join(folder, "started.txt");
+    const deadline = performance.now() + 60000;
+    for (;;) {
+      if (
+        await stat(started).then(
+          () => true,
+          () => false,
+        )
+      )
+        break;
+      if (performance.now() > deadline) throw new Error("the stand-in game was never started");
+      await fetch(`${env.api}/__dev/queue/admit`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ serverId: "srv_tarnwick_main", user: ACCOUNT.email }),
+      }).catch(() => undefined);
+      await new Promise((r) => setTimeout(r, 1000));
+    }
+    await until(
+      "the hub back after the game started",
+      `return !document.querySelector("[data-testid=queue-panel]");`,
+    );
+    const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
+    const ours = (x: Awaited<ReturnType<typeof cpuOver>>) => {
+      const mine = x.processes.filter((p) => !NOT_OURS.has(p.comm));
+      const sum = (k: "cpuPercent" | "pssKiB" | "privateDirtyKiB") =>
+        mine.reduce((a, p) => a + p[k], 0);
+      return { cpu: sum("cpuPercent"), pss: sum("pssKiB"), dirty: sum("privateDirtyKiB"), mine };
+    };
+    const shown = ours(await cpuOver(session.pid, GAME_MINUTES * 60, hz));
+    const host = (await sample(session.pid)).processes.find((p) => p.comm === "tarnwick");
+    if (!host) throw new Error("no launcher process under the WebDriver session");
+    minimise(host.pid);
+    await new Promise((r) => setTimeout(r, 2000));
+    const hidden = ours(await cpuOver(session.pid, GAME_MINUTES * 60, hz));
+    const gameRunning = (await sample(session.pid)).processes.some(
+      (p) => p.comm === "NanosWorld.exe",
+    );
+    raw.game = { shown: shown.mine, hidden: hidden.mine, gameRunning };
+    const byProcess = (x: typeof shown) =>
+      x.mine.map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} %`).join(", ");
+    const span = `${GAME_MINUTES} min`;
+    rows.push({
+      figure: `while the game runs: idle CPU, the launcher shown behind it / minimised, ${span} each`,
+      ours: `${shown.cpu.toFixed(2)} % / ${hidden.cpu.toFixed(2)} %`,
+      budget: "≤ 0.3 % / ≤ 0.15 % of one core",
+      pass: shown.cpu <= 0.3 && hidden.cpu <= 0.15,
+      note: `after Play on the hub, the stand-in game admitted from the queue and running (${gameRunning ? "still running at the end" : "gone by the end"}); the launcher's processes only (its WebDriver and the game left out). Shown: ${byProcess(shown)}; minimised: ${byProcess(hidden)}`,
+    });
+    rows.push({
+      figure: `while the game runs: PSS and private dirty memory, shown / minimised, after ${span} each`,
+      ours: `${mib(shown.pss)}, ${mib(shown.dirty)} / ${mib(hidden.pss)}, ${mib(hidden.dirty)}`,
+      budget: "(beside the hub's memory rows)",
+      pass: null,
+      note: "sampled at the end of each window (smaps_rollup of every process of the launcher)",
+    });
+  } finally {
+    await session.close();
+    await home.remove();
+  }
+}
+
 async function measureSoak(env: Env) {
   log(
     `soak: ${SOAK_MINUTES} min signed in on the hub while the stand-in pushes live events, sampled each minute`,
@@ -1336,7 +1481,7 @@ async function main() {
   let ui: Served | null = null;
   try {
     const env: Env = { api: "", ui: null as never, token: "" };
-    if (["start", "player", "memory", "walk", "soak", "bridge"].some((x) => ONLY.has(x))) {
+    if (["start", "player", "memory", "walk", "game", "soak", "bridge"].some((x) => ONLY.has(x))) {
       api = await startDevApi(ROOT, API_PORT, services.env);
       env.api = api.origin;
       const login = await fetch(`${api.origin}/api/auth/login`, {
@@ -1362,6 +1507,7 @@ location.replace("/index.html");</script>`;
     if (ONLY.has("bridge")) await measureBridge(env);
     if (ONLY.has("memory")) await measureSignedIn(env);
     if (ONLY.has("walk")) await measureWalk(env);
+    if (ONLY.has("game")) await measureGame(env);
     if (ONLY.has("soak")) await measureSoak(env);
     if (ONLY.has("update")) await measureUpdate();
   } finally {

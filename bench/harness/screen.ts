@@ -138,6 +138,9 @@ export function stripFrames(frames: Frame[], from: number, to: number, every = 1
   return picked;
 }
 
+// The strip's labels (fonts-dejavu-core): ImageMagick's default face is not installed here.
+const STRIP_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 /** Writes a strip of frames as one picture (ImageMagick's montage), each labelled with its time. */
 export async function writeStrip(
   file: string,
@@ -159,7 +162,7 @@ export async function writeStrip(
       names.push(name);
     }
     execFileSync("montage", [
-      ...["-title", title, "-label", "%t", "-pointsize", "10"],
+      ...["-title", title, "-label", "%t", "-pointsize", "10", "-font", STRIP_FONT],
       ...["-tile", "10x", "-geometry", "+2+2", "-background", "#777"],
       ...names,
       file,
