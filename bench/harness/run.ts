@@ -1195,7 +1195,9 @@ async function measureGame(env: Env) {
       return { cpu: sum("cpuPercent"), pss: sum("pssKiB"), dirty: sum("privateDirtyKiB"), mine };
     };
     const shown = ours(await cpuOver(session.pid, GAME_MINUTES * 60, hz));
-    const host = (await sample(session.pid)).processes.find((p) => p.comm === "tarnwick");
+    // The kernel keeps the first 15 bytes of a program's name.
+    const name = path.basename(HOST).slice(0, 15);
+    const host = (await sample(session.pid)).processes.find((p) => p.comm === name);
     if (!host) throw new Error("no launcher process under the WebDriver session");
     minimise(host.pid);
     await new Promise((r) => setTimeout(r, 2000));
@@ -1500,16 +1502,33 @@ location.replace("/index.html");</script>`;
       ui = await serveFolder(uiDir, { pages: { "/__bench_signed_in.html": () => signedIn } });
       env.ui = ui;
     }
-    if (ONLY.has("size")) await measureSize();
-    if (ONLY.has("start")) await measureStart(env);
-    if (ONLY.has("player")) await measurePlayer(env);
-    if (ONLY.has("memory")) await detectMode(env);
-    if (ONLY.has("bridge")) await measureBridge(env);
-    if (ONLY.has("memory")) await measureSignedIn(env);
-    if (ONLY.has("walk")) await measureWalk(env);
-    if (ONLY.has("game")) await measureGame(env);
-    if (ONLY.has("soak")) await measureSoak(env);
-    if (ONLY.has("update")) await measureUpdate();
+    // A section that fails (having stopped what it started) is a row of the table; the others
+    // still run, so one fault does not lose a whole run's figures.
+    const section = async (name: string, measure: () => Promise<void>) => {
+      if (!ONLY.has(name)) return;
+      try {
+        await measure();
+      } catch (error) {
+        log(`the ${name} section failed: ${error instanceof Error ? error.stack : error}`);
+        rows.push({
+          figure: `the ${name} section`,
+          ours: "failed",
+          budget: "runs to its end",
+          pass: false,
+          note: String(error instanceof Error ? error.message : error).split("\n")[0],
+        });
+      }
+    };
+    await section("size", measureSize);
+    await section("start", () => measureStart(env));
+    await section("player", () => measurePlayer(env));
+    await section("memory", () => detectMode(env));
+    await section("bridge", () => measureBridge(env));
+    await section("memory", () => measureSignedIn(env));
+    await section("walk", () => measureWalk(env));
+    await section("game", () => measureGame(env));
+    await section("soak", () => measureSoak(env));
+    await section("update", measureUpdate);
   } finally {
     await ui?.close();
     await api?.stop();
