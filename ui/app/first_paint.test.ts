@@ -108,17 +108,32 @@ describe("the intro's reports", () => {
     const lines: string[] = [];
     const video = document.createElement("video");
     let frameCallback: (() => void) | undefined;
+    const cancelled: number[] = [];
     Object.assign(video, {
-      requestVideoFrameCallback: (f: () => void) => ((frameCallback = f), 1),
+      requestVideoFrameCallback: (f: () => void) => ((frameCallback = f), 7),
+      cancelVideoFrameCallback: (id: number) => cancelled.push(id),
     });
     reportIntroFrame(video, (text) => lines.push(text));
     video.dispatchEvent(new Event("loadeddata"));
     if (callback) frameCallback!();
     nextFrame();
     nextFrame();
-    if (!callback) expect(frameCallback).toBeDefined();
+    // A callback left waiting would keep the engine drawing frames: none is left once reported.
+    expect(cancelled).toEqual(callback ? [] : [7]);
     expect(lines).toEqual([
       expect.stringMatching(new RegExp(`^tarnwick: intro first frame at \\d+ ms \\(${how}\\)$`)),
     ]);
+  });
+
+  it("stops waiting for a frame callback when the clip is let go before its first frame", () => {
+    const video = document.createElement("video");
+    const cancelled: number[] = [];
+    Object.assign(video, {
+      requestVideoFrameCallback: () => 3,
+      cancelVideoFrameCallback: (id: number) => cancelled.push(id),
+    });
+    reportIntroFrame(video, () => {});
+    video.dispatchEvent(new Event("emptied"));
+    expect(cancelled).toEqual([3]);
   });
 });
