@@ -25,8 +25,10 @@ describe("reading a film of the screen", () => {
     const clip = Array.from({ length: 10 }, (_, k) => solid(k * 10));
     assert.equal(clipFrameShown(solid(0), clip), null);
     assert.equal(clipFrameShown(solid(41), clip), 4);
+    // The grey screen before the window, far from every frame of the clip, is not the clip.
+    assert.equal(clipFrameShown(solid(127), clip), null);
     // Filmed every 40 ms, a clip of 30 frames a second that began at 1000 ms.
-    const film = [at(960, 0), at(1000, 0), at(1040, 0)];
+    const film = [at(900, 127), at(960, 0), at(1000, 0), at(1040, 0)];
     for (let t = 1080; t <= 1300; t += 40)
       film.push(at(t, Math.floor(((t - 1000) / 1000) * 30) * 10));
     const start = clipStartOnScreen(film, clip, 30)!;

@@ -99,7 +99,12 @@ export function firstChange(frames: Frame[], base: Buffer, after: number, thresh
  * one, or null while the filmed frame is still black (the clip opens on black, so its first frames
  * cannot be told apart from the layer under it).
  */
-export function clipFrameShown(rgb: Buffer, clip: Buffer[], black = 1.5): number | null {
+export function clipFrameShown(
+  rgb: Buffer,
+  clip: Buffer[],
+  black = 1.5,
+  unlike = 8,
+): number | null {
   const level = rgb.reduce((a, x) => a + x, 0) / rgb.length;
   if (level < black) return null;
   let best = -1;
@@ -108,7 +113,8 @@ export function clipFrameShown(rgb: Buffer, clip: Buffer[], black = 1.5): number
     const d = difference(rgb, c);
     if (d < bestDiff) [best, bestDiff] = [i, d];
   });
-  return best;
+  // Nothing of the clip on screen (the empty screen, the page under it): no frame is near.
+  return bestDiff <= unlike ? best : null;
 }
 
 /**
