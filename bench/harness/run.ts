@@ -1202,10 +1202,7 @@ async function measureGame(env: Env) {
     minimise(host.pid);
     await new Promise((r) => setTimeout(r, 2000));
     const hidden = ours(await cpuOver(session.pid, GAME_MINUTES * 60, hz));
-    const gameRunning = (await sample(session.pid)).processes.some(
-      (p) => p.comm === "NanosWorld.exe",
-    );
-    raw.game = { shown: shown.mine, hidden: hidden.mine, gameRunning };
+    raw.game = { shown: shown.mine, hidden: hidden.mine };
     const byProcess = (x: typeof shown) =>
       x.mine.map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} %`).join(", ");
     const span = `${GAME_MINUTES} min`;
@@ -1214,7 +1211,7 @@ async function measureGame(env: Env) {
       ours: `${shown.cpu.toFixed(2)} % / ${hidden.cpu.toFixed(2)} %`,
       budget: "≤ 0.3 % / ≤ 0.15 % of one core",
       pass: shown.cpu <= 0.3 && hidden.cpu <= 0.15,
-      note: `after Play on the hub, the stand-in game admitted from the queue and running (${gameRunning ? "still running at the end" : "gone by the end"}); the launcher's processes only (its WebDriver and the game left out). Shown: ${byProcess(shown)}; minimised: ${byProcess(hidden)}`,
+      note: `after Play on the hub, the stand-in game admitted from the queue and started (it runs in a session of its own, outside the launcher's processes); the launcher's processes only (its WebDriver and the game left out). Shown: ${byProcess(shown)}; minimised: ${byProcess(hidden)}`,
     });
     rows.push({
       figure: `while the game runs: PSS and private dirty memory, shown / minimised, after ${span} each`,
