@@ -1129,9 +1129,24 @@ async function measureStoppedPage(session: Session, hz: number) {
 // name the launcher looks for (a shell script keeps its own name; `exec sleep` would not).
 const STANDIN_GAME = `#!/bin/sh
 here=$(dirname "$0")
+echo $$ > "$here/pid"
 { pwd -P; for arg in "$@"; do printf '%s\\n' "$arg"; done; } > "$here/started.txt"
 while :; do sleep 3600; done
 `;
+
+// The launcher lets the game run on its own, so the run ends it: its whole session (the launcher
+// starts it as a session of its own, the script and its `sleep`), or the script alone.
+async function endStandinGame(folder: string) {
+  const pid = Number(await readFile(path.join(folder, "pid"), "utf8").catch(() => ""));
+  if (!Number.isInteger(pid) || pid <= 1) return;
+  for (const target of [-pid, pid]) {
+    try {
+      process.kill(target, "SIGKILL");
+    } catch {
+      // Not a group leader, or already gone: the next target, or nothing left to end.
+    }
+  }
+}
 const GAME_MINUTES = QUICK ? 1 : 5;
 // Not the launcher: the driver that pressed Play, and the game it started.
 const NOT_OURS = new Set(["WebKitWebDriver", "NanosWorld.exe", "sleep"]);
@@ -1222,6 +1237,7 @@ async function measureGame(env: Env) {
     });
   } finally {
     await session.close();
+    await endStandinGame(folder);
     await home.remove();
   }
 }
