@@ -118,7 +118,7 @@ export function Sidebar({ user, project }: SidebarProps) {
         </div>
         <div className={styles.who}>
           <p className={styles.name}>
-            <span className={styles.nameText}>
+            <span className={styles.nameText} data-testid="player-name">
               {user?.username || t("layout:sidebar.defaultUsername")}
             </span>
             {user?.discordId && (
