@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { UpdaterMembers } from "../bridge";
@@ -207,6 +207,29 @@ describe("update overlay", () => {
     expect(screen.getByRole("alertdialog", { name: "Mise à jour prête" })).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "Redémarrer" }));
     expect(updater.members.install).toHaveBeenCalledTimes(1);
+  });
+
+  it("reads the download out in steps of ten, then its end, from one region", async () => {
+    const updater = fakeUpdater();
+    window.api.updater = updater.members;
+    render(<AppFrame skipIntro />);
+    await screen.findByText("v1.0.51");
+    updater.emit.available("1.0.52");
+    const overlay = () => within(screen.getByRole("alertdialog"));
+    const region = overlay().getByRole("status");
+    expect(region).toHaveTextContent("Téléchargement en cours… 0%");
+    updater.emit.progress(37.6);
+    expect(region).toHaveTextContent("Téléchargement en cours… 30%");
+    updater.emit.progress(39);
+    expect(region).toHaveTextContent("Téléchargement en cours… 30%");
+    updater.emit.progress(100);
+    expect(region).toHaveTextContent("Téléchargement en cours… 100%");
+    updater.emit.downloaded();
+    // Still the same node: a region replaced at the end would not be announced.
+    expect(overlay().getByRole("status")).toBe(region);
+    expect(region).toHaveTextContent(
+      "Mise à jour prête. Le launcher va redémarrer pour appliquer la mise à jour.",
+    );
   });
 
   it("leaves the version line out when the notification has no version", async () => {

@@ -44,6 +44,25 @@ describe("toast notifier", () => {
     expect(titles()).toEqual(["default"]);
   });
 
+  it("reads errors out at once and the other kinds politely, from regions present before any toast", () => {
+    render(<ToastStack />);
+    // A live region announces what is added to it only when it was already in the page.
+    const urgent = screen.getByTestId("toast-announcer-urgent");
+    const polite = screen.getByTestId("toast-announcer-polite");
+    expect(urgent).toHaveAttribute("aria-live", "assertive");
+    expect(polite).toHaveAttribute("aria-live", "polite");
+    expect(urgent).toBeEmptyDOMElement();
+    act(() => {
+      toast.error("Paiement impossible", "Réessayez.");
+      toast.success("Achat confirmé");
+      toast.warning("Connexion lente");
+    });
+    expect(urgent.textContent).toBe("Paiement impossible. Réessayez.");
+    expect(polite.textContent).toBe("Achat confirméConnexion lente");
+    // Each toast is heard once: the drawn column is not a second copy for screen readers.
+    expect(screen.getByTestId("toast-stack")).toHaveAttribute("aria-hidden", "true");
+  });
+
   it("draws the stack oldest on top with title and optional message", () => {
     render(<ToastStack />);
     act(() => {
