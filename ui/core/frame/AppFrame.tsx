@@ -1,6 +1,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { ToastStack } from "../toasts";
 import { Decoration } from "./Decoration";
+import { installFocusOnActivation } from "./focus_on_activation";
 import { IntroVideo } from "./IntroVideo";
 import { TitleBar } from "./TitleBar";
 import { UpdateOverlay } from "./UpdateOverlay";
@@ -24,6 +25,8 @@ export function AppFrame({ children, skipIntro = false }: AppFrameProps) {
   const [introShown, setIntroShown] = useState(!skipIntro);
   const currentVersion = useUpdateOverlay((state) => state.currentVersion);
   const blocked = useUpdateOverlay((state) => overlayPhase(state) !== "hidden");
+
+  useEffect(() => installFocusOnActivation(), []);
 
   useEffect(() => {
     let live = true;
