@@ -2,6 +2,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { ToastStack } from "../toasts";
 import { Decoration } from "./Decoration";
 import { installFocusOnActivation } from "./focus_on_activation";
+import { loadMotionPreference, motionReduced, useReducedMotion } from "../motion";
 import { IntroVideo } from "./IntroVideo";
 import { TitleBar } from "./TitleBar";
 import { UpdateOverlay } from "./UpdateOverlay";
@@ -22,11 +23,16 @@ export interface AppFrameProps {
  * version label, the title bar, the toasts, the Update overlay and the start-up clip.
  */
 export function AppFrame({ children, skipIntro = false }: AppFrameProps) {
-  const [introShown, setIntroShown] = useState(!skipIntro);
+  const [introShown, setIntroShown] = useState(!skipIntro && !motionReduced());
+  const reducedMotion = useReducedMotion();
   const currentVersion = useUpdateOverlay((state) => state.currentVersion);
   const blocked = useUpdateOverlay((state) => overlayPhase(state) !== "hidden");
 
   useEffect(() => installFocusOnActivation(), []);
+  // The clip is all motion: with less motion asked for, the launcher starts on its first screen.
+  useEffect(() => {
+    if (reducedMotion) setIntroShown(false);
+  }, [reducedMotion]);
 
   useEffect(() => {
     let live = true;
@@ -39,6 +45,7 @@ export function AppFrame({ children, skipIntro = false }: AppFrameProps) {
       () => {},
     );
     connectUpdateOverlay(window.api);
+    void loadMotionPreference(window.api);
     const cutoff = setTimeout(() => setIntroShown(false), INTRO_CUTOFF_MS);
     return () => {
       live = false;

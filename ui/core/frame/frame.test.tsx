@@ -8,6 +8,7 @@ import { initI18n } from "../i18n";
 import { foundUpdate } from "../testing/fixtures";
 import { onBeforeWindowClose } from "../shell/before_window_close";
 import { useToastStore } from "../toasts";
+import { useMotionStore } from "../motion";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
 import { initialUpdateOverlay, useUpdateOverlay } from "./update_overlay";
 
@@ -62,6 +63,28 @@ const video = () => intro()!.querySelector("video")!;
 
 describe("intro video", () => {
   beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    act(() => useMotionStore.setState({ preference: "system" }));
+  });
+
+  it("is left out when the system asks for less motion, and goes when the player's stored choice does", () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({
+      matches: query === "(prefers-reduced-motion: reduce)",
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    }));
+    const first = render(<AppFrame />);
+    expect(intro()).toBeNull();
+    first.unmount();
+    vi.unstubAllGlobals();
+
+    render(<AppFrame />);
+    expect(intro()).toBeInTheDocument();
+    // The stored "réduites" arrives from the settings store after the first paint.
+    act(() => useMotionStore.setState({ preference: "reduced" }));
+    expect(intro()).toBeNull();
+  });
 
   it("goes 12000 ms after the frame was first shown, whatever the clip does", () => {
     render(<AppFrame />);

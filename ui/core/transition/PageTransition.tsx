@@ -1,5 +1,6 @@
 import clsx from "clsx";
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useReducedMotion } from "../motion";
 import styles from "./PageTransition.module.css";
 
 export type TransitionPhase = "idle" | "changing" | "settling";
@@ -27,9 +28,16 @@ export function PageTransition({ transitionKey, children, className }: PageTrans
   // The last view drawn for the shown key, kept so the old page stays on screen until the swap.
   const frozen = useRef<ReactNode>(children);
   if (shownKey === transitionKey) frozen.current = children;
+  const reduced = useReducedMotion();
 
   useEffect(() => {
     if (transitionKey === shownKey && phase === "idle") return;
+    // With less motion the new page simply takes the old one's place.
+    if (reduced) {
+      setShownKey(transitionKey);
+      setPhase("idle");
+      return;
+    }
     setPhase("changing");
     const timers = [
       setTimeout(() => setShownKey(transitionKey), SWAP_MS),
