@@ -1,6 +1,6 @@
 import { AlertTriangle, CheckCircle2, CircleAlert, Info } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import { useToastStore, type Toast, type ToastType } from "./store";
+import { useToastStore, type ToastType } from "./store";
 import styles from "./ToastStack.module.css";
 
 const icons: Record<ToastType, ReactNode> = {
@@ -60,47 +60,38 @@ export function ToastStack() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [toasts]);
 
-  return (
-    <>
-      {/* The drawn column is for the eyes; screen readers hear the same toasts through the regions below. */}
-      <div
-        ref={stack}
-        className={styles.stack}
-        style={lift ? { transform: `translateY(-${lift}px)` } : undefined}
-        aria-hidden="true"
-        data-testid="toast-stack"
-      >
-        {toasts.map((toast) => (
-          <div key={toast.id} className={styles.toast} data-type={toast.type} data-testid="toast">
-            <div className={styles.text}>
-              <p className={styles.title}>{toast.title}</p>
-              {toast.message ? <p className={styles.message}>{toast.message}</p> : null}
-            </div>
-            <span className={styles.icon}>{icons[toast.type]}</span>
-          </div>
-        ))}
-      </div>
-      <ToastAnnouncer toasts={toasts} />
-    </>
-  );
-}
-
-/**
- * Two live regions that are always in the page, so that a toast added to them is read out: errors
- * interrupt, the other kinds wait for a pause. They carry no alert or status role, which belong to
- * the views' own messages. Each toast is read once, when it comes; its leaving
- * is not announced.
- */
-function ToastAnnouncer({ toasts }: { toasts: readonly Toast[] }) {
-  const spoken = (toast: Toast) =>
-    toast.message ? `${toast.title}. ${toast.message}` : toast.title;
+  // The toasts sit in two live regions that are always in the page, so that a toast added to one is
+  // read out: errors interrupt, the other kinds wait for a pause. The regions take no box of their
+  // own, and each toast keeps its place in the column by the order it came in. They carry no alert
+  // or status role, which belong to the views' own messages; a toast's leaving is not announced.
   const region = (urgent: boolean) =>
-    toasts
-      .filter((toast) => (toast.type === "error") === urgent)
-      .map((toast) => <p key={toast.id}>{spoken(toast)}</p>);
+    toasts.map((toast, index) =>
+      (toast.type === "error") === urgent ? (
+        <div
+          key={toast.id}
+          className={styles.toast}
+          style={{ order: index }}
+          data-type={toast.type}
+          data-testid="toast"
+        >
+          <div className={styles.text}>
+            <p className={styles.title}>{toast.title}</p>
+            {toast.message ? <p className={styles.message}>{toast.message}</p> : null}
+          </div>
+          <span className={styles.icon}>{icons[toast.type]}</span>
+        </div>
+      ) : null,
+    );
+
   return (
-    <div className="visually-hidden">
+    <div
+      ref={stack}
+      className={styles.stack}
+      style={lift ? { transform: `translateY(-${lift}px)` } : undefined}
+      data-testid="toast-stack"
+    >
       <div
+        className={styles.region}
         aria-live="assertive"
         aria-atomic="false"
         aria-relevant="additions"
@@ -109,6 +100,7 @@ function ToastAnnouncer({ toasts }: { toasts: readonly Toast[] }) {
         {region(true)}
       </div>
       <div
+        className={styles.region}
         aria-live="polite"
         aria-atomic="false"
         aria-relevant="additions"

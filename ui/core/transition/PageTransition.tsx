@@ -67,6 +67,7 @@ export function PageTransition({ transitionKey, children, className }: PageTrans
       <div
         className={clsx(styles.glass, phase === "changing" && styles.glassOn)}
         aria-hidden="true"
+        data-decorative
       />
     </div>
   );
