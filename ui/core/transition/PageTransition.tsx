@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { useReducedMotion } from "../motion";
+import { motionReduced } from "../motion";
 import styles from "./PageTransition.module.css";
 
 export type TransitionPhase = "idle" | "changing" | "settling";
@@ -28,12 +28,12 @@ export function PageTransition({ transitionKey, children, className }: PageTrans
   // The last view drawn for the shown key, kept so the old page stays on screen until the swap.
   const frozen = useRef<ReactNode>(children);
   if (shownKey === transitionKey) frozen.current = children;
-  const reduced = useReducedMotion();
 
   useEffect(() => {
     if (transitionKey === shownKey && phase === "idle") return;
-    // With less motion the new page simply takes the old one's place.
-    if (reduced) {
+    // With less motion the new page simply takes the old one's place; asked at each change, so a
+    // choice made on the settings page holds from the next page on.
+    if (motionReduced()) {
       setShownKey(transitionKey);
       setPhase("idle");
       return;
