@@ -71,6 +71,10 @@ test-package: package-next windows-tests
 	rm -rf $$out; \
 	echo "== test-package: the Windows update path under wine"; \
 	xvfb-run -a bash tests/package/windows_update_test.sh $$windows $$windows_next $(WINDOWS_UPDATER_PROBE) || rc=1; \
+	echo "== test-package: a quiet update that cannot write its files keeps the previous launcher, under wine"; \
+	if unshare -m true 2>/dev/null; then \
+	  unshare -m xvfb-run -a bash tests/package/windows_update_restore_test.sh $$windows $$windows_next || rc=1; \
+	else echo "skipped: no mount namespace here (the test mounts a small tmpfs as the install folder)"; fi; \
 	if [ $$rc -eq 0 ]; then echo "== test-package: passed"; else echo "== test-package: FAILED"; exit 1; fi
 
 TEST_TARGETS += test-package

@@ -46,6 +46,10 @@ $(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk | bootstrap
 # launcher itself (with the packed interface; its window is WebView2's when the SDK is there).
 WINDOWS_TARGETS := tarnwick_platform tarnwick_settings tarnwick_lib tarnwick_game tarnwick_update
 WINDOWS_TESTS := src/platform/tarnwick_platform_test src/game/tarnwick_game_test src/update/tarnwick_update_windows_test
+# The WebView2 window against the fake runtime (src/platform/windows/testing), where bootstrap
+# restored the SDK it is compiled against: asked when the recipe runs, since on a fresh clone
+# bootstrap restores it during the same make.
+WEBVIEW2_TESTS = $$([ -d $(ROOT)/tools/nuget/microsoft.web.webview2 ] && echo src/platform/tarnwick_webview2_test)
 WINDOWS_EXE ?= $(WINDOWS_BUILD)/src/app/tarnwick.exe
 .PHONY: windows-tests windows-deps
 
@@ -53,7 +57,8 @@ windows-deps: bootstrap $(WINDOWS_DEPS)/.stamp
 
 windows-tests: windows-deps
 	@cmake --preset windows >/dev/null
-	@cmake --build --preset windows -j4 --target $(WINDOWS_TARGETS) $(notdir $(WINDOWS_TESTS))
+	@cmake --build --preset windows -j4 --target $(WINDOWS_TARGETS) $(notdir $(WINDOWS_TESTS)) \
+	  $$(for t in $(WEBVIEW2_TESTS); do basename $$t; done)
 
 windows: windows-tests
 	@cmake --build --preset windows -j4 --target tarnwick
@@ -63,7 +68,7 @@ test-windows: windows
 	export WINEPREFIX=$$prefix/prefix HOME=$$prefix/home $(WINE_QUIET); mkdir -p $$HOME; \
 	wineboot -i >/dev/null 2>&1; wineserver -w; \
 	passed=0; failed=0; rc=0; \
-	for test in $(WINDOWS_TESTS); do \
+	for test in $(WINDOWS_TESTS) $(WEBVIEW2_TESTS); do \
 	  log=$$prefix/$$(basename $$test).log; \
 	  (cd $$prefix && xvfb-run -a wine $(WINDOWS_BUILD)/$$test.exe) 2>&1 | tr -d '\r' > $$log || rc=1; \
 	  p=$$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' $$log); \

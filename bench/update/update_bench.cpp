@@ -64,8 +64,8 @@ int verify(const std::string& package, const std::string& sig_path, const std::s
 
 int download(const std::string& url, const std::string& sig_path, const std::string& key_path,
              const std::string& destination) {
-  auto key = PublicKey::parse(slurp(key_path));
-  if (!key) return fail(key.error());
+  auto keys = TrustedKeys::from_settings(tarnwick::platform::base64_encode(slurp(key_path)), "");
+  if (!keys) return fail(keys.error());
   tarnwick::platform::HttpPolicy policy;
   policy.allow_loopback_http = true;
   auto http = tarnwick::platform::make_http_client(policy);
@@ -74,7 +74,8 @@ int download(const std::string& url, const std::string& sig_path, const std::str
   request.signature_base64 = tarnwick::platform::base64_encode(slurp(sig_path));
   request.destination = destination;
   DownloadEvents events;
-  if (auto done = download_verified(*http, request, *key, events); !done) return fail(done.error());
+  if (auto done = download_verified(*http, request, *keys, events); !done)
+    return fail(done.error());
   std::cout << "peak_rss_kib " << peak_rss_kib() << std::endl;
   return 0;
 }

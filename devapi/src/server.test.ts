@@ -378,6 +378,43 @@ describe("update feed", () => {
     assert.equal((await feed("windows/x86_64", "1.0.51")).status, 204);
   });
 
+  test("a package is signed for its version, cut once on demand and resumed by range", async () => {
+    await t.dev("POST", "/updates/publish", { version: "1.0.55", cutAt: 0.6 });
+    const answer = (await t.api("GET", "/updates/launcher/linux/x86_64/1.0.51")).body;
+    const signatureFile = Buffer.from(answer.signature, "base64").toString("utf8");
+    assert.match(
+      signatureFile.split("\n")[2] ?? "",
+      /^trusted comment: timestamp:\d+\tfile:tarnwick-launcher-1\.0\.55-setup\.exe\tversion:1\.0\.55$/,
+    );
+
+    const first = await fetch(answer.url);
+    const etag = first.headers.get("etag");
+    const size = Number(first.headers.get("content-length"));
+    assert.ok(etag, "the package carries a validator");
+    const kept: Buffer[] = [];
+    const reader = first.body!.getReader();
+    await assert.rejects(async () => {
+      for (let next = await reader.read(); !next.done; next = await reader.read())
+        kept.push(Buffer.from(next.value));
+    }, "the transfer breaks off before its announced length");
+    const held = Buffer.concat(kept);
+    assert.equal(held.length, Math.floor(size * 0.6));
+
+    const rest = await fetch(answer.url, {
+      headers: { range: `bytes=${held.length}-`, "if-range": etag },
+    });
+    assert.equal(rest.status, 206);
+    assert.equal(rest.headers.get("content-range"), `bytes ${held.length}-${size - 1}/${size}`);
+    const whole = Buffer.concat([held, Buffer.from(await rest.arrayBuffer())]);
+    assert.equal(await minisignAccepts(whole, answer.signature), true);
+
+    const stale = await fetch(answer.url, {
+      headers: { range: `bytes=${held.length}-`, "if-range": '"another"' },
+    });
+    assert.equal(stale.status, 200, "a validator of another file gets the whole file");
+    assert.equal(Buffer.from(await stale.arrayBuffer()).length, size);
+  });
+
   test("a throttled package arrives in slices, whole and signed, and stops when the client goes", async () => {
     await t.dev("POST", "/updates/publish", { version: "1.0.54", bytesPerSecond: 2 * 1024 * 1024 });
     const answer = (await t.api("GET", "/updates/launcher/linux/x86_64/1.0.51")).body;

@@ -167,6 +167,10 @@ export interface Release {
   signature: string;
   /** Serves the package at this rate instead of at once (a slow connection), when set. */
   bytesPerSecond?: number;
+  /** The package's validator: a resumed download names it in If-Range. */
+  etag: string;
+  /** The next transfer of the package breaks off after this many bytes of the file (once). */
+  cutAtByte?: number;
 }
 
 export interface PendingCode {

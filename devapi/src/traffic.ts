@@ -9,6 +9,8 @@ export interface SeenRequest {
   path: string;
   /** The bearer token the request carried (header, or the queue stream's query), if any. */
   token: string | null;
+  /** The Range header, on a request that asked for part of a file (a resumed download). */
+  range?: string;
 }
 
 /** Enough for any journey; older entries go first. */
@@ -28,6 +30,7 @@ export class Traffic {
       method: req.method,
       path: req.url.split("?")[0]!,
       token: bearerOf(req, true),
+      ...(req.headers.range ? { range: req.headers.range } : {}),
     });
     if (this.log.length > LOG_LIMIT) this.log.shift();
     if (!this.down) return false;

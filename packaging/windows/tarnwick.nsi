@@ -3,7 +3,8 @@
 ;   makensis -DVERSION=<version> -DAPP_USER_MODEL_ID=<bundle id> -DWEBVIEW2_DOWNLOAD=<url> -DEXE=path\to\Tarnwick.exe -DICON=tarnwick.ico [-DWEBVIEW2_LOADER=path\to\WebView2Loader.dll] -DOUTFILE=out.exe tarnwick.nsi
 ; (the icon comes from scripts/make-icons)
 ; Quiet update:  Tarnwick-setup.exe /S /WAITPID=<pid> /RELAUNCH
-;   waits for the running launcher to end, replaces it, then starts the new version.
+;   waits for the running launcher to end, replaces it, then starts the new version; on any
+;   failure the previous version is put back and started again.
 
 Unicode True
 Target amd64-unicode
@@ -52,12 +53,18 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Ostrelyn"
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+; Where the player installed last time (the uninstall entry records it): a later installer, the
+; quiet update's included, reinstalls there instead of making a second copy in the default folder.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
 Page directory
 Page instfiles
 UninstPage uninstConfirm
+PageEx un.components
+  ComponentText "Cochez « Mes réglages » pour effacer aussi la session et le dossier du jeu.$\nTick “My settings” to erase the session and game folder too." "" ""
+PageExEnd
 UninstPage instfiles
 
 ; Blocks until the process with the given id has ended, for at most 30 s.
@@ -134,6 +141,99 @@ Function CheckWebView2Runtime
   ${EndIf}
 FunctionEnd
 
+;----------------------------------------------------------------------------------------------
+; Keeping the previous version. An update must never leave the player without a launcher: the
+; new files are written beside the ones in place (".new"), and only once every one of them is
+; whole do the two change places, the old ones kept as ".previous". Any failure before the new
+; version has started (a full disk, a locked file, a new executable that cannot be started)
+; puts the previous files back and, for the quiet update, starts the previous version again.
+; The previous files go once the new version has started.
+!macro ExtractBeside NAME SOURCE
+  Delete "$INSTDIR\${NAME}.new"
+  ClearErrors
+  File "/oname=${NAME}.new" "${SOURCE}"
+  ${If} ${Errors}
+    Call RestorePreviousVersion
+    Abort "${NAME} could not be written"
+  ${EndIf}
+!macroend
+
+!macro SwapIn NAME
+  Delete "$INSTDIR\${NAME}.previous"
+  ClearErrors
+  ${If} ${FileExists} "$INSTDIR\${NAME}"
+    Rename "$INSTDIR\${NAME}" "$INSTDIR\${NAME}.previous"
+  ${EndIf}
+  Rename "$INSTDIR\${NAME}.new" "$INSTDIR\${NAME}"
+  ${If} ${Errors}
+    Call RestorePreviousVersion
+    Abort "${NAME} could not be put in place"
+  ${EndIf}
+!macroend
+
+!macro PutBack NAME
+  Delete "$INSTDIR\${NAME}.new"
+  ${If} ${FileExists} "$INSTDIR\${NAME}.previous"
+    Delete "$INSTDIR\${NAME}"
+    Rename "$INSTDIR\${NAME}.previous" "$INSTDIR\${NAME}"
+  ${EndIf}
+!macroend
+
+!macro PutNewVersionInPlace
+  StrCpy $R9 ""  ; set to "restored" once the previous version is back
+  !insertmacro ExtractBeside "${PRODUCT}.exe" "${EXE}"
+  ; The WebView2 loader the launcher loads from its own folder (builds with the WebView2 SDK).
+!ifdef WEBVIEW2_LOADER
+  !insertmacro ExtractBeside "WebView2Loader.dll" "${WEBVIEW2_LOADER}"
+!endif
+  !insertmacro SwapIn "${PRODUCT}.exe"
+!ifdef WEBVIEW2_LOADER
+  !insertmacro SwapIn "WebView2Loader.dll"
+!endif
+!macroend
+
+; Puts the previous files back and, in the quiet update (/RELAUNCH), starts that version again.
+Function RestorePreviousVersion
+  ${If} $R9 == "restored"
+    Return
+  ${EndIf}
+  StrCpy $R9 "restored"
+  !insertmacro PutBack "${PRODUCT}.exe"
+!ifdef WEBVIEW2_LOADER
+  !insertmacro PutBack "WebView2Loader.dll"
+!endif
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/RELAUNCH" $1
+  ${IfNot} ${Errors}
+  ${AndIf} ${FileExists} "$INSTDIR\${PRODUCT}.exe"
+    Exec '"$INSTDIR\${PRODUCT}.exe"'
+  ${EndIf}
+FunctionEnd
+
+; A failure the script did not catch (the data of a file could not be written) ends the install
+; here: the previous version comes back.
+Function .onInstFailed
+  Call RestorePreviousVersion
+FunctionEnd
+
+Function StartNewVersion
+  ClearErrors
+  Exec '"$INSTDIR\${PRODUCT}.exe"'
+  ${If} ${Errors}
+    Call RestorePreviousVersion
+    Abort "the new version could not be started"
+  ${EndIf}
+FunctionEnd
+
+Function ForgetPreviousVersion
+  Delete /REBOOTOK "$INSTDIR\${PRODUCT}.exe.previous"
+!ifdef WEBVIEW2_LOADER
+  Delete /REBOOTOK "$INSTDIR\WebView2Loader.dll.previous"
+!endif
+FunctionEnd
+;----------------------------------------------------------------------------------------------
+
 !macro RegisterScheme SCHEME
   WriteRegStr HKCU "Software\Classes\${SCHEME}" "" "URL:${PRODUCT}"
   WriteRegStr HKCU "Software\Classes\${SCHEME}" "URL Protocol" ""
@@ -151,22 +251,7 @@ Section "Install"
   ${EndIf}
 
   SetOutPath "$INSTDIR"
-  ; A launcher that is still running keeps its file open: move it aside, it goes at the next reboot.
-  ${If} ${FileExists} "$INSTDIR\${PRODUCT}.exe"
-    Delete "$INSTDIR\${PRODUCT}.exe.old"
-    Rename "$INSTDIR\${PRODUCT}.exe" "$INSTDIR\${PRODUCT}.exe.old"
-    Delete /REBOOTOK "$INSTDIR\${PRODUCT}.exe.old"
-  ${EndIf}
-  File "/oname=${PRODUCT}.exe" "${EXE}"
-  ; The WebView2 loader the launcher loads from its own folder (builds with the WebView2 SDK).
-!ifdef WEBVIEW2_LOADER
-  ${If} ${FileExists} "$INSTDIR\WebView2Loader.dll"
-    Delete "$INSTDIR\WebView2Loader.dll.old"
-    Rename "$INSTDIR\WebView2Loader.dll" "$INSTDIR\WebView2Loader.dll.old"
-    Delete /REBOOTOK "$INSTDIR\WebView2Loader.dll.old"
-  ${EndIf}
-  File "/oname=WebView2Loader.dll" "${WEBVIEW2_LOADER}"
-!endif
+  !insertmacro PutNewVersionInPlace
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   !insertmacro RegisterScheme "tarnwick-rp"
@@ -195,11 +280,12 @@ Section "Install"
   ClearErrors
   ${GetOptions} $R0 "/RELAUNCH" $R2
   ${IfNot} ${Errors}
-    Exec '"$INSTDIR\${PRODUCT}.exe"'
+    Call StartNewVersion
   ${EndIf}
+  Call ForgetPreviousVersion
 SectionEnd
 
-Section "Uninstall"
+Section "-un.Program"
   Delete "$INSTDIR\${PRODUCT}.exe"
   Delete "$INSTDIR\${PRODUCT}.exe.old"
   Delete "$INSTDIR\WebView2Loader.dll"
@@ -211,5 +297,13 @@ Section "Uninstall"
   DeleteRegKey HKCU "Software\Classes\tarnwick-rp"
   DeleteRegKey HKCU "Software\Classes\tarnwick"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
-  ; The player's settings (%APPDATA%\com.ostrelyn.launcher) stay: a reinstall keeps the session and game folder.
+  ; The web view's cache and storage are the program's, made by the runtime at the first start.
+  RMDir /r "$LOCALAPPDATA\${APP_USER_MODEL_ID}\WebView2"
+  RMDir "$LOCALAPPDATA\${APP_USER_MODEL_ID}"
+SectionEnd
+
+; The player's settings (session, game folder) stay unless the player ticks this box: a reinstall
+; then finds them as they were. The quiet uninstall keeps them.
+Section /o "un.Mes réglages / My settings"
+  RMDir /r "$APPDATA\${APP_USER_MODEL_ID}"
 SectionEnd

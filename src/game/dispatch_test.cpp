@@ -105,7 +105,7 @@ TEST(GameDispatch, WrongArgumentsAreRefusedBeforeTheCommandRuns) {
 TEST(GameDispatch, CallsAreAnsweredInArrivalOrder) {
   Host host;
   host.fs.existing.insert("D:\\NW\\NanosWorld.exe");
-  host.processes.captured_output = "NanosWorld.exe 4242 Console\r\n";
+  host.processes.image_names = std::vector<std::string>{"System", "NanosWorld.exe"};
   std::vector<Json> calls;
   for (int id = 1; id <= 40; ++id) {
     switch (id % 4) {

@@ -19,6 +19,14 @@ bool names_game_process(std::string_view text) {
   return is_valid_utf8(text) && lowercase_contains(text, "nanosworld.exe");
 }
 
+bool is_game_image(std::string_view image_name) {
+  // Lower-casing the ASCII range is the whole of Unicode lower-casing for this name (text.hpp).
+  constexpr std::string_view kLowerCase = "nanosworld.exe";
+  return std::equal(
+      image_name.begin(), image_name.end(), kLowerCase.begin(), kLowerCase.end(),
+      [](char c, char lower) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) == lower; });
+}
+
 Game::Game(GameFlavor flavor, const platform::Filesystem& fs, const platform::Environment& env,
            const platform::Processes& processes)
     : flavor_(flavor), fs_(fs), env_(env), processes_(processes) {}
@@ -68,11 +76,10 @@ Status Game::launch(const std::string& folder, const std::vector<std::string>& a
 
 bool Game::is_running() const {
   if (flavor_ == GameFlavor::Linux) return process_table_names_game();
-  // cmd.exe does not split its command line by the standard rules, so the query goes on
-  // it verbatim after /C, where cmd takes the rest of the line as the command.
-  const auto output = processes_.run_captured("cmd", {"/C", std::string(kTaskListQuery)},
-                                              platform::ArgQuoting::Verbatim);
-  return output && names_game_process(*output);
+  // The snapshot starts no program: no console flashes, no output in a console code page
+  // is decoded, and nothing can hang the game commands behind it.
+  const auto names = processes_.running_image_names();
+  return names && std::any_of(names->begin(), names->end(), is_game_image);
 }
 
 bool Game::process_table_names_game() const {

@@ -21,18 +21,19 @@ namespace tarnwick::game {
 inline constexpr std::string_view kMissingExecutableText =
     "NanosWorld.exe introuvable dans le dossier configure.";
 inline constexpr std::string_view kLaunchFailedPrefix = "Impossible de lancer Nanos World: ";
-// The system's task list filtered on the game's image name, without column headers.
-inline constexpr std::string_view kTaskListQuery =
-    "tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH";
 
 enum class GameFlavor { Windows, Linux };
 
 // The flavour of the platform this program was built for.
 GameFlavor native_game_flavor();
 
-// True when a process listing's text names the game: valid UTF-8 that, lower-cased,
-// contains "nanosworld.exe". Bytes that are not UTF-8 name nothing.
+// True when a process's name or command line (Linux's /proc) names the game: valid UTF-8
+// that, lower-cased, contains "nanosworld.exe". Bytes that are not UTF-8 name nothing.
 bool names_game_process(std::string_view text);
+
+// True when a Windows image name is the game's: "NanosWorld.exe" in any letter case, as the
+// system compares file names.
+bool is_game_image(std::string_view image_name);
 
 class Game {
  public:
@@ -45,7 +46,7 @@ class Game {
   bool check(std::string_view folder) const;
   // Starts the game from its folder with exactly `args`; the rejection text on failure.
   Status launch(const std::string& folder, const std::vector<std::string>& args) const;
-  // Windows: the task list query through cmd. Linux: the process table.
+  // Windows: the image names of the system's process snapshot. Linux: the process table.
   bool is_running() const;
   // Makes the Start-menu entry when it is missing; never changes an existing one and
   // never fails the caller.

@@ -156,25 +156,29 @@ TEST(LaunchNanosWorld, RejectionTexts) {
             "Impossible de lancer Nanos World: Access is denied. (os error 5)");
 }
 
-TEST(IsNanosWorldRunning, WindowsAsksTheTaskListThroughCmd) {
+TEST(IsNanosWorldRunning, WindowsLooksForTheImageNameInTheProcessSnapshot) {
+  using Names = std::vector<std::string>;
   struct Case {
-    std::optional<std::string> output;
+    const char* name;
+    std::optional<Names> images;
     bool running;
   };
   const Case cases[] = {
-      {"NanosWorld.exe                4242 Console   1   512 000 K\r\n", true},
-      {"INFO: No tasks are running which match the specified criteria.\r\n", false},
-      {std::nullopt, false},  // cmd could not be started
-      {"NanosWorld.exe \xC3", false},
+      {"among others", Names{"System", "explorer.exe", "NanosWorld.exe", "Tarnwick.exe"}, true},
+      {"any letter case", Names{"NANOSWORLD.EXE"}, true},
+      {"lower case", Names{"nanosworld.exe"}, true},
+      {"only names that contain it", Names{"NanosWorld.exe.old", "MyNanosWorld.exe"}, false},
+      {"without its extension", Names{"NanosWorld"}, false},
+      {"nothing of it", Names{"System", "Tarnwick.exe"}, false},
+      {"no snapshot", std::nullopt, false},
   };
   for (const auto& c : cases) {
     Rig rig;
-    rig.processes.captured_output = c.output;
-    EXPECT_EQ(rig.windows.is_running(), c.running) << c.output.value_or("(no cmd)");
-    EXPECT_THAT(
-        rig.processes.captured,
-        ::testing::ElementsAre(ProcessCall{
-            "cmd", {"/C", std::string(kTaskListQuery)}, "", platform::ArgQuoting::Verbatim}));
+    rig.processes.image_names = c.images;
+    EXPECT_EQ(rig.windows.is_running(), c.running) << c.name;
+    EXPECT_EQ(rig.processes.snapshots, 1) << c.name;
+    EXPECT_TRUE(rig.processes.started.empty() && rig.processes.hidden.empty())
+        << "no program is started to ask";
   }
 }
 
@@ -200,7 +204,7 @@ TEST(IsNanosWorldRunning, LinuxLooksAtNamesAndCommandLinesOfLiveProcesses) {
     rig.fs.files["/proc/7/comm"] = c.comm;
     rig.fs.files["/proc/7/cmdline"] = c.cmdline;
     EXPECT_EQ(rig.linux.is_running(), c.running) << c.name;
-    EXPECT_TRUE(rig.processes.captured.empty());
+    EXPECT_EQ(rig.processes.snapshots, 0);
   }
 }
 
@@ -282,7 +286,7 @@ TEST(GameCommands, ResultsAndRejectionsAsJson) {
   EXPECT_EQ(launched.value(), nullptr);
   EXPECT_EQ(rig.processes.started.back().args, (std::vector<std::string>{"+connect", "h:7777"}));
 
-  rig.processes.captured_output = "NanosWorld.exe 1 Console\r\n";
+  rig.processes.image_names = std::vector<std::string>{"NanosWorld.exe"};
   EXPECT_EQ(run(3, Json::object()).value(), true);
 }
 

@@ -137,27 +137,34 @@ TEST(Paths, JoinAndParentFollowThePlatformSeparators) {
   for (const auto& p : parents) EXPECT_EQ(parent_folder(p.style, p.path), p.parent) << p.path;
 }
 
-TEST(TaskList, QueryTextAndOutputTest) {
-  EXPECT_EQ(kTaskListQuery.size(), 46u);
-  EXPECT_EQ(kTaskListQuery, "tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH");
+// Linux's rule, for the process names and command lines of /proc; Windows's, for image names.
+TEST(ProcessNames, NameTheGameWhenTheirTextHoldsItsName) {
   struct Case {
-    std::string output;
+    std::string text;
     bool running;
   };
   const Case cases[] = {
-      {"NanosWorld.exe               4242 Console    1    512 000 K\r\n", true},
-      {"NANOSWORLD.EXE  17 Console\r\n", true},
+      {"NanosWorld.exe\n", true},
+      {"wine Z:\\games\\NANOSWORLD.EXE +connect h:7777 ", true},
       {"nanosworld.exe", true},
-      {"INFO: No tasks are running which match the specified criteria.\r\n", false},
-      {"INFORMATION : aucune t\xC3\xA2"
-       "che en cours ne correspond aux crit\xC3\xA8res sp\xC3\xA9"
-       "cifi\xC3\xA9s.\r\n",
-       false},
+      {"/usr/bin/wineserver ", false},
+      {"C:\\Jeux\\\xC3\xA9t\xC3\xA9\\NanosWorld.exe", true},
       {"", false},
-      {"NanosWorld.exe 4242 \xFF\xFE", false},  // not UTF-8: nothing is trusted
+      {"NanosWorld.exe \xFF\xFE", false},  // not UTF-8: nothing is trusted
       {"NanosWorld.ex", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(names_game_process(c.output), c.running) << c.output;
+  for (const auto& c : cases) EXPECT_EQ(names_game_process(c.text), c.running) << c.text;
+
+  const std::pair<const char*, bool> images[] = {
+      {"NanosWorld.exe", true},
+      {"NANOSWORLD.EXE", true},
+      {"nanosWorld.Exe", true},
+      {"NanosWorld.ex", false},
+      {"NanosWorld.exe ", false},
+      {"xNanosWorld.exe", false},
+      {"", false},
+  };
+  for (const auto& [image, game] : images) EXPECT_EQ(is_game_image(image), game) << image;
 }
 
 TEST(Shortcut, ScriptDoublesEverySingleQuote) {

@@ -1,6 +1,6 @@
 // The game commands against this machine for real: a stand-in NanosWorld.exe is started
-// and tells what it received; the process table (Linux) or a stand-in tasklist (Windows,
-// under wine) answers the running check; the Start-menu step writes where it should.
+// and tells what it received; the process table (Linux) or the system's process snapshot
+// (Windows, under wine) answers the running check; the Start-menu step writes where it should.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -247,14 +248,56 @@ TEST(CheckOnThisMachine, EmptyFolderTextMeansTheWorkingFolder) {
   fs::current_path(before);
 }
 
-#ifdef _WIN32
-TEST(RunningOnThisMachine, AnswersFromTheTaskListFirstOnPath) {
-  const std::string path = get_env("PATH");
-  EXPECT_FALSE(machine_game().is_running());
-  set_env("PATH", utf8_of(build_path(TARNWICK_TASKLIST_STANDIN).parent_path()) + ";" + path);
+// Starts the stand-in game at `executable`, from its folder, to stay until `hold` exists; true
+// once it runs.
+bool start_held(const GameFolder& game, const fs::path& executable, const fs::path& hold) {
+  set_env("TARNWICK_HOLD", utf8_of(hold));
+  return platform::system_processes().start_detached(utf8_of(executable), {"+connect", "h:1"},
+                                                     utf8_of(executable.parent_path())) &&
+         eventually([&] { return fs::exists(game.record); });
+}
+
+TEST(RunningOnThisMachine, SeesTheGameWhileItRuns) {
+  // Stand-in games of tests running beside this one end on their own.
+  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
+  GameFolder game;
+  const fs::path hold = game.root / "release";
+  ASSERT_TRUE(start_held(game, game.folder / "NanosWorld.exe", hold));
   EXPECT_TRUE(machine_game().is_running());
+  std::ofstream(hold) << "go";
+  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
+}
+
+#ifdef _WIN32
+// The check starts no program: a tasklist first on PATH that hangs (as a stuck one does)
+// neither runs nor holds the answer, which names the game under any letter case of its image.
+TEST(RunningOnThisMachine, StartsNoProgramAndMatchesTheImageNameInAnyLetterCase) {
+  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
+  GameFolder game;
+  const fs::path hold = game.root / "release";
+  const fs::path other_case = game.root / "other case" / "nanosWORLD.EXE";
+  fs::create_directories(other_case.parent_path());
+  fs::copy_file(build_path(TARNWICK_RECORDER), other_case);
+  ASSERT_TRUE(start_held(game, other_case, hold));
+  EXPECT_TRUE(machine_game().is_running()) << "image names match in any letter case";
+
+  const fs::path tools = game.root / "tools";
+  fs::create_directories(tools);
+  fs::copy_file(build_path(TARNWICK_RECORDER), tools / "tasklist.exe");
+  fs::remove(game.record);
+  const std::string path = get_env("PATH");
+  set_env("PATH", utf8_of(tools) + ";" + path);
+  std::promise<bool> answer;
+  auto answered = answer.get_future();
+  std::thread query([&] { answer.set_value(machine_game().is_running()); });
+  const bool in_time = answered.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(in_time) << "the running check waits on a program that hangs";
+  EXPECT_FALSE(fs::exists(game.record)) << "the running check started a program";
+  std::ofstream(hold) << "go";  // lets the game, and a tasklist that ran, end
+  query.join();
   set_env("PATH", path);
-  EXPECT_FALSE(machine_game().is_running());
+  EXPECT_TRUE(answered.get());
+  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
 }
 
 TEST(StartMenuOnThisMachine, PowerShellGetsTheScriptOnlyWhenTheShortcutIsMissing) {
@@ -284,19 +327,6 @@ TEST(StartMenuOnThisMachine, PowerShellGetsTheScriptOnlyWhenTheShortcutIsMissing
   set_env("PATH", path);
 }
 #else
-TEST(RunningOnThisMachine, SeesTheGameWhileItRuns) {
-  // Stand-in games of tests running beside this one end on their own.
-  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
-  GameFolder game;
-  const fs::path hold = game.root / "release";
-  set_env("TARNWICK_HOLD", utf8_of(hold));
-  ASSERT_TRUE(machine_game().launch(utf8_of(game.folder), {"+connect", "h:1"}));
-  ASSERT_TRUE(eventually([&] { return fs::exists(game.record); }));
-  EXPECT_TRUE(machine_game().is_running());
-  std::ofstream(hold) << "go";
-  EXPECT_TRUE(eventually([] { return !machine_game().is_running(); }));
-}
-
 TEST(StartMenuOnThisMachine, DesktopEntryIsWrittenOnceAndNeverUpdated) {
   const fs::path entry =
       path_of(get_env("XDG_DATA_HOME")) / "applications" / "com.ostrelyn.launcher.desktop";

@@ -12,6 +12,8 @@ struct BuildSettings {
   std::string update_feed_url;    // with {{target}}, {{arch}}, {{current_version}}
   std::string update_public_key;  // Base64 of the whole minisign public-key file
   bool allow_loopback_http = false;
+  // While release keys rotate: the next key, same form as update_public_key; empty otherwise.
+  std::string update_next_public_key;
 };
 
 const BuildSettings& build_settings();

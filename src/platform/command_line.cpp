@@ -30,8 +30,7 @@ std::string quote_windows_argument(std::string_view arg) {
 }
 
 std::optional<std::string> build_windows_command_line(std::string_view program,
-                                                      const std::vector<std::string>& args,
-                                                      ArgQuoting quoting) {
+                                                      const std::vector<std::string>& args) {
   auto holds_nul = [](std::string_view s) { return s.find('\0') != std::string_view::npos; };
   if (holds_nul(program) || program.find('"') != std::string_view::npos) return std::nullopt;
   if (std::any_of(args.begin(), args.end(), holds_nul)) return std::nullopt;
@@ -41,7 +40,7 @@ std::optional<std::string> build_windows_command_line(std::string_view program,
   line.push_back('"');
   for (const auto& arg : args) {
     line.push_back(' ');
-    line += quoting == ArgQuoting::Standard ? quote_windows_argument(arg) : arg;
+    line += quote_windows_argument(arg);
   }
   return line;
 }

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/processes.hpp"
-
 namespace tarnwick::platform {
 
 // One argument in the system's quoting: quoted when empty or holding a space, tab,
@@ -19,11 +17,8 @@ std::string quote_windows_argument(std::string_view arg);
 
 // The program (always quoted; the system reads the first element without escapes, so it
 // may not hold a quote) followed by the arguments. Nothing when any text holds NUL, which
-// no command line can carry, or the program holds a quote. Verbatim joins the arguments
-// with single spaces as they are: only for fixed texts given to cmd.exe, whose own parsing
-// the standard quoting does not match.
+// no command line can carry, or the program holds a quote.
 std::optional<std::string> build_windows_command_line(std::string_view program,
-                                                      const std::vector<std::string>& args,
-                                                      ArgQuoting quoting = ArgQuoting::Standard);
+                                                      const std::vector<std::string>& args);
 
 }  // namespace tarnwick::platform

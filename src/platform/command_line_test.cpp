@@ -35,11 +35,6 @@ TEST(WindowsCommandLine, ProgramFirstThenArguments) {
       build_windows_command_line("D:\\Nanos World\\NanosWorld.exe", {"+connect", "h:7777", "a b"}),
       "\"D:\\Nanos World\\NanosWorld.exe\" +connect h:7777 \"a b\"");
   EXPECT_EQ(build_windows_command_line("C:\\x.exe", {}), "\"C:\\x.exe\"");
-  EXPECT_EQ(
-      build_windows_command_line("C:\\Windows\\system32\\cmd.exe",
-                                 {"/C", "tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH"},
-                                 ArgQuoting::Verbatim),
-      "\"C:\\Windows\\system32\\cmd.exe\" /C tasklist /FI \"IMAGENAME eq NanosWorld.exe\" /NH");
 }
 
 TEST(WindowsCommandLine, RefusesWhatNoCommandLineCarries) {

@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.hpp"
 
@@ -32,9 +33,19 @@ struct HttpResponse {
   std::string body;
 };
 
+// What a streamed answer says about its body before the first byte of it.
+struct ResponseHead {
+  long status = 0;
+  std::optional<uint64_t> content_length;
+  // Empty when the answer has none. The validators let a later request resume the same file.
+  std::string etag, last_modified, content_range;
+};
+
 struct StreamHandler {
-  // Called once, before any body byte, with the final status and the announced length.
-  std::function<Status(long status, std::optional<uint64_t> content_length)> on_start;
+  // Sent with the request, each a whole "Name: value" line (a resumed download's Range).
+  std::vector<std::string> request_headers;
+  // Called once, before any body byte, with the final answer's head.
+  std::function<Status(const ResponseHead& head)> on_start;
   // A failed Status ends the transfer; its message becomes the transfer's outcome.
   std::function<Status(std::string_view chunk)> on_data;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Starting child processes. Texts are UTF-8; every element of `args` reaches the child as
-// exactly one argument unless the caller asks for the verbatim form.
+// Starting child processes and seeing which programs run. Texts are UTF-8; every element of
+// `args` reaches the child as exactly one argument.
 
 #include <optional>
 #include <string>
@@ -9,11 +9,6 @@
 #include "platform/result.hpp"
 
 namespace tarnwick::platform {
-
-// How `args` are put on a Windows command line. Standard quoting is the inverse of the
-// system's own splitting; cmd.exe does not follow it, so the command interpreter is given
-// fixed texts verbatim. POSIX passes an argument vector and ignores the difference.
-enum class ArgQuoting { Standard, Verbatim };
 
 class Processes {
  public:
@@ -26,19 +21,19 @@ class Processes {
                                 const std::string& cwd) const = 0;
 
   // Runs a program (a bare name is looked up in the system folder, then on PATH, never in
-  // the working folder) with standard input empty, waits for it, and returns what it wrote
-  // on standard output. Nothing when it could not be started.
-  virtual std::optional<std::string> run_captured(
-      const std::string& program, const std::vector<std::string>& args,
-      ArgQuoting quoting = ArgQuoting::Standard) const = 0;
-
-  // Runs a program without a window (Windows: CREATE_NO_WINDOW), inheriting the standard
+  // the working folder) without a window (Windows: CREATE_NO_WINDOW), inheriting the standard
   // handles, and waits for it. False when it could not be started.
   virtual bool run_hidden(const std::string& program,
                           const std::vector<std::string>& args) const = 0;
 
   // Full path of the running executable.
   virtual std::optional<std::string> current_executable() const = 0;
+
+  // Windows: the image names ("NanosWorld.exe": the executable's file name) of every process
+  // running now, from the system's process snapshot, so no program is started to ask. Nothing
+  // when the snapshot cannot be taken, and on Linux, whose process table is read as the files
+  // under /proc.
+  virtual std::optional<std::vector<std::string>> running_image_names() const = 0;
 };
 
 const Processes& system_processes();

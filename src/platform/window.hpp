@@ -1,8 +1,9 @@
 #pragma once
 // The launcher's window with its embedded web view, built from a declarative description.
 // The backend only moves bytes: it serves the packed files of the internal scheme, passes
-// page messages up and evaluates host messages in the page. Rules (origin, permissions,
-// argument checks) live above it, in one place for every platform.
+// page messages up and evaluates host messages in the page. What the window decides
+// (navigations, links, host messages, a crashed page, closing) is window_core.hpp's; the rules
+// of the channel (origin, permissions, argument checks) live above it, in lib/ and bridge/.
 
 #include <functional>
 #include <memory>
@@ -24,7 +25,7 @@ struct WindowDescription {
   bool resizable = false;
   bool maximizable = false;
   bool minimizable = true;
-  bool closable = true;
+  bool closable = true;      // false: the system's close does nothing; Window::close still closes
   bool decorations = false;  // false: no system title bar or frame
   bool centred = true;
   std::string background;  // "#rrggbb", painted before the page
@@ -55,9 +56,12 @@ struct WindowCallbacks {
   // Channel messages from the page; main thread.
   std::function<void(const PageMessage&)> on_message;
   // A link with target="_blank" or window.open asked for this URL, an external link
-  // (lib/external_url.hpp's is_external_link: the backend applies the rule and refuses the
-  // rest); the window itself never opens it. Main thread.
+  // (window_core.hpp's decide_new_window: never the interface's own pages, then
+  // lib/external_url.hpp's rule); the window itself never opens it. Main thread.
   std::function<void(const std::string& url)> on_new_window;
+  // "Relancer" in the window that says the interface stopped: a fresh start of the launcher,
+  // which the host makes as its own restart (settings saved, the lock released). Main thread.
+  std::function<void()> on_restart;
   // The window was closed (by the page or the system). Main thread; runs once.
   std::function<void()> on_closed;
 };
@@ -92,14 +96,16 @@ class Window {
   virtual void show() = 0;
   virtual void focus() = 0;
   // Delivers one host message (a JSON text) to the page's window.__tarnwickReceive.
-  // Messages sent before the page has committed wait for it; later ones run in order.
+  // Messages sent before the page has committed wait for it; later ones run in order; once
+  // the window is closed they are dropped.
   virtual void post_to_page(const std::string& json_text) = 0;
   // Native handle for dialogs parented to this window (GtkWindow*, HWND).
   virtual void* native_handle() const = 0;
 };
 
 // Creates, shows and focuses the window and loads its entry page. Main thread, after
-// init_ui. Fails, saying why, when the web view cannot be created.
+// init_ui. Fails, saying why, when the window cannot be created; on Windows the web view is
+// made behind the shown window, from the main loop, and a failure then is reported there.
 Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
                                               WindowCallbacks callbacks);
 

@@ -31,7 +31,7 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   write_file(dir / "app" / "tarnwick", "#!/bin/sh\necho 1.0.51\n");
   const std::string package = "#!/bin/sh\necho 1.0.52\n";
   write_file(dir / "package", package);
-  const std::string signature = key.sign(dir / "package");
+  const std::string signature = key.sign_release(dir / "package", "1.0.52");
   std::string base;
   std::atomic<bool> feed_has_update = true;
   LoopbackServer server([&](const Exchange& ex) {

@@ -15,6 +15,7 @@ UpdaterConfig default_updater_config(std::string current_version) {
   UpdaterConfig config;
   config.feed_url_template = build.update_feed_url;
   config.public_key_base64 = build.update_public_key;
+  config.next_public_key_base64 = build.update_next_public_key;
   config.current_version = std::move(current_version);
 #ifdef _WIN32
   config.target = "windows";
@@ -24,12 +25,17 @@ UpdaterConfig default_updater_config(std::string current_version) {
   config.target = "linux";
 #endif
   config.arch = "x86_64";
-  // Without a per-user cache folder, the system's temporary folder holds the download.
-  const auto cache =
-      platform::user_folder(platform::UserFolder::Cache, platform::system_environment());
-  config.download_dir =
-      (cache ? platform::path_from_utf8(*cache) : std::filesystem::temp_directory_path()) /
-      platform::path_from_utf8(kBundleId) / "updates";
+  // Only the user's own cache folder holds packages: in a shared temporary folder another
+  // user could put a file where the installer is about to run from. Without one, downloads
+  // are refused (the download dir stays empty).
+  if (const auto cache =
+          platform::user_folder(platform::UserFolder::Cache, platform::system_environment()))
+    config.download_dir =
+        platform::path_from_utf8(*cache) / platform::path_from_utf8(kBundleId) / "updates";
+#ifdef TARNWICK_TEST_MACHINERY
+  // Test builds also take packages whose signature names no version (hand-made fixtures).
+  config.require_signed_version = false;
+#endif
   if (auto executable = platform::system_processes().current_executable()) {
     config.executable = platform::path_from_utf8(*executable);
   }

@@ -103,6 +103,28 @@ Result<SignatureFile> SignatureFile::from_base64_file(std::string_view base64_te
   return parse(*text);
 }
 
+Result<TrustedKeys> TrustedKeys::from_settings(std::string_view current_base64,
+                                               std::string_view next_base64) {
+  TrustedKeys trusted;
+  for (std::string_view setting : {current_base64, next_base64}) {
+    if (setting.empty() && !trusted.keys_.empty()) continue;
+    auto key = PublicKey::from_base64_file(setting);
+    if (!key) return Result<TrustedKeys>::fail(key.error());
+    trusted.keys_.push_back(*key);
+  }
+  return Result<TrustedKeys>::ok(std::move(trusted));
+}
+
+Result<PublicKey> TrustedKeys::key_for(const SignatureFile& signature) const {
+  std::string known;
+  for (const auto& key : keys_) {
+    if (key.key_id == signature.key_id) return Result<PublicKey>::ok(key);
+    known += (known.empty() ? "" : ", ") + key_id_hex(key.key_id);
+  }
+  return Result<PublicKey>::fail("the update signature was made with another key (key id " +
+                                 key_id_hex(signature.key_id) + ", expected " + known + ")");
+}
+
 std::string key_id_hex(const KeyId& id) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;

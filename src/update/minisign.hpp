@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.hpp"
 
@@ -39,6 +40,19 @@ struct SignatureFile {
   static Result<SignatureFile> parse(std::string_view file_text);
   // The form the update feed uses: Base64 of the whole signature file.
   static Result<SignatureFile> from_base64_file(std::string_view base64_text);
+};
+
+// The keys a build trusts: the current release key and, while keys rotate, the next one.
+// A signature is checked against the key its key id names, never against the others.
+class TrustedKeys {
+ public:
+  // Base64 public-key files; `next_base64` may be empty.
+  static Result<TrustedKeys> from_settings(std::string_view current_base64,
+                                           std::string_view next_base64);
+  Result<PublicKey> key_for(const SignatureFile& signature) const;
+
+ private:
+  std::vector<PublicKey> keys_;
 };
 
 // Shown most significant byte first, as minisign prints key ids.

@@ -79,7 +79,7 @@ TEST_F(SelfUpdateTest, InstallsAThousandBytePackageAndRestartsIntoIt) {
   ASSERT_LE(package.size(), 1000u);
   package.resize(1000, '\0');  // bytes past the program's end are never loaded
   write_file(dir / "package", package);
-  auto server = serve(package, 250, key.sign(dir / "package"));
+  auto server = serve(package, 250, key.sign_release(dir / "package", PROBE_NEXT_VERSION));
 
   int status = -1;
   auto lines = run_launcher(status);
@@ -101,7 +101,8 @@ TEST_F(SelfUpdateTest, InstallsAThousandBytePackageAndRestartsIntoIt) {
 TEST_F(SelfUpdateTest, TheRealNextBuildReplacesTheRunningOneAndFindsNothingNewer) {
   const std::string package = read_file(PROBE_NEXT);
   write_file(dir / "package", package);
-  auto server = serve(package, 65536, key.sign(dir / "package", /*legacy=*/true));
+  auto server =
+      serve(package, 65536, key.sign_release(dir / "package", PROBE_NEXT_VERSION, /*legacy=*/true));
 
   int status = -1;
   auto lines = run_launcher(status);
@@ -132,7 +133,7 @@ TEST_F(SelfUpdateTest, ATamperedPackageIsNeverInstalled) {
   std::string package = read_file(TINY_NEXT);
   package.resize(1000, '\0');
   write_file(dir / "package", package);
-  const std::string signature = key.sign(dir / "package");
+  const std::string signature = key.sign_release(dir / "package", PROBE_NEXT_VERSION);
   package[3] ^= 0x10;
   auto server = serve(package, 1000, signature);
   const std::string before = read_file(exe);

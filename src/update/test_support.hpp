@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base64.hpp"
+#include "update/release_stamp.hpp"
 
 extern char** environ;
 
@@ -200,6 +201,11 @@ struct MinisignKey {
     if (r.status != 0) throw std::runtime_error("minisign -S failed: " + r.output);
     return platform::base64_encode(read_file(sig));
   }
+  // As packaging signs a release: the trusted comment names its version and file.
+  std::string sign_release(const fs::path& file, const std::string& version,
+                           bool legacy = false) const {
+    return sign(file, legacy, release_stamp_text(version, file.filename().string(), 1767225600));
+  }
 };
 
 // Lets a server step wait for the test: `wait_for(n)` blocks until `release` has been called
@@ -232,6 +238,15 @@ class Gate {
 struct Exchange {
   std::string method, path;
   int fd;
+  std::string head;  // the request line and headers, as sent
+  // The value of request header `name` (case as sent), or empty.
+  std::string header(std::string_view name) const {
+    const std::string key = "\r\n" + std::string(name) + ": ";
+    const size_t at = head.find(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return head.substr(from, head.find("\r\n", from) - from);
+  }
   bool send(std::string_view bytes) const {
     while (!bytes.empty()) {
       ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -303,7 +318,7 @@ class LoopbackServer {
       if (n <= 0) break;
       request.append(buf, size_t(n));
     }
-    Exchange ex{{}, {}, fd};
+    Exchange ex{{}, {}, fd, request.substr(0, request.find("\r\n\r\n") + 2)};
     std::istringstream line(request.substr(0, request.find("\r\n")));
     line >> ex.method >> ex.path;
     {

@@ -6,6 +6,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -193,6 +194,12 @@ TEST(WindowsUpdate, DownloadsVerifiesAndRunsTheInstallerQuietly) {
         command_line.find(" /WAITPID=" + std::to_string(GetCurrentProcessId()) + " /S /RELAUNCH"),
         std::string::npos)
         << command_line;
+    // Into the running launcher's own folder: last on the line and unquoted, as NSIS reads it.
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const auto folder =
+        platform::win32::narrow_lossy(fs::path(std::wstring(self, n)).parent_path().wstring());
+    EXPECT_TRUE(command_line.ends_with(" /RELAUNCH /D=" + folder)) << command_line;
   }
 }
 
@@ -303,8 +310,9 @@ class Probe {
 };
 
 // A launcher that ends mid-download without running any clean-up (killed, or leaving through
-// _Exit while its transfer thread is still blocked in WinHTTP) leaves no partial file.
-TEST(WindowsUpdate, ALauncherEndedMidDownloadLeavesNoPartialFile) {
+// _Exit while its transfer thread is still blocked in WinHTTP) leaves what it received for the
+// next start to resume, never a package counted as verified.
+TEST(WindowsUpdate, ALauncherEndedMidDownloadKeepsOnlyItsPartialFile) {
   Fixture f;
   fs::path dir = temp_dir("ended");
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // left to the process's end
@@ -312,13 +320,14 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadLeavesNoPartialFile) {
   Server server(
       [&](const std::string& path) {
         if (path.starts_with("/api/updates/"))
-          return http(200, nlohmann::json{{"version", "9.0.0"},
+          return http(200, nlohmann::json{{"version", "1.0.52"},
                                           {"url", base + "/setup.exe"},
                                           {"signature", f.signature}}
                                .dump());
         // The whole installer announced, half of it sent, then nothing until the test lets go.
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(f.installer.size()) +
-               "\r\nConnection: close\r\n\r\n" + f.installer.substr(0, f.installer.size() / 2);
+        return "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: " +
+               std::to_string(f.installer.size()) + "\r\nConnection: close\r\n\r\n" +
+               f.installer.substr(0, f.installer.size() / 2);
       },
       [&](const std::string& path) {
         if (path == "/setup.exe") WaitForSingleObject(release, INFINITE);
@@ -339,8 +348,13 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadLeavesNoPartialFile) {
   ASSERT_NE(output.find("percent"), std::string::npos) << output;
 
   probe.kill();
-  EXPECT_TRUE(!fs::exists(downloads) || fs::is_empty(downloads))
-      << fs::begin(fs::directory_iterator(downloads))->path();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(downloads))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"tarnwick-1.0.52-windows-x86_64-setup.exe.partial",
+                                      "tarnwick-1.0.52-windows-x86_64-setup.exe.partial.json"}));
 }
 
 }  // namespace

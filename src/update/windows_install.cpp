@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "platform/command_line.hpp"
+#include "platform/processes.hpp"
+#include "platform/user_folders.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "update/install.hpp"
 
@@ -23,6 +25,12 @@ Status start_installer(const std::filesystem::path& installer,
   const auto line = platform::build_windows_command_line(program, args);
   auto command = line ? platform::win32::widen(*line) : std::nullopt;
   if (!command) return Status::fail("an installer argument is not valid text");
+  // The installer reinstalls into this launcher's own folder, wherever the player put it. NSIS
+  // takes everything after /D= as the folder, unquoted: it must come last, spaces and all.
+  const auto executable = platform::system_processes().current_executable();
+  if (!executable)
+    return Status::fail("the launcher's own folder is unknown, so the update has nowhere to go");
+  *command += L" /D=" + platform::path_from_utf8(*executable).parent_path().wstring();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

@@ -42,11 +42,13 @@ struct Key {
     run("minisign -G -W -f -p " + pub.string() + " -s " + sec.string() + " </dev/null");
   }
   std::string setting() const { return platform::base64_encode(hardening::read_text(pub)); }
-  std::string sign(const fs::path& file) const {
+  // As packaging signs a release: the trusted comment names the version the package is.
+  std::string sign(const fs::path& file, const std::string& version = "1.0.52") const {
     fs::path sig = file.string() + ".minisig";
     fs::remove(sig);
     run("minisign -S -s " + sec.string() + " -m " + file.string() + " -x " + sig.string() +
-        " </dev/null");
+        " -t 'timestamp:1767225600\tfile:" + file.filename().string() + "\tversion:" + version +
+        "' </dev/null");
     return platform::base64_encode(hardening::read_text(sig));
   }
 };
@@ -111,12 +113,14 @@ class UpdateAbuse : public ::testing::Test {
         ADD_FAILURE() << "left behind: " << e.path();
   }
 
-  // check, then download; the download's outcome, with install tried whatever it was.
+  // check, then download; the first refusal, with install tried whatever it was. A signature
+  // that names a key or release the launcher does not take is refused by the check itself,
+  // before a byte of the package is fetched.
   Status check_download_install() {
     Updater updater(config());
     auto found = updater.check();
-    EXPECT_TRUE(found) << found.error();
-    EXPECT_TRUE(found && *found) << "the feed offered no update";
+    if (!found) return Status::fail(found.error());
+    EXPECT_TRUE(*found) << "the feed offered no update";
     if (!found || !*found) return Status::fail("no update");
     auto id = (*found)->id;
     auto downloaded = updater.download(id, {});
@@ -133,7 +137,7 @@ class UpdateAbuse : public ::testing::Test {
 
 TEST_F(UpdateAbuse, ADowngradeSignedByTheRightKeyIsNotOffered) {
   for (const char* version : {"1.0.50", "1.0.51", "0.9.99", "1.0.51-rc.1", "v1.0.0"}) {
-    serve_feed(version, right->sign(package));
+    serve_feed(version, right->sign(package, version));
     serve_package("/package", send_whole);
     Updater updater(config());
     auto found = updater.check();
@@ -232,8 +236,8 @@ long peak_rss_kib() {
 }
 
 TEST_F(UpdateAbuse, AnEndlessOrOversizedPackageIsCutOffAndNeverHeldInMemory) {
-  const auto key = PublicKey::from_base64_file(right->setting());
-  ASSERT_TRUE(key);
+  const auto keys = TrustedKeys::from_settings(right->setting(), "");
+  ASSERT_TRUE(keys);
   const std::string signature = right->sign(package);
   const std::string block(1 << 20, 'z');
   // No length and no end: the transfer stops at the size limit.
@@ -269,7 +273,7 @@ TEST_F(UpdateAbuse, AnEndlessOrOversizedPackageIsCutOffAndNeverHeldInMemory) {
     hardening::write_text("/proc/self/clear_refs", "5");  // restarts the peak-memory count
     const long before = peak_rss_kib();
     DownloadRequest request{server.url(c.path), signature, dir / "updates" / "pkg", c.limit};
-    auto outcome = download_verified(*http, request, *key, {});
+    auto outcome = download_verified(*http, request, *keys, {});
     const long grown_mib = (peak_rss_kib() - before) / 1024;
     ASSERT_FALSE(outcome);
     EXPECT_THAT(outcome.error(), HasSubstr(c.message));

@@ -20,6 +20,9 @@ bash "$root/scripts/package" --version 1.0.51 --linux-exe "$current_exe" --out "
 bash "$root/scripts/package" --version 1.0.52 --linux-exe "$next_exe" --out "$work/feed" --base-url "$origin/files" >/dev/null
 package=$work/feed/tarnwick-1.0.52-linux-x86_64
 check "the package served is stripped" bash -c "file -b '$package' | grep -q ', stripped'"
+# The one trusted-comment form the launchers read the release's version from.
+signed_comment() { sed -n 3p "$package.minisig" | grep -qP '^trusted comment: timestamp:\d+\tfile:tarnwick-1\.0\.52-linux-x86_64\tversion:1\.0\.52$'; }
+check "the package's signed comment names its file and version" signed_comment
 
 mkdir -p "$work/unpacked" && tar -xzf "$work/old/tarnwick-1.0.51-linux-x86_64.tar.gz" -C "$work/unpacked"
 sh "$work/unpacked/install.sh" --no-start >/dev/null

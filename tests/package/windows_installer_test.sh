@@ -84,6 +84,11 @@ kill "$first" 2>/dev/null; wait "$first" 2>/dev/null
 
 mkdir -p "$roaming/com.ostrelyn.launcher"
 echo '{"gamePath":"C:\\Games\\Nanos"}' > "$roaming/com.ostrelyn.launcher/settings.json"
+# What the WebView2 runtime leaves in the user data folder the window gives it (wine has no
+# runtime, so the folder is laid out here as the runtime's first start makes it).
+web_view_data="$local_appdata/com.ostrelyn.launcher/WebView2"
+mkdir -p "$web_view_data/EBWebView/Default/Cache/Cache_Data"
+echo cached > "$web_view_data/EBWebView/Default/Cache/Cache_Data/data_0"
 wine "$install_dir/uninstall.exe" /S
 wineserver -w
 check "uninstall removes the program" test ! -e "$install_dir/Tarnwick.exe"
@@ -94,5 +99,50 @@ done
 check "uninstall removes the Start-menu shortcut" test ! -e "$shortcut"
 check "uninstall removes the uninstall entry" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
 check "uninstall keeps settings.json" test -s "$roaming/com.ostrelyn.launcher/settings.json"
+check "uninstall removes the web view's data folder" test ! -e "$web_view_data"
+check "and keeps the log files beside it" logged "tarnwick 1.0.51 started"
+
+# A player who chose another folder (the directory page's choice is /D= in quiet mode: last on
+# the line and unquoted, spaces and all, so given here as two words wine joins) keeps it at the next install, the updater's included
+# even when it names no folder: no second copy appears in the default folder.
+chosen="$WINEPREFIX/drive_c/Jeux/Tarnwick Perso"
+chosen_exe='C:\Jeux\Tarnwick Perso\Tarnwick.exe'
+wine "$work/Tarnwick-installer.exe" /S '/D=C:\Jeux\Tarnwick' Perso
+wineserver -w
+check "an install into a chosen folder puts the launcher there" test -f "$chosen/Tarnwick.exe"
+check "the uninstall entry records that folder" test "$(uninstall_value InstallLocation)" = 'C:\Jeux\Tarnwick Perso'
+wine "$work/Tarnwick-installer.exe" /S
+wineserver -w
+check "a later quiet install without a folder goes to the chosen one" \
+  test ! -e "$install_dir/Tarnwick.exe" -a -f "$chosen/Tarnwick.exe"
+check "the links still open the launcher in the chosen folder" test "$(scheme_command tarnwick)" = "\"$chosen_exe\" \"%1\""
+wine "$chosen/uninstall.exe" /S
+wineserver -w
+check "its uninstaller removes it from the chosen folder" test ! -e "$chosen/Tarnwick.exe"
+
+# The uninstaller's own pages, from the keyboard as a player goes through them: Enter takes the
+# default button, Space ticks the highlighted box of the options page.
+page() { xdotool search --name "^Tarnwick Uninstall: $1\$" 2>/dev/null | head -1; }
+page_shown() { [ -n "$(page "$1")" ]; }
+page_gone() { [ -z "$(page "$1")" ]; }
+uninstall_by_hand() { # uninstall_by_hand [KEY...]: the keys pressed on the options page
+  wine "$install_dir/uninstall.exe" >/dev/null 2>&1 &
+  wait_for 60 page_shown Confirmation && xdotool windowfocus --sync "$(page Confirmation)" key Return &&
+    wait_for 30 page_shown "Installation Options" && { [ $# -eq 0 ] || xdotool key "$@"; } &&
+    xdotool key Return && wait_for 60 page_shown Completed &&
+    xdotool windowfocus --sync "$(page Completed)" key Return && wait_for 30 page_gone Completed ||
+    { wineserver -k; return 1; } # an uninstaller left on a page would hold every later step
+}
+settings="$roaming/com.ostrelyn.launcher/settings.json"
+wine "$work/Tarnwick-installer.exe" /S
+wineserver -w
+check "by hand, leaving the settings box as it comes" uninstall_by_hand
+check "the program goes" test ! -e "$install_dir/Tarnwick.exe"
+check "and the settings stay" test -s "$settings"
+wine "$work/Tarnwick-installer.exe" /S
+wineserver -w
+check "by hand, ticking the settings box" uninstall_by_hand space
+check "the program goes" test ! -e "$install_dir/Tarnwick.exe"
+check "and the settings go with it" test ! -e "$(dirname "$settings")"
 
 report "installer"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows update path under wine: an installed 1.0.51 finds 1.0.52 on a loopback feed,
-# verifies it, runs its installer quietly, and the installed launcher then reports 1.0.52.
+# The Windows update path under wine: a 1.0.51 installed in a folder of the player's choosing
+# finds 1.0.52 on a loopback feed, verifies it, runs its installer quietly, and the launcher in
+# that folder then reports 1.0.52.
 #   windows_update_test.sh CURRENT_EXE NEXT_EXE UPDATER_EXE     (run under xvfb-run)
 # UPDATER_EXE is the update component in a headless process: the build without the WebView2
 # SDK has no interface to run the update cycle, so this process runs it for the launcher.
@@ -16,12 +17,19 @@ serve_feed "$work/feed"
 bash "$root/scripts/package" --version 1.0.51 --windows-exe "$current_exe" --out "$work/old" >/dev/null
 bash "$root/scripts/package" --version 1.0.52 --windows-exe "$next_exe" --out "$work/feed" --base-url "$origin/files" >/dev/null
 
-installed="$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Tarnwick/Tarnwick.exe"
+# The player chose a folder of their own (with a space, given as two words: NSIS takes the
+# rest of the line after /D=); the update must land there, not in the default folder.
+chosen="$WINEPREFIX/drive_c/Jeux/Tarnwick Perso"
+default_folder="$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Tarnwick"
+installed="$chosen/Tarnwick.exe"
 version_of() { wine "$installed" --version 2>/dev/null | tr -d '\r\n'; }
 
-wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S
+wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S '/D=C:\Jeux\Tarnwick' Perso
 wineserver -w
-check "1.0.51 is installed" test "$(version_of)" = "1.0.51"
+check "1.0.51 is installed in the chosen folder" test "$(version_of)" = "1.0.51"
+# The updater runs inside the launcher, so it runs from the installed folder.
+cp "$updater_exe" "$chosen/"
+updater_exe="$chosen/$(basename "$updater_exe")"
 
 # One update cycle, as the running launcher would; it ends by handing over to the installer,
 # which goes on (and starts the new version) after it, so only its log is waited for.
@@ -41,11 +49,15 @@ check "the download reaches 100 %" grep -qx "percent 100" "$work/updater.txt"
 check "the package's signature holds" grep -qx "finished" "$work/updater.txt"
 updated() { [ "$(version_of)" = "1.0.52" ]; }
 check "the installed launcher then reports 1.0.52" wait_for 90 updated
+check "and no second copy was installed in the default folder" test ! -e "$default_folder/Tarnwick.exe"
 check "and it is the stripped release build" \
   bash -c "file -b '$installed' | grep -q 'stripped to external PDB' && ! x86_64-w64-mingw32-objdump -h '$installed' | grep -q '[.]debug_'"
 
-# A package whose bytes changed after signing is refused and nothing is installed.
+# A package whose bytes changed after signing is refused and nothing is installed. The verified
+# installer the first cycle kept would be offered again without a download: a player who never
+# downloaded it meets the changed one.
 printf 'X' >> "$work/feed/Tarnwick-1.0.52-windows-x86_64-setup.exe"
+rm -rf "$work/downloads" && mkdir -p "$work/downloads"
 wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1
 wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S
 run_updater "$work/tampered.log"

@@ -554,6 +554,16 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
     const platforms = check.raw("platforms");
     const builtPackage = check.text("package", { trim: true, max: 200 });
     const bytesPerSecond = check.raw("bytesPerSecond");
+    const cutAt = check.raw("cutAt");
+    const signedAs = check.text("signedAs", { trim: true, max: 64 });
+    if (signedAs !== undefined && !isVersion(signedAs))
+      check.problem(`Version invalide : ${signedAs}`, `Invalid version: ${signedAs}`);
+    if (cutAt !== undefined && !(typeof cutAt === "number" && cutAt > 0 && cutAt < 1)) {
+      check.problem(
+        "Le champ « cutAt » doit être une part du fichier entre 0 et 1.",
+        'The field "cutAt" must be a share of the file between 0 and 1.',
+      );
+    }
     if (
       bytesPerSecond !== undefined &&
       !(Number.isInteger(bytesPerSecond) && (bytesPerSecond as number) > 0)
@@ -607,6 +617,8 @@ export function registerDevRoutes(app: FastifyInstance, ctx: Context): void {
       platforms: platforms as string[] | undefined,
       sourcePath,
       bytesPerSecond: bytesPerSecond as number | undefined,
+      cutAt: cutAt as number | undefined,
+      signedAs,
     });
     return {
       version: release.version,

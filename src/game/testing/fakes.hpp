@@ -52,34 +52,32 @@ struct ProcessCall {
   std::string program;
   std::vector<std::string> args;
   std::string cwd;
-  platform::ArgQuoting quoting = platform::ArgQuoting::Standard;
   bool operator==(const ProcessCall&) const = default;
 };
 
 class FakeProcesses final : public platform::Processes {
  public:
-  std::optional<std::string> start_error;      // what start_detached answers
-  std::optional<std::string> captured_output;  // what run_captured answers
+  std::optional<std::string> start_error;               // what start_detached answers
+  std::optional<std::vector<std::string>> image_names;  // what running_image_names answers
   bool hidden_starts = true;
   std::optional<std::string> executable = "C:\\Games\\Tarnwick\\Tarnwick.exe";
-  mutable std::vector<ProcessCall> started, captured, hidden;
+  mutable std::vector<ProcessCall> started, hidden;
+  mutable int snapshots = 0;
 
   Status start_detached(const std::string& program, const std::vector<std::string>& args,
                         const std::string& cwd) const override {
     started.push_back({program, args, cwd});
     return start_error ? Status::fail(*start_error) : ok_status();
   }
-  std::optional<std::string> run_captured(const std::string& program,
-                                          const std::vector<std::string>& args,
-                                          platform::ArgQuoting quoting) const override {
-    captured.push_back({program, args, "", quoting});
-    return captured_output;
-  }
   bool run_hidden(const std::string& program, const std::vector<std::string>& args) const override {
     hidden.push_back({program, args, ""});
     return hidden_starts;
   }
   std::optional<std::string> current_executable() const override { return executable; }
+  std::optional<std::vector<std::string>> running_image_names() const override {
+    ++snapshots;
+    return image_names;
+  }
 };
 
 }  // namespace tarnwick::game::testing

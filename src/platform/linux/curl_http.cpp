@@ -118,16 +118,32 @@ class CurlHttpClient final : public HttpClient {
       std::optional<Status> stopped;
       Status start() {
         started = true;
-        long status = 0;
+        ResponseHead head;
         curl_off_t length = -1;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &head.status);
         curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        return handler->on_start(
-            status, length >= 0 ? std::optional<uint64_t>(uint64_t(length)) : std::nullopt);
+        if (length >= 0) head.content_length = uint64_t(length);
+        head.etag = header("ETag");
+        head.last_modified = header("Last-Modified");
+        head.content_range = header("Content-Range");
+        return handler->on_start(head);
+      }
+      // Of the last answer only: a redirect's own headers are not the file's.
+      std::string header(const char* name) const {
+        curl_header* found = nullptr;
+        if (curl_easy_header(h, name, 0, CURLH_HEADER, -1, &found) != CURLHE_OK) return {};
+        return found->value;
       }
     };
     Easy easy(policy_.stop);
     if (auto allowed = prepare(easy, url); !allowed) return allowed;
+    curl_slist* extra = nullptr;
+    for (const auto& line : handler.request_headers) extra = curl_slist_append(extra, line.c_str());
+    struct Headers {
+      curl_slist* list;
+      ~Headers() { curl_slist_free_all(list); }
+    } headers{extra};
+    if (extra) curl_easy_setopt(easy.h, CURLOPT_HTTPHEADER, extra);
     Sink sink{easy.h, &handler};
     curl_easy_setopt(
         easy.h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* user) -> size_t {

@@ -23,9 +23,6 @@ struct ChildPlan {
   std::vector<std::string> argv_texts;
   std::vector<char*> argv;
   const char* cwd = nullptr;
-  int stdin_fd = -1;  // -1: keep the launcher's
-  int stdout_fd = -1;
-  int stderr_fd = -1;
 
   ChildPlan(std::string path, const std::vector<std::string>& args) : program(std::move(path)) {
     argv_texts.push_back(program);
@@ -40,13 +37,10 @@ struct ChildPlan {
   ::_exit(127);
 }
 
-// In the child: standard streams, folder, a clean signal state, only the standard
-// descriptors left open, then exec. The error pipe is close-on-exec, so the parent reads
+// In the child: folder, a clean signal state, only the standard descriptors (the
+// launcher's) left open, then exec. The error pipe is close-on-exec, so the parent reads
 // end-of-file exactly when exec succeeded.
 [[noreturn]] void become(const ChildPlan& plan, int error_fd) {
-  if (plan.stdin_fd >= 0 && ::dup2(plan.stdin_fd, 0) < 0) report_and_exit(error_fd, errno);
-  if (plan.stdout_fd >= 0 && ::dup2(plan.stdout_fd, 1) < 0) report_and_exit(error_fd, errno);
-  if (plan.stderr_fd >= 0 && ::dup2(plan.stderr_fd, 2) < 0) report_and_exit(error_fd, errno);
   if (plan.cwd != nullptr && ::chdir(plan.cwd) != 0) report_and_exit(error_fd, errno);
   sigset_t none;
   sigemptyset(&none);
@@ -165,36 +159,6 @@ class PosixProcesses final : public Processes {
     return ok_status();
   }
 
-  std::optional<std::string> run_captured(const std::string& program,
-                                          const std::vector<std::string>& args,
-                                          ArgQuoting) const override {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-    const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    ChildPlan plan(resolve(program), args);
-    plan.stdin_fd = null_fd;
-    plan.stdout_fd = out[1];
-    plan.stderr_fd = null_fd;
-    const Started child = null_fd < 0 ? Started{-1, errno} : start(plan);
-    ::close(out[1]);
-    if (null_fd >= 0) ::close(null_fd);
-    if (child.pid < 0) {
-      ::close(out[0]);
-      return std::nullopt;
-    }
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    reap(child.pid);
-    return output;
-  }
-
   bool run_hidden(const std::string& program, const std::vector<std::string>& args) const override {
     const Started child = start(ChildPlan(resolve(program), args));
     if (child.pid < 0) return false;
@@ -207,6 +171,11 @@ class PosixProcesses final : public Processes {
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) return std::nullopt;
     return std::string(buffer, static_cast<std::size_t>(n));
+  }
+
+  // The game reads Linux's process table itself, through the file system.
+  std::optional<std::vector<std::string>> running_image_names() const override {
+    return std::nullopt;
   }
 };
 

@@ -1,5 +1,5 @@
-// The POSIX process effects for real: what a child writes comes back, a program that
-// cannot start is told apart, and a started program gets exactly its arguments.
+// The POSIX process effects for real: a program that cannot start is told apart, and a
+// started program gets exactly its arguments.
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,6 @@
 
 namespace tarnwick::platform {
 namespace {
-
-TEST(PosixProcesses, RunCapturedReturnsStandardOutputOnly) {
-  const auto& processes = system_processes();
-  EXPECT_EQ(processes.run_captured(
-                "sh", {"-c", "printf '%s|' \"$@\"; echo ignored >&2", "sh", "a b", "", "\"q\""}),
-            "a b||\"q\"|");
-  EXPECT_EQ(processes.run_captured("sh", {"-c", "read line || printf empty"}), "empty")
-      << "standard input is empty";
-  EXPECT_EQ(processes.run_captured("tarnwick-no-such-program", {}), std::nullopt);
-  EXPECT_EQ(processes.run_captured("/", {}), std::nullopt);
-}
 
 TEST(PosixProcesses, RunHiddenWaitsAndTellsWhetherItStarted) {
   const auto& processes = system_processes();

@@ -8,7 +8,7 @@ if(WebView2_FOUND)
   list(APPEND backend_libs WebView2::Headers)
   # The window is written against the SDK's documentation only (no runtime runs here), so the
   # compiler's warnings are errors in it.
-  set(window_sources ${CMAKE_CURRENT_LIST_DIR}/wv2_window.cpp ${CMAKE_CURRENT_LIST_DIR}/win32_runtime_missing_window.cpp)
+  set(window_sources ${CMAKE_CURRENT_LIST_DIR}/wv2_window.cpp ${CMAKE_CURRENT_LIST_DIR}/win32_notice_window.cpp)
   set_source_files_properties(${window_sources} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Werror")
   # Developer builds keep the web view's developer tools; the release presets (Release) do not.
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
@@ -23,6 +23,28 @@ endif()
 function(tarnwick_windows_backend_tests)
   if(TARGET tarnwick_platform_test)
     target_link_libraries(tarnwick_platform_test PRIVATE tarnwick_settings)
+  endif()
+  # The WebView2 window driven under wine against the fake runtime of testing/ (no WebView2
+  # runtime runs there). The fake's COM bases are generated from the SDK's own header.
+  if(BUILD_TESTING AND WebView2_FOUND)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(fake_dir ${PROJECT_SOURCE_DIR}/src/platform/windows/testing)
+    set(stubs ${CMAKE_BINARY_DIR}/webview2-fake/webview2_stubs.hpp)
+    set(stubbed ICoreWebView2Environment ICoreWebView2Controller2 ICoreWebView2_19
+        ICoreWebView2Settings9 ICoreWebView2WebResourceRequestedEventArgs
+        ICoreWebView2WebResourceRequest ICoreWebView2WebResourceResponse
+        ICoreWebView2WebMessageReceivedEventArgs ICoreWebView2NewWindowRequestedEventArgs
+        ICoreWebView2NavigationStartingEventArgs ICoreWebView2NavigationCompletedEventArgs
+        ICoreWebView2ProcessFailedEventArgs ICoreWebView2DOMContentLoadedEventArgs)
+    add_custom_command(OUTPUT ${stubs}
+      COMMAND Python3::Interpreter ${fake_dir}/generate_stubs.py ${WebView2_INCLUDE_DIR}/WebView2.h ${stubs} ${stubbed}
+      DEPENDS ${fake_dir}/generate_stubs.py ${WebView2_INCLUDE_DIR}/WebView2.h
+      COMMENT "The fake WebView2 runtime's E_NOTIMPL bases")
+    file(GLOB fake_sources CONFIGURE_DEPENDS ${fake_dir}/*.cpp)
+    add_executable(tarnwick_webview2_test ${fake_sources} ${stubs})
+    target_include_directories(tarnwick_webview2_test PRIVATE ${CMAKE_BINARY_DIR}/webview2-fake)
+    target_link_libraries(tarnwick_webview2_test PRIVATE tarnwick_platform GTest::gtest_main)
+    set_source_files_properties(${fake_sources} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Werror")
   endif()
 endfunction()
 cmake_language(DEFER CALL tarnwick_windows_backend_tests)

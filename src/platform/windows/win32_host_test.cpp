@@ -3,6 +3,7 @@
 // the file effects.
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 #include <shellapi.h>
 
@@ -208,6 +209,147 @@ TEST(SingleInstance, AHolderThatNeverAnswersLeavesALaterStartUnanswered) {
   second.join();
   EXPECT_EQ(later.kind, SingleInstanceResult::Kind::Unanswered) << later.error;
   CloseHandle(accept.hEvent);
+  CloseHandle(mutex);
+}
+
+// What another user meets: the pipe and the mutex admit this user and the system, no one else,
+// and inherit nothing that could widen that. (Wine keeps these lists but does not check them
+// when a pipe or mutex is opened, and runs every process as one user: they are read here.)
+TEST(SingleInstance, ThePipeAndTheMutexAdmitOnlyThisUser) {
+  const std::string key = unique("com.ostrelyn.launcher.acl");
+  const std::wstring name = lock_object_name(key);
+  auto first = acquire_single_instance(key, {{"x"}, ""}, [](Handover) {});
+  ASSERT_EQ(first.kind, SingleInstanceResult::Kind::Primary) << first.error;
+  const std::wstring user = name.substr(name.rfind(L"-S-1-") + 1);
+
+  const auto admitted = [](HANDLE object) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::vector<std::wstring> sids;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+      return sids;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    if ((control & SE_DACL_PROTECTED) == 0) sids.push_back(L"(inherits)");
+    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+      ACE_HEADER* ace = nullptr;
+      GetAce(dacl, i, reinterpret_cast<void**>(&ace));
+      if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+        sids.push_back(L"(not an allow entry)");
+        continue;
+      }
+      wchar_t* text = nullptr;
+      ConvertSidToStringSidW(&reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &text);
+      sids.push_back(text);
+      LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return sids;
+  };
+  const std::vector<std::wstring> expected{user, L"S-1-5-18"};
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  ASSERT_TRUE(eventually([&] {
+    pipe = CreateFileW((L"\\\\.\\pipe\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+    return pipe != INVALID_HANDLE_VALUE;
+  }));
+  EXPECT_EQ(admitted(pipe), expected);
+  CloseHandle(pipe);
+  HANDLE mutex = OpenMutexW(READ_CONTROL, FALSE, (L"Local\\" + name).c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(admitted(mutex), expected);
+  CloseHandle(mutex);
+}
+
+// Pipe names are machine-wide: were the name ever free, another user's program could create
+// the pipe and receive the next start's command line. An instance stays while one is handled.
+TEST(SingleInstance, ThePipeNameStaysTakenWhileAHandOverIsHandled) {
+  const std::string key = unique("com.ostrelyn.launcher.held");
+  const std::wstring pipe_name = L"\\\\.\\pipe\\" + lock_object_name(key);
+  HANDLE handling = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> received{0};
+  auto first = acquire_single_instance(key, {{"x"}, ""}, [&](Handover) {
+    ++received;
+    SetEvent(handling);
+    WaitForSingleObject(release, 20000);
+  });
+  ASSERT_EQ(first.kind, SingleInstanceResult::Kind::Primary) << first.error;
+  // The name leads to the launcher's own pipe. (That no one else can then create the pipe rests
+  // on its descriptor and FILE_FLAG_FIRST_PIPE_INSTANCE, neither of which wine enforces: here
+  // only the name's being held can be seen.)
+  const auto held_by_the_launcher = [&] {
+    HANDLE pipe = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) return false;
+    ULONG server = 0;
+    const bool launcher =
+        GetNamedPipeServerProcessId(pipe, &server) && server == GetCurrentProcessId();
+    CloseHandle(pipe);
+    return launcher;
+  };
+  EXPECT_TRUE(eventually(held_by_the_launcher)) << "while the launcher waits for a start";
+
+  const auto later = acquire_single_instance(key, {{"y"}, ""}, [](Handover) {});
+  EXPECT_EQ(later.kind, SingleInstanceResult::Kind::HandedOver) << later.error;
+  ASSERT_EQ(WaitForSingleObject(handling, 20000), WAIT_OBJECT_0);
+  EXPECT_TRUE(held_by_the_launcher()) << "while the launcher handles a start";
+  SetEvent(release);
+
+  const auto next = acquire_single_instance(key, {{"z"}, ""}, [](Handover) {});
+  EXPECT_EQ(next.kind, SingleInstanceResult::Kind::HandedOver) << next.error;
+  EXPECT_TRUE(eventually([&] { return received == 2; }));
+  first.lock.reset();
+  CloseHandle(handling);
+  CloseHandle(release);
+}
+
+// A later start says nothing to a pipe whose server does not run as its own user: here the
+// stand-in's, whose user cannot be read, as another user's cannot.
+TEST(SingleInstance, ALaterStartSpeaksOnlyToAServerOfItsOwnUser) {
+  const std::string key = unique("com.ostrelyn.launcher.squatted");
+  const std::wstring name = lock_object_name(key);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+  ASSERT_NE(mutex, nullptr);
+
+  std::wstring squatter = *win32::widen(TARNWICK_PIPE_SQUATTER);
+  if (squatter.starts_with(L"/")) squatter = L"Z:" + squatter;  // the build machine's files
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  PROCESS_INFORMATION info{};
+  std::wstring command = L"\"" + squatter + L"\" \\\\.\\pipe\\" + name;
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &info));
+  CloseHandle(write_end);
+  const auto read_line = [&] {
+    std::string line;
+    char c = 0;
+    DWORD n = 0;
+    while (ReadFile(read_end, &c, 1, &n, nullptr) && n == 1 && c != '\n')
+      if (c != '\r') line += c;
+    return line;
+  };
+  ASSERT_EQ(read_line(), "listening");
+
+  const auto later = acquire_single_instance(
+      key, {{"tarnwick://boutique/success?session=secret"}, ""}, [](Handover) {});
+  EXPECT_EQ(read_line(), "heard 0")
+      << "the start sent its command line to a server it did not check";
+  EXPECT_EQ(later.kind, SingleInstanceResult::Kind::Failed) << later.error;
+  EXPECT_EQ(later.error,
+            "the launcher's pipe is served by a program that does not run as this user");
+  WaitForSingleObject(info.hProcess, INFINITE);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  CloseHandle(read_end);
   CloseHandle(mutex);
 }
 

@@ -1,4 +1,5 @@
-#include <memory>
+#include <windows.h>
+#include <tlhelp32.h>
 
 #include "platform/command_line.hpp"
 #include "platform/processes.hpp"
@@ -7,22 +8,19 @@
 namespace tarnwick::platform {
 namespace {
 
+// Closes the handle it was given, a failed INVALID_HANDLE_VALUE excepted.
 class Handle {
  public:
-  Handle() = default;
   explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { reset(); }
+  ~Handle() {
+    if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
-  void reset(HANDLE h = nullptr) {
-    if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = h;
-  }
   HANDLE get() const { return h_; }
-  HANDLE* out() { return &h_; }
 
  private:
-  HANDLE h_ = nullptr;
+  HANDLE h_;
 };
 
 bool is_file(const std::wstring& path) {
@@ -65,35 +63,9 @@ std::optional<std::wstring> resolve(const std::string& program) {
   return std::nullopt;
 }
 
-// Limits what the child inherits to exactly `handles` (other inheritable handles of the
-// launcher stay out, and no other child keeps our pipe open).
-class InheritList {
- public:
-  explicit InheritList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    storage_ = std::make_unique<char[]>(size);
-    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-    ok_ = InitializeProcThreadAttributeList(list_, 1, 0, &size) &&
-          UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                    handles_.size() * sizeof(HANDLE), nullptr, nullptr);
-  }
-  ~InheritList() {
-    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
-  }
-  bool ok() const { return ok_; }
-  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
-
- private:
-  std::vector<HANDLE> handles_;
-  std::unique_ptr<char[]> storage_;
-  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-  bool ok_ = false;
-};
-
 std::optional<std::wstring> command_line(const std::wstring& program,
-                                         const std::vector<std::string>& args, ArgQuoting quoting) {
-  const auto line = build_windows_command_line(win32::narrow_lossy(program), args, quoting);
+                                         const std::vector<std::string>& args) {
+  const auto line = build_windows_command_line(win32::narrow_lossy(program), args);
   if (!line) return std::nullopt;
   return win32::widen(*line);
 }
@@ -104,8 +76,7 @@ class Win32Processes final : public Processes {
                         const std::string& cwd) const override {
     const auto wide_program = win32::widen(program);
     const auto wide_cwd = win32::widen(cwd);
-    auto line =
-        wide_program ? command_line(*wide_program, args, ArgQuoting::Standard) : std::nullopt;
+    auto line = wide_program ? command_line(*wide_program, args) : std::nullopt;
     // NUL or broken text: the system's own word for an argument it cannot take.
     if (!line || !wide_cwd) return Status::fail(win32::describe_error(ERROR_INVALID_PARAMETER));
 
@@ -122,57 +93,10 @@ class Win32Processes final : public Processes {
     return ok_status();
   }
 
-  std::optional<std::string> run_captured(const std::string& program,
-                                          const std::vector<std::string>& args,
-                                          ArgQuoting quoting) const override {
-    const auto path = resolve(program);
-    if (!path) return std::nullopt;
-    auto line = command_line(*path, args, quoting);
-    if (!line) return std::nullopt;
-
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    Handle read_end, write_end;
-    if (!CreatePipe(read_end.out(), write_end.out(), &inheritable, 0)) return std::nullopt;
-    SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
-    // Empty input; the error stream is not looked at.
-    Handle null_device(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
-                                   0, nullptr));
-    if (null_device.get() == INVALID_HANDLE_VALUE) return std::nullopt;
-
-    InheritList inherit({write_end.get(), null_device.get()});
-    if (!inherit.ok()) return std::nullopt;
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = null_device.get();
-    startup.StartupInfo.hStdOutput = write_end.get();
-    startup.StartupInfo.hStdError = null_device.get();
-    startup.lpAttributeList = inherit.get();
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(path->c_str(), line->data(), nullptr, nullptr, TRUE,
-                        EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
-                        &info))
-      return std::nullopt;
-    Handle process(info.hProcess);
-    CloseHandle(info.hThread);
-    // Only the child may hold the write end now, so the read ends when the child does.
-    write_end.reset();
-    null_device.reset();
-
-    std::string output;
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(read_end.get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
-      output.append(buffer, n);
-    WaitForSingleObject(process.get(), INFINITE);
-    return output;
-  }
-
   bool run_hidden(const std::string& program, const std::vector<std::string>& args) const override {
     const auto path = resolve(program);
     if (!path) return false;
-    auto line = command_line(*path, args, ArgQuoting::Standard);
+    auto line = command_line(*path, args);
     if (!line) return false;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -195,6 +119,21 @@ class Win32Processes final : public Processes {
       if (buffer.size() >= 32768) return std::nullopt;
       buffer.resize(buffer.size() * 2);
     }
+  }
+
+  // https://learn.microsoft.com/windows/win32/toolhelp/taking-a-snapshot-and-viewing-processes
+  std::optional<std::vector<std::string>> running_image_names() const override {
+    Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (snapshot.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    std::vector<std::string> names;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry))
+      names.push_back(win32::narrow_lossy(entry.szExeFile));
+    // The walk ends with ERROR_NO_MORE_FILES; anything else left the list unread.
+    if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
+    return names;
   }
 };
 

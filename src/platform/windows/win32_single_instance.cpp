@@ -1,7 +1,10 @@
 // Single instance on Windows: a named mutex decides who is first; the first start serves a
 // named pipe on which later starts hand over their command line. Both names carry the
 // user's SID and both objects admit only that user, so two users of one machine each have
-// their own launcher and no one else can speak on the pipe.
+// their own launcher and no one else can speak on the pipe. Pipe names are machine-wide, so
+// the server keeps an instance of its pipe at all times (no one else can then create one:
+// that takes the access its descriptor gives this user alone), and a later start checks
+// that the pipe's server runs as its own user before it says anything.
 #include <windows.h>
 #include <sddl.h>
 
@@ -19,9 +22,11 @@ namespace {
 constexpr ULONGLONG kHandoverMs =
     std::chrono::duration_cast<std::chrono::milliseconds>(kHandoverTimeout).count();
 
-std::optional<std::wstring> user_sid() {
+// The user a process runs as, as a SID in text form: nothing when its token cannot be read
+// (another user's process, or one that has ended).
+std::optional<std::wstring> process_user(HANDLE process) {
   HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::nullopt;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
   DWORD size = 0;
   GetTokenInformation(token, TokenUser, nullptr, 0, &size);
   std::string buffer(size, '\0');
@@ -35,6 +40,19 @@ std::optional<std::wstring> user_sid() {
   }
   CloseHandle(token);
   return sid;
+}
+
+// The id of the process at the server end of `pipe`, when that process runs as the user `sid`.
+// https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-getnamedpipeserverprocessid
+std::optional<ULONG> server_running_as(HANDLE pipe, const std::wstring& sid) {
+  ULONG server = 0;
+  if (!GetNamedPipeServerProcessId(pipe, &server)) return std::nullopt;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, server);
+  if (process == nullptr) return std::nullopt;
+  const auto user = process_user(process);
+  CloseHandle(process);
+  if (user != sid) return std::nullopt;
+  return server;
 }
 
 // Full access for this user and the system, nothing for anyone else.
@@ -185,6 +203,9 @@ class Win32Lock final : public SingleInstanceLock {
         CloseHandle(pipe);
         return;
       }
+      // The next instance exists before this one goes, so the name is never free for another
+      // user's process to take while this hand-over is read and handled.
+      const HANDLE next = create_pipe_instance(pipe_name_, security_.get(), false);
       const ULONGLONG deadline = GetTickCount64() + kClientBoundMs;
       std::optional<Handover> handover = connected ? read_handover(io, deadline) : std::nullopt;
       if (handover) {
@@ -194,7 +215,7 @@ class Win32Lock final : public SingleInstanceLock {
       DisconnectNamedPipe(pipe);
       CloseHandle(pipe);
       if (handover && handler_) handler_(std::move(*handover));
-      pipe = create_pipe_instance(pipe_name_, security_.get(), false);
+      pipe = next;
     }
   }
 
@@ -208,7 +229,8 @@ class Win32Lock final : public SingleInstanceLock {
 
 // Hands `mine` to the holder of the mutex. `mutex_gone` asks whether the holder has let go
 // meanwhile (it was ending); the caller then takes the lock itself.
-std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, const Handover& mine,
+std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name,
+                                              const std::wstring& sid, const Handover& mine,
                                               const std::function<bool()>& mutex_gone) {
   const std::string text = handover_message(mine);
   if (text.size() > kMaxHandoverBytes)
@@ -218,8 +240,10 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
   // its mutex a moment before its pipe; the deadline gives it that moment too.
   const ULONGLONG deadline = GetTickCount64() + kHandoverMs;
   while (GetTickCount64() < deadline) {
-    HANDLE pipe = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    // Identification only: whoever serves the pipe can tell who we are, never act as us.
+    HANDLE pipe = CreateFileW(
+        pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_PIPE_BUSY) {
@@ -233,10 +257,17 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
       Sleep(10);
       continue;
     }
+    // The command line may carry a payment or sign-in link: it goes to this user's launcher
+    // or to no one.
+    const auto holder = server_running_as(pipe, sid);
+    if (!holder) {
+      CloseHandle(pipe);
+      return SingleInstanceResult::failed(
+          "the launcher's pipe is served by a program that does not run as this user");
+    }
     // This start is the one the user just made, so Windows lets it bring a window to the
     // front: it passes that right on to the launcher, which then shows and focuses its own.
-    ULONG holder = 0;
-    if (GetNamedPipeServerProcessId(pipe, &holder)) AllowSetForegroundWindow(holder);
+    AllowSetForegroundWindow(*holder);
     const auto length = static_cast<std::uint32_t>(text.size());
     char ack = 0;
     bool acknowledged = false;
@@ -260,7 +291,7 @@ std::optional<SingleInstanceResult> hand_over(const std::wstring& pipe_name, con
 SingleInstanceResult acquire_single_instance(const std::string& key, const Handover& mine,
                                              std::function<void(Handover)> on_second_start) {
   const auto wide_key = win32::widen(key);
-  const auto sid = user_sid();
+  const auto sid = process_user(GetCurrentProcess());
   if (!wide_key || !sid) return SingleInstanceResult::failed("cannot name the lock for this user");
   const std::wstring mutex_name = L"Local\\" + *wide_key + L"-" + *sid;
   const std::wstring pipe_name = L"\\\\.\\pipe\\" + *wide_key + L"-" + *sid;
@@ -283,7 +314,7 @@ SingleInstanceResult acquire_single_instance(const std::string& key, const Hando
   };
   bool took_over = false;
   if (!create_mutex()) {
-    if (auto handed = hand_over(pipe_name, mine, create_mutex)) return std::move(*handed);
+    if (auto handed = hand_over(pipe_name, *sid, mine, create_mutex)) return std::move(*handed);
     // The holder let go without taking our command line: it was ending or died.
     took_over = mutex != nullptr;
   }

@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <stop_token>
 #include <vector>
 
@@ -40,8 +41,8 @@ class WinHttpClient final : public HttpClient {
   Result<HttpResponse> get(const std::string& url, size_t max_body) override {
     HttpResponse response;
     StreamHandler handler;
-    handler.on_start = [&](long status, std::optional<uint64_t>) {
-      response.status = status;
+    handler.on_start = [&](const ResponseHead& head) {
+      response.status = head.status;
       return ok_status();
     };
     handler.on_data = [&](std::string_view chunk) {
@@ -57,7 +58,13 @@ class WinHttpClient final : public HttpClient {
   }
 
   Status stream(const std::string& url, const StreamHandler& handler) override {
-    return transfer(url, handler, nullptr);
+    std::wstring lines;
+    for (const auto& line : handler.request_headers) {
+      auto wide = win32::widen(line);
+      if (!wide) return Status::fail("an update request header is not valid UTF-8");
+      lines += *wide + L"\r\n";
+    }
+    return transfer(url, handler, lines.empty() ? nullptr : lines.c_str());
   }
 
  private:
@@ -127,15 +134,15 @@ class WinHttpClient final : public HttpClient {
     if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
       return fail("status");
-    std::optional<uint64_t> length;
-    wchar_t length_text[32] = {};
-    DWORD length_size = sizeof length_text;
-    if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH,
-                            WINHTTP_HEADER_NAME_BY_INDEX, length_text, &length_size,
-                            WINHTTP_NO_HEADER_INDEX)) {
-      length = _wcstoui64(length_text, nullptr, 10);
-    }
-    if (auto started = handler.on_start(long(status), length); !started) return started;
+    ResponseHead head;
+    head.status = long(status);
+    if (auto text = header(request, WINHTTP_QUERY_CONTENT_LENGTH); !text.empty())
+      head.content_length = std::strtoull(text.c_str(), nullptr, 10);
+    head.etag = header(request, WINHTTP_QUERY_ETAG);
+    head.last_modified = header(request, WINHTTP_QUERY_LAST_MODIFIED);
+    head.content_range = header(request, WINHTTP_QUERY_CONTENT_RANGE);
+    const std::optional<uint64_t> length = head.content_length;
+    if (auto started = handler.on_start(head); !started) return started;
 
     uint64_t received = 0;
     std::vector<char> buffer(65536);
@@ -152,6 +159,16 @@ class WinHttpClient final : public HttpClient {
       return Status::fail("the update request to " + url + " failed: the transfer ended after " +
                           std::to_string(received) + " of " + std::to_string(*length) + " bytes");
     return ok_status();
+  }
+
+  // The answer's header as UTF-8, or empty when it has none.
+  static std::string header(const Handle& request, DWORD which) {
+    wchar_t text[512] = {};
+    DWORD size = sizeof text;
+    if (!WinHttpQueryHeaders(request.get(), which, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                             WINHTTP_NO_HEADER_INDEX))
+      return {};
+    return win32::narrow_strict(std::wstring_view(text, size / sizeof(wchar_t))).value_or("");
   }
 
   HttpPolicy policy_;

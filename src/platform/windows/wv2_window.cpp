@@ -5,9 +5,22 @@
 //
 // The packed interface is served on https://<scheme>.localhost through the web view's
 // resource filter; the page posts texts with window.chrome.webview.postMessage and hears the
-// host through the delivery script shared with the other backends. Only moves bytes: which
-// documents may load and which links leave follow lib/'s header-only rules, which documents
-// may speak and what they may ask is decided in lib/.
+// host through the delivery script shared with the other backends. Only moves bytes: what the
+// window decides (navigations, links, host messages, a crashed page, closing) is
+// platform/window_core's; which documents may speak and what they may ask is lib/'s.
+//
+// The WebView2 documentation this follows, for each call that needs it:
+//   creation:
+//   https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/webview2-idl#createcorewebview2environmentwithoptions
+//   failures:
+//   https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2processfailedeventargs
+//   requests:
+//   https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2webresourcerequestedeventargs
+//   settings:
+//   https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2settings
+//   memory: https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2_19
+//   drag areas:
+//   https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2settings9
 #if __has_include(<WebView2.h>)
 
 #include <windows.h>
@@ -16,32 +29,22 @@
 
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 
-#include "lib/external_url.hpp"
-#include "bridge/origin.hpp"
-#include "platform/page_delivery.hpp"
-#include "platform/window.hpp"
-#include "platform/windows/win32_runtime_missing_window.hpp"
 #include "platform/user_folders.hpp"
+#include "platform/window.hpp"
+#include "platform/window_core.hpp"
+#include "platform/windows/win32_notice_window.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/win32_window_binding.hpp"
 #include "platform/windows/wv2_response.hpp"
+#include "platform/windows/wv2_window.hpp"
 
 namespace tarnwick::platform {
 namespace {
-
-// Developer builds keep the web view's developer tools, its context menu (which opens them)
-// and the browser's own keys (F5, F12); the product turns them off.
-#ifdef TARNWICK_WEBVIEW_DEVELOPER
-constexpr BOOL kDeveloperFeatures = TRUE;
-#else
-constexpr BOOL kDeveloperFeatures = FALSE;
-#endif
 
 // A COM object around a function: the SDK's handlers all have one Invoke. Interface ids
 // come from the IID_ constants WebView2.h defines (mingw has no __uuidof for them).
@@ -134,179 +137,102 @@ std::string describe(HRESULT hr) {
   return text;
 }
 
-// Why the window could not be made, in both of the launcher's languages; no texts when the
-// launcher was asked to end meanwhile, which is nothing to report.
-struct Failure {
-  std::string french;
-  std::string english;
-};
-
-Failure failure(const std::string& french, const std::string& english, HRESULT hr) {
+WindowFailure failure(const std::string& french, const std::string& english, HRESULT hr) {
   return {french + " (" + describe(hr) + ")", english + " (" + describe(hr) + ")"};
 }
 
-// The outcome of an asynchronous creation. Shared with its completion handler, which may
-// still run after the caller stopped waiting (the loop was asked to end).
-struct Completion {
-  bool done = false;
-  HRESULT outcome = E_FAIL;
-};
+// Posted by the ProcessFailed handler with the failure's kind, so a reload or the notice that
+// replaces the web view runs outside the web view's own callback.
+constexpr UINT kProcessFailed = WM_APP + 1;
+// Window::close from the host: apart from WM_CLOSE, which the system sends too.
+constexpr UINT kHostClose = WM_APP + 2;
 
-// Runs the thread's messages until `completion` is done; false when the loop was asked to end
-// meanwhile (the request is passed on to the main loop).
-bool pump_until(const Completion& completion) {
-  MSG message;
-  while (!completion.done) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return false;
-    }
-    if (got < 0) return false;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return true;
-}
+constexpr char kNoPageLine[] = "tarnwick: no web view to receive the page message: ";
 
-using CreateEnvironment = decltype(&CreateCoreWebView2EnvironmentWithOptions);
-
-// The loader's entry point, from WebView2Loader.dll in the executable's own folder only.
-CreateEnvironment load_loader() {
-  HMODULE loader =
-      LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
-  if (loader == nullptr) return nullptr;
-  const FARPROC entry = GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions");
-  // Through void(*)(), the generic function pointer type: the export's real signature is the
-  // SDK's declaration.
-  return reinterpret_cast<CreateEnvironment>(reinterpret_cast<void (*)()>(entry));
-}
-
-// What the launcher says when its web view cannot be made or is lost: it has no console, so
-// a message box, in French then in English.
-void report_failure(const Failure& why) {
-  const std::wstring text = wide("Le launcher n'a pas pu ouvrir sa fenêtre : " + why.french +
-                                 "\n\nThe launcher could not open its window: " + why.english);
-  MessageBoxW(nullptr, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
-}
-
-// Posted by the ProcessFailed handler, so the report's message box runs outside the web
-// view's callback.
-constexpr UINT kBrowserProcessExited = WM_APP + 1;
-
-// The environment, which finds the installed runtime: the not-found error when there is none.
-HRESULT create_environment(CreateEnvironment create, const std::string& app_id,
-                           ComPtr<ICoreWebView2Environment>& out) {
-  // The web view's own storage (the interface's preferences) in the user's local folder;
-  // never WebView2's default beside the executable, which Program Files does not let us write.
-  const auto local = user_folder(UserFolder::LocalData, system_environment());
-  if (!local) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-  const std::wstring data_folder = wide(*local + "\\" + app_id + "\\WebView2");
-  auto completion = std::make_shared<Completion>();
-  auto environment = std::make_shared<ComPtr<ICoreWebView2Environment>>();
-  const HRESULT started =
-      with_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                   IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                   ICoreWebView2Environment*>(
-          [completion, environment](HRESULT result, ICoreWebView2Environment* made) -> HRESULT {
-            completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
-            if (SUCCEEDED(completion->outcome)) environment->copy(made);
-            completion->done = true;
-            return S_OK;
-          },
-          [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-            return create(nullptr, data_folder.c_str(), nullptr, handler);
-          });
-  if (FAILED(started)) return started;
-  if (!pump_until(*completion)) return E_ABORT;
-  out.copy(environment->get());
-  return completion->outcome;
-}
-
-class WebViewWindow final : public Window {
+class WebViewWindow final : public Window, private PageView {
  public:
-  WebViewWindow(const WindowOptions& options, WindowCallbacks callbacks,
-                ComPtr<ICoreWebView2Environment>& environment)
-      : description_(options.description),
-        origin_(options.internal_origin),
-        callbacks_(std::move(callbacks)) {
-    environment_.copy(environment.get());
+  WebViewWindow(const WindowOptions& options, WindowCallbacks callbacks, WebView2Runtime runtime)
+      : core_(options, std::move(callbacks)), runtime_(std::move(runtime)) {
+    core_.attach(this);
   }
 
-  // After a failed open(); a normal close has already closed the web view in WM_CLOSE.
   ~WebViewWindow() override {
+    *alive_ = false;
     close_webview();
+    notice_.reset();
     if (hwnd_ != nullptr) {
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       DestroyWindow(hwnd_);
     }
   }
 
-  // The frame, its web view and the page; why, when any of them fails.
-  std::optional<Failure> open() {
+  // The frame, shown at once in the page's background colour; the web view follows when the
+  // runtime has made it. Why, when the frame itself cannot be made.
+  std::optional<WindowFailure> open() {
     if (auto error = create_frame()) return error;
-    auto completion = std::make_shared<Completion>();
-    auto controller = std::make_shared<ComPtr<ICoreWebView2Controller>>();
-    const HRESULT asked =
-        with_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                     IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                     ICoreWebView2Controller*>(
-            [completion, controller](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
-              completion->outcome = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
-              if (SUCCEEDED(completion->outcome)) controller->copy(made);
-              completion->done = true;
-              return S_OK;
-            },
-            [this](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
-              return environment_->CreateCoreWebView2Controller(hwnd_, handler);
-            });
-    if (FAILED(asked))
-      return failure("impossible de créer la vue web", "cannot create the web view", asked);
-    if (!pump_until(*completion)) return Failure{};
-    if (FAILED(completion->outcome))
-      return failure("impossible de créer la vue web", "cannot create the web view",
-                     completion->outcome);
-    controller_.copy(controller->get());
-    if (const HRESULT hr = attach(); FAILED(hr))
-      return failure("impossible de préparer la vue web", "cannot set up the web view", hr);
-    if (const HRESULT hr = webview_->Navigate(wide(description_.entry_url).c_str()); FAILED(hr))
-      return failure("impossible de charger l'interface", "cannot load the interface", hr);
-
     ShowWindow(hwnd_, SW_SHOW);
     focus();
+    start_environment();
     return std::nullopt;
   }
 
-  std::string label() const override { return description_.label; }
+  std::string label() const override { return core_.description().label; }
   void minimize() override {
-    if (description_.minimizable) ShowWindow(hwnd_, SW_MINIMIZE);
+    if (core_.description().minimizable && hwnd_ != nullptr) ShowWindow(hwnd_, SW_MINIMIZE);
   }
-  void close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
-  // The page asks on mouse-down; the system's own move loop then follows the mouse, as a
-  // press on a title bar would. Posted, so the web view's message handler returns first.
+  void close() override {
+    if (!core_.may_close(CloseRequest::Host)) return;
+    if (notice_) {
+      PostMessageW(static_cast<HWND>(notice_->native_handle()), WM_CLOSE, 0, 0);
+    } else if (hwnd_ != nullptr) {
+      PostMessageW(hwnd_, kHostClose, 0, 0);
+    }
+  }
+  // Where the runtime has non-client regions it moves the window itself from the page's
+  // app-region: drag strip. Elsewhere the page asks on mouse-down; the system's own move loop
+  // then follows the mouse, as a press on a title bar would. Posted, so the web view's message
+  // handler returns first.
   void start_dragging() override {
+    if (hwnd_ == nullptr || runtime_drags_) return;
     POINT cursor{};
     GetCursorPos(&cursor);
     ReleaseCapture();
     PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
   }
   void toggle_maximize() override {
-    if (!description_.maximizable) return;
+    if (!core_.description().maximizable || hwnd_ == nullptr) return;
     ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_RESTORE : SW_MAXIMIZE);
   }
-  void show() override { ShowWindow(hwnd_, SW_SHOW); }
+  void show() override {
+    if (notice_) {
+      notice_->focus();
+    } else if (hwnd_ != nullptr) {
+      ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
+    }
+  }
   void focus() override {
+    if (notice_) {
+      notice_->focus();
+      return;
+    }
+    if (hwnd_ == nullptr) return;
     SetForegroundWindow(hwnd_);
     if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
   void post_to_page(const std::string& json_text) override {
-    pending_.push_back(wide(page_delivery_script(json_text)));
-    flush();
+    if (notice_ && !core_.is_closed()) {
+      // No page is there to hear it: one line each on standard error.
+      std::fprintf(stderr, "%s%s\n", kNoPageLine, json_text.c_str());
+      std::fflush(stderr);
+      return;
+    }
+    core_.post_to_page(json_text);
   }
-  void* native_handle() const override { return hwnd_; }
+  void* native_handle() const override { return notice_ ? notice_->native_handle() : hwnd_; }
 
  private:
-  std::optional<Failure> create_frame() {
+  std::optional<WindowFailure> create_frame() {
+    const auto& description = core_.description();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW cls{};
     cls.cbSize = sizeof cls;
@@ -315,16 +241,16 @@ class WebViewWindow final : public Window {
     cls.hInstance = instance;
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    cls.hbrBackground = CreateSolidBrush(parse_colour(description_.background));
     cls.lpszClassName = L"TarnwickWindow";
     RegisterClassExW(&cls);
+    background_ = CreateSolidBrush(parse_colour(description.background));
 
     // No system frame: the interface draws its own title bar.
     style_ =
-        description_.decorations ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU : WS_POPUP | WS_SYSMENU;
-    if (description_.minimizable) style_ |= WS_MINIMIZEBOX;
-    if (description_.maximizable) style_ |= WS_MAXIMIZEBOX;
-    if (description_.resizable) style_ |= WS_THICKFRAME;
+        description.decorations ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU : WS_POPUP | WS_SYSMENU;
+    if (description.minimizable) style_ |= WS_MINIMIZEBOX;
+    if (description.maximizable) style_ |= WS_MAXIMIZEBOX;
+    if (description.resizable) style_ |= WS_THICKFRAME;
 
     // Made at the primary screen's scale, then fitted to the scale of the screen it lands on.
     const UINT dpi = GetDpiForSystem();
@@ -332,10 +258,10 @@ class WebViewWindow final : public Window {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int x =
-        description_.centred ? work.left + ((work.right - work.left) - width_) / 2 : CW_USEDEFAULT;
+        description.centred ? work.left + ((work.right - work.left) - width_) / 2 : CW_USEDEFAULT;
     const int y =
-        description_.centred ? work.top + ((work.bottom - work.top) - height_) / 2 : CW_USEDEFAULT;
-    hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, cls.lpszClassName, wide(description_.title).c_str(),
+        description.centred ? work.top + ((work.bottom - work.top) - height_) / 2 : CW_USEDEFAULT;
+    hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, cls.lpszClassName, wide(description.title).c_str(),
                             style_, x, y, width_, height_, nullptr, nullptr, instance, this);
     if (hwnd_ == nullptr)
       return failure("impossible de créer la fenêtre", "cannot create the window",
@@ -350,11 +276,101 @@ class WebViewWindow final : public Window {
 
   // The outer size that gives the description's inner size in logical pixels at `dpi`.
   void fit_to_scale(UINT dpi) {
-    RECT frame{0, 0, MulDiv(description_.width, static_cast<int>(dpi), 96),
-               MulDiv(description_.height, static_cast<int>(dpi), 96)};
+    RECT frame{0, 0, MulDiv(core_.description().width, static_cast<int>(dpi), 96),
+               MulDiv(core_.description().height, static_cast<int>(dpi), 96)};
     AdjustWindowRectExForDpi(&frame, style_, FALSE, WS_EX_APPWINDOW, dpi);
     width_ = frame.right - frame.left;
     height_ = frame.bottom - frame.top;
+  }
+
+  // The environment finds the installed runtime. Its handler may run at once, inside the
+  // call, or later from the loop; it checks that the window still exists.
+  void start_environment() {
+    // The web view's own storage (the interface's preferences) in the user's local folder;
+    // never WebView2's default beside the executable, which Program Files does not let us write.
+    const auto local = user_folder(UserFolder::LocalData, system_environment());
+    if (!local)
+      return creation_failed(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), kStartFr, kStartEn);
+    const std::wstring data_folder = wide(*local + "\\" + core_.options().app_id + "\\WebView2");
+    auto answered = std::make_shared<bool>(false);
+    const HRESULT started =
+        with_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                     IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                     ICoreWebView2Environment*>(
+            [this, alive = alive_, answered](HRESULT result,
+                                             ICoreWebView2Environment* made) -> HRESULT {
+              *answered = true;
+              if (*alive) environment_ready(SUCCEEDED(result) && !made ? E_POINTER : result, made);
+              return S_OK;
+            },
+            [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+              return runtime_.create_environment(data_folder.c_str(), handler);
+            });
+    if (FAILED(started) && !*answered) creation_failed(started, kStartFr, kStartEn);
+  }
+
+  void environment_ready(HRESULT result, ICoreWebView2Environment* made) {
+    if (FAILED(result)) return creation_failed(result, kStartFr, kStartEn);
+    environment_.copy(made);
+    auto answered = std::make_shared<bool>(false);
+    const HRESULT asked =
+        with_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                     IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                     ICoreWebView2Controller*>(
+            [this, alive = alive_, answered](HRESULT result,
+                                             ICoreWebView2Controller* made) -> HRESULT {
+              *answered = true;
+              if (*alive) controller_ready(SUCCEEDED(result) && !made ? E_POINTER : result, made);
+              return S_OK;
+            },
+            [this](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+              return environment_->CreateCoreWebView2Controller(hwnd_, handler);
+            });
+    if (FAILED(asked) && !*answered) creation_failed(asked, kViewFr, kViewEn);
+  }
+
+  void controller_ready(HRESULT result, ICoreWebView2Controller* made) {
+    if (FAILED(result)) return creation_failed(result, kViewFr, kViewEn);
+    if (hwnd_ == nullptr) return;  // closed meanwhile
+    controller_.copy(made);
+    if (const HRESULT hr = attach(); FAILED(hr))
+      return creation_failed(hr, "impossible de préparer la vue web", "cannot set up the web view");
+    const HRESULT hr = webview_->Navigate(wide(core_.description().entry_url).c_str());
+    if (FAILED(hr))
+      return creation_failed(hr, "impossible de charger l'interface", "cannot load the interface");
+    if (GetForegroundWindow() == hwnd_)
+      controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+
+  // The loader's documented answers: no runtime (ERROR_FILE_NOT_FOUND, or
+  // ERROR_PRODUCT_UNINSTALLED for one being removed) and a runtime older than the interfaces
+  // this window needs (E_NOINTERFACE) each have their notice; anything else is told with its
+  // code and ends the launcher.
+  void creation_failed(HRESULT hr, const char* french, const char* english) {
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+        hr == HRESULT_FROM_WIN32(ERROR_PRODUCT_UNINSTALLED))
+      return replace_with_notice(win32::runtime_missing_notice());
+    if (hr == E_NOINTERFACE) return replace_with_notice(win32::runtime_too_old_notice());
+    close_webview();
+    if (runtime_.report_failure) {
+      runtime_.report_failure(
+          hr == RPC_E_CHANGED_MODE
+              ? failure("le fil principal n'est pas un appartement monothread (STA)",
+                        "the main thread is not a single-threaded apartment", hr)
+              : failure(french, english, hr));
+    }
+    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  }
+
+  // The notice takes the frame's place: the frame goes, the notice's own close ends the window.
+  void replace_with_notice(win32::Notice notice) {
+    close_webview();
+    notice_ = win32::open_notice(core_.description().title, std::move(notice),
+                                 [this] { core_.closed(); });
+    if (hwnd_ != nullptr) {
+      if (notice_) replacing_ = true;
+      DestroyWindow(hwnd_);
+    }
   }
 
   HRESULT attach() {
@@ -364,7 +380,7 @@ class WebViewWindow final : public Window {
     ComPtr<ICoreWebView2Controller2> coloured;
     coloured.query(controller_.get(), IID_ICoreWebView2Controller2);
     if (coloured) {
-      const COLORREF c = parse_colour(description_.background);
+      const COLORREF c = parse_colour(core_.description().background);
       if (hr = coloured->put_DefaultBackgroundColor(
               COREWEBVIEW2_COLOR{255, GetRValue(c), GetGValue(c), GetBValue(c)});
           FAILED(hr))
@@ -372,11 +388,22 @@ class WebViewWindow final : public Window {
     }
     resize();
 
-    const std::wstring filter = wide(origin_ + "/*");
+    const std::wstring filter = wide(core_.options().internal_origin + "/*");
     if (hr = webview_->AddWebResourceRequestedFilter(filter.c_str(),
                                                      COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
         FAILED(hr))
       return hr;
+    // The answer when no other can be made, made while nothing is wrong yet.
+    if (hr = environment_->CreateWebResourceResponse(nullptr, 500, L"Internal Server Error", L"",
+                                                     refusal_.out());
+        FAILED(hr))
+      return hr;
+    // Before the first navigation, so every document of the page runs it from its start.
+    // Without it the page still works; only its console stays out of the log.
+    if (FAILED(hr = webview_->AddScriptToExecuteOnDocumentCreated(wide(page_start_script()).c_str(),
+                                                                  nullptr)))
+      std::fprintf(stderr, "tarnwick: the page's console will not reach the log (%s)\n",
+                   describe(hr).c_str());
     // Close() releases every handler (close_webview), so the registrations are not kept to
     // be removed one by one.
     EventRegistrationToken token{};
@@ -402,21 +429,13 @@ class WebViewWindow final : public Window {
         [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
           LPWSTR uri = nullptr;
           args->get_Uri(&uri);
-          // target="_blank" and window.open: never a second window; the system browser gets
-          // the address when the one rule for such links allows it.
+          // Handled: never a second window, whatever the core decides.
           args->put_Handled(TRUE);
-          const std::string url = take_text(uri);
-          if (!is_external_link(url)) {
-            std::fprintf(stderr, "tarnwick: refused to open a new window for %s\n",
-                         url.empty() ? "(none)" : url.c_str());
-          } else if (callbacks_.on_new_window) {
-            callbacks_.on_new_window(url);
-          }
+          core_.new_window_requested(take_text(uri));
           return S_OK;
         },
         [&](auto* handler) { return webview_->add_NewWindowRequested(handler, &token); });
     if (FAILED(hr)) return hr;
-    // The window, and every frame in it, stays on the packed interface.
     for (const bool frames : {false, true}) {
       hr = with_handler<ICoreWebView2NavigationStartingEventHandler,
                         IID_ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
@@ -425,13 +444,10 @@ class WebViewWindow final : public Window {
                          ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
             LPWSTR uri = nullptr;
             args->get_Uri(&uri);
-            const std::string url = take_text(uri);
-            if (!is_internal_document(url, origin_)) {
-              std::fprintf(stderr, "tarnwick: blocked a navigation away from the interface to %s\n",
-                           url.c_str());
+            if (!core_.allow_navigation(take_text(uri))) {
               args->put_Cancel(TRUE);
             } else if (!frames) {
-              loaded_ = false;  // host messages wait for the document this navigation brings
+              core_.page_loading();
             }
             return S_OK;
           },
@@ -446,28 +462,19 @@ class WebViewWindow final : public Window {
     hr = with_handler<ICoreWebView2NavigationCompletedEventHandler,
                       IID_ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
                       ICoreWebView2NavigationCompletedEventArgs*>(
-        [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) { return page_ready(); },
+        [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+          core_.page_ready();
+          return S_OK;
+        },
         [&](auto* handler) { return webview_->add_NavigationCompleted(handler, &token); });
     if (FAILED(hr)) return hr;
-    // A crashed or hung page is loaded again (it rebuilds its side of the channel, as after
-    // an expired session); without its browser process the web view is gone for good.
     hr = with_handler<ICoreWebView2ProcessFailedEventHandler,
                       IID_ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
                       ICoreWebView2ProcessFailedEventArgs*>(
         [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
           COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-          if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
-          if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-            PostMessageW(hwnd_, kBrowserProcessExited, 0, 0);
-          } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
-                     kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
-            std::fprintf(stderr, "tarnwick: the page's process %s; loading it again\n",
-                         kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED
-                             ? "ended"
-                             : "stopped answering");
-            loaded_ = false;
-            webview_->Reload();
-          }
+          if (SUCCEEDED(args->get_ProcessFailedKind(&kind)))
+            PostMessageW(hwnd_, kProcessFailed, static_cast<WPARAM>(kind), 0);
           return S_OK;
         },
         [&](auto* handler) { return webview_->add_ProcessFailed(handler, &token); });
@@ -479,28 +486,33 @@ class WebViewWindow final : public Window {
     return with_handler<ICoreWebView2DOMContentLoadedEventHandler,
                         IID_ICoreWebView2DOMContentLoadedEventHandler, ICoreWebView2*,
                         ICoreWebView2DOMContentLoadedEventArgs*>(
-        [this](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) { return page_ready(); },
+        [this](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
+          core_.page_ready();
+          return S_OK;
+        },
         [&](auto* handler) { return with_dom_events->add_DOMContentLoaded(handler, &token); });
   }
 
   // What the product turns off: the web view is the launcher, not a browser.
   // Every runtime since 1.0.864 has Settings3 (the browser's keys), so its absence is a
-  // failure; the later interfaces only narrow a browser's habits further and are taken when
+  // runtime too old; the later interfaces only narrow a browser's habits further, or let the
+  // page's drag strip move the window (Settings9, CSS app-region: drag), and are taken when
   // the installed runtime has them.
   HRESULT configure() {
+    const BOOL developer = runtime_.developer_features ? TRUE : FALSE;
     ComPtr<ICoreWebView2Settings> settings;
     HRESULT hr = webview_->get_Settings(settings.out());
     if (FAILED(hr)) return hr;
     if (FAILED(hr = settings->put_IsWebMessageEnabled(TRUE))) return hr;
-    if (FAILED(hr = settings->put_AreDevToolsEnabled(kDeveloperFeatures))) return hr;
-    if (FAILED(hr = settings->put_AreDefaultContextMenusEnabled(kDeveloperFeatures))) return hr;
+    if (FAILED(hr = settings->put_AreDevToolsEnabled(developer))) return hr;
+    if (FAILED(hr = settings->put_AreDefaultContextMenusEnabled(developer))) return hr;
     if (FAILED(hr = settings->put_IsZoomControlEnabled(FALSE))) return hr;
     if (FAILED(hr = settings->put_IsStatusBarEnabled(FALSE))) return hr;
     if (FAILED(hr = settings->put_AreDefaultScriptDialogsEnabled(FALSE))) return hr;
     ComPtr<ICoreWebView2Settings3> keys;
     keys.query(settings.get(), IID_ICoreWebView2Settings3);
     if (!keys) return E_NOINTERFACE;
-    if (FAILED(hr = keys->put_AreBrowserAcceleratorKeysEnabled(kDeveloperFeatures))) return hr;
+    if (FAILED(hr = keys->put_AreBrowserAcceleratorKeysEnabled(developer))) return hr;
     ComPtr<ICoreWebView2Settings4> autofill;
     autofill.query(settings.get(), IID_ICoreWebView2Settings4);
     if (autofill) {
@@ -513,6 +525,12 @@ class WebViewWindow final : public Window {
     ComPtr<ICoreWebView2Settings6> swipe;
     swipe.query(settings.get(), IID_ICoreWebView2Settings6);
     if (swipe && FAILED(hr = swipe->put_IsSwipeNavigationEnabled(FALSE))) return hr;
+    ComPtr<ICoreWebView2Settings9> regions;
+    regions.query(settings.get(), IID_ICoreWebView2Settings9);
+    if (regions) {
+      if (FAILED(hr = regions->put_IsNonClientRegionSupportEnabled(TRUE))) return hr;
+      runtime_drags_ = true;
+    }
     return S_OK;
   }
 
@@ -524,8 +542,7 @@ class WebViewWindow final : public Window {
     args->get_Source(&source);
     // This event carries the top-level document's messages only (frames have their own
     // event, which nothing listens to); the source is that document's address.
-    PageMessage message{take_text(text), take_text(source), true};
-    if (callbacks_.on_message) callbacks_.on_message(message);
+    core_.message_from_page(PageMessage{take_text(text), take_text(source), true});
     return S_OK;
   }
 
@@ -540,11 +557,12 @@ class WebViewWindow final : public Window {
     HRESULT hr = environment_->CreateWebResourceResponse(
         body.get(), answer.status, wide(reason_phrase(answer.status)).c_str(),
         wide(response_headers(answer)).c_str(), response.out());
-    if (SUCCEEDED(hr)) hr = args->put_Response(response.get());
-    if (FAILED(hr))
+    if (FAILED(hr)) {
       std::fprintf(stderr, "tarnwick: cannot answer a request of the interface (%s)\n",
                    describe(hr).c_str());
-    return S_OK;
+      return args->put_Response(refusal_.get());
+    }
+    return args->put_Response(response.get());
   }
 
   SchemeResponse answer_for(ICoreWebView2WebResourceRequestedEventArgs* args) const {
@@ -554,24 +572,50 @@ class WebViewWindow final : public Window {
       return SchemeResponse{500, "text/plain; charset=utf-8", "Internal Server Error", {}};
     // The filter matches this origin only; the path still carries its query, which the
     // server drops.
-    const auto path = path_on_origin(take_text(uri_text), origin_);
-    if (!path || !callbacks_.serve)
-      return SchemeResponse{404, "text/plain; charset=utf-8", "Not found", {}};
-    return callbacks_.serve(*path);
+    const auto path = path_on_origin(take_text(uri_text), core_.options().internal_origin);
+    if (!path) return SchemeResponse{404, "text/plain; charset=utf-8", "Not found", {}};
+    return core_.serve(*path);
   }
 
-  HRESULT page_ready() {
-    loaded_ = true;
-    flush();
-    return S_OK;
+  void run_script(const std::string& script) override {
+    if (webview_) webview_->ExecuteScript(wide(script).c_str(), nullptr);
   }
 
-  // Host messages wait for the page's document, then run in order.
-  void flush() {
-    if (!loaded_ || !webview_) return;
-    while (!pending_.empty()) {
-      webview_->ExecuteScript(pending_.front().c_str(), nullptr);
-      pending_.pop_front();
+  // A page whose renderer ended is loaded again in the same web view; without its browser
+  // process the web view is gone, so the environment and the web view are made anew.
+  void reload() override {
+    if (!browser_gone_) {
+      if (webview_) webview_->Reload();
+      return;
+    }
+    browser_gone_ = false;
+    close_webview();
+    environment_.reset();
+    start_environment();
+  }
+
+  void show_interface_stopped() override {
+    // Returns only when the restart failed (the host said why); the notice stays.
+    replace_with_notice(win32::interface_stopped_notice([this] { core_.restart_requested(); }));
+  }
+
+  void process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    switch (kind) {
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+        browser_gone_ = true;
+        core_.page_ended();
+        return;
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+        core_.page_ended();
+        return;
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+        core_.page_unresponsive();
+        return;
+      default:
+        // A frame's, the GPU's or a utility process: the runtime starts them again itself.
+        std::fprintf(stderr, "tarnwick: a web view helper process ended (kind %d)\n",
+                     static_cast<int>(kind));
+        return;
     }
   }
 
@@ -579,6 +623,7 @@ class WebViewWindow final : public Window {
   // queued behind the window's end reaches it.
   void close_webview() {
     if (controller_) controller_->Close();
+    refusal_.reset();
     webview_.reset();
     controller_.reset();
   }
@@ -590,15 +635,37 @@ class WebViewWindow final : public Window {
     controller_->put_Bounds(client);
   }
 
+  // A child web view hears nothing of its minimised top window: told here, so the page is
+  // hidden (its slower cadences) and, where the runtime offers it, gives back memory until
+  // the window comes back.
+  void set_minimised(bool minimised) {
+    if (!controller_) return;
+    controller_->put_IsVisible(minimised ? FALSE : TRUE);
+    ComPtr<ICoreWebView2_19> memory;
+    memory.query(webview_.get(), IID_ICoreWebView2_19);
+    if (memory)
+      memory->put_MemoryUsageTargetLevel(minimised ? COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW
+                                                   : COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL);
+  }
+
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = win32::bound_object<WebViewWindow>(hwnd, message, lparam);
     if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
     switch (message) {
+      case WM_ERASEBKGND: {
+        // The page's background until the web view covers the frame.
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        FillRect(reinterpret_cast<HDC>(wparam), &client, self->background_);
+        return 1;
+      }
       case WM_SIZE:
-        // A child web view hears nothing of its minimised top window: told here, so the page
-        // is hidden (its slower cadences) until the window comes back.
-        if (self->controller_) self->controller_->put_IsVisible(wparam != SIZE_MINIMIZED);
-        self->resize();
+        if (wparam == SIZE_MINIMIZED) {
+          self->set_minimised(true);
+        } else {
+          self->set_minimised(false);
+          self->resize();
+        }
         return 0;
       case WM_MOVE:
       case WM_MOVING:
@@ -606,17 +673,20 @@ class WebViewWindow final : public Window {
         if (self->controller_) self->controller_->NotifyParentWindowPositionChanged();
         return DefWindowProcW(hwnd, message, wparam, lparam);
       case WM_DPICHANGED: {
-        // Moved to a screen of another scale: take the size the system suggests for it.
+        // Moved to a screen of another scale: the size for that scale, centred where the
+        // system suggests the window go.
         self->fit_to_scale(HIWORD(wparam));
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, self->width_, self->height_,
+        const int x = (suggested->left + suggested->right - self->width_) / 2;
+        const int y = (suggested->top + suggested->bottom - self->height_) / 2;
+        SetWindowPos(hwnd, nullptr, x, y, self->width_, self->height_,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
       }
       case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
         limits->ptMinTrackSize = POINT{self->width_, self->height_};
-        if (!self->description_.resizable) limits->ptMaxTrackSize = limits->ptMinTrackSize;
+        if (!self->core_.description().resizable) limits->ptMaxTrackSize = limits->ptMinTrackSize;
         return 0;
       }
       case WM_SETFOCUS:
@@ -624,76 +694,102 @@ class WebViewWindow final : public Window {
           self->controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
         return 0;
       case WM_CLOSE:
-        if (self->description_.closable) {
-          self->close_webview();
-          DestroyWindow(hwnd);
-        }
-        return 0;
-      case kBrowserProcessExited:
+        if (!self->core_.may_close(CloseRequest::System)) return 0;
+        [[fallthrough]];
+      case kHostClose:
+        // The web view first, while its parent window still exists.
         self->close_webview();
-        report_failure({"le processus de la vue web (WebView2) s'est arrêté",
-                        "the web view's process (WebView2) has ended"});
         DestroyWindow(hwnd);
+        return 0;
+      case kProcessFailed:
+        self->process_failed(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(wparam));
         return 0;
       case WM_DESTROY:
         self->hwnd_ = nullptr;
-        if (self->callbacks_.on_closed) {
-          auto closed = std::move(self->callbacks_.on_closed);
-          self->callbacks_.on_closed = nullptr;
-          closed();
-        }
+        if (self->background_ != nullptr) DeleteObject(self->background_);
+        self->background_ = nullptr;
+        // Replaced by a notice: the window lives on in it.
+        if (!self->replacing_) self->core_.closed();
         return 0;
       default:
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
   }
 
-  WindowDescription description_;
-  std::string origin_;
-  WindowCallbacks callbacks_;
+  static constexpr char kStartFr[] = "impossible de démarrer la vue web (WebView2)";
+  static constexpr char kStartEn[] = "cannot start the web view (WebView2)";
+  static constexpr char kViewFr[] = "impossible de créer la vue web";
+  static constexpr char kViewEn[] = "cannot create the web view";
+
+  WindowCore core_;
+  WebView2Runtime runtime_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   HWND hwnd_ = nullptr;
+  HBRUSH background_ = nullptr;
   DWORD style_ = 0;
   int width_ = 0;
   int height_ = 0;
-  bool loaded_ = false;
-  std::deque<std::wstring> pending_;
+  bool browser_gone_ = false;
+  bool runtime_drags_ = false;
+  bool replacing_ = false;
+  std::unique_ptr<win32::NoticeWindow> notice_;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
+  ComPtr<ICoreWebView2WebResourceResponse> refusal_;
 };
+
+// The loader's entry point, from WebView2Loader.dll in the executable's own folder only.
+using CreateEnvironment = decltype(&CreateCoreWebView2EnvironmentWithOptions);
+CreateEnvironment load_loader() {
+  HMODULE loader =
+      LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  if (loader == nullptr) return nullptr;
+  const FARPROC entry = GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions");
+  // Through void(*)(), the generic function pointer type: the export's real signature is the
+  // SDK's declaration.
+  return reinterpret_cast<CreateEnvironment>(reinterpret_cast<void (*)()>(entry));
+}
+
+// The launcher has no console: a message box, in French then in English.
+void message_box(const WindowFailure& why) {
+  const std::wstring text = wide("Le launcher n'a pas pu ouvrir sa fenêtre : " + why.french +
+                                 "\n\nThe launcher could not open its window: " + why.english);
+  MessageBoxW(nullptr, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
+}
 
 }  // namespace
 
+Result<std::unique_ptr<Window>> create_webview2_window(const WindowOptions& options,
+                                                       WindowCallbacks callbacks,
+                                                       WebView2Runtime runtime) {
+  auto report = runtime.report_failure;
+  auto window = std::make_unique<WebViewWindow>(options, std::move(callbacks), std::move(runtime));
+  if (auto why = window->open()) {
+    if (report) report(*why);
+    return Result<std::unique_ptr<Window>>::fail(why->english);
+  }
+  return Result<std::unique_ptr<Window>>::ok(std::move(window));
+}
+
 Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
                                               WindowCallbacks callbacks) {
-  using Made = Result<std::unique_ptr<Window>>;
-  const auto fail = [](const Failure& why) {
-    // Asked to end meanwhile: the process is ending, nothing to tell the user.
-    if (!why.english.empty()) report_failure(why);
-    return Made::fail(why.english.empty() ? "asked to end while the web view was being made"
-                                          : why.english);
-  };
   const CreateEnvironment create = load_loader();
-  if (create == nullptr)
-    return fail({"WebView2Loader.dll manque à côté du launcher ; réinstallez-le",
-                 "WebView2Loader.dll is missing beside the launcher; reinstall it"});
-  ComPtr<ICoreWebView2Environment> environment;
-  const HRESULT created = create_environment(create, options.app_id, environment);
-  if (created == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
-    // No runtime on this machine: the window says how to get it, and the rest of the
-    // launcher (the start-up step, the single-instance lock, the handover) runs behind it.
-    return create_runtime_missing_window(options, std::move(callbacks));
+  if (create == nullptr) {
+    const WindowFailure why{"WebView2Loader.dll manque à côté du launcher ; réinstallez-le",
+                            "WebView2Loader.dll is missing beside the launcher; reinstall it"};
+    message_box(why);
+    return Result<std::unique_ptr<Window>>::fail(why.english);
   }
-  if (created == E_ABORT) return fail(Failure{});
-  if (created == RPC_E_CHANGED_MODE)
-    return fail(failure("le fil principal n'est pas un appartement monothread (STA)",
-                        "the main thread is not a single-threaded apartment", created));
-  if (FAILED(created))
-    return fail(failure("impossible de démarrer la vue web (WebView2)",
-                        "cannot start the web view (WebView2)", created));
-  auto window = std::make_unique<WebViewWindow>(options, std::move(callbacks), environment);
-  if (auto why = window->open()) return fail(*why);
-  return Made::ok(std::move(window));
+  WebView2Runtime runtime;
+  runtime.create_environment = [create](PCWSTR data_folder, auto* handler) {
+    return create(nullptr, data_folder, nullptr, handler);
+  };
+  runtime.report_failure = message_box;
+#ifdef TARNWICK_WEBVIEW_DEVELOPER
+  runtime.developer_features = true;
+#endif
+  return create_webview2_window(options, std::move(callbacks), std::move(runtime));
 }
 
 }  // namespace tarnwick::platform

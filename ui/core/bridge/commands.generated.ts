@@ -18,6 +18,7 @@ export interface HostCommands {
   shell_open: { args: { url: string }; result: null };
   app_get_version: { args: Record<string, never>; result: string };
   app_open_logs_folder: { args: Record<string, never>; result: null };
+  app_log_console: { args: { level: string; text: string }; result: null };
   updater_check: { args: Record<string, never>; result: FoundUpdate | null };
   updater_download: { args: { id: number }; result: null };
   updater_install: { args: { id: number }; result: null };
@@ -41,6 +42,7 @@ export const HOST_COMMAND_ARGS = {
   shell_open: { url: "string" },
   app_get_version: {},
   app_open_logs_folder: {},
+  app_log_console: { level: "string", text: "string" },
   updater_check: {},
   updater_download: { id: "number" },
   updater_install: { id: "number" },

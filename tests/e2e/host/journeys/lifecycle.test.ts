@@ -39,7 +39,7 @@ describe(
       assert.match(await world.readSettingsText(), /Je suis motivé \ufffd/);
     });
 
-    it("closed during a slow update download: gone at once, no partial file, and the next start opens a window", async () => {
+    it("closed during a slow update download: gone at once, its bytes kept for the next start but never as the package, and the next start opens a window", async () => {
       await world.api.control("/updates/publish", {
         version: "1.0.52",
         platforms: ["linux-x86_64"],
@@ -53,7 +53,7 @@ describe(
         `document.querySelector("[data-testid=update-overlay]")?.dataset.phase === "downloading"`,
       );
       await waitUntil("the partial package on disk", async () =>
-        (await filesIn(updates)).some((f) => f.includes(".partial-")),
+        (await filesIn(updates)).some((f) => f.endsWith(".partial")),
       );
       const [pid] = await world.launcherPids();
       assert.ok(pid);
@@ -69,7 +69,13 @@ describe(
       console.log(
         `# launcher gone ${Date.now() - closed} ms after its window closed; the package was ${PACKAGE_SECONDS} s from complete`,
       );
-      assert.deepEqual(await filesIn(updates), [], "the aborted download left a file behind");
+      // What arrived waits to be resumed, with its address and validator; nothing counts as
+      // the verified package.
+      assert.deepEqual(
+        (await filesIn(updates)).sort(),
+        ["tarnwick-1.0.52-linux-x86_64.partial", "tarnwick-1.0.52-linux-x86_64.partial.json"],
+        "the aborted download's bytes and record, and nothing else",
+      );
 
       browser = await world.launch({ args: ["--single-instance"] });
       await until(browser, "the next start's interface", introGone);

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { existsSync } from "node:fs";
-import { chmod, copyFile, mkdir, readlink, rm } from "node:fs/promises";
+import { chmod, copyFile, mkdir, readdir, readlink, rm, stat } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { promisify } from "node:util";
@@ -25,6 +25,37 @@ async function versionOf(executable: string): Promise<string> {
   return (await run(executable, ["--version"])).stdout.trim();
 }
 
+/** A user's copy of the launcher that an update may replace, and the next version published. */
+async function installAndPublish(world: World, publish: Record<string, unknown> = {}) {
+  const installed = path.join(world.home, ".local/share/Tarnwick/tarnwick");
+  await mkdir(path.dirname(installed), { recursive: true });
+  await copyFile(hostExecutable, installed);
+  await chmod(installed, 0o755);
+  const name = `host-e2e-${randomBytes(4).toString("hex")}-tarnwick-${NEXT_VERSION}-linux-x86_64`;
+  await mkdir(builtPackages, { recursive: true });
+  await copyFile(nextExecutable, path.join(builtPackages, name));
+  try {
+    await world.api.control("/updates/publish", {
+      version: NEXT_VERSION,
+      package: name,
+      platforms: ["linux-x86_64"],
+      ...publish,
+    });
+  } finally {
+    await rm(path.join(builtPackages, name), { force: true });
+  }
+  return installed;
+}
+
+interface SeenRequest {
+  path: string;
+  range?: string;
+}
+async function packageRequests(world: World): Promise<SeenRequest[]> {
+  const seen = await world.api.control<{ requests: SeenRequest[] }>("/requests");
+  return seen.requests.filter((r) => r.path.startsWith("/api/updates/files/"));
+}
+
 describe(
   "a real update from the stand-in feed, then the restart into the new version",
   { timeout: 150000 },
@@ -38,24 +69,7 @@ describe(
         );
       assert.equal(await versionOf(nextExecutable), NEXT_VERSION);
       world = await startWorld();
-      // The launcher as a user installed it: a file of theirs that the update may replace.
-      installed = path.join(world.home, ".local/share/Tarnwick/tarnwick");
-      await mkdir(path.dirname(installed), { recursive: true });
-      await copyFile(hostExecutable, installed);
-      await chmod(installed, 0o755);
-
-      const name = `host-e2e-${randomBytes(4).toString("hex")}-tarnwick-${NEXT_VERSION}-linux-x86_64`;
-      await mkdir(builtPackages, { recursive: true });
-      await copyFile(nextExecutable, path.join(builtPackages, name));
-      try {
-        await world.api.control("/updates/publish", {
-          version: NEXT_VERSION,
-          package: name,
-          platforms: ["linux-x86_64"],
-        });
-      } finally {
-        await rm(path.join(builtPackages, name), { force: true });
-      }
+      installed = await installAndPublish(world);
     });
     after(async () => world?.close());
 
@@ -121,6 +135,112 @@ describe(
       );
       assert.deepEqual(await world.launcherPids(), [pid]);
       await shot(browser, "update-restarted", `restarted into v${NEXT_VERSION}`);
+    });
+  },
+);
+
+describe(
+  "a download cut at 60 %, the launcher closed and started again: the rest is fetched by range",
+  { timeout: 180000 },
+  () => {
+    let world: World;
+    let installed: string;
+    before(async () => {
+      assert.equal(await versionOf(nextExecutable), NEXT_VERSION);
+      world = await startWorld();
+      installed = await installAndPublish(world, { cutAt: 0.6 });
+    });
+    after(async () => world?.close());
+
+    it("keeps the partial file across the restart, resumes it, verifies and installs", async () => {
+      const size = (await stat(nextExecutable)).size;
+      const updates = path.join(world.env.XDG_CACHE_HOME!, "com.ostrelyn.launcher/updates");
+      const partial = path.join(updates, `tarnwick-${NEXT_VERSION}-linux-x86_64.partial`);
+      let browser = await world.launch({ executable: installed });
+      // The cut transfer leaves its bytes; the service then goes away, so this launcher's own
+      // next cycles cannot go on with them: only the next start does.
+      await waitUntil("the cut transfer's partial file", async () => {
+        const [request] = await packageRequests(world);
+        return request !== undefined && (await stat(partial)).size === Math.floor(size * 0.6);
+      });
+      await world.api.control("/outage", { down: true });
+      await until(
+        browser,
+        "the broken download's error toast",
+        hasText("[data-testid=toast]", "Impossible de contacter le serveur de mises à jour."),
+      );
+      await shot(browser, "update-cut", "the download broke off at 60 %: the error toast");
+      const held = (await stat(partial)).size;
+      assert.equal(held, Math.floor(size * 0.6), "the bytes received are kept");
+      assert.deepEqual(
+        (await readdir(updates)).sort(),
+        [
+          `tarnwick-${NEXT_VERSION}-linux-x86_64.partial`,
+          `tarnwick-${NEXT_VERSION}-linux-x86_64.partial.json`,
+        ],
+        "nothing counted as verified",
+      );
+
+      await world.quit();
+      await world.api.control("/outage", { down: false });
+      browser = await world.launch({ executable: installed });
+      await until(
+        browser,
+        "the update ready",
+        `document.querySelector("[data-testid=update-overlay]")?.dataset.phase === "ready"`,
+      );
+      const requests = await packageRequests(world);
+      assert.deepEqual(
+        requests.map((r) => r.range),
+        [undefined, `bytes=${held}-`],
+        "one whole request, then one for the rest",
+      );
+      await shot(browser, "update-resumed", "the rest fetched by range and verified: ready");
+
+      const [pid] = await world.launcherPids();
+      await press(browser, "Redémarrer").catch(() => {});
+      await waitUntil(
+        "the launcher's file replaced",
+        async () => (await versionOf(installed)) === NEXT_VERSION,
+      );
+      await waitUntil(
+        "the restart into the new file",
+        async () => (await readlink(`/proc/${pid}/exe`)) === installed,
+      );
+      browser = await world.reattach();
+      await until(browser, "the restarted interface", introGone);
+      assert.equal(await browser.execute(() => window.api.app.getVersion()), NEXT_VERSION);
+      assert.deepEqual(await readdir(updates), [], "the installed package is gone");
+    });
+  },
+);
+
+describe(
+  "an old release's package replayed under a newer version number",
+  { timeout: 120000 },
+  () => {
+    let world: World;
+    let installed: string;
+    before(async () => {
+      world = await startWorld();
+      // Signed as 1.0.50 (its trusted comment names it), announced as 9.9.9.
+      installed = await installAndPublish(world, { version: "9.9.9", signedAs: "1.0.50" });
+    });
+    after(async () => world?.close());
+
+    it("is refused before a byte of it is fetched, and the player is told", async () => {
+      const browser = await world.launch({ executable: installed });
+      await until(
+        browser,
+        "the refusal's error toast",
+        hasText(
+          "[data-testid=toast]",
+          "La signature de la mise à jour ne correspond pas au fichier publié.",
+        ),
+      );
+      await shot(browser, "update-replay-refused", "a replayed old package: refused, the toast");
+      assert.deepEqual(await packageRequests(world), [], "nothing was downloaded");
+      assert.equal(await versionOf(installed), await versionOf(hostExecutable));
     });
   },
 );

@@ -1,4 +1,4 @@
-#include "platform/windows/win32_runtime_missing_window.hpp"
+#include "platform/windows/win32_notice_window.hpp"
 
 #include <windows.h>
 
@@ -6,30 +6,16 @@
 #include <utility>
 
 #include "platform/shell_open.hpp"
+#include "platform/window_core.hpp"
 #include "platform/windows/win32_dialog_window.hpp"
-#include "platform/windows/win32_no_web_view_window.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/win32_window_binding.hpp"
 
-namespace tarnwick::platform {
+namespace tarnwick::platform::win32 {
 namespace {
 
-constexpr wchar_t kFrench[] =
-    L"Le runtime Microsoft Edge WebView2 n'est pas installé sur cet ordinateur. Le launcher "
-    L"Tarnwick en a "
-    L"besoin pour afficher son interface : téléchargez-le sur la page officielle de Microsoft, "
-    L"installez-le, "
-    L"puis relancez Tarnwick.";
-constexpr wchar_t kEnglish[] =
-    L"The Microsoft Edge WebView2 Runtime is not installed on this computer. The Tarnwick launcher "
-    L"needs it to "
-    L"show its interface: download it from Microsoft's official page, install it, then start "
-    L"Tarnwick again.";
-constexpr wchar_t kDownload[] = L"Télécharger WebView2 / Download WebView2";
-constexpr wchar_t kClose[] = L"Fermer / Close";
-
 // IDOK and IDCANCEL: what the dialog keyboard sends for Enter and Esc.
-enum Control : int { kDownloadButton = IDOK, kCloseButton = IDCANCEL };
+enum Control : int { kActionButton = IDOK, kCloseButton = IDCANCEL };
 
 // Where each control sits, in logical pixels.
 struct Placement {
@@ -37,46 +23,56 @@ struct Placement {
 };
 constexpr Placement kFrenchText{20, 16, 520, 64};
 constexpr Placement kEnglishText{20, 92, 520, 64};
-constexpr Placement kDownloadPlace{20, 176, 300, 32};
+constexpr Placement kActionPlace{20, 176, 300, 32};
 constexpr Placement kClosePlace{380, 176, 160, 32};
 constexpr int kInnerWidth = 560;
 constexpr int kInnerHeight = 226;
 
-class RuntimeMissingWindow final : public win32::NoWebViewWindow {
- public:
-  RuntimeMissingWindow(const WindowOptions& options, WindowCallbacks callbacks)
-      : NoWebViewWindow(options, std::move(callbacks),
-                        "tarnwick: no web view to receive the page message: ") {}
+std::wstring wide(const std::string& text) { return widen(text).value_or(L""); }
 
-  ~RuntimeMissingWindow() override {
+class NoticeWindowImpl final : public NoticeWindow {
+ public:
+  NoticeWindowImpl(Notice notice, std::function<void()> closed)
+      : notice_(std::move(notice)), closed_(std::move(closed)) {}
+
+  ~NoticeWindowImpl() override {
     if (hwnd_ != nullptr) {
-      win32::set_dialog_window(nullptr);
+      set_dialog_window(nullptr);
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       DestroyWindow(hwnd_);
     }
     if (font_ != nullptr) DeleteObject(font_);
   }
 
-  Status open(const WindowOptions& options) {
+  void* native_handle() const override { return hwnd_; }
+  void focus() override {
+    if (hwnd_ == nullptr) return;
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+  }
+
+  bool open(const std::string& window_title) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW cls{};
-    cls.lpfnWndProc = &RuntimeMissingWindow::procedure;
+    cls.lpfnWndProc = &NoticeWindowImpl::procedure;
     cls.hInstance = instance;
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     cls.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    cls.lpszClassName = L"TarnwickRuntimeMissing";
+    cls.lpszClassName = L"TarnwickNotice";
     RegisterClassW(&cls);
 
     // Laid out in logical pixels, scaled to the screen's.
     const UINT dpi = GetDpiForSystem();
     const int outer_width = outer_size(dpi).cx, outer_height = outer_size(dpi).cy;
-    const std::wstring title = win32::widen(options.description.title).value_or(L"Tarnwick");
+    const std::wstring title = widen(window_title).value_or(L"Tarnwick");
     hwnd_ =
         CreateWindowExW(0, cls.lpszClassName, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                         outer_width, outer_height, nullptr, nullptr, instance, this);
     if (hwnd_ == nullptr) {
-      return Status::fail("cannot create the window: " + win32::describe_error(GetLastError()));
+      std::fprintf(stderr, "tarnwick: cannot create the notice window: %s\n",
+                   describe_error(GetLastError()).c_str());
+      return false;
     }
 
     const auto child = [&](const wchar_t* cls_name, const wchar_t* text, DWORD child_style,
@@ -85,25 +81,25 @@ class RuntimeMissingWindow final : public win32::NoWebViewWindow {
                              hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
                              nullptr);
     };
-    french_ = child(L"STATIC", kFrench, SS_LEFT, 0);
-    english_ = child(L"STATIC", kEnglish, SS_LEFT, 0);
-    download_ = child(L"BUTTON", kDownload, WS_TABSTOP | BS_DEFPUSHBUTTON, kDownloadButton);
-    close_ = child(L"BUTTON", kClose, WS_TABSTOP | BS_PUSHBUTTON, kCloseButton);
+    french_ = child(L"STATIC", wide(notice_.french).c_str(), SS_LEFT, 0);
+    english_ = child(L"STATIC", wide(notice_.english).c_str(), SS_LEFT, 0);
+    action_ = child(L"BUTTON", wide(notice_.action_label).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON,
+                    kActionButton);
+    close_ = child(L"BUTTON", wide(notice_.close_label).c_str(), WS_TABSTOP | BS_PUSHBUTTON,
+                   kCloseButton);
     // Made at the primary screen's scale; the screen it lands on may have another.
     lay_out(GetDpiForWindow(hwnd_));
     if (const UINT here = GetDpiForWindow(hwnd_); here != dpi)
       SetWindowPos(hwnd_, nullptr, 0, 0, outer_size(here).cx, outer_size(here).cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    win32::set_dialog_window(hwnd_);
+    set_dialog_window(hwnd_);
 
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
-    SetFocus(download_);
-    std::fprintf(stderr,
-                 "tarnwick: the WebView2 runtime is not installed, so there is no web view: the "
-                 "window says how to get it\n");
+    SetFocus(action_);
+    if (!notice_.log_line.empty()) std::fprintf(stderr, "tarnwick: %s\n", notice_.log_line.c_str());
     std::fflush(stderr);
-    return ok_status();
+    return true;
   }
 
  private:
@@ -127,7 +123,7 @@ class RuntimeMissingWindow final : public win32::NoWebViewWindow {
             : nullptr;
     const std::pair<HWND, Placement> controls[] = {{french_, kFrenchText},
                                                    {english_, kEnglishText},
-                                                   {download_, kDownloadPlace},
+                                                   {action_, kActionPlace},
                                                    {close_, kClosePlace}};
     for (const auto& [control, at] : controls) {
       MoveWindow(control, px(at.x), px(at.y), px(at.w), px(at.h), TRUE);
@@ -137,25 +133,13 @@ class RuntimeMissingWindow final : public win32::NoWebViewWindow {
     font_ = font;
   }
 
-  void open_download_page() {
-    if (auto opened = shell_open(kWebView2DownloadPage); !opened) {
-      const std::wstring text =
-          win32::widen(
-              "La page de téléchargement n'a pas pu être ouverte / The download page "
-              "could not be opened: " +
-              opened.error() + "\n\n" + kWebView2DownloadPage)
-              .value_or(L"");
-      MessageBoxW(hwnd_, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
-    }
-  }
-
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto* self = win32::bound_object<RuntimeMissingWindow>(hwnd, message, lparam);
+    auto* self = bound_object<NoticeWindowImpl>(hwnd, message, lparam);
     if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
     switch (message) {
       case WM_COMMAND:
-        if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kDownloadButton)
-          self->open_download_page();
+        if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kActionButton && self->notice_.action)
+          self->notice_.action();
         if (HIWORD(wparam) == BN_CLICKED && LOWORD(wparam) == kCloseButton) DestroyWindow(hwnd);
         return 0;
       case WM_DPICHANGED: {
@@ -173,9 +157,9 @@ class RuntimeMissingWindow final : public win32::NoWebViewWindow {
         SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
       case WM_DESTROY:
-        win32::set_dialog_window(nullptr);
+        set_dialog_window(nullptr);
         self->hwnd_ = nullptr;
-        self->report_closed();
+        if (auto closed = std::move(self->closed_)) closed();
         return 0;
       default:
         return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -184,19 +168,70 @@ class RuntimeMissingWindow final : public win32::NoWebViewWindow {
 
   HWND french_ = nullptr;
   HWND english_ = nullptr;
-  HWND download_ = nullptr;
+  Notice notice_;
+  std::function<void()> closed_;
+  HWND hwnd_ = nullptr;
+  HWND action_ = nullptr;
   HWND close_ = nullptr;
   HFONT font_ = nullptr;
 };
 
-}  // namespace
-
-Result<std::unique_ptr<Window>> create_runtime_missing_window(const WindowOptions& options,
-                                                              WindowCallbacks callbacks) {
-  auto window = std::make_unique<RuntimeMissingWindow>(options, std::move(callbacks));
-  if (auto opened = window->open(options); !opened)
-    return Result<std::unique_ptr<Window>>::fail(opened.error());
-  return Result<std::unique_ptr<Window>>::ok(std::move(window));
+// The download page in the browser, or, when it cannot be opened, its address to type.
+void open_download_page() {
+  if (auto opened = shell_open(kWebView2DownloadPage); !opened) {
+    const std::wstring text = wide(
+        "La page de téléchargement n'a pas pu être ouverte / The download page could not be "
+        "opened: " +
+        opened.error() + "\n\n" + kWebView2DownloadPage);
+    MessageBoxW(nullptr, text.c_str(), L"Tarnwick", MB_OK | MB_ICONERROR);
+  }
 }
 
-}  // namespace tarnwick::platform
+constexpr char kDownloadLabel[] = "Télécharger WebView2 / Download WebView2";
+constexpr char kCloseBoth[] = "Fermer / Close";
+
+}  // namespace
+
+Notice runtime_missing_notice() {
+  return {
+      "Le runtime Microsoft Edge WebView2 n'est pas installé sur cet ordinateur. Le launcher "
+      "Tarnwick en a besoin pour afficher son interface : téléchargez-le sur la page "
+      "officielle de Microsoft, installez-le, puis relancez Tarnwick.",
+      "The Microsoft Edge WebView2 Runtime is not installed on this computer. The Tarnwick "
+      "launcher needs it to show its interface: download it from Microsoft's official page, "
+      "install it, then start Tarnwick again.",
+      kDownloadLabel,
+      kCloseBoth,
+      open_download_page,
+      "the WebView2 runtime is not installed, so there is no web view: the window says how "
+      "to get it"};
+}
+
+Notice runtime_too_old_notice() {
+  return {
+      "Le runtime Microsoft Edge WebView2 installé sur cet ordinateur est trop ancien pour le "
+      "launcher Tarnwick : téléchargez sa dernière version sur la page officielle de "
+      "Microsoft, installez-la, puis relancez Tarnwick.",
+      "The Microsoft Edge WebView2 Runtime on this computer is too old for the Tarnwick "
+      "launcher: download its latest version from Microsoft's official page, install it, "
+      "then start Tarnwick again.",
+      kDownloadLabel,
+      kCloseBoth,
+      open_download_page,
+      "the WebView2 runtime lacks what the launcher needs: the window says how to update it"};
+}
+
+Notice interface_stopped_notice(std::function<void()> restart) {
+  return {kInterfaceStoppedFrench, kInterfaceStoppedEnglish,
+          kRestartLabel,           kCloseLabel,
+          std::move(restart),      "the interface stopped: the window offers to restart"};
+}
+
+std::unique_ptr<NoticeWindow> open_notice(const std::string& title, Notice notice,
+                                          std::function<void()> closed) {
+  auto window = std::make_unique<NoticeWindowImpl>(std::move(notice), std::move(closed));
+  if (!window->open(title)) return nullptr;
+  return window;
+}
+
+}  // namespace tarnwick::platform::win32
