@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { UpdaterMembers } from "../bridge";
@@ -9,6 +9,7 @@ import { foundUpdate } from "../testing/fixtures";
 import { onBeforeWindowClose } from "../shell/before_window_close";
 import { useToastStore } from "../toasts";
 import indexHtml from "../../index.html?raw";
+import { useMotionStore } from "../motion";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
 import { introLayer, startIntroClip } from "./intro_clip";
 import { initialUpdateOverlay, useUpdateOverlay } from "./update_overlay";
@@ -75,6 +76,30 @@ afterEach(() => introLayer()?.remove());
 
 describe("intro video", () => {
   beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    act(() => useMotionStore.setState({ preference: "system" }));
+  });
+
+  it("is left out when the system asks for less motion, and goes when the player's stored choice does", () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({
+      matches: query === "(prefers-reduced-motion: reduce)",
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    }));
+    startPage();
+    const first = render(<AppFrame />);
+    expect(intro()).toBeNull();
+    first.unmount();
+    vi.unstubAllGlobals();
+
+    startPage();
+    render(<AppFrame />);
+    expect(intro()).toBeInTheDocument();
+    // The stored "réduites" arrives from the settings store after the first paint.
+    act(() => useMotionStore.setState({ preference: "reduced" }));
+    expect(intro()).toBeNull();
+  });
 
   it("goes 12000 ms after the frame was first shown, whatever the clip does", async () => {
     startPage();
@@ -295,6 +320,29 @@ describe("update overlay", () => {
     expect(screen.getByRole("alertdialog", { name: "Mise à jour prête" })).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "Redémarrer" }));
     expect(updater.members.install).toHaveBeenCalledTimes(1);
+  });
+
+  it("reads the download out in steps of ten, then its end, from one region", async () => {
+    const updater = fakeUpdater();
+    window.api.updater = updater.members;
+    render(<AppFrame skipIntro />);
+    await screen.findByText("v1.0.51");
+    updater.emit.available("1.0.52");
+    const overlay = () => within(screen.getByRole("alertdialog"));
+    const region = overlay().getByRole("status");
+    expect(region).toHaveTextContent("Téléchargement en cours… 0%");
+    updater.emit.progress(37.6);
+    expect(region).toHaveTextContent("Téléchargement en cours… 30%");
+    updater.emit.progress(39);
+    expect(region).toHaveTextContent("Téléchargement en cours… 30%");
+    updater.emit.progress(100);
+    expect(region).toHaveTextContent("Téléchargement en cours… 100%");
+    updater.emit.downloaded();
+    // Still the same node: a region replaced at the end would not be announced.
+    expect(overlay().getByRole("status")).toBe(region);
+    expect(region).toHaveTextContent(
+      "Mise à jour prête. Le launcher va redémarrer pour appliquer la mise à jour.",
+    );
   });
 
   it("leaves the version line out when the notification has no version", async () => {

@@ -109,6 +109,7 @@ export function Sidebar({ user, project }: SidebarProps) {
           <Avatar user={user} />
           <span
             className={styles.dot}
+            data-status-dot
             data-state={connection}
             data-testid="connection-dot"
             role="img"

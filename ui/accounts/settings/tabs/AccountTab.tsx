@@ -6,6 +6,7 @@ import { siteUrl } from "@/core/api/config";
 import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
 import { Button, TextField } from "@/core/widgets";
+import { MotionChoice } from "./MotionChoice";
 import styles from "./tabs.module.css";
 
 type Language = "fr" | "en";
@@ -123,6 +124,8 @@ export function AccountTab() {
           ))}
         </div>
       </section>
+
+      <MotionChoice />
 
       <section className={styles.card}>
         <p className={styles.strong}>{t("account.launcherVersion")}</p>
