@@ -9,6 +9,7 @@ import { useSession } from "@/core/session";
 import { http, HttpResponse } from "msw";
 import { errorReply, renderScreen, resetInterface, signIn } from "@/core/testing/render";
 import { UNLINKED, userRecord } from "@/core/testing/fixtures";
+import { useMotionStore } from "@/core/motion";
 import { SettingsPage } from "./SettingsPage";
 
 beforeEach(() => resetInterface());
@@ -89,6 +90,50 @@ describe("account tab", () => {
     expect(await screen.findByText("v1.0.51")).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "Réinitialiser le mot de passe" }));
     expect(window.__tarnwickStandIn!.openedUrls()).toEqual(["http://site.test/reset-password"]);
+  });
+
+  it("offers the animations choice, applies it at once and keeps it in the settings store", async () => {
+    const user = userEvent.setup();
+    open();
+    await toTab(user, "Compte");
+    const choice = screen.getByRole("group", { name: "Animations" });
+    const pressed = () =>
+      within(choice)
+        .getAllByRole("button")
+        .filter((button) => button.getAttribute("aria-pressed") === "true")
+        .map((button) => button.textContent);
+    expect(
+      within(choice)
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(["Système", "Réduites", "Complètes"]);
+    expect(pressed()).toEqual(["Système"]);
+    const stored = () =>
+      window
+        .__tarnwickStandIn!.calls()
+        .filter((call) => call.cmd === "store_set")
+        .map((call) => call.args);
+
+    await user.click(within(choice).getByRole("button", { name: "Réduites" }));
+    expect(pressed()).toEqual(["Réduites"]);
+    expect(document.documentElement.dataset.motion).toBe("reduced");
+    await waitFor(() => expect(stored()).toEqual([{ key: "animations", value: "reduced" }]));
+
+    await user.click(within(choice).getByRole("button", { name: "Système" }));
+    expect(document.documentElement.dataset.motion).toBeUndefined();
+    await waitFor(() => expect(stored()).toHaveLength(2));
+
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    window.__tarnwickStandIn!.handle("store_set", () => {
+      throw "Failed to serialize store.";
+    });
+    await user.click(within(choice).getByRole("button", { name: "Complètes" }));
+    expect(await toastMessage("Choix non enregistré")).toBe(
+      "Le choix s'applique jusqu'à la fermeture du launcher, mais n'a pas pu être enregistré.",
+    );
+    expect(pressed()).toEqual(["Complètes"]);
+    expect(logged).toHaveBeenCalled();
+    act(() => useMotionStore.setState({ preference: "system" }));
   });
 
   it("opens the logs folder through the host, and says so when the host cannot", async () => {

@@ -7,6 +7,7 @@ import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
 import { Button, TextField } from "@/core/widgets";
 import { interfaceFacts } from "./diagnostic_facts";
+import { MotionChoice } from "./MotionChoice";
 import styles from "./tabs.module.css";
 
 type Language = "fr" | "en";
@@ -135,6 +136,8 @@ export function AccountTab() {
           ))}
         </div>
       </section>
+
+      <MotionChoice />
 
       <section className={styles.card}>
         <p className={styles.strong}>{t("account.launcherVersion")}</p>
