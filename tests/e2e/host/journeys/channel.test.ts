@@ -170,11 +170,19 @@ describe("the channel between the interface and the real host", { timeout: 30000
       `performance.getEntriesByType("navigation")[0].loadEventEnd > 0 &&
        performance.now() - performance.getEntriesByType("navigation")[0].loadEventEnd > 10000`,
     );
-    const preloads = await browser.execute(() =>
-      [...document.querySelectorAll("link[rel=preload], link[rel=modulepreload]")].map(
-        (link) => `${link.getAttribute("rel")} ${link.getAttribute("href")}`,
-      ),
-    );
+    // The links in the page that the shipped document does not hold: those added at run time.
+    const preloads = await browser.execute(async () => {
+      const listed = (root: ParentNode) =>
+        [...root.querySelectorAll("link[rel=preload], link[rel=modulepreload]")].map(
+          (link) => `${link.getAttribute("rel")} ${link.getAttribute("href")}`,
+        );
+      const shipped = new DOMParser().parseFromString(
+        await (await fetch(location.href)).text(),
+        "text/html",
+      );
+      const atStart = new Set(listed(shipped));
+      return listed(document).map((link) => (atStart.has(link) ? `${link} (shipped)` : link));
+    });
     await browser.execute(() => console.warn("e2e: preload window over"));
     await waitUntil("the page's line in the log file", async () =>
       (await logText(world)).includes("e2e: preload window over"),
@@ -184,10 +192,10 @@ describe("the channel between the interface and the real host", { timeout: 30000
       .filter((line) => line.includes("preloaded using link preload"));
     console.log(`     preload links in the page: ${preloads.join(", ") || "none"}`);
     assert.deepEqual(unused, [], "no unused-preload warning in the log");
-    // Whether WebKit warns depends on how far the prefetch got when it looked; a module preload
-    // of a lazy chunk is the cause, on any machine.
+    // Whether WebKit warns depends on how far the prefetch got when it looked; a preload added
+    // for a lazy chunk is the cause, on any machine. The document's own are what it uses at once.
     assert.deepEqual(
-      preloads.filter((link) => link.startsWith("modulepreload") || link.endsWith(".js")),
+      preloads.filter((link) => !link.endsWith("(shipped)")),
       [],
       "no lazy chunk is preloaded",
     );
