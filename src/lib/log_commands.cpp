@@ -55,7 +55,8 @@ CommandSpec log_console() {
   spec.run = [](const Json& args) {
     const auto lines =
         page_console_lines(args["level"].get<std::string>(), args["text"].get<std::string>());
-    if (lines.empty()) return CommandResult::fail("app_log_console: level must be warn or error");
+    if (lines.empty())
+      return CommandResult::fail("app_log_console: level must be info, warn or error");
     for (const auto& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
     return CommandResult::ok(nullptr);
   };
@@ -104,7 +105,11 @@ CommandSpec get_diagnostics() {
 
 std::vector<std::string> page_console_lines(std::string_view level, std::string_view text) {
   std::string prefix;
-  if (level == "warn") {
+  // The page's info lines are its start-up reports ("tarnwick: first screen painted: …"), read
+  // from the log by support and by the start-up measurements; its plain log lines stay out.
+  if (level == "info") {
+    prefix = "tarnwick: page: ";
+  } else if (level == "warn") {
     prefix = "tarnwick: page warning: ";
   } else if (level == "error") {
     prefix = "tarnwick: page error: ";

@@ -150,6 +150,9 @@ TEST(PageConsole, OneLinePerLineOfTheEntryNamedByItsLevelAndNothingForAnotherLev
        {"tarnwick: page error: TypeError: x is undefined",
         "tarnwick: page error:   render@app.js:1", "tarnwick: page error:   mount@app.js:2",
         "tarnwick: page error:   "}},
+      {"info",
+       "tarnwick: first screen painted: hub at 412 ms",
+       {"tarnwick: page: tarnwick: first screen painted: hub at 412 ms"}},
       {"log", "chatter", {}},
       {"error\n", "forged level", {}},
   };

@@ -100,7 +100,7 @@ constexpr const char* kStart = R"js((() => {
     } catch {}
   };
 
-  for (const level of ["warn", "error"]) {
+  for (const level of ["info", "warn", "error"]) {
     const original = console[level];
     console[level] = function (...parts) {
       send(level, parts);

@@ -6,10 +6,10 @@
 // links during start-up) waits in the page and is handed over, in order, as soon as the
 // receiver is set.
 //
-// Start: run at the start of every top-level document, it sends the page's console warnings
-// and errors (and uncaught errors, refused promises and blocked content) over the channel to
-// the host's log, so a player's log file holds what went wrong in the interface on every
-// system alike.
+// Start: run at the start of every top-level document, it sends the page's console reports (info),
+// warnings and errors (and uncaught errors, refused promises and blocked content) over the channel
+// to the host's log, so a player's log file holds what went wrong in the interface on every system
+// alike.
 
 #include <string>
 

@@ -400,7 +400,7 @@ Status WebKitWindow::build() {
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, channel);
 
-  // The page's own start: its console warnings and errors go to the host's log.
+  // The page's own start: its console reports, warnings and errors go to the host's log.
   g_autoptr(WebKitUserScript) start =
       webkit_user_script_new(page_start_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
