@@ -47,8 +47,14 @@ Status write_health_mark(const std::filesystem::path& state_dir, const std::stri
   if (ec)
     return Status::fail("the launcher's state folder " + state_dir.string() +
                         " could not be created: " + ec.message());
-  return platform::write_file_atomically(health_mark_path(state_dir, version), version,
-                                         {.label = "health mark"});
+  const auto mark = health_mark_path(state_dir, version);
+  if (std::filesystem::exists(mark, ec)) return ok_status();
+  // Only the running version's mark is of use: an earlier version's goes.
+  for (std::filesystem::directory_iterator it(state_dir, ec), end; !ec && it != end;
+       it.increment(ec))
+    if (it->path().filename().string().starts_with("started-"))
+      std::filesystem::remove(it->path(), ec);
+  return platform::write_file_atomically(mark, version, {.label = "health mark"});
 }
 
 std::filesystem::path rollback_record_path(const std::filesystem::path& state_dir) {

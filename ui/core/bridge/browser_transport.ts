@@ -131,6 +131,7 @@ export function createBrowserTransport(
     },
     app_get_version: () => "1.0.51",
     app_open_logs_folder: () => null,
+    app_report_first_screen: () => null,
     process_restart: () => {
       win.location.reload();
       return null;
@@ -155,6 +156,7 @@ export function createBrowserTransport(
     updater_install: () => {
       throw "No update to install.";
     },
+    updater_take_rollback_notice: () => null,
   };
   const handlers = new Map<string, Handler>(Object.entries(answers) as Array<[string, Handler]>);
 

@@ -18,9 +18,11 @@ export interface HostCommands {
   shell_open: { args: { url: string }; result: null };
   app_get_version: { args: Record<string, never>; result: string };
   app_open_logs_folder: { args: Record<string, never>; result: null };
+  app_report_first_screen: { args: Record<string, never>; result: null };
   updater_check: { args: Record<string, never>; result: FoundUpdate | null };
   updater_download: { args: { id: number }; result: null };
   updater_install: { args: { id: number }; result: null };
+  updater_take_rollback_notice: { args: Record<string, never>; result: string | null };
   process_restart: { args: Record<string, never>; result: null };
   find_nanos_world: { args: Record<string, never>; result: string | null };
   check_nanos_world: { args: { folderPath: string }; result: boolean };
@@ -41,9 +43,11 @@ export const HOST_COMMAND_ARGS = {
   shell_open: { url: "string" },
   app_get_version: {},
   app_open_logs_folder: {},
+  app_report_first_screen: {},
   updater_check: {},
   updater_download: { id: "number" },
   updater_install: { id: "number" },
+  updater_take_rollback_notice: {},
   process_restart: {},
   find_nanos_world: {},
   check_nanos_world: { folderPath: "string" },
