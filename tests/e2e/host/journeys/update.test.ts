@@ -348,16 +348,14 @@ describe(
         );
         await shot(browser, "update-rolled-back", `v${NEXT_VERSION} could not start: undone`);
         // The feed still announces it; the restored launcher's checks (the frame's one at once,
-        // the schedule's first) pass it by.
+        // the schedule's first) pass it by, and an offer would show the overlay at once.
+        const overlayShown = () =>
+          browser.execute(() => !!document.querySelector("[data-testid=update-overlay]"));
         await waitUntil(
-          "the restored launcher's first checks",
-          async () => (await feedRequests()) >= checksBefore + 2,
+          "the restored launcher's first checks, or an offer",
+          async () => (await overlayShown()) || (await feedRequests()) >= checksBefore + 2,
         );
-        assert.equal(
-          await browser.execute(() => !!document.querySelector("[data-testid=update-overlay]")),
-          false,
-          "the broken version is not offered again",
-        );
+        assert.equal(await overlayShown(), false, "the broken version is not offered again");
         assert.equal((await packageRequests(world)).length, 1, "nor downloaded again");
         const record = JSON.parse(await readFile(path.join(state, "rolled-back.json"), "utf8"));
         assert.deepEqual(record, { version: NEXT_VERSION, told: true });
