@@ -6,7 +6,7 @@
 #                        gets) and once composited through GL: DEMO_DIR/compositing-{off,on}
 # The dev build's web API address (127.0.0.1:8787) is compiled in, so the suites run one at a
 # time and each needs that port free while it runs.
-HOST_E2E_JOURNEYS := session account_change deep_link play shop settings_game frame update lifecycle release_build keyring web_process
+HOST_E2E_JOURNEYS := session account_change deep_link channel play shop settings_game frame update lifecycle release_build keyring web_process wayland
 HOST_E2E_SHOTS := $(ROOT)/tests/e2e/output/host
 DEMO_DIR ?= $(ROOT)/out/demo
 # The update journey serves the same launcher built as the next version.

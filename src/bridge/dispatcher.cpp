@@ -38,9 +38,10 @@ bool nested_too_deeply(std::string_view text) {
 }
 
 // The id of a request whose text is not valid JSON (a lone surrogate's escape, a cut-off
-// text), read from where the page writes it: first. Nothing when it is not there.
+// text), read from where the page writes it: first. Nothing when it is not there. Every safe
+// integer of the page (up to 2^53, 16 digits) is read.
 std::optional<Json> leading_request_id(std::string_view text) {
-  static const std::regex kLeadingId(R"(^\s*\{\s*"id"\s*:\s*(\d{1,15})\s*[,}])");
+  static const std::regex kLeadingId(R"(^\s*\{\s*"id"\s*:\s*(\d{1,16})\s*[,}])");
   std::match_results<std::string_view::const_iterator> match;
   const std::string_view head = text.substr(0, 64);
   if (!std::regex_search(head.begin(), head.end(), match, kLeadingId)) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -94,7 +95,7 @@ class DispatcherTest : public ::testing::Test {
     dispatcher.on_page_message({request.dump(), std::move(sender), main_frame});
   }
 
-  Json reply_for(int id) {
+  Json reply_for(std::int64_t id) {
     Json found;
     loop.pump_until([&] {
       for (const auto& m : sent) {
@@ -273,8 +274,10 @@ TEST_F(DispatcherTest, AnswersAMalformedMessageWhoseIdItCanReadWithAnError) {
   registry.add(counting("store_set"));
   // What the page's JSON.stringify writes for a lone surrogate, a text cut short, and texts
   // whose id cannot be told.
-  const std::pair<const char*, std::optional<int>> cases[] = {
+  const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
       {R"({"id":7,"cmd":"store_set","args":{"key":"draft","value":"\ud83d"}})", 7},
+      // Ids as large as a document's own block of them reaches (2^52 and a little more).
+      {R"({"id":4503599627370497,"cmd":"store_set","args":{"value":"\udc00"}})", 4503599627370497},
       {R"(  { "id" : 8 , "cmd":"store_set","args":{)", 8},
       {R"({"id":9})", std::nullopt},  // valid JSON: answered as a request without a name
       {R"({"cmd":"store_set","id":10,"args":"\ud83d"})", std::nullopt},
@@ -285,9 +288,11 @@ TEST_F(DispatcherTest, AnswersAMalformedMessageWhoseIdItCanReadWithAnError) {
     dispatcher.on_page_message({text, "tarnwick-app://main/", true});
   EXPECT_THAT(reply_for(7)["error"].get<std::string>(), HasSubstr("malformed request"));
   EXPECT_THAT(reply_for(8)["error"].get<std::string>(), HasSubstr("malformed request"));
+  EXPECT_THAT(reply_for(4503599627370497)["error"].get<std::string>(),
+              HasSubstr("malformed request"));
   EXPECT_EQ(reply_for(9)["ok"], false);
   loop.run_pending();
-  EXPECT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent.size(), 4u);
   EXPECT_EQ(runs, 0);
 }
 

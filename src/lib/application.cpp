@@ -1,5 +1,6 @@
 #include "lib/application.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "platform/window.hpp"
 #ifndef _WIN32
 #include "platform/linux/gl_probe.hpp"
+#include "platform/linux/rendering_fallback.hpp"
 #endif
 
 namespace tarnwick {
@@ -111,6 +113,10 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   }
   const TestSwitches switches = test_switches(args);
 #ifndef _WIN32
+  // A machine whose graphics once failed the web view starts with the fallback it was given;
+  // it goes into the environment before any thread could read it.
+  const std::optional<std::string> remembered_rendering =
+      platform::apply_remembered_rendering_fallback(kBundleId, platform::system_environment());
   // Only the first window needs the answer: the probe runs beside everything until then. It
   // forks, so it starts before any thread does.
   platform::start_rendering_mode_probe();
@@ -189,8 +195,27 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
     }
   }
 
-  // This start's log, once it is known to be the one that stays.
-  std::unique_ptr<SessionLog> session_log = start_session_log(platform::system_environment());
+  // This start's log, once it is known to be the one that stays. On Linux it also hears the web
+  // view's processes: when they say their graphics failed, the launcher starts again once with
+  // WebKitGTK's fallback renderer (platform/linux/rendering_fallback.hpp).
+  std::unique_ptr<SessionLog> session_log;
+#ifndef _WIN32
+  std::atomic<bool> graphics_failed{false};
+  session_log = start_session_log(platform::system_environment(), [&](std::string_view line) {
+    const auto failure = platform::graphics_failure(line);
+    if (!failure || graphics_failed.exchange(true)) return;
+    platform::post_to_ui([&, reason = std::string(*failure)] {
+      platform::start_again_with_rendering_fallback(kBundleId, platform::system_environment(),
+                                                    reason, args, [&] {
+                                                      services.before_restart();
+                                                      session_log.reset();
+                                                    });
+    });
+  });
+  if (remembered_rendering) std::fprintf(stderr, "%s\n", remembered_rendering->c_str());
+#else
+  session_log = start_session_log(platform::system_environment());
+#endif
 
   // 6. The deep-link component announces the link this start was given. No page exists
   // yet, so nobody hears it: a starting link has no effect of its own.

@@ -1,5 +1,6 @@
 #include "lib/log_commands.hpp"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "lib/identity.hpp"
@@ -9,7 +10,9 @@
 
 namespace tarnwick {
 
-std::vector<CommandSpec> log_commands() {
+namespace {
+
+CommandSpec open_logs_folder() {
   CommandSpec spec;
   spec.name = "app_open_logs_folder";
   spec.thread = CommandThread::Background;
@@ -26,7 +29,54 @@ std::vector<CommandSpec> log_commands() {
       return CommandResult::fail("The logs folder could not be opened: " + opened.error());
     return CommandResult::ok(nullptr);
   };
-  return {spec};
+  return spec;
 }
+
+// Written to standard error like every other line of the host, so the session log takes the
+// secrets out of it and stamps it (lib/output_log.hpp). On the main thread: the lines keep the
+// order the page wrote them in.
+CommandSpec log_console() {
+  CommandSpec spec;
+  spec.name = "app_log_console";
+  spec.thread = CommandThread::Main;
+  spec.run = [](const Json& args) {
+    const auto lines =
+        page_console_lines(args["level"].get<std::string>(), args["text"].get<std::string>());
+    if (lines.empty()) return CommandResult::fail("app_log_console: level must be warn or error");
+    for (const auto& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+    return CommandResult::ok(nullptr);
+  };
+  return spec;
+}
+
+}  // namespace
+
+std::vector<std::string> page_console_lines(std::string_view level, std::string_view text) {
+  std::string prefix;
+  if (level == "warn") {
+    prefix = "tarnwick: page warning: ";
+  } else if (level == "error") {
+    prefix = "tarnwick: page error: ";
+  } else {
+    return {};
+  }
+  std::vector<std::string> lines;
+  std::string line = prefix;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+      lines.push_back(std::move(line));
+      line = prefix + "  ";
+    } else if (c == '\r') {
+      continue;  // the CR of a CRLF
+    } else {
+      line += (c < 0x20 || c == 0x7f) ? ' ' : static_cast<char>(c);
+    }
+  }
+  lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<CommandSpec> log_commands() { return {open_logs_folder(), log_console()}; }
 
 }  // namespace tarnwick

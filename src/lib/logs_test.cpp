@@ -6,7 +6,10 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
+#include "lib/log_commands.hpp"
 #include "lib/log_files.hpp"
 #include "lib/log_redaction.hpp"
 #include "lib/output_log.hpp"
@@ -133,6 +136,27 @@ TEST(OutputLog, JoinsPiecesIntoLinesPerStreamAndCleansBothCopies) {
 }
 
 #ifndef _WIN32
+TEST(PageConsole, OneLinePerLineOfTheEntryNamedByItsLevelAndNothingForAnotherLevel) {
+  using Lines = std::vector<std::string>;
+  const std::tuple<const char*, const char*, Lines> cases[] = {
+      {"error",
+       "Launch failed: NanosWorld.exe introuvable",
+       {"tarnwick: page error: Launch failed: NanosWorld.exe introuvable"}},
+      {"warn",
+       "Updater check/download failed:\tdélai dépassé",
+       {"tarnwick: page warning: Updater check/download failed: délai dépassé"}},
+      {"error",
+       "TypeError: x is undefined\r\nrender@app.js:1\rmount@app.js:2\n",
+       {"tarnwick: page error: TypeError: x is undefined",
+        "tarnwick: page error:   render@app.js:1", "tarnwick: page error:   mount@app.js:2",
+        "tarnwick: page error:   "}},
+      {"log", "chatter", {}},
+      {"error\n", "forged level", {}},
+  };
+  for (const auto& [level, text, expected] : cases)
+    EXPECT_EQ(page_console_lines(level, text), expected) << text;
+}
+
 TEST(SessionLog, KeepsTheProcessAndItsChildrensLinesInANewFileAmongTheLastFive) {
   const fs::path state =
       fs::temp_directory_path() / ("tarnwick-state-" + std::to_string(::getpid()));

@@ -24,7 +24,8 @@ namespace {
 
 class CapturedSessionLog final : public SessionLog {
  public:
-  explicit CapturedSessionLog(const fs::path& file) : path_(file), file_(file, kLogFileCap) {}
+  CapturedSessionLog(const fs::path& file, std::function<void(std::string_view)> watch)
+      : path_(file), file_(file, kLogFileCap), watch_(std::move(watch)) {}
 
   bool start(std::string* error) {
     if (!file_.is_open()) {
@@ -36,7 +37,10 @@ class CapturedSessionLog final : public SessionLog {
         [this](platform::OutputStream s, std::string_view b) {
           if (forward_to_) forward_to_->forward(s, b);
         },
-        [this](std::string_view line) { file_.append_line(line); });
+        [this](std::string_view line) {
+          file_.append_line(line);
+          if (watch_) watch_(line);
+        });
     capture_ = platform::capture_output(
         [this](platform::OutputStream s, std::string_view b) { log_->take(s, b); }, error);
     if (!capture_) return false;
@@ -62,6 +66,7 @@ class CapturedSessionLog final : public SessionLog {
  private:
   fs::path path_;
   CappedLogFile file_;
+  std::function<void(std::string_view)> watch_;
   std::unique_ptr<OutputLog> log_;
   std::unique_ptr<platform::OutputCapture> capture_;
   // Stays set while the capture's destructor drains, when `capture_` already reads empty.
@@ -70,7 +75,8 @@ class CapturedSessionLog final : public SessionLog {
 
 }  // namespace
 
-std::unique_ptr<SessionLog> start_session_log(const platform::Environment& env) {
+std::unique_ptr<SessionLog> start_session_log(const platform::Environment& env,
+                                              std::function<void(std::string_view)> watch) {
   const auto folder = logs_folder(kBundleId, env);
   if (!folder) {
     std::fprintf(stderr,
@@ -85,7 +91,7 @@ std::unique_ptr<SessionLog> start_session_log(const platform::Environment& env) 
   for (const auto& old : logs_to_remove(names, kLogFilesKept)) fs::remove(*folder / old, ec);
 
   auto log = std::make_unique<CapturedSessionLog>(
-      *folder / log_file_name(std::chrono::system_clock::now(), tw_getpid()));
+      *folder / log_file_name(std::chrono::system_clock::now(), tw_getpid()), std::move(watch));
   std::string error;
   if (!log->start(&error)) {
     std::fprintf(stderr, "tarnwick: no log file (%s)\n", error.c_str());

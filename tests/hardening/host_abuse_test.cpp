@@ -161,7 +161,8 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   for (std::string line; std::getline(opened_lines, line);) got_opened.insert(line);
   EXPECT_EQ(got_opened, expected_opened);
 
-  // This start's log file: its start-up line, the page's console lines, and no token.
+  // This start's log file: its start-up line, the page's console warnings and errors, and no
+  // token.
   const fs::path logs = tree.root() / "state" / "com.ostrelyn.launcher" / "logs";
   std::string start_log;
   ASSERT_TRUE(hardening::eventually([&] {

@@ -68,7 +68,9 @@ wine "$exe" >/dev/null 2>"$work/scaled.log" &
 scaled=$!
 check "at 150 % the launcher starts again" wait_for 60 has_window
 size() { xwininfo -id "$(window_id)" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
-check "its window is 840 × 339 (560 × 226 at 150 %)" test "$(size)" = "840x339"
+# The window may be mapped before wine has applied its scaled size.
+scaled_size() { [ "$(size)" = "840x339" ]; }
+check "its window is 840 × 339 (560 × 226 at 150 %)" wait_for 30 scaled_size
 last_shot=""
 check "a picture of it at 150 %" wait_for 30 settled
 cp "$work/shot.png" "$shots/runtime-missing-150.png" 2>/dev/null && echo "     picture: $shots/runtime-missing-150.png"

@@ -1,8 +1,10 @@
 // Token protection on Linux: AES-256-GCM under a per-user key. The key lives in the Secret
 // Service when one answers at once without asking the user anything (an unlocked default
 // keyring), else in a key file only the user can read; once a key file exists it is the
-// key, and the Secret Service is not asked again. Another user, machine or key cannot open
-// what this one sealed.
+// key, and the Secret Service is not asked again. A key once used is never replaced: what
+// was sealed without a key file was sealed with the Secret Service's key, so opening it waits
+// for the Secret Service however late it answers, and never makes a key of its own. Another
+// user, machine or key cannot open what this one sealed.
 #include <fcntl.h>
 #include <gcrypt.h>
 #include <libsecret/secret.h>
@@ -13,8 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,9 +33,10 @@ constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kNonceSize = 12;
 constexpr std::size_t kTagSize = 16;
 constexpr unsigned char kFormat = 1;
-// The longest the Secret Service may take to answer before the key file is used instead: a
-// keyring that answers at all answers within milliseconds, and the store (hence the first
-// screen) waits on this.
+// When sealing with no key yet, the longest the Secret Service may take to answer before a key
+// file is made instead: a keyring that answers at all answers within milliseconds, and the store
+// (hence the first screen) waits on this. Opening has no such bound: each of the Secret
+// Service's calls ends with the bus's own time-out.
 constexpr std::chrono::milliseconds kKeyringWait{1000};
 
 bool crypto_ready() {
@@ -141,7 +144,7 @@ class LinuxTokenProtector final : public TokenProtector {
   }
 
   std::optional<std::string> protect(std::string_view secret) override {
-    auto key = this->key();
+    auto key = this->key(Use::Seal);
     if (!key) return std::nullopt;
     std::string out(1 + kNonceSize + secret.size() + kTagSize, '\0');
     out[0] = static_cast<char>(kFormat);
@@ -164,7 +167,7 @@ class LinuxTokenProtector final : public TokenProtector {
         static_cast<unsigned char>(sealed[0]) != kFormat) {
       return std::nullopt;
     }
-    auto key = this->key();
+    auto key = this->key(Use::Open);
     if (!key) return std::nullopt;
     std::size_t n = sealed.size() - 1 - kNonceSize - kTagSize;
     std::string out(n, '\0');
@@ -181,15 +184,31 @@ class LinuxTokenProtector final : public TokenProtector {
   }
 
  private:
-  // The key, found or made once per process.
-  std::optional<std::string> key() {
+  enum class Use { Seal, Open };
+
+  // The Secret Service's answer, asked once on a thread of its own: a service that never
+  // answers costs a seal kKeyringWait at most, and an answer that comes late is still kept for
+  // whoever asks for the key after it came.
+  struct KeyringAnswer {
+    std::mutex mutex;
+    std::condition_variable came;
+    bool answered = false;
+    std::optional<std::string> key;
+  };
+
+  // The key, found once per process; made (as a key file) only to seal, and only when neither
+  // a key file nor the Secret Service has one.
+  std::optional<std::string> key(Use use) {
     std::lock_guard lock(mutex_);
     if (key_) return key_;
     if (!crypto_ready()) return std::nullopt;
     if (!key_file_.empty()) key_ = read_key_file(key_file_);
-    if (!key_) key_ = from_secret_service();
-    if (!key_ && !key_file_.empty()) key_ = create_key_file(key_file_, new_key());
-    return key_;
+    if (key_) return key_;
+    const auto [answered, found] = from_secret_service(use);
+    if (found) return key_ = found;
+    if (use == Use::Open || key_file_.empty()) return std::nullopt;
+    if (!answered) g_cancellable_cancel(asking_.get());
+    return key_ = create_key_file(key_file_, new_key());
   }
 
   // A desktop session publishes its bus; without one, asking would only make D-Bus
@@ -202,25 +221,32 @@ class LinuxTokenProtector final : public TokenProtector {
     return runtime && ::stat((*runtime + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
   }
 
-  // Nothing when the Secret Service has no key for us and cannot take one without a
-  // prompt (no default keyring yet, a locked one), fails, or is slow to answer: then the key
-  // file holds the key from now on, which also keeps any later start from asking again.
-  std::optional<std::string> from_secret_service() {
-    if (!session_bus_published()) return std::nullopt;
-    // Asked on a thread of its own, so that a service that never answers costs kKeyringWait
-    // at most; a late answer is dropped.
-    auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
-    auto answered = answer->get_future();
-    // Each side holds its own reference: the thread may end before or after the wait does.
-    g_autoptr(GCancellable) cancellable = g_cancellable_new();
-    std::thread([answer,
-                 asking = GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))),
-                 app_id = app_id_] {
-      answer->set_value(ask_secret_service(app_id, asking.get()));
-    }).detach();
-    if (answered.wait_for(kKeyringWait) == std::future_status::ready) return answered.get();
-    g_cancellable_cancel(cancellable);
-    return std::nullopt;
+  // Whether the Secret Service answered in time, and its key: none when it has no key for us
+  // and cannot take one without a prompt (no default keyring yet, a locked one), or fails.
+  std::pair<bool, std::optional<std::string>> from_secret_service(Use use) {
+    if (!session_bus_published()) return {true, std::nullopt};
+    if (!answer_) {
+      answer_ = std::make_shared<KeyringAnswer>();
+      asking_.reset(g_cancellable_new());
+      // Each side holds its own references: the thread may end before or after the wait does.
+      std::thread([answer = answer_,
+                   asking = GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(asking_.get()))),
+                   app_id = app_id_] {
+        auto key = ask_secret_service(app_id, asking.get());
+        std::lock_guard lock(answer->mutex);
+        answer->key = std::move(key);
+        answer->answered = true;
+        answer->came.notify_all();
+      }).detach();
+    }
+    std::unique_lock lock(answer_->mutex);
+    const auto came = [this] { return answer_->answered; };
+    if (use == Use::Open) {
+      answer_->came.wait(lock, came);
+    } else if (!answer_->came.wait_for(lock, kKeyringWait, came)) {
+      return {false, std::nullopt};
+    }
+    return {true, answer_->key};
   }
 
   // Searches without unlocking and stores only into an unlocked default collection: nothing
@@ -263,6 +289,8 @@ class LinuxTokenProtector final : public TokenProtector {
   std::string key_file_;
   std::mutex mutex_;
   std::optional<std::string> key_;
+  std::shared_ptr<KeyringAnswer> answer_;
+  GObjectPtr<GCancellable> asking_;
 };
 
 }  // namespace

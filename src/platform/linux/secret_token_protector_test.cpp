@@ -2,7 +2,11 @@
 // gnome-keyring's secrets component in a temporary home, watched by dbus-monitor.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <sstream>
 
 #include "lib/testing/process_harness.hpp"
@@ -58,6 +62,17 @@ class SecretServiceTest : public ::testing::Test {
 
   void use_bus(bool on) { ::setenv("DBUS_SESSION_BUS_ADDRESS", on ? bus_address.c_str() : "", 1); }
   fs::path key_file() const { return home.data() / kApp / "token.key"; }
+  // The keyring process that serves this bus's Secret Service.
+  pid_t keyring_pid() const {
+    const std::string owner = tarnwick::testing::command_output(
+        "gdbus call --address '" + bus_address +
+        "' --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+        "--method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets");
+    // "(uint32 4242,)"
+    const auto type = owner.find("uint32 ");
+    if (type == std::string::npos) return 0;
+    return static_cast<pid_t>(std::stol(owner.substr(type + 7)));
+  }
   fs::path calls_file() const { return home.root() / "secret-service-calls.txt"; }
   // The Secret Service's methods called on the bus so far, by name. A ping of our own goes
   // last, and once the monitor has seen it, it has seen everything before it.
@@ -139,6 +154,38 @@ TEST_F(SecretServiceTest, AKeyringThatWouldPromptIsNeverMadeToAndTheKeyFileIsRem
   const std::size_t sessions = calls("OpenSession");
   EXPECT_EQ(make_token_protector(kApp)->recover(*sealed), "bearer-prompted");
   EXPECT_EQ(calls("OpenSession"), sessions);
+}
+
+TEST_F(SecretServiceTest, AKeyringThatAnswersLateStillOpensWhatItsKeySealedAndNoKeyReplacesIt) {
+  start_keyring(/*unlocked=*/true);
+  // The unlocked keyring names its default collection a moment after it answers.
+  ASSERT_TRUE(tarnwick::testing::eventually([&] {
+    return tarnwick::testing::command_output(
+               "gdbus call --address '" + bus_address +
+               "' --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+               "--method org.freedesktop.Secret.Service.ReadAlias default")
+               .find("/collection/") != std::string::npos;
+  }));
+  auto sealed = make_token_protector(kApp)->protect("bearer-remembered");
+  ASSERT_TRUE(sealed.has_value());
+  ASSERT_FALSE(fs::exists(key_file()));
+
+  // A later start whose keyring answers only after the bound a first seal waits for (1 s):
+  // stopped, then let go on once that bound has passed.
+  const pid_t keyring = keyring_pid();
+  ASSERT_GT(keyring, 0);
+  ASSERT_EQ(::kill(keyring, SIGSTOP), 0);
+  auto opening =
+      std::async(std::launch::async, [&] { return make_token_protector(kApp)->recover(*sealed); });
+  const bool waited =
+      opening.wait_for(std::chrono::milliseconds(1500)) == std::future_status::timeout;
+  ASSERT_EQ(::kill(keyring, SIGCONT), 0);
+  EXPECT_TRUE(waited) << "opening gave up on the keyring before it answered";
+  EXPECT_EQ(opening.get(), "bearer-remembered");
+  EXPECT_FALSE(fs::exists(key_file())) << "a key file was made in place of the keyring's key";
+
+  // Nothing else holds the key now either: the next start opens the token from the keyring.
+  EXPECT_EQ(make_token_protector(kApp)->recover(*sealed), "bearer-remembered");
 }
 
 TEST(KeyFile, IsPrivateToTheUserAndTamperingIsDetected) {

@@ -12,6 +12,7 @@
 #include "bridge/origin.hpp"
 #include "platform/linux/g_object_ptr.hpp"
 #include "platform/linux/gl_probe.hpp"
+#include "platform/page_delivery.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/window.hpp"
 #include "platform/window_core.hpp"
@@ -399,9 +400,13 @@ Status WebKitWindow::build() {
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, channel);
 
+  // The page's own start: its console warnings and errors go to the host's log.
+  g_autoptr(WebKitUserScript) start =
+      webkit_user_script_new(page_start_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, start);
+
   g_autoptr(WebKitSettings) settings = webkit_settings_new();
-  // The interface's diagnostics are console lines; keep them visible on the terminal.
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   // window.open always reaches the new-window policy below (which never opens a window),
   // instead of being dropped by the pop-up blocker when no click led to it.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);

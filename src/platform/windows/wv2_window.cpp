@@ -34,6 +34,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "platform/page_delivery.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/window.hpp"
 #include "platform/window_core.hpp"
@@ -398,6 +399,12 @@ class WebViewWindow final : public Window, private PageView {
                                                      refusal_.out());
         FAILED(hr))
       return hr;
+    // Before the first navigation, so every document of the page runs it from its start.
+    // Without it the page still works; only its console stays out of the log.
+    if (FAILED(hr = webview_->AddScriptToExecuteOnDocumentCreated(wide(page_start_script()).c_str(),
+                                                                  nullptr)))
+      std::fprintf(stderr, "tarnwick: the page's console will not reach the log (%s)\n",
+                   describe(hr).c_str());
     // Close() releases every handler (close_webview), so the registrations are not kept to
     // be removed one by one.
     EventRegistrationToken token{};

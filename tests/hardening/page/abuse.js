@@ -65,7 +65,7 @@ function click(href, target) {
 }
 
 async function main() {
-  console.log("abuse page: started");
+  console.warn("abuse page: started");
   // The many-starts check only listens for links.
   if ((await call("store_get", { key: "collectLinks" })).found) {
     await call("store_set", { key: "listening", value: true });
@@ -129,9 +129,9 @@ async function main() {
     JSON.stringify({ headers: { Authorization: `Bearer ${setup.token}` } }),
   );
   console.warn(`Authorization: Bearer ${setup.token}`);
-  console.info(`queue stream /queue/stream?token=${setup.token}&serverId=1`);
-  console.log("remembered", setup.token);
-  console.log("abuse page: token lines printed");
+  console.warn(`queue stream /queue/stream?token=${setup.token}&serverId=1`);
+  console.error("remembered", setup.token);
+  console.warn("abuse page: token lines printed");
 
   // Finally the window itself is sent away by a crafted link; the host must keep it here.
   report.hrefBefore = window.location.href;

@@ -26,20 +26,21 @@ describe("native transport", () => {
     const api = createApi(createNativeTransport(host.win));
     const version = api.app.getVersion();
     const launch = api.game.launchNanosWorld("C:\\Games", ["+connect", "1.2.3.4:7777"]);
+    const first = host.posted[0]!.id;
     expect(host.posted).toEqual([
-      { id: 1, cmd: "app_get_version", args: {} },
+      { id: first, cmd: "app_get_version", args: {} },
       {
-        id: 2,
+        id: first + 1,
         cmd: "launch_nanos_world",
         args: { folderPath: "C:\\Games", args: ["+connect", "1.2.3.4:7777"] },
       },
     ]);
     host.receive({
-      id: 2,
+      id: first + 1,
       ok: false,
       error: "NanosWorld.exe introuvable dans le dossier configure.",
     });
-    host.receive(JSON.stringify({ id: 1, ok: true, value: "1.0.51" }));
+    host.receive(JSON.stringify({ id: first, ok: true, value: "1.0.51" }));
     await expect(version).resolves.toBe("1.0.51");
     await expect(launch).rejects.toBe("NanosWorld.exe introuvable dans le dossier configure.");
   });
@@ -57,8 +58,9 @@ describe("native transport", () => {
     } as unknown as Window;
     const api = createApi(createNativeTransport(win));
     const picked = api.dialog.selectFolder();
-    expect(JSON.parse(posted[0]!)).toEqual({ id: 1, cmd: "dialog_select_folder", args: {} });
-    deliver!({ data: { id: 1, ok: true, value: null } });
+    const request = JSON.parse(posted[0]!);
+    expect(request).toEqual({ id: request.id, cmd: "dialog_select_folder", args: {} });
+    deliver!({ data: { id: request.id, ok: true, value: null } });
     await expect(picked).resolves.toBeNull();
   });
 
@@ -67,8 +69,9 @@ describe("native transport", () => {
     const api = createApi(createNativeTransport(host.win));
     const absent = api.store.get("gamePath");
     const stored = api.store.get("rulesRead");
-    host.receive({ id: 1, ok: true, value: { found: false } });
-    host.receive({ id: 2, ok: true, value: { found: true, value: null } });
+    const [first, second] = host.posted.map((request) => request.id);
+    host.receive({ id: first, ok: true, value: { found: false } });
+    host.receive({ id: second, ok: true, value: { found: true, value: null } });
     await expect(absent).resolves.toBeUndefined();
     await expect(stored).resolves.toBeNull();
   });
@@ -77,13 +80,121 @@ describe("native transport", () => {
     const host = fakeHostWindow();
     const api = createApi(createNativeTransport(host.win));
     const version = api.app.getVersion();
-    for (const junk of ["{not json", 42, null, { id: 99, ok: true }, { event: 5 }])
+    const id = host.posted[0]!.id;
+    for (const junk of ["{not json", 42, null, { id: id + 1, ok: true }, { event: 5 }])
       host.receive(junk);
-    host.receive({ id: 1, ok: true, value: "1.0.51" });
+    host.receive({ id, ok: true, value: "1.0.51" });
     await expect(version).resolves.toBe("1.0.51");
     await expect(createApi(createNativeTransport({} as Window)).app.getVersion()).rejects.toMatch(
       /host/,
     );
+  });
+});
+
+describe("replies across page loads", () => {
+  it("settles no call of a new document with a reply meant for the one before the reload", async () => {
+    // Both web views carry host messages queued during a reload into the next document.
+    const before = fakeHostWindow();
+    const picking = createApi(createNativeTransport(before.win)).dialog.selectFolder();
+    void picking;
+    const oldRequest = before.posted[0]!;
+
+    const after = fakeHostWindow();
+    const api = createApi(createNativeTransport(after.win));
+    const version = api.app.getVersion();
+    const folder = api.dialog.selectFolder();
+    const settled = vi.fn();
+    void version.then(settled, settled);
+    void folder.then(settled, settled);
+    for (const request of after.posted) expect(request.id).not.toBe(oldRequest.id);
+
+    after.receive({ id: oldRequest.id, ok: true, value: "/home/aline/Ancien dossier" });
+    await new Promise((turn) => setTimeout(turn, 0));
+    expect(settled).not.toHaveBeenCalled();
+
+    after.receive({ id: after.posted[1]!.id, ok: true, value: null });
+    after.receive({ id: after.posted[0]!.id, ok: true, value: "1.0.51" });
+    await expect(folder).resolves.toBeNull();
+    await expect(version).resolves.toBe("1.0.51");
+  });
+
+  it("numbers each document's calls in a block of its own, as safe integers the host reads", () => {
+    const firsts = new Set<number>();
+    for (let load = 0; load < 50; load += 1) {
+      const host = fakeHostWindow();
+      const api = createApi(createNativeTransport(host.win));
+      void api.app.getVersion();
+      void api.app.getVersion();
+      const [first, second] = host.posted.map((request) => request.id);
+      expect(Number.isSafeInteger(first! + 2 ** 20)).toBe(true);
+      expect(first).toBeGreaterThan(0);
+      expect(second).toBe(first! + 1);
+      firsts.add(first!);
+    }
+    expect(firsts.size).toBe(50);
+  });
+});
+
+describe("host events before the first subscriber", () => {
+  const link = (url: string) => ({ event: "deep-link-urls", payload: [url] });
+
+  it("keeps them per event name and hands them over in arrival order once the name has a subscriber", async () => {
+    const host = fakeHostWindow();
+    const transport = createNativeTransport(host.win);
+    host.receive(link("tarnwick://boutique/success?session_id=early"));
+    host.receive({ event: "updater-download", payload: { id: 1, event: "Started" } });
+    host.receive({ event: "deep-link://new-url", payload: ["tarnwick://second"] });
+
+    const links: string[] = [];
+    const end = createApi(transport).onDeepLink((url) => links.push(url));
+    host.receive(link("tarnwick://during-hand-over"));
+    expect(links).toEqual([]);
+    await vi.waitFor(() =>
+      expect(links).toEqual([
+        "tarnwick://boutique/success?session_id=early",
+        "tarnwick://second",
+        "tarnwick://during-hand-over",
+      ]),
+    );
+    host.receive(link("tarnwick://live"));
+    expect(links.at(-1)).toBe("tarnwick://live");
+    end();
+
+    // Held for its own name still, and not for a later subscriber of a name already heard.
+    const downloads: unknown[] = [];
+    await transport.listen("updater-download", (payload) => downloads.push(payload));
+    await vi.waitFor(() => expect(downloads).toEqual([{ id: 1, event: "Started" }]));
+    host.receive(link("tarnwick://nobody-listens"));
+    const late: string[] = [];
+    createApi(transport).onDeepLink((url) => late.push(url));
+    await new Promise((turn) => setTimeout(turn, 0));
+    expect(late).toEqual([]);
+  });
+
+  it("keeps them for the next subscriber when the first one ends before the hand-over", async () => {
+    const host = fakeHostWindow();
+    const api = createApi(createNativeTransport(host.win));
+    host.receive(link("tarnwick://kept"));
+    const first = vi.fn();
+    api.onDeepLink(first)();
+    await new Promise((turn) => setTimeout(turn, 0));
+    const second: string[] = [];
+    api.onDeepLink((url) => second.push(url));
+    await vi.waitFor(() => expect(second).toEqual(["tarnwick://kept"]));
+    expect(first).not.toHaveBeenCalled();
+  });
+
+  it("keeps a bounded number for a name nobody subscribes to", async () => {
+    const host = fakeHostWindow();
+    const transport = createNativeTransport(host.win);
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    for (let i = 0; i < 100; i += 1) host.receive({ event: "never-heard", payload: i });
+    expect(warn).toHaveBeenCalled();
+    warn.mockRestore();
+    const got: unknown[] = [];
+    await transport.listen("never-heard", (payload) => got.push(payload));
+    await vi.waitFor(() => expect(got.length).toBe(64));
+    expect(got[0]).toBe(0);
   });
 });
 

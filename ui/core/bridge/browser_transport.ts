@@ -132,6 +132,8 @@ export function createBrowserTransport(
     app_get_version: () => "1.0.51",
     app_open_logs_folder: () => null,
     app_report_first_screen: () => null,
+    // Its console is the browser's own: nothing to forward.
+    app_log_console: () => null,
     process_restart: () => {
       win.location.reload();
       return null;

@@ -19,6 +19,7 @@ export interface HostCommands {
   app_get_version: { args: Record<string, never>; result: string };
   app_open_logs_folder: { args: Record<string, never>; result: null };
   app_report_first_screen: { args: Record<string, never>; result: null };
+  app_log_console: { args: { level: string; text: string }; result: null };
   updater_check: { args: Record<string, never>; result: FoundUpdate | null };
   updater_download: { args: { id: number }; result: null };
   updater_install: { args: { id: number }; result: null };
@@ -44,6 +45,7 @@ export const HOST_COMMAND_ARGS = {
   app_get_version: {},
   app_open_logs_folder: {},
   app_report_first_screen: {},
+  app_log_console: { level: "string", text: "string" },
   updater_check: {},
   updater_download: { id: "number" },
   updater_install: { id: "number" },

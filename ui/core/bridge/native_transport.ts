@@ -82,9 +82,29 @@ function decode(message: unknown): HostMessage | null {
 }
 
 /**
+ * Where this document's request ids start: a random block, so that a reply meant for an earlier
+ * document (both web views carry host messages queued during a reload into the next one) names an
+ * id this document never used and settles none of its calls. Ids stay safe integers the host
+ * echoes as it got them.
+ */
+export function firstRequestId(win: Window): number {
+  const random = new Uint32Array(1);
+  (win.crypto ?? globalThis.crypto).getRandomValues(random);
+  return random[0]! * 2 ** 20 + 1;
+}
+
+/**
+ * Events kept for a name nobody has subscribed to yet, at most this many each: the interface
+ * subscribes only once its first screens are up, after host round trips, and a link handed
+ * over by a second start meanwhile must still reach it.
+ */
+const HELD_PER_EVENT = 64;
+
+/**
  * The product transport: `{id, cmd, args}` texts to the host, replies matched back by id, events
  * fanned out to local subscribers. Subscribing needs no round trip: the host emits every event to
- * the page and the page keeps the listener lists.
+ * the page and the page keeps the listener lists. Until a name's first subscriber, its events are
+ * held, and handed to the subscribers there are on the turn after it subscribed.
  */
 export function createNativeTransport(win: Window = window): Transport {
   const pending = new Map<
@@ -92,21 +112,51 @@ export function createNativeTransport(win: Window = window): Transport {
     { resolve(value: unknown): void; reject(error: unknown): void }
   >();
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
-  let nextId = 1;
+  // In arrival order, across names, so links handed over keep the order they came in.
+  let held: Array<{ event: string; payload: unknown }> = [];
+  let handOverDue = false;
+  let nextId = firstRequestId(win);
   const post = findPoster(win);
+
+  const deliver = (event: string, payload: unknown) => {
+    for (const listener of [...(listeners.get(event) ?? [])]) {
+      try {
+        listener(payload);
+      } catch (error) {
+        // One faulty subscriber must not keep the event from the others.
+        console.error(`Host event handler for ${event} failed:`, error);
+      }
+    }
+  };
+
+  // A name whose subscription ended before this ran keeps its events for the next one.
+  const handOver = () => {
+    handOverDue = false;
+    const kept = held;
+    held = [];
+    for (const entry of kept) {
+      if (listeners.get(entry.event)?.size) deliver(entry.event, entry.payload);
+      else held.push(entry);
+    }
+  };
+
+  const hold = (event: string, payload: unknown) => {
+    if (held.filter((entry) => entry.event === event).length >= HELD_PER_EVENT) {
+      console.warn(`Host event ${event} dropped: nobody has subscribed to it yet`);
+      return;
+    }
+    held.push({ event, payload });
+  };
 
   const receive = (raw: unknown) => {
     const message = decode(raw);
     if (!message) return;
     if ("event" in message && typeof message.event === "string") {
-      for (const listener of [...(listeners.get(message.event) ?? [])]) {
-        try {
-          listener(message.payload ?? null);
-        } catch (error) {
-          // One faulty subscriber must not keep the event from the others.
-          console.error(`Host event handler for ${message.event} failed:`, error);
-        }
-      }
+      const payload = message.payload ?? null;
+      const event = message.event;
+      if (!listeners.has(event) || held.some((entry) => entry.event === event))
+        hold(event, payload);
+      else deliver(event, payload);
       return;
     }
     if ("id" in message && typeof message.id === "number") {
@@ -141,6 +191,10 @@ export function createNativeTransport(win: Window = window): Transport {
       // A wrapper per subscription so the same handler can subscribe twice and end each on its own.
       const entry = (payload: unknown) => handler(payload);
       set.add(entry);
+      if (!handOverDue && held.some((waiting) => waiting.event === event)) {
+        handOverDue = true;
+        setTimeout(handOver, 0);
+      }
       return Promise.resolve(() => {
         listeners.get(event)?.delete(entry);
       });

@@ -98,12 +98,25 @@ export function startShellSync(
     pullRefresh();
   });
 
+  // A link handed over during start-up waits for the remembered session to be restored: routed
+  // before that, the route guard would send it to the sign-in screen and the restore on to the hub.
+  const sessionRestored = () =>
+    new Promise<void>((resolve) => {
+      if (session.getState().isInitialized) return resolve();
+      const stop = session.subscribe((state) => {
+        if (!state.isInitialized) return;
+        stop();
+        resolve();
+      });
+    });
+
   const stopDeepLinks = window.api.onDeepLink((text) => {
     const parsed = deepLinkRoute(text);
     if (!parsed) return;
     const target = checkoutTarget(parsed.route, parsed.query);
     if (!target) return;
     void (async () => {
+      await sessionRestored();
       if (parsed.route === "/boutique/success") {
         invalidate(sharedKeys.shopOverview());
         invalidate(sharedKeys.shopCatalog());

@@ -371,7 +371,28 @@ describe("shell sync", () => {
     ]);
   });
 
+  it("a success link handed over before the session is restored is routed once it is", async () => {
+    const { router } = startWith("/auth");
+    act(() =>
+      window.__tarnwickStandIn!.emit("deep-link-urls", [
+        "tarnwick://boutique/success?session_id=cs_start",
+      ]),
+    );
+    await new Promise((turn) => setTimeout(turn, 0));
+    expect(router.state.location.pathname).toBe("/auth");
+    act(() => signIn());
+    // The refreshes of the session becoming active and of the payment, in either order.
+    await vi.waitFor(() => {
+      releaseMe?.();
+      releaseMe = null;
+      expect(router.state.location.search).toBe("?checkout=success&session_id=cs_start");
+    });
+    expect(router.state.location.pathname).toBe("/boutique");
+    expect(meCalls).toBe(2);
+  });
+
   it("a cancel link while signed out ends on /auth through the guard", async () => {
+    useSession.setState({ isInitialized: true });
     const { router } = startWith("/auth");
     const visited: string[] = [];
     router.subscribe((state) => visited.push(state.location.pathname + state.location.search));

@@ -433,6 +433,11 @@ HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptComplet
   scripts.push_back(narrow(script));
   return S_OK;
 }
+HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*) {
+  document_scripts.emplace_back(narrow(script), navigations.size());
+  return S_OK;
+}
 HRESULT WebView::Reload() {
   ++reloads;
   return S_OK;

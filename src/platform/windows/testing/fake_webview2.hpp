@@ -231,6 +231,8 @@ class WebView final
   std::vector<std::wstring> navigations;
   std::vector<std::wstring> filters;
   std::vector<std::string> scripts;
+  // Scripts every new document runs first, each with the number of navigations asked before it.
+  std::vector<std::pair<std::string, std::size_t>> document_scripts;
   int reloads = 0;
   std::optional<COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL> memory_target;
   Settings* settings() const { return settings_; }
@@ -253,6 +255,8 @@ class WebView final
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override;
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*) override;
   HRESULT STDMETHODCALLTYPE Reload() override;
   HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override;

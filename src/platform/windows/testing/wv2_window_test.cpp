@@ -183,6 +183,9 @@ TEST_P(Creation, ShowsTheFrameAtOnceThenLoadsTheInterface) {
   EXPECT_EQ(view->navigations,
             std::vector<std::wstring>{L"https://tarnwick-app.localhost/index.html"});
   EXPECT_EQ(view->filters, std::vector<std::wstring>{L"https://tarnwick-app.localhost/*"});
+  // The page's console reaches the log from the first document on.
+  using DocumentScripts = std::vector<std::pair<std::string, std::size_t>>;
+  EXPECT_EQ(view->document_scripts, (DocumentScripts{{page_start_script(), 0}}));
   EXPECT_EQ(runtime.controller()->parent, frame());
   ASSERT_TRUE(runtime.controller()->background.has_value());
   EXPECT_EQ(runtime.controller()->background->R, 0x10);

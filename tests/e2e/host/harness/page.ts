@@ -128,6 +128,7 @@ declare global {
       };
       updater: { check(): Promise<string>; install(): Promise<void> };
       app: { getVersion(): Promise<string> };
+      dialog: { selectFolder(): Promise<string | null> };
       window: { close(): Promise<void> };
     };
   }
