@@ -1,10 +1,11 @@
 # Benchmarks: the launcher measured side by side with its baselines in one run.
 #   make bench            (top Makefile) bootstrap, build, then every target in BENCH_TARGETS
-#   make bench-launcher   the table: start-up, memory, idle CPU (shown and minimised), memory after
-#                         walking every screen, a 5-minute soak, package sizes, bridge latency, stalls, updates
+#   make bench-launcher   the table: start-up (and what the player sees of it, filmed), memory, idle CPU (shown and minimised), memory after
+#                         walking every screen, the game running after Play, a 5-minute soak, package sizes,
+#                         bridge latency, stalls, updates
 #   make soak             only the soak, SOAK_MINUTES long (30 unless set), with its growth figures
 #   BENCH_QUICK=1         3 starts and 15 s windows instead of 10 and 60 s, for iterating
-#   BENCH_ONLY=start,memory,walk,soak,size,bridge,update   only those sections
+#   BENCH_ONLY=start,player,memory,walk,game,soak,size,bridge,update   only those sections
 #   make bench-tools      only the baseline window and the update driver (build/bench)
 # The dev build talks to the stand-in API on 127.0.0.1:8787, so the run starts one there
 # (waiting while another suite holds the port; BENCH_API_PORT for a build made for another). Results: build/bench/results/{table.md,results.json}.

@@ -8,6 +8,8 @@
 #   make test-package   the Linux archive and its update path, the installer, the link handover and
 #                       the update path under wine: release builds with the stand-in's settings;
 #                       the rollback of a version that ends at start: test builds under wine
+#                       pictures of the installer's pages in French and English in
+#                       tests/package/output/installer/<locale>/
 RELEASE_PUBKEY ?= $(ROOT)/keys/release-update.pub.b64
 STANDIN_PUBKEY := $(ROOT)/devapi/keys/update.pub.b64
 ifneq ($(wildcard $(RELEASE_PUBKEY)),)
@@ -77,6 +79,9 @@ test-package: package-next windows-tests windows-test-next
 	  xvfb-run -a bash tests/package/windows_installer_test.sh $$out/Tarnwick-$(LAUNCHER_VERSION)-windows-x86_64-setup.exe || rc=1; \
 	echo "== test-package: the installer's check of the WebView2 runtime under wine"; \
 	xvfb-run -a bash tests/package/windows_runtime_check_test.sh $$out/Tarnwick-$(LAUNCHER_VERSION)-windows-x86_64-setup.exe || rc=1; \
+	echo "== test-package: the installer's and uninstaller's pages in French and English under wine (pictures in tests/package/output/installer/)"; \
+	xvfb-run -a -s "-screen 0 1024x768x24" bash tests/package/windows_installer_pages_test.sh \
+	  $$out/Tarnwick-$(LAUNCHER_VERSION)-windows-x86_64-setup.exe $(ROOT)/tests/package/output/installer || rc=1; \
 	rm -rf $$out; \
 	echo "== test-package: the Windows update path under wine"; \
 	xvfb-run -a bash tests/package/windows_update_test.sh $$windows $$windows_next $(WINDOWS_UPDATER_PROBE) || rc=1; \

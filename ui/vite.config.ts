@@ -29,6 +29,13 @@ export default defineConfig({
     assetsInlineLimit: 0,
     // One packed bundle read from memory by the host: chunk size is no download cost here.
     chunkSizeWarningLimit: 4096,
+    // A module preload is for what runs at once. A lazy feature's chunk is imported at idle, long
+    // after the page's load event, so preloading its imports only has WebKit warn that they were
+    // not used in time; its import() fetches them itself. Its styles still come with it.
+    modulePreload: {
+      resolveDependencies: (_file, deps, { hostType }) =>
+        hostType === "html" ? deps : deps.filter((dep) => dep.endsWith(".css")),
+    },
   },
   test: {
     environment: "jsdom",

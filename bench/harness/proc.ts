@@ -5,6 +5,7 @@ import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
+import { whileRunning } from "./cleanup.ts";
 
 export interface Home {
   dir: string;
@@ -45,6 +46,8 @@ export interface Running {
 export function start(command: string, args: string[], env: NodeJS.ProcessEnv): Running {
   const startedAt = performance.now();
   const child = spawn(command, args, { env, detached: true, stdio: ["ignore", "pipe", "pipe"] });
+  // Its whole session, should the run end without stopping it.
+  const forget = whileRunning(() => process.kill(-child.pid!, "SIGKILL"));
   const lines: string[] = [];
   const watchers: Array<{
     pattern: RegExp;
@@ -67,6 +70,7 @@ export function start(command: string, args: string[], env: NodeJS.ProcessEnv): 
   // A program that could not be started (its file being rebuilt, say) never exits: it ends here.
   const exit = new Promise<void>((resolve) => {
     child.once("exit", () => ((exited = true), resolve()));
+    child.once("exit", forget);
     child.once("error", (error) => {
       lines.push(`${command}: ${error.message}`);
       exited = true;

@@ -3,7 +3,9 @@
 //
 //   node bench/harness/run.ts --root R --host EXE --floor EXE --update EXE --packages DIR --out DIR
 //   BENCH_QUICK=1   fewer starts and 15 s windows instead of 60 s, for iterating
-//   BENCH_ONLY=start,memory,walk,soak,size,bridge,update   run only some sections
+//   BENCH_ONLY=start,player,memory,walk,game,soak,size,bridge,update   run only some sections
+//   BENCH_BEFORE_HOST=EXE   another build of the launcher (an earlier commit's): its strip of a
+//                           start is filmed beside this build's
 //   SOAK_MINUTES=N  length of the soak section (5 unless set; `make soak` runs 30)
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { randomFillSync } from "node:crypto";
@@ -14,6 +16,17 @@ import path from "node:path";
 import { gzipSync } from "node:zlib";
 import { freshHome, heldKiB, processTree, sample, start, type Home, type Running } from "./proc.ts";
 import { compare, kindOf, snapshot, total } from "./mappings.ts";
+import { installCleanup } from "./cleanup.ts";
+import { INTRO_FIRST_FRAME, INTRO_REMOVED, readyUnder, type Expected } from "./intro.ts";
+import {
+  clipStartOnScreen,
+  decodeClip,
+  film,
+  firstChange,
+  stripFrames,
+  writeStrip,
+  type Region,
+} from "./screen.ts";
 import { HeapLog, soak } from "./soak.ts";
 import { buildBrowserInterface, serveFolder, startDevApi, type Served } from "./servers.ts";
 import { openSession, type Session } from "./webdriver.ts";
@@ -32,7 +45,7 @@ const OUT = opt("out");
 const CHROMIUM = process.env.BENCH_CHROMIUM ?? "/usr/bin/chromium";
 const QUICK = process.env.BENCH_QUICK === "1";
 const ONLY = new Set(
-  (process.env.BENCH_ONLY ?? "start,memory,walk,soak,size,bridge,update").split(","),
+  (process.env.BENCH_ONLY ?? "start,player,memory,walk,game,soak,size,bridge,update").split(","),
 );
 const SOAK_MINUTES = Number(process.env.SOAK_MINUTES ?? 5);
 // The packages the size rows measure (scripts/package's output folder).
@@ -88,11 +101,16 @@ function chromiumArgs(home: Home, url: string) {
     "--password-store=basic",
     "--enable-logging=stderr",
     "--window-size=1280,720",
+    // Where the launcher's window opens on this screen (centred), so both are filmed alike.
+    `--window-position=${WINDOW.x},${WINDOW.y}`,
   ];
   // Chromium's own sandbox refuses to run as root.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   return args;
 }
+
+// The launcher's window opens centred on the 1920 × 1080 screen the bench's Xvfb has.
+const WINDOW: Region = { x: 320, y: 180, width: 1280, height: 720 };
 
 // Machine-wide caches that every later start finds filled: the GL shader cache (Mesa's, in
 // ~/.cache) and GStreamer's plug-in registry. A fresh HOME per start would empty them each time
@@ -109,9 +127,19 @@ async function launch(
   subject: Subject,
   env: Env,
   signedIn: boolean,
+  emptyCaches = false,
 ): Promise<{ run: Running; home: Home }> {
   const home = await freshHome(subject);
-  Object.assign(home.env, machineCaches(subject));
+  // An empty cache: the start's own folders, as on a machine that never ran the program.
+  Object.assign(
+    home.env,
+    emptyCaches
+      ? {
+          MESA_SHADER_CACHE_DIR: path.join(home.dir, "mesa"),
+          GST_REGISTRY: path.join(home.dir, "gstreamer-registry.bin"),
+        }
+      : machineCaches(subject),
+  );
   let run: Running;
   delete home.env.TARNWICK_COMPOSITING;
   if (subject === "ours" || subject === "ours-composited") {
@@ -213,14 +241,14 @@ async function measureStart(env: Env) {
   const [o, f, c] = [median(times.ours), median(times.floor), median(times.chromium)];
   const mode = oursCompositing === "on" ? "composited" : "without compositing";
   rows.push({
-    figure: `start to sign-in screen painted (median), ${mode}`,
+    figure: `diagnosis: start to sign-in screen painted (median), ${mode}`,
     ours: ms(o),
     floor: ms(f),
     chromium: ms(c),
     ratio: `${(o / f).toFixed(2)}× floor, ${(o / c).toFixed(2)}× Chromium`,
-    budget: "≤ 1.0× floor (same mode), ≤ 1.0× Chromium",
-    pass: o <= f && o <= c,
-    note: `from spawn to the console line; the launcher chose ${mode} (${oursModeReason}) and the floor ran the same way; the page's own share (performance.now() at paint, median): ours ${ms(median(pageTimes.ours))}, floor ${ms(median(pageTimes.floor))}, Chromium ${ms(median(pageTimes.chromium))}`,
+    budget: "(diagnosis: under the intro; the player-visible rows below)",
+    pass: null,
+    note: `from spawn to the console line; the player does not see this screen until the intro has gone; the launcher chose ${mode} (${oursModeReason}) and the floor ran the same way; the page's own share (performance.now() at paint, median): ours ${ms(median(pageTimes.ours))}, floor ${ms(median(pageTimes.floor))}, Chromium ${ms(median(pageTimes.chromium))}`,
   });
   const first = firstStart.ours!;
   rows.push({
@@ -244,6 +272,281 @@ async function measureStart(env: Env) {
     pass: null,
     note: `page's own share ${ms(median(pageTimes["ours-composited"]))}; against the first row, what GL compositing costs this page on the machine's GL`,
   });
+}
+
+// ---------------------------------------------------------------- what the player sees at a start
+
+type Viewer = "ours" | "chromium";
+const VIEWERS: Viewer[] = ["ours", "chromium"];
+// A patch at the middle of the window, filmed at 60 frames a second (x11grab paces no faster).
+const PATCH: Region = { x: WINDOW.x + 624, y: WINDOW.y + 344, width: 32, height: 32 };
+
+interface PlayerStart {
+  viewer: Viewer;
+  session: "sign-in" | "hub";
+  cache: "warm" | "empty";
+  firstPixels: number;
+  firstFrame: number;
+  firstFrameHow: string;
+  removed: number;
+  ready: boolean;
+  missing: string[];
+}
+
+/** What a remembered session must show under the intro: the stand-in's own record of the player. */
+async function expectedHub(): Promise<Expected> {
+  const accounts = JSON.parse(
+    await readFile(path.join(ROOT, "devapi/fixtures/accounts.json"), "utf8"),
+  ) as { accounts: Array<{ email: string; username: string; creditBalance: number }> };
+  const projects = JSON.parse(
+    await readFile(path.join(ROOT, "devapi/fixtures/projects.json"), "utf8"),
+  ) as { projects: Array<{ launcherTitle?: string; name: string }> };
+  const me = accounts.accounts.find((a) => a.email === ACCOUNT.email)!;
+  const project = projects.projects[0];
+  return {
+    screen: "hub",
+    name: me.username,
+    balance: String(me.creditBalance),
+    project: project.launcherTitle || project.name,
+  };
+}
+
+/** One start, filmed at the window's middle: its first pixels, the intro's frame and removal. */
+async function playerStart(
+  viewer: Viewer,
+  env: Env,
+  session: "sign-in" | "hub",
+  cache: "warm" | "empty",
+  expected: Expected,
+): Promise<PlayerStart> {
+  const patch = film(PATCH, 60);
+  try {
+    const base = (await patch.first).rgb;
+    const { run, home } = await launch(viewer, env, session === "hub", cache === "empty");
+    try {
+      const frame = run.waitLine(INTRO_FIRST_FRAME, 60000);
+      const removed = run.waitLine(INTRO_REMOVED, 60000);
+      // Both waits run from the spawn; the first line comes first or the start has failed.
+      const [f, r] = await Promise.all([frame, removed]);
+      const changed = firstChange(patch.frames, base, run.startedAt);
+      if (!changed) throw new Error(`${viewer}: the window never showed on the screen`);
+      const under = readyUnder(r.match, expected);
+      return {
+        viewer,
+        session,
+        cache,
+        firstPixels: changed.at - run.startedAt,
+        firstFrame: f.at - run.startedAt,
+        firstFrameHow: f.match[2],
+        removed: r.at - run.startedAt,
+        ready: under.ready,
+        missing: under.missing,
+      };
+    } finally {
+      await run.stop();
+      await home.remove();
+    }
+  } finally {
+    await patch.stop();
+  }
+}
+
+/**
+ * A grey window over the whole screen, under every window the run opens (without a window manager,
+ * a new window maps on top), so a window whose first pixels are black shows. The root window's own
+ * background cannot serve: a background set by a client that has gone reverts to black.
+ */
+async function greyBackdrop(): Promise<Running> {
+  const file = path.join(cacheRoot, "backdrop.png");
+  await mkdir(cacheRoot, { recursive: true });
+  execFileSync("convert", ["-size", "1920x1080", "xc:#7f7f7f", file]);
+  const backdrop = start("display", ["-immutable", "-geometry", "+0+0", file], process.env);
+  const deadline = performance.now() + 20000;
+  while (
+    // ImageMagick's display names no process on its window; its class is its own.
+    !spawnSync("xdotool", ["search", "--onlyvisible", "--classname", "display"], {
+      encoding: "utf8",
+    }).stdout.trim()
+  ) {
+    if (performance.now() > deadline) {
+      await backdrop.stop();
+      throw new Error("the grey backdrop never showed");
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return backdrop;
+}
+
+async function measurePlayer(env: Env) {
+  log(
+    `what the player sees: ${STARTS} rounds of the launcher and Chromium, signed out and remembered, warm and on an empty cache, interleaved`,
+  );
+  const backdrop = await greyBackdrop();
+  try {
+    await playerRounds(env);
+  } finally {
+    await backdrop.stop();
+  }
+}
+
+async function playerRounds(env: Env) {
+  const hub = await expectedHub();
+  const starts: PlayerStart[] = [];
+  for (let i = 0; i < STARTS; i++) {
+    const order = i % 2 ? [...VIEWERS].reverse() : VIEWERS;
+    for (const session of ["sign-in", "hub"] as const) {
+      for (const cache of ["warm", "empty"] as const) {
+        for (const viewer of order) {
+          const expected: Expected = session === "hub" ? hub : { screen: "sign-in" };
+          const x = await playerStart(viewer, env, session, cache, expected);
+          starts.push(x);
+          log(
+            `  ${viewer} ${session} ${cache}: pixels ${x.firstPixels.toFixed(0)}, intro frame ${x.firstFrame.toFixed(0)} (${x.firstFrameHow}), input ${x.removed.toFixed(0)} ms${x.ready ? "" : `; under the intro: ${x.missing.join(", ")}`}`,
+          );
+        }
+      }
+    }
+  }
+  raw.player = starts;
+  const of = (
+    viewer: Viewer,
+    cache: "warm" | "empty",
+    key: "firstPixels" | "firstFrame" | "removed",
+  ) => median(starts.filter((x) => x.viewer === viewer && x.cache === cache).map((x) => x[key]));
+  for (const cache of ["warm", "empty"] as const) {
+    const label = cache === "warm" ? "warm" : "empty cache";
+    const [op, cp] = [of("ours", cache, "firstPixels"), of("chromium", cache, "firstPixels")];
+    const [of_, cf] = [of("ours", cache, "firstFrame"), of("chromium", cache, "firstFrame")];
+    const [or, cr] = [of("ours", cache, "removed"), of("chromium", cache, "removed")];
+    const hows = [
+      ...new Set(starts.filter((x) => x.viewer === "ours").map((x) => x.firstFrameHow)),
+    ];
+    rows.push({
+      figure: `spawn → the window's first pixels (median, ${label})`,
+      ours: ms(op),
+      chromium: ms(cp),
+      ratio: `${(op / cp).toFixed(2)}× Chromium`,
+      budget: "(the reference of the next row)",
+      pass: null,
+      note: "filmed at the window's middle (ffmpeg x11grab, 60 frames a second, over a grey screen): the first frame that differs from the screen before the spawn",
+    });
+    rows.push({
+      figure: `spawn → the intro's first frame on screen (median, ${label})`,
+      ours: ms(of_),
+      floor: `first pixels + ${ms(of_ - op)}`,
+      chromium: ms(cf),
+      ratio: `${(of_ / cf).toFixed(2)}× Chromium`,
+      budget:
+        cache === "warm"
+          ? "≤ 1.0× Chromium, ≤ 300 ms after the first pixels"
+          : "(beside the warm row)",
+      pass: cache === "warm" ? of_ <= cf && of_ - op <= 300 : null,
+      note: `the page's console line at the clip's first video frame callback, or where the engine never answers one, two frames after its first decoded picture (ours: ${hows.join(", ")}); Chromium ${ms(cf - cp)} after its first pixels`,
+    });
+    rows.push({
+      figure: `spawn → the intro removed, the interface takes input (median, ${label})`,
+      ours: ms(or),
+      chromium: ms(cr),
+      ratio: `${(or / cr).toFixed(2)}× Chromium`,
+      budget: cache === "warm" ? "≤ 1.0× Chromium" : "(beside the warm row)",
+      pass: cache === "warm" ? or <= cr : null,
+      note: `the page's console line as the intro's layer leaves the page; from the clip's first frame: ours ${ms(or - of_)}, Chromium ${ms(cr - cf)} (the clip is 4.6 s, its fade-out starts 0.65 s before its end and lasts 0.7 s)`,
+    });
+  }
+  for (const session of ["sign-in", "hub"] as const) {
+    const count = (viewer: Viewer) => {
+      const mine = starts.filter((x) => x.viewer === viewer && x.session === session);
+      return { ready: mine.filter((x) => x.ready).length, all: mine.length, mine };
+    };
+    const [o, c] = [count("ours"), count("chromium")];
+    const misses = o.mine.filter((x) => !x.ready).map((x) => `${x.cache}: ${x.missing.join(", ")}`);
+    rows.push({
+      figure:
+        session === "sign-in"
+          ? "the sign-in painted under the intro before it goes (starts, warm and empty cache)"
+          : "a remembered session's hub painted with its data under the intro before it goes (starts, warm and empty cache)",
+      ours: `${o.ready} of ${o.all}`,
+      chromium: `${c.ready} of ${c.all}`,
+      budget: "every start",
+      pass: o.ready === o.all,
+      note: `${session === "hub" ? `the player's name (${(hub as { name: string }).name}), balance (${(hub as { balance: string }).balance}) and the project's card (${(hub as { project: string }).project}), as painted two frames after they changed and before the layer went` : "the sign-in form, painted two frames before the layer went"}${misses.length ? `; ours missed: ${misses.join("; ")}` : ""}`,
+    });
+  }
+  await filmStarts(env);
+}
+
+/**
+ * One warm start of each, the whole window filmed at 25 frames a second: where the film shows the
+ * clip's first frame against what the page reported, and a strip of the start, one frame every
+ * 100 ms from the spawn to the interface taking input.
+ */
+async function filmStarts(env: Env) {
+  const size = { width: 320, height: 180 };
+  const clip = decodeClip(path.join(ROOT, "assets/tarnwick-intro.mp4"), size.width, size.height);
+  const subjects: Array<[label: string, viewer: Viewer, host: string]> = [
+    ["ours", "ours", HOST],
+    ["chromium", "chromium", HOST],
+  ];
+  if (process.env.BENCH_BEFORE_HOST)
+    subjects.push(["before", "ours", process.env.BENCH_BEFORE_HOST]);
+  const checks: string[] = [];
+  for (const [label, viewer, host] of subjects) {
+    const whole = film(WINDOW, 25, size.width / WINDOW.width);
+    try {
+      await whole.first;
+      const { run, home } = await launchWith(viewer, env, host);
+      try {
+        const frameLine = run.waitLine(INTRO_FIRST_FRAME, 60000).catch(() => null);
+        // A build from before the intro's reports: filmed until 6 s after its sign-in was painted,
+        // past where its intro ends.
+        const end =
+          label === "before"
+            ? await run.waitLine(PAINTED, 60000).then(async () => {
+                await new Promise((r) => setTimeout(r, 6000));
+                return performance.now();
+              })
+            : (await run.waitLine(INTRO_REMOVED, 60000)).at;
+        const frame = label === "before" ? null : await frameLine;
+        await new Promise((r) => setTimeout(r, 200));
+        const onScreen = clipStartOnScreen(whole.frames, clip, 30);
+        const page = frame ? frame.at - run.startedAt : null;
+        const filmed = onScreen === null ? null : onScreen - run.startedAt;
+        checks.push(
+          `${label}: page ${page === null ? "no line" : ms(page)}, film ${filmed === null ? "clip never matched" : ms(filmed)}${page !== null && filmed !== null ? ` (film − page ${ms(filmed - page)})` : ""}`,
+        );
+        const file = path.join(OUT, `strip-${label}.png`);
+        await writeStrip(
+          file,
+          stripFrames(whole.frames, run.startedAt, end),
+          whole.width,
+          whole.height,
+          `${label}: a warm start, one frame every 100 ms from the spawn to the interface taking input`,
+        );
+        log(`  strip of a start written to ${file}`);
+      } finally {
+        await run.stop();
+        await home.remove();
+      }
+    } finally {
+      await whole.stop();
+    }
+  }
+  rows.push({
+    figure: "cross-check: the intro's first frame, the page's report against a film of the screen",
+    ours: checks.find((c) => c.startsWith("ours")) ?? "",
+    chromium: checks.find((c) => c.startsWith("chromium")) ?? "",
+    budget: "(agreement of the two ways of timing it)",
+    pass: null,
+    note: `the whole window filmed at 25 frames a second (ffmpeg x11grab); each filmed frame is matched to the nearest frame of the decoded clip, and frame k seen at t says the clip began at t − k/30 s (median of the first five; the clip opens on black, so its own first frames cannot be told from the layer); ${checks.join("; ")}. Strips: ${subjects.map(([label]) => `strip-${label}.png`).join(", ")} in the results folder`,
+  });
+}
+
+/** A warm, signed-out start of `viewer`, with another build of the launcher if given. */
+async function launchWith(viewer: Viewer, env: Env, host: string) {
+  if (viewer !== "ours" || host === HOST) return launch(viewer, env, false);
+  const home = await freshHome("before");
+  Object.assign(home.env, machineCaches("ours"));
+  return { run: start(host, [], home.env), home };
 }
 
 async function settle(pid: number, hz: number): Promise<number> {
@@ -355,6 +658,22 @@ async function measureSignedIn(env: Env) {
     budget: "≤ 1.0× floor (same mode), ≤ 0.8× Chromium",
     pass: o <= f && o <= 0.8 * c,
     note: `measured at the end of the idle window, which begins once the start-up has settled (ours after ${result.ours.settledAfterS.toFixed(0)} s)`,
+  });
+  const dirty = (x: Subject) =>
+    (result[x].processes as Array<{ privateDirtyKiB: number }>).reduce(
+      (a, p) => a + p.privateDirtyKiB,
+      0,
+    );
+  const [od, fd, cd] = [dirty("ours"), dirty("floor"), dirty("chromium")];
+  rows.push({
+    figure: `private dirty memory on the hub after ${WINDOW_S} s idle (all processes)`,
+    ours: mib(od),
+    floor: mib(fd),
+    chromium: mib(cd),
+    ratio: `${(od / cd).toFixed(2)}× Chromium`,
+    budget: "≤ 0.8× Chromium",
+    pass: od <= 0.8 * cd,
+    note: "Private_Dirty of smaps_rollup summed over the processes: the pages each program wrote itself, not moved by other programs sharing its libraries",
   });
   rows.push({
     figure: `idle CPU on the hub, ${WINDOW_S} s (all processes)`,
@@ -804,6 +1123,125 @@ async function measureStoppedPage(session: Session, hz: number) {
   });
 }
 
+// ---------------------------------------------------------------- while the game runs
+
+// The stand-in game: records how it was started, then runs until it is ended, under the image
+// name the launcher looks for (a shell script keeps its own name; `exec sleep` would not).
+const STANDIN_GAME = `#!/bin/sh
+here=$(dirname "$0")
+echo $$ > "$here/pid"
+{ pwd -P; for arg in "$@"; do printf '%s\\n' "$arg"; done; } > "$here/started.txt"
+while :; do sleep 3600; done
+`;
+
+// The launcher lets the game run on its own, so the run ends it: its whole session (the launcher
+// starts it as a session of its own, the script and its `sleep`), or the script alone.
+async function endStandinGame(folder: string) {
+  const pid = Number(await readFile(path.join(folder, "pid"), "utf8").catch(() => ""));
+  if (!Number.isInteger(pid) || pid <= 1) return;
+  for (const target of [-pid, pid]) {
+    try {
+      process.kill(target, "SIGKILL");
+    } catch {
+      // Not a group leader, or already gone: the next target, or nothing left to end.
+    }
+  }
+}
+const GAME_MINUTES = QUICK ? 1 : 5;
+// Not the launcher: the driver that pressed Play, and the game it started.
+const NOT_OURS = new Set(["WebKitWebDriver", "NanosWorld.exe", "sleep"]);
+
+/**
+ * The launcher left open while the game runs, after Play: shown behind the game, then minimised,
+ * each for GAME_MINUTES: CPU, PSS and private dirty memory of its own processes.
+ */
+async function measureGame(env: Env) {
+  log(
+    `while the game runs: Play on the hub, then ${GAME_MINUTES} min shown and ${GAME_MINUTES} min minimised`,
+  );
+  const home = await signedInHome("game", env);
+  const folder = path.join(home.dir, "Games", "Nanos World");
+  await mkdir(folder, { recursive: true });
+  await writeFile(path.join(folder, "NanosWorld.exe"), STANDIN_GAME, { mode: 0o755 });
+  const settings = path.join(home.env.XDG_CONFIG_HOME!, "com.ostrelyn.launcher", "settings.json");
+  await writeFile(settings, JSON.stringify({ authToken: env.token, gamePath: folder }));
+  const session = await openSession(HOST, home.env);
+  try {
+    await hubAtRest(session);
+    const until = async (what: string, script: string) => {
+      const deadline = performance.now() + 60000;
+      while (!(await session.execute<boolean>(script))) {
+        if (performance.now() > deadline) throw new Error(`the launcher never showed ${what}`);
+        await new Promise((r) => setTimeout(r, 200));
+      }
+    };
+    await until(
+      "Play enabled",
+      `const b = document.querySelector("[data-testid=play-button]"); return !!b && !b.disabled;`,
+    );
+    await session.execute(`document.querySelector("[data-testid=play-button]").click();`);
+    const started = path.join(folder, "started.txt");
+    const deadline = performance.now() + 60000;
+    for (;;) {
+      if (
+        await stat(started).then(
+          () => true,
+          () => false,
+        )
+      )
+        break;
+      if (performance.now() > deadline) throw new Error("the stand-in game was never started");
+      await fetch(`${env.api}/__dev/queue/admit`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ serverId: "srv_tarnwick_main", user: ACCOUNT.email }),
+      }).catch(() => undefined);
+      await new Promise((r) => setTimeout(r, 1000));
+    }
+    await until(
+      "the hub back after the game started",
+      `return !document.querySelector("[data-testid=queue-panel]");`,
+    );
+    const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
+    const ours = (x: Awaited<ReturnType<typeof cpuOver>>) => {
+      const mine = x.processes.filter((p) => !NOT_OURS.has(p.comm));
+      const sum = (k: "cpuPercent" | "pssKiB" | "privateDirtyKiB") =>
+        mine.reduce((a, p) => a + p[k], 0);
+      return { cpu: sum("cpuPercent"), pss: sum("pssKiB"), dirty: sum("privateDirtyKiB"), mine };
+    };
+    const shown = ours(await cpuOver(session.pid, GAME_MINUTES * 60, hz));
+    // The kernel keeps the first 15 bytes of a program's name.
+    const name = path.basename(HOST).slice(0, 15);
+    const host = (await sample(session.pid)).processes.find((p) => p.comm === name);
+    if (!host) throw new Error("no launcher process under the WebDriver session");
+    minimise(host.pid);
+    await new Promise((r) => setTimeout(r, 2000));
+    const hidden = ours(await cpuOver(session.pid, GAME_MINUTES * 60, hz));
+    raw.game = { shown: shown.mine, hidden: hidden.mine };
+    const byProcess = (x: typeof shown) =>
+      x.mine.map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} %`).join(", ");
+    const span = `${GAME_MINUTES} min`;
+    rows.push({
+      figure: `while the game runs: idle CPU, the launcher shown behind it / minimised, ${span} each`,
+      ours: `${shown.cpu.toFixed(2)} % / ${hidden.cpu.toFixed(2)} %`,
+      budget: "≤ 0.3 % / ≤ 0.15 % of one core",
+      pass: shown.cpu <= 0.3 && hidden.cpu <= 0.15,
+      note: `after Play on the hub, the stand-in game admitted from the queue and started (it runs in a session of its own, outside the launcher's processes); the launcher's processes only (its WebDriver and the game left out). Shown: ${byProcess(shown)}; minimised: ${byProcess(hidden)}`,
+    });
+    rows.push({
+      figure: `while the game runs: PSS and private dirty memory, shown / minimised, after ${span} each`,
+      ours: `${mib(shown.pss)}, ${mib(shown.dirty)} / ${mib(hidden.pss)}, ${mib(hidden.dirty)}`,
+      budget: "(beside the hub's memory rows)",
+      pass: null,
+      note: "sampled at the end of each window (smaps_rollup of every process of the launcher)",
+    });
+  } finally {
+    await session.close();
+    await endStandinGame(folder);
+    await home.remove();
+  }
+}
+
 async function measureSoak(env: Env) {
   log(
     `soak: ${SOAK_MINUTES} min signed in on the hub while the stand-in pushes live events, sampled each minute`,
@@ -1058,7 +1496,7 @@ async function main() {
   let ui: Served | null = null;
   try {
     const env: Env = { api: "", ui: null as never, token: "" };
-    if (["start", "memory", "walk", "soak", "bridge"].some((x) => ONLY.has(x))) {
+    if (["start", "player", "memory", "walk", "game", "soak", "bridge"].some((x) => ONLY.has(x))) {
       api = await startDevApi(ROOT, API_PORT, services.env);
       env.api = api.origin;
       const login = await fetch(`${api.origin}/api/auth/login`, {
@@ -1077,14 +1515,33 @@ location.replace("/index.html");</script>`;
       ui = await serveFolder(uiDir, { pages: { "/__bench_signed_in.html": () => signedIn } });
       env.ui = ui;
     }
-    if (ONLY.has("size")) await measureSize();
-    if (ONLY.has("start")) await measureStart(env);
-    if (ONLY.has("memory")) await detectMode(env);
-    if (ONLY.has("bridge")) await measureBridge(env);
-    if (ONLY.has("memory")) await measureSignedIn(env);
-    if (ONLY.has("walk")) await measureWalk(env);
-    if (ONLY.has("soak")) await measureSoak(env);
-    if (ONLY.has("update")) await measureUpdate();
+    // A section that fails (having stopped what it started) is a row of the table; the others
+    // still run, so one fault does not lose a whole run's figures.
+    const section = async (name: string, measure: () => Promise<void>) => {
+      if (!ONLY.has(name)) return;
+      try {
+        await measure();
+      } catch (error) {
+        log(`the ${name} section failed: ${error instanceof Error ? error.stack : error}`);
+        rows.push({
+          figure: `the ${name} section`,
+          ours: "failed",
+          budget: "runs to its end",
+          pass: false,
+          note: String(error instanceof Error ? error.message : error).split("\n")[0],
+        });
+      }
+    };
+    await section("size", measureSize);
+    await section("start", () => measureStart(env));
+    await section("player", () => measurePlayer(env));
+    await section("memory", () => detectMode(env));
+    await section("bridge", () => measureBridge(env));
+    await section("memory", () => measureSignedIn(env));
+    await section("walk", () => measureWalk(env));
+    await section("game", () => measureGame(env));
+    await section("soak", () => measureSoak(env));
+    await section("update", measureUpdate);
   } finally {
     await ui?.close();
     await api?.stop();
@@ -1108,6 +1565,7 @@ location.replace("/index.html");</script>`;
   );
 }
 
+installCleanup(log);
 main().catch((error) => {
   process.stderr.write(`bench: ${error instanceof Error ? error.stack : error}\n`);
   process.exit(1);

@@ -4,6 +4,7 @@ import { spawn, type ChildProcess } from "node:child_process";
 import { createConnection } from "node:net";
 import path from "node:path";
 import { createInterface } from "node:readline";
+import { whileRunning } from "./cleanup.ts";
 import { waitFor } from "./proc.ts";
 
 export function portInUse(port: number): Promise<boolean> {
@@ -33,9 +34,13 @@ export async function startDevApi(
     {
       cwd: path.join(root, "devapi"),
       env,
+      // tsx runs the server in a child node of its own: the group is what holds the port.
+      detached: true,
       stdio: ["ignore", "pipe", "pipe"],
     },
   );
+  const forget = whileRunning(() => process.kill(-child.pid!, "SIGKILL"));
+  child.once("exit", forget);
   const lines: string[] = [];
   createInterface({ input: child.stderr! }).on("line", (l) => lines.push(l));
   const origin = await new Promise<string>((resolve, reject) => {
@@ -51,7 +56,7 @@ export async function startDevApi(
       new Promise((resolve) => {
         if (child.exitCode !== null) return resolve();
         child.once("exit", () => resolve());
-        child.kill("SIGTERM");
+        process.kill(-child.pid!, "SIGTERM");
       }),
   };
 }

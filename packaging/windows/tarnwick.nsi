@@ -1,7 +1,8 @@
 ; Per-user installer of the Tarnwick launcher.
 ; scripts/package builds it with the version, bundle id and WebView2 page of CMakeLists.txt:
-;   makensis -DVERSION=<version> -DAPP_USER_MODEL_ID=<bundle id> -DWEBVIEW2_DOWNLOAD=<url> -DEXE=path\to\Tarnwick.exe -DICON=tarnwick.ico [-DWEBVIEW2_LOADER=path\to\WebView2Loader.dll] -DOUTFILE=out.exe tarnwick.nsi
-; (the icon comes from scripts/make-icons)
+;   makensis -DVERSION=<version> -DAPP_USER_MODEL_ID=<bundle id> -DWEBVIEW2_DOWNLOAD=<url> -DEXE=path\to\Tarnwick.exe -DICON=tarnwick.ico -DWIZARD_BITMAP=wizard.bmp [-DWEBVIEW2_LOADER=path\to\WebView2Loader.dll] -DOUTFILE=out.exe tarnwick.nsi
+; (the icon comes from scripts/make-icons, the welcome and finish pages' 164x314 art from scripts/package)
+; The pages speak French, or English when Windows' display language is English (any English).
 ; Quiet update:  Tarnwick-setup.exe /S /WAITPID=<pid> /RELAUNCH
 ;   waits for the running launcher to end, replaces it, then starts the new version; on any
 ;   failure the previous version is put back and started again.
@@ -20,6 +21,9 @@ SetCompressor /SOLID lzma
 !ifndef ICON
   !error "ICON (the launcher's .ico, from scripts/make-icons) is required"
 !endif
+!ifndef WIZARD_BITMAP
+  !error "WIZARD_BITMAP (the welcome and finish pages' 164x314 BMP, made by scripts/package) is required"
+!endif
 !ifndef APP_USER_MODEL_ID
   !error "APP_USER_MODEL_ID (the bundle id, TARNWICK_APP_ID in CMakeLists.txt) is required"
 !endif
@@ -32,6 +36,7 @@ SetCompressor /SOLID lzma
 
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "MUI2.nsh"
 
 !define PRODUCT "Tarnwick"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
@@ -39,8 +44,8 @@ SetCompressor /SOLID lzma
 ; Start-menu shortcut.
 
 ; The installer's own icon and version information.
-Icon "${ICON}"
-UninstallIcon "${ICON}"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
@@ -58,14 +63,37 @@ InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+BrandingText "${PRODUCT} ${VERSION}"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-PageEx un.components
-  ComponentText "Cochez « Mes réglages » pour effacer aussi la session et le dossier du jeu.$\nTick “My settings” to erase the session and game folder too." "" ""
-PageExEnd
-UninstPage instfiles
+; The quiet update (/S) shows none of these pages.
+!define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+; Ticked as it comes: a player who has just installed the launcher wants to play.
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${PRODUCT}.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "$(LaunchLauncher)"
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_COMPONENTSPAGE_TEXT_TOP "$(SettingsChoice)"
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_UNPAGE_FINISH
+
+; Both the installer and the uninstaller take the first language whose Windows language matches
+; the display language's (English of any country), else the first one given: French.
+!insertmacro MUI_LANGUAGE "French"
+!insertmacro MUI_LANGUAGE "English"
+LangString LaunchLauncher ${LANG_FRENCH} "Lancer ${PRODUCT}"
+LangString LaunchLauncher ${LANG_ENGLISH} "Launch ${PRODUCT}"
+LangString SettingsChoice ${LANG_FRENCH} "Cochez « Mes réglages » pour effacer aussi la session et le dossier du jeu."
+LangString SettingsChoice ${LANG_ENGLISH} "Tick “My settings” to erase the session and game folder too."
+LangString SettingsSection ${LANG_FRENCH} "Mes réglages"
+LangString SettingsSection ${LANG_ENGLISH} "My settings"
 
 ; Blocks until the process with the given id has ended, for at most 30 s.
 Function WaitForLauncherExit
@@ -346,6 +374,6 @@ SectionEnd
 
 ; The player's settings (session, game folder) stay unless the player ticks this box: a reinstall
 ; then finds them as they were. The quiet uninstall keeps them.
-Section /o "un.Mes réglages / My settings"
+Section /o "un.$(SettingsSection)"
   RMDir /r "$APPDATA\${APP_USER_MODEL_ID}"
 SectionEnd

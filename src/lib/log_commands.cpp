@@ -2,11 +2,24 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#ifdef _WIN32
+#include <process.h>
+#define tw_getpid _getpid
+#else
+#include <unistd.h>
+#define tw_getpid getpid
+#endif
+
+#include "lib/diagnostics.hpp"
 #include "lib/identity.hpp"
 #include "lib/log_files.hpp"
+#include "platform/build_settings.hpp"
 #include "platform/environment.hpp"
 #include "platform/shell_open.hpp"
+#include "platform/system_facts.hpp"
 
 namespace tarnwick {
 
@@ -49,6 +62,44 @@ CommandSpec log_console() {
   return spec;
 }
 
+// This start's log as a text; empty when it has none.
+std::string current_log_text() {
+  const auto folder = logs_folder(kBundleId, platform::system_environment());
+  if (!folder) return {};
+  const auto file = current_log_file(*folder, static_cast<long>(tw_getpid()));
+  if (!file) return {};
+  std::ifstream in(*file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// On a worker: it reads the log file and asks the system. The interface adds what only it
+// knows; the host redacts the whole text, the interface's lines too.
+CommandSpec get_diagnostics() {
+  CommandSpec spec;
+  spec.name = "app_get_diagnostics";
+  spec.thread = CommandThread::Background;
+  spec.run = [](const Json& args) {
+    const std::string log = current_log_text();
+    DiagnosticFacts facts;
+    facts.version = std::string(kVersion);
+#ifdef _WIN32
+    facts.build = "Windows, web API " + build_settings().api_base_url;
+    facts.rendering = "chosen by WebView2";
+#else
+    facts.build = "Linux, web API " + build_settings().api_base_url;
+    facts.rendering = rendering_from_log(log).value_or("not written in this start's log");
+#endif
+    facts.operating_system = platform::operating_system_description();
+    facts.web_engine = platform::web_engine_description();
+    facts.interface_facts = args["interface"].get<std::string>();
+    facts.log_tail = last_lines(log, kDiagnosticLogLines);
+    return CommandResult::ok(diagnostic_text(facts, current_personal_facts()));
+  };
+  return spec;
+}
+
 }  // namespace
 
 std::vector<std::string> page_console_lines(std::string_view level, std::string_view text) {
@@ -77,6 +128,8 @@ std::vector<std::string> page_console_lines(std::string_view level, std::string_
   return lines;
 }
 
-std::vector<CommandSpec> log_commands() { return {open_logs_folder(), log_console()}; }
+std::vector<CommandSpec> log_commands() {
+  return {open_logs_folder(), log_console(), get_diagnostics()};
+}
 
 }  // namespace tarnwick

@@ -2,7 +2,8 @@
 // The logs as the page reaches them: the settings page's "open the logs folder" (the folder in
 // the system's file manager, so a player can attach the latest file to a ticket), and the
 // page's console warnings and errors, which the page script sends so that they land in this
-// start's log file on every system (platform/page_delivery.hpp).
+// start's log file on every system (platform/page_delivery.hpp); and "Copier le diagnostic"
+// (app_get_diagnostics {interface} -> the redacted text, lib/diagnostics.hpp).
 
 #include <string>
 #include <string_view>

@@ -9,6 +9,17 @@
 #   wine_prefix                  a new quiet 64-bit wine prefix in $work/prefix (no debug chatter, no
 #                                offer to install Mono or Gecko), HOME in $work/home; sets `user`,
 #                                the prefix's Windows user; its wineserver ends with the test
+#   in_locale LOCALE COMMAND...  runs COMMAND (wine, say) in LOCALE.UTF-8: wine takes the display
+#                                language the installer matches from it, at each start; a locale the
+#                                system has not got is compiled into $work/locales first
+#   wizard_window TITLE          the id of the installer's or uninstaller's window once shown; its
+#                                pages share the title, so they are told apart by what they show
+#   wizard_next ID KEY...        presses the keys in that window and waits until it shows something
+#                                else (the next page, a ticked box) and has finished drawing it
+#   wizard_settled ID            waits until the window has finished drawing what it shows
+#   wizard_art_shown ID          whether the window shows the welcome and finish pages' art (dark
+#                                night sky in its top left corner, where other pages are white)
+#   wizard_shot ID FILE          a picture of the window in FILE (PNG)
 work=$(mktemp -d)
 exit_steps=()
 on_exit() { exit_steps=("$1" "${exit_steps[@]}"); }
@@ -39,6 +50,39 @@ wine_prefix() {
   wineserver -w
   user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r\n')
 }
+in_locale() {
+  local name=$1.UTF-8; shift
+  if ! locale -a 2>/dev/null | grep -qix "${name/UTF-8/utf-\?8}"; then
+    mkdir -p "$work/locales"
+    [ -d "$work/locales/$name" ] || localedef -i "${name%.UTF-8}" -f UTF-8 "$work/locales/$name" ||
+      { echo "in_locale: cannot compile $name (Debian's locales package has its sources)" >&2; return 1; }
+    set -- env LOCPATH="$work/locales" "$@"
+  fi
+  LANG=$name LC_ALL=$name "$@"
+}
+wizard_window() { # the first page's title is TITLE, the later ones' TITLE and a space
+  wizard_found() { xdotool search --name "^$1 ?\$" >/dev/null 2>&1; }
+  wait_for 60 wizard_found "$1" && xdotool search --name "^$1 ?\$" 2>/dev/null | head -1
+}
+# import given no window waits for a click: a missing id must fail instead.
+wizard_picture() { [ -n "$1" ] && import -window "$1" rgb:- 2>/dev/null | md5sum; }
+wizard_next() {
+  local id=$1 before; shift
+  before=$(wizard_picture "$id")
+  xdotool windowfocus --sync "$id" key --clearmodifiers "$@" || return 1
+  changed() { [ "$(wizard_picture "$id")" != "$before" ]; }
+  wait_for 60 changed && wizard_settled "$id"
+}
+wizard_settled() {
+  settled() { local a; a=$(wizard_picture "$1"); [ -n "$a" ] && [ "$a" = "$(wizard_picture "$1")" ]; }
+  wait_for 10 settled "$1"
+}
+wizard_art_shown() {
+  local pixel; [ -n "$1" ] || return 1
+  pixel=$(import -window "$1" -crop 1x1+20+20 -depth 8 rgb:- 2>/dev/null | od -An -tu1)
+  [ -n "$pixel" ] && [ "$(echo $pixel | awk '{ print $1 + $2 + $3 }')" -lt 150 ]
+}
+wizard_shot() { [ -n "$1" ] && import -window "$1" "$2"; }
 report() {
   echo "$1: $passed passed, $failed failed"
   test "$failed" -eq 0

@@ -120,19 +120,19 @@ wine "$chosen/uninstall.exe" /S
 wineserver -w
 check "its uninstaller removes it from the chosen folder" test ! -e "$chosen/Tarnwick.exe"
 
-# The uninstaller's own pages, from the keyboard as a player goes through them: Enter takes the
-# default button, Space ticks the highlighted box of the options page.
-page() { xdotool search --name "^Tarnwick Uninstall: $1\$" 2>/dev/null | head -1; }
-page_shown() { [ -n "$(page "$1")" ]; }
-page_gone() { [ -z "$(page "$1")" ]; }
+# The uninstaller's own pages, from the keyboard as a player goes through them (in English, as
+# wine shows a display language of en_US): Enter takes the default button, Space ticks the
+# highlighted box of the options page; the finish page is the one with the launcher's art.
 uninstall_by_hand() { # uninstall_by_hand [KEY...]: the keys pressed on the options page
-  wine "$install_dir/uninstall.exe" >/dev/null 2>&1 &
-  wait_for 60 page_shown Confirmation && xdotool windowfocus --sync "$(page Confirmation)" key Return &&
-    wait_for 30 page_shown "Installation Options" && { [ $# -eq 0 ] || xdotool key "$@"; } &&
-    xdotool key Return && wait_for 60 page_shown Completed &&
-    xdotool windowfocus --sync "$(page Completed)" key Return && wait_for 30 page_gone Completed ||
+  local id
+  in_locale en_US wine "$install_dir/uninstall.exe" >/dev/null 2>&1 &
+  id=$(wizard_window "Tarnwick Uninstall") && wizard_next "$id" Return &&
+    { [ $# -eq 0 ] || wizard_next "$id" "$@"; } &&
+    xdotool windowfocus --sync "$id" key Return && wait_for 60 wizard_art_shown "$id" &&
+    xdotool windowfocus --sync "$id" key Return && wait_for 30 uninstaller_gone ||
     { wineserver -k; return 1; } # an uninstaller left on a page would hold every later step
 }
+uninstaller_gone() { ! xdotool search --name "^Tarnwick Uninstall ?\$" >/dev/null 2>&1; }
 settings="$roaming/com.ostrelyn.launcher/settings.json"
 wine "$work/Tarnwick-installer.exe" /S
 wineserver -w

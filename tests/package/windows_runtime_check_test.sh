@@ -31,20 +31,22 @@ set_runtime() { # set_runtime [ROOT_KEY VERSION]: only that registry entry of th
   [ $# -eq 0 ] || wine reg add "$1\\$client" /v pv /t REG_SZ /d "$2" /f >/dev/null 2>&1
 }
 
-# Installs through the installer's pages, saying yes if it asks; prints "asked" or "not asked".
+# Installs through the installer's pages (in English), saying yes if it asks, and unticks the
+# finish page's box that would start the launcher; prints "asked" or "not asked".
 install_with_pages() {
   rm -f "$work/opened"
-  wine "$work/setup.exe" >/dev/null 2>&1 &
-  local pid=$! answer="not asked"
-  wait_for 60 shown "Tarnwick Setup: Installation Folder" && press "Tarnwick Setup: Installation Folder" Return
+  in_locale en_US wine "$work/setup.exe" >/dev/null 2>&1 &
+  local pid=$! answer="not asked" id
+  id=$(wizard_window "Tarnwick Setup") && wizard_next "$id" Return && wizard_next "$id" Return
   # The question comes while the files are installed, before the last page.
-  asked_or_done() { shown "Tarnwick Setup" || shown "Tarnwick Setup: Completed"; }
+  asked_or_done() { shown "Tarnwick Setup" || wizard_art_shown "$id"; }
   wait_for 60 asked_or_done
   if shown "Tarnwick Setup"; then
     answer="asked"
     press "Tarnwick Setup" Return
   fi
-  wait_for 60 shown "Tarnwick Setup: Completed" && press "Tarnwick Setup: Completed" Return
+  wait_for 60 wizard_art_shown "$id" && wizard_next "$id" space &&
+    xdotool windowfocus --sync "$id" key --clearmodifiers Return
   wait "$pid"
   echo "$answer"
 }

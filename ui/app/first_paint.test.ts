@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { reportFirstScreen } from "./first_paint";
+import { reportFirstScreen, reportIntroFrame } from "./first_paint";
 
 // Frame callbacks run when the test says a frame has passed.
 let frames: FrameRequestCallback[] = [];
@@ -65,5 +65,80 @@ describe("reportFirstScreen", () => {
     nextFrame();
     expect(lines).toHaveLength(1);
     expect(lines[0]).toContain("painted: hub");
+  });
+});
+
+describe("the intro's reports", () => {
+  const hub = (name: string, balance: string, project: string) =>
+    `<div data-testid="hub"><span data-testid="player-name">${name}</span>` +
+    `<p data-testid="balance">${balance}</p><div data-testid="hub-hero"><h1>${project}</h1></div></div>`;
+
+  it("says what was painted under the intro when it goes, not what arrived with its removal", async () => {
+    const lines: string[] = [];
+    document.body.innerHTML = '<div id="intro"></div><div id="root"></div>';
+    const root = document.getElementById("root")!;
+    reportFirstScreen(document, (text) => lines.push(text));
+    root.innerHTML = hub("Aline", "0", "MORVANE RP");
+    await flushMutations();
+    nextFrame();
+    nextFrame();
+    // The data arrives, but the intro goes before a frame has shown it.
+    root.innerHTML = hub("Aline", "1 250", "TARNWICK RP");
+    await flushMutations();
+    document.getElementById("intro")!.remove();
+    await flushMutations();
+    nextFrame();
+    nextFrame();
+    const removed = lines.find((l) => l.includes("intro removed"));
+    expect(removed).toMatch(
+      /^tarnwick: intro removed at \d+ ms over \{"screen":"hub","name":"Aline","balance":"0","project":"MORVANE RP"\} painted at \d+$/,
+    );
+  });
+
+  it("says the intro went over nothing when no screen was painted under it", async () => {
+    const lines: string[] = [];
+    document.body.innerHTML = '<div id="intro"></div><div id="root"></div>';
+    reportFirstScreen(document, (text) => lines.push(text));
+    document.getElementById("intro")!.remove();
+    await flushMutations();
+    expect(lines).toEqual([
+      expect.stringMatching(/intro removed at \d+ ms over \{"screen":"none"\} painted at never$/),
+    ]);
+  });
+
+  it.each([
+    { engine: "answers frame callbacks", callback: true, how: "frame callback" },
+    { engine: "never answers them", callback: false, how: "frame drawn" },
+  ])("reports the clip's first frame once, in an engine that $engine", ({ callback, how }) => {
+    const lines: string[] = [];
+    const video = document.createElement("video");
+    let frameCallback: (() => void) | undefined;
+    const cancelled: number[] = [];
+    Object.assign(video, {
+      requestVideoFrameCallback: (f: () => void) => ((frameCallback = f), 7),
+      cancelVideoFrameCallback: (id: number) => cancelled.push(id),
+    });
+    reportIntroFrame(video, (text) => lines.push(text));
+    video.dispatchEvent(new Event("loadeddata"));
+    if (callback) frameCallback!();
+    nextFrame();
+    nextFrame();
+    // A callback left waiting would keep the engine drawing frames: none is left once reported.
+    expect(cancelled).toEqual(callback ? [] : [7]);
+    expect(lines).toEqual([
+      expect.stringMatching(new RegExp(`^tarnwick: intro first frame at \\d+ ms \\(${how}\\)$`)),
+    ]);
+  });
+
+  it("stops waiting for a frame callback when the clip is let go before its first frame", () => {
+    const video = document.createElement("video");
+    const cancelled: number[] = [];
+    Object.assign(video, {
+      requestVideoFrameCallback: () => 3,
+      cancelVideoFrameCallback: (id: number) => cancelled.push(id),
+    });
+    reportIntroFrame(video, () => {});
+    video.dispatchEvent(new Event("emptied"));
+    expect(cancelled).toEqual([3]);
   });
 });

@@ -1,3 +1,4 @@
+import { introStarted } from "./start_intro";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "@/core/theme";
@@ -20,10 +21,12 @@ import { appRoutes, lazyFeatures } from "./routes";
 async function start() {
   // Building the updater members also starts the update schedule. An English start fetches its
   // first-screen catalogue meanwhile (a French one has it bundled), and the sign-in screen's one
-  // host read is answered before its first frame rather than after it.
+  // host read is answered before its first frame rather than after it. The intro's clip covers
+  // that first frame: it is drawn first, so the player sees the clip at once.
   await Promise.all([
     initI18n(),
     installBridge({ updater: createUpdater }).then(readPendingAtStart),
+    introStarted,
   ]);
   installInputLockdown();
   const queryClient = createQueryClient();

@@ -7,8 +7,10 @@ import { underTitleBar } from "./title_bar.ts";
 
 /**
  * Every screen a journey reaches goes through here: a screenshot for the record, a check that
- * nothing lies under the window buttons, then axe-core. Serious and critical findings fail the
- * journey; colour contrast is left out because the palette is given.
+ * nothing lies under the window buttons, then axe-core with every rule, colour contrast included.
+ * Serious and critical findings fail the journey. No colour is excused today: the palette's own
+ * colours that the journeys reach all read at 4.5:1, and texts over gradients or pictures are left
+ * by axe-core as "incomplete", which does not fail.
  */
 export async function checkScreen(page: Page, name: string): Promise<void> {
   await mkdir(outputDir, { recursive: true });
@@ -16,7 +18,7 @@ export async function checkScreen(page: Page, name: string): Promise<void> {
   const covered = await underTitleBar(page);
   if (covered.length > 0)
     throw new Error(`On screen "${name}" the window buttons cover:\n  ${covered.join("\n  ")}`);
-  const result = await new AxeBuilder({ page }).disableRules(["color-contrast"]).analyze();
+  const result = await new AxeBuilder({ page }).analyze();
   const blocking = result.violations.filter(
     (violation) => violation.impact === "serious" || violation.impact === "critical",
   );

@@ -15,23 +15,24 @@ describe("view error journey", { timeout: 180000 }, () => {
       if (message.type() === "error") logged.push(message.text());
     });
     await journey.open();
-    await journey.signIn(MEMBER);
-
-    // An answer the view cannot draw: a title that is a record instead of a text.
+    // An answer the patch notes cannot draw, a body that is a record instead of a text, from the
+    // first read on: the hub, which shows only the title, reads it too and must stay up.
     await page.route("**/api/patchnotes?*", (route) =>
       route.fulfill({
         json: [
           {
             id: "pn_broken",
             version: "9.9.9",
-            title: { fr: "Titre" },
-            content: "x",
+            title: "Titre",
+            content: { fr: "x" },
             pinned: false,
             createdAt: "2026-03-05T10:00:00Z",
           },
         ],
       }),
     );
+    await journey.signIn(MEMBER);
+
     await page.getByTestId("sidebar").getByRole("button", { name: "Patch Notes" }).click();
     const failure = page.getByTestId("view-error");
     await failure.getByText("Cette page n'a pas pu s'afficher").waitFor();

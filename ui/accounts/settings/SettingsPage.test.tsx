@@ -4,10 +4,12 @@ import userEvent from "@testing-library/user-event";
 import { API, server } from "@/core/testing/server";
 import { i18n } from "@/core/i18n";
 import type { ProjectRecord, SanctionsRecord, UserRecord } from "@/core/api/records";
+import { FAKE_GAME_FOLDER } from "@/core/bridge/browser_transport";
 import { useSession } from "@/core/session";
 import { http, HttpResponse } from "msw";
 import { errorReply, renderScreen, resetInterface, signIn } from "@/core/testing/render";
 import { UNLINKED, userRecord } from "@/core/testing/fixtures";
+import { useMotionStore } from "@/core/motion";
 import { SettingsPage } from "./SettingsPage";
 
 beforeEach(() => resetInterface());
@@ -90,6 +92,50 @@ describe("account tab", () => {
     expect(window.__tarnwickStandIn!.openedUrls()).toEqual(["http://site.test/reset-password"]);
   });
 
+  it("offers the animations choice, applies it at once and keeps it in the settings store", async () => {
+    const user = userEvent.setup();
+    open();
+    await toTab(user, "Compte");
+    const choice = screen.getByRole("group", { name: "Animations" });
+    const pressed = () =>
+      within(choice)
+        .getAllByRole("button")
+        .filter((button) => button.getAttribute("aria-pressed") === "true")
+        .map((button) => button.textContent);
+    expect(
+      within(choice)
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(["Système", "Réduites", "Complètes"]);
+    expect(pressed()).toEqual(["Système"]);
+    const stored = () =>
+      window
+        .__tarnwickStandIn!.calls()
+        .filter((call) => call.cmd === "store_set")
+        .map((call) => call.args);
+
+    await user.click(within(choice).getByRole("button", { name: "Réduites" }));
+    expect(pressed()).toEqual(["Réduites"]);
+    expect(document.documentElement.dataset.motion).toBe("reduced");
+    await waitFor(() => expect(stored()).toEqual([{ key: "animations", value: "reduced" }]));
+
+    await user.click(within(choice).getByRole("button", { name: "Système" }));
+    expect(document.documentElement.dataset.motion).toBeUndefined();
+    await waitFor(() => expect(stored()).toHaveLength(2));
+
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    window.__tarnwickStandIn!.handle("store_set", () => {
+      throw "Failed to serialize store.";
+    });
+    await user.click(within(choice).getByRole("button", { name: "Complètes" }));
+    expect(await toastMessage("Choix non enregistré")).toBe(
+      "Le choix s'applique jusqu'à la fermeture du launcher, mais n'a pas pu être enregistré.",
+    );
+    expect(pressed()).toEqual(["Complètes"]);
+    expect(logged).toHaveBeenCalled();
+    act(() => useMotionStore.setState({ preference: "system" }));
+  });
+
   it("opens the logs folder through the host, and says so when the host cannot", async () => {
     const user = userEvent.setup();
     open();
@@ -111,6 +157,41 @@ describe("account tab", () => {
     expect(logged).toHaveBeenCalledWith(
       "Opening the logs folder failed:",
       "xdg-open could not open the address (exit status 3)",
+    );
+  });
+
+  it("copies the host's diagnostic with the update's and the game folder's state, and says so", async () => {
+    const user = userEvent.setup();
+    await window.api.store.set("gamePath", FAKE_GAME_FOLDER);
+    open();
+    await toTab(user, "Compte");
+    await user.click(screen.getByRole("button", { name: "Copier le diagnostic" }));
+    expect(await toastMessage("Diagnostic copié")).toBe(
+      "Collez-le dans votre ticket au support. Vos identifiants, adresses et noms en sont retirés.",
+    );
+    const [asked] = window
+      .__tarnwickStandIn!.calls()
+      .filter((call) => call.cmd === "app_get_diagnostics");
+    expect(asked?.args).toEqual({
+      interface:
+        "Mise à jour: aucune en cours; dernière vérification: aucune depuis le démarrage\n" +
+        `Dossier du jeu: ${FAKE_GAME_FOLDER} (Nanos World trouvé)\n`,
+    });
+    expect(await navigator.clipboard.readText()).toBe(
+      "== Diagnostic Tarnwick ==\nLauncher: 1.0.51 (navigateur)\n" + asked!.args.interface,
+    );
+
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    window.__tarnwickStandIn!.handle("app_get_diagnostics", () => {
+      throw "the log file could not be read";
+    });
+    await user.click(screen.getByRole("button", { name: "Copier le diagnostic" }));
+    expect(await toastMessage("Diagnostic non copié")).toBe(
+      "Le launcher n'a pas pu copier le diagnostic. Joignez plutôt le fichier de journal le plus récent.",
+    );
+    expect(logged).toHaveBeenCalledWith(
+      "Copying the diagnostic failed:",
+      "the log file could not be read",
     );
   });
 

@@ -58,6 +58,7 @@ export function PageBackdrop() {
             src={layer.src}
             alt=""
             aria-hidden="true"
+            data-decorative
             draggable={false}
             className={clsx(
               styles.picture,
@@ -69,7 +70,11 @@ export function PageBackdrop() {
           />
         ))}
       {showPicture && layers.length > 0 && (
-        <div className={clsx(styles.shade, styles[`${tone}Shade`])} aria-hidden="true" />
+        <div
+          className={clsx(styles.shade, styles[`${tone}Shade`])}
+          aria-hidden="true"
+          data-decorative
+        />
       )}
     </div>
   );

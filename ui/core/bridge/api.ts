@@ -27,6 +27,7 @@ export const idleUpdater: UpdaterMembers = {
   onUpdateDownloaded: () => {},
   onDownloadProgress: () => {},
   onUpdateError: () => {},
+  status: () => ({ phase: "idle", last: null }),
 };
 
 function onDeepLink(transport: Transport, handler: (url: string) => void): () => void {
@@ -99,6 +100,7 @@ export function createApi(
     app: {
       getVersion: () => run("app_get_version"),
       openLogsFolder: () => run("app_open_logs_folder").then(() => undefined),
+      getDiagnostics: (interfaceFacts) => run("app_get_diagnostics", { interface: interfaceFacts }),
     },
     game: {
       findNanosWorld: () => run("find_nanos_world").then((path) => path ?? null),

@@ -132,6 +132,9 @@ export function createBrowserTransport(
     app_get_version: () => "1.0.51",
     app_open_logs_folder: () => null,
     app_report_first_screen: () => null,
+    // No host, no log: the interface's own facts, as the host would frame them.
+    app_get_diagnostics: ({ interface: facts }) =>
+      `== Diagnostic Tarnwick ==\nLauncher: 1.0.51 (navigateur)\n${facts}`,
     // Its console is the browser's own: nothing to forward.
     app_log_console: () => null,
     process_restart: () => {

@@ -20,6 +20,7 @@ export interface HostCommands {
   app_open_logs_folder: { args: Record<string, never>; result: null };
   app_report_first_screen: { args: Record<string, never>; result: null };
   app_log_console: { args: { level: string; text: string }; result: null };
+  app_get_diagnostics: { args: { interface: string }; result: string };
   updater_check: { args: Record<string, never>; result: FoundUpdate | null };
   updater_download: { args: { id: number }; result: null };
   updater_install: { args: { id: number }; result: null };
@@ -46,6 +47,7 @@ export const HOST_COMMAND_ARGS = {
   app_open_logs_folder: {},
   app_report_first_screen: {},
   app_log_console: { level: "string", text: "string" },
+  app_get_diagnostics: { interface: "string" },
   updater_check: {},
   updater_download: { id: "number" },
   updater_install: { id: "number" },

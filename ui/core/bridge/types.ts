@@ -25,7 +25,15 @@ export interface Transport {
 export type UpdateCheckOutcome = "busy" | "up-to-date" | "found" | "error";
 
 /** The `updater` members; built by ui/core/updater from the transport. */
+/** Where this page's update cycle stands, for the diagnostic. */
+export interface UpdateStatus {
+  phase: "idle" | "checking" | "downloading" | "ready" | "install-failed";
+  /** The last check that ran (not a "busy" one), when, and the error text of a failed one. */
+  last: { outcome: Exclude<UpdateCheckOutcome, "busy">; at: number; error: string | null } | null;
+}
+
 export interface UpdaterMembers {
+  status(): UpdateStatus;
   check(): Promise<UpdateCheckOutcome>;
   install(): Promise<void>;
   onUpdateAvailable(listener: (info: { version: string }) => void): void;
@@ -55,6 +63,8 @@ export interface TarnwickApi {
     getVersion(): Promise<CommandResult<"app_get_version">>;
     /** Shows the launcher's logs folder in the system's file manager. */
     openLogsFolder(): Promise<void>;
+    /** "Copier le diagnostic": the host's redacted text, with the interface's facts in it. */
+    getDiagnostics(interfaceFacts: string): Promise<CommandResult<"app_get_diagnostics">>;
   };
   game: {
     findNanosWorld(): Promise<CommandResult<"find_nanos_world">>;

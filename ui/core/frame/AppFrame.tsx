@@ -1,7 +1,10 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useState, type ReactNode } from "react";
 import { ToastStack } from "../toasts";
 import { Decoration } from "./Decoration";
+import { installFocusOnActivation } from "./focus_on_activation";
+import { loadMotionPreference, motionReduced, useReducedMotion } from "../motion";
 import { IntroVideo } from "./IntroVideo";
+import { introLayer, releaseIntro } from "./intro_clip";
 import { TitleBar } from "./TitleBar";
 import { UpdateOverlay } from "./UpdateOverlay";
 import { connectUpdateOverlay, overlayPhase, useUpdateOverlay } from "./update_overlay";
@@ -21,9 +24,23 @@ export interface AppFrameProps {
  * version label, the title bar, the toasts, the Update overlay and the start-up clip.
  */
 export function AppFrame({ children, skipIntro = false }: AppFrameProps) {
-  const [introShown, setIntroShown] = useState(!skipIntro);
+  const [introShown, setIntroShown] = useState(!skipIntro && !motionReduced());
+  const reducedMotion = useReducedMotion();
   const currentVersion = useUpdateOverlay((state) => state.currentVersion);
   const blocked = useUpdateOverlay((state) => overlayPhase(state) !== "hidden");
+
+  useEffect(() => installFocusOnActivation(), []);
+  // The clip is all motion: with less motion asked for, the launcher starts on its first screen.
+  useEffect(() => {
+    if (reducedMotion) setIntroShown(false);
+  }, [reducedMotion]);
+  // The entry page's layer plays from the start: a frame that does not show the clip, or stops
+  // showing it, lets it go at once instead of leaving black over the screen.
+  useLayoutEffect(() => {
+    if (introShown) return;
+    const layer = introLayer();
+    if (layer && !("adopted" in layer.dataset)) releaseIntro(layer);
+  }, [introShown]);
 
   useEffect(() => {
     let live = true;
@@ -36,6 +53,7 @@ export function AppFrame({ children, skipIntro = false }: AppFrameProps) {
       () => {},
     );
     connectUpdateOverlay(window.api);
+    void loadMotionPreference(window.api);
     const cutoff = setTimeout(() => setIntroShown(false), INTRO_CUTOFF_MS);
     return () => {
       live = false;

@@ -1,62 +1,25 @@
-import clsx from "clsx";
-import { useEffect, useRef, useState } from "react";
-import intro from "@assets/tarnwick-intro.mp4";
-import { releaseMediaOnRemoval } from "../widgets/media_release";
-import styles from "./IntroVideo.module.css";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { introFailed, introLayer, releaseIntro } from "./intro_clip";
 
 /** The fade-out starts once at most this much of the clip is left. */
 export const INTRO_TAIL_S = 0.65;
 /** From the start of the fade-out to the layer's removal. */
 export const INTRO_FADE_MS = 700;
-
-/**
- * WebKitGTK's media stack fetches only web addresses and blob: ones, not the launcher's internal
- * scheme; there the packed clip is read by the page and handed over as a blob.
- */
-function usePlayableSource(src: string, onFailure: () => void): string | null {
-  const direct = /^https?:$/.test(window.location.protocol) || /^(https?|blob|data):/.test(src);
-  const [playable, setPlayable] = useState<string | null>(direct ? src : null);
-  const failRef = useRef(onFailure);
-  failRef.current = onFailure;
-
-  useEffect(() => {
-    if (direct) {
-      setPlayable(src);
-      return;
-    }
-    let live = true;
-    let objectUrl: string | null = null;
-    fetch(src)
-      .then((reply) =>
-        reply.ok ? reply.blob() : Promise.reject(new Error(`HTTP ${reply.status}`)),
-      )
-      .then((blob) => {
-        if (!live) return;
-        objectUrl = URL.createObjectURL(blob);
-        setPlayable(objectUrl);
-      })
-      .catch((error) => {
-        console.error("Intro clip unavailable:", error);
-        if (live) failRef.current();
-      });
-    return () => {
-      live = false;
-      if (objectUrl) URL.revokeObjectURL(objectUrl);
-    };
-  }, [src, direct]);
-  return playable;
-}
+/** Marks the layer while a mounted frame owns it. */
+const ADOPTED = "adopted";
 
 export interface IntroVideoProps {
   /** Called when the layer has faded out and should go. */
   onDone: () => void;
-  src?: string;
 }
 
-/** The start-up clip over black; it covers the frame and takes all pointer input while shown. */
-export function IntroVideo({ onDone, src = intro }: IntroVideoProps) {
-  const videoRef = useRef<HTMLVideoElement>(null);
-  const [playing, setPlaying] = useState(false);
+/**
+ * The start-up clip over black. Its layer and <video> are in the entry page's markup and already
+ * playing (startIntroClip) by the time the frame mounts; this adopts them: it fades the layer out
+ * when the clip ends, fails or nears its end, and removes it with the clip's pipeline when it
+ * unmounts. While shown the layer covers the frame and takes all pointer input.
+ */
+export function IntroVideo({ onDone }: IntroVideoProps) {
   const [fading, setFading] = useState(false);
   const onDoneRef = useRef(onDone);
   onDoneRef.current = onDone;
@@ -67,55 +30,50 @@ export function IntroVideo({ onDone, src = intro }: IntroVideoProps) {
     return () => clearTimeout(timer);
   }, [fading]);
 
-  const playable = usePlayableSource(src, () => setFading(true));
-  useEffect(() => releaseMediaOnRemoval(videoRef.current), []);
-
-  useEffect(() => {
-    const video = videoRef.current;
-    if (!video || !playable) return;
-    let attempt: Promise<void> | undefined;
-    try {
-      attempt = video.play();
-    } catch {
-      setFading(true);
-      return;
+  // Before the frame's first paint, so the layer never shows in a state the frame did not choose.
+  useLayoutEffect(() => {
+    const layer = introLayer();
+    const video = layer?.querySelector("video");
+    const fadeOut = () => setFading(true);
+    if (!layer || !video || introFailed(layer)) {
+      fadeOut();
+      if (!layer) return;
     }
-    // Autoplay refused or no decoder: fade out at once rather than hold a black screen.
-    attempt?.then?.(
-      () => setPlaying(true),
-      () => setFading(true),
-    );
-  }, [playable]);
+    layer.dataset[ADOPTED] = "";
+    // "timeupdate" comes only every quarter second or so: between reports, a timer set to the
+    // moment the tail begins starts the fade-out on time. A stalled clip holds it back.
+    let tail: ReturnType<typeof setTimeout> | undefined;
+    const holdTail = () => clearTimeout(tail);
+    const watchTail = () => {
+      holdTail();
+      if (!video || !Number.isFinite(video.duration) || video.duration <= 0) return;
+      const left = video.duration - video.currentTime - INTRO_TAIL_S;
+      if (left <= 0) fadeOut();
+      else if (!video.paused) tail = setTimeout(fadeOut, (left * 1000) / (video.playbackRate || 1));
+    };
+    const events: Array<[string, () => void]> = [
+      ["ended", fadeOut],
+      ["error", fadeOut],
+      ["playing", watchTail],
+      ["timeupdate", watchTail],
+      ["waiting", holdTail],
+      ["pause", holdTail],
+    ];
+    for (const [name, handler] of events) video?.addEventListener(name, handler);
+    return () => {
+      holdTail();
+      for (const [name, handler] of events) video?.removeEventListener(name, handler);
+      delete layer.dataset[ADOPTED];
+      // A development double mount adopts it again at once; only a real unmount lets it go.
+      queueMicrotask(() => {
+        if (!(ADOPTED in layer.dataset)) releaseIntro(layer);
+      });
+    };
+  }, []);
 
-  const fadeOut = () => setFading(true);
-  const onTimeUpdate = () => {
-    const video = videoRef.current;
-    if (!video || !Number.isFinite(video.duration) || video.duration <= 0) return;
-    if (video.duration - video.currentTime <= INTRO_TAIL_S) fadeOut();
-  };
+  useLayoutEffect(() => {
+    introLayer()?.toggleAttribute("data-fading", fading);
+  }, [fading]);
 
-  return (
-    <div
-      className={clsx(styles.intro, fading && styles.fading)}
-      data-testid="intro"
-      data-fading={fading || undefined}
-    >
-      <video
-        ref={videoRef}
-        className={clsx(styles.video, playing && styles.playing)}
-        src={playable ?? undefined}
-        muted
-        playsInline
-        autoPlay
-        preload="auto"
-        aria-hidden="true"
-        // WebKitGTK does not always report "canplay" for a blob source; "playing" also counts.
-        onCanPlay={() => setPlaying(true)}
-        onPlaying={() => setPlaying(true)}
-        onEnded={fadeOut}
-        onError={fadeOut}
-        onTimeUpdate={onTimeUpdate}
-      />
-    </div>
-  );
+  return null;
 }

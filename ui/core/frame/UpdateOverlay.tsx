@@ -1,7 +1,7 @@
 import { ArrowRight, Download, RotateCw } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button, ProgressBar } from "../widgets";
-import { barWidth, overlayPhase, useUpdateOverlay } from "./update_overlay";
+import { barWidth, overlayPhase, spokenPercent, useUpdateOverlay } from "./update_overlay";
 import styles from "./UpdateOverlay.module.css";
 
 /** Blocks the launcher while a mandatory update downloads or waits for the restart. */
@@ -12,6 +12,9 @@ export function UpdateOverlay() {
   if (phase === "hidden") return null;
   const ready = phase === "ready";
   const percent = state.progress ?? 0;
+  const announcement = ready
+    ? `${t("layout:update.titleReady")}. ${t("layout:update.bodyReady")}`
+    : `${t("layout:update.downloading")} ${spokenPercent(percent)}%`;
 
   return (
     <div className={styles.veil} data-testid="update-overlay" data-phase={phase}>
@@ -40,6 +43,10 @@ export function UpdateOverlay() {
         )}
         <p id="update-body" className={styles.body}>
           {ready ? t("layout:update.bodyReady") : t("layout:update.bodyInProgress")}
+        </p>
+        {/* One region for the whole update, so that its progress and its end are both heard. */}
+        <p className="visually-hidden" role="status" data-testid="update-announcement">
+          {announcement}
         </p>
         {ready ? (
           <Button

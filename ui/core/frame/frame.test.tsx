@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { UpdaterMembers } from "../bridge";
@@ -8,7 +8,10 @@ import { initI18n } from "../i18n";
 import { foundUpdate } from "../testing/fixtures";
 import { onBeforeWindowClose } from "../shell/before_window_close";
 import { useToastStore } from "../toasts";
+import indexHtml from "../../index.html?raw";
+import { useMotionStore } from "../motion";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
+import { introLayer, startIntroClip } from "./intro_clip";
 import { initialUpdateOverlay, useUpdateOverlay } from "./update_overlay";
 
 type Listeners = {
@@ -27,6 +30,7 @@ function fakeUpdater() {
     onDownloadProgress: (listener) => void listeners.progress.push(listener),
     onUpdateDownloaded: (listener) => void listeners.downloaded.push(listener),
     onUpdateError: (listener) => void listeners.error.push(listener),
+    status: () => ({ phase: "idle", last: null }),
   };
   const emit = {
     available: (version?: string) =>
@@ -59,11 +63,47 @@ afterEach(() => {
 
 const intro = () => screen.queryByTestId("intro");
 const video = () => intro()!.querySelector("video")!;
+// Removal waits a microtask, so a development double mount can adopt the layer again.
+const removal = () => act(async () => {});
+
+/** The entry page's own intro markup, as a start finds it, with its clip started. */
+function startPage(clip = "clip.mp4") {
+  const page = new DOMParser().parseFromString(indexHtml, "text/html");
+  document.body.append(document.adoptNode(page.getElementById("intro")!));
+  // Its failures are the clip tests' own subject; here it only has to start.
+  void startIntroClip(document, clip);
+}
+afterEach(() => introLayer()?.remove());
 
 describe("intro video", () => {
   beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    act(() => useMotionStore.setState({ preference: "system" }));
+  });
 
-  it("goes 12000 ms after the frame was first shown, whatever the clip does", () => {
+  it("is left out when the system asks for less motion, and goes when the player's stored choice does", () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({
+      matches: query === "(prefers-reduced-motion: reduce)",
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    }));
+    startPage();
+    const first = render(<AppFrame />);
+    expect(intro()).toBeNull();
+    first.unmount();
+    vi.unstubAllGlobals();
+
+    startPage();
+    render(<AppFrame />);
+    expect(intro()).toBeInTheDocument();
+    // The stored "réduites" arrives from the settings store after the first paint.
+    act(() => useMotionStore.setState({ preference: "reduced" }));
+    expect(intro()).toBeNull();
+  });
+
+  it("goes 12000 ms after the frame was first shown, whatever the clip does", async () => {
+    startPage();
     render(<AppFrame />);
     act(() => {
       vi.advanceTimersByTime(INTRO_CUTOFF_MS - 1);
@@ -73,6 +113,7 @@ describe("intro video", () => {
     act(() => {
       vi.advanceTimersByTime(1);
     });
+    await removal();
     expect(intro()).toBeNull();
   });
 
@@ -87,13 +128,14 @@ describe("intro video", () => {
         fireEvent.timeUpdate(video());
       },
     },
-  ])("fades out when $how and goes 700 ms later", ({ trigger }) => {
+  ])("fades out when $how and goes 700 ms later", async ({ trigger }) => {
+    startPage();
     render(<AppFrame />);
     act(() => {
       vi.advanceTimersByTime(1000);
     });
     act(() => trigger());
-    expect(intro()).toHaveAttribute("data-fading", "true");
+    expect(intro()).toHaveAttribute("data-fading", "");
     act(() => {
       vi.advanceTimersByTime(699);
     });
@@ -101,32 +143,104 @@ describe("intro video", () => {
     act(() => {
       vi.advanceTimersByTime(1);
     });
+    await removal();
     expect(intro()).toBeNull();
+  });
+
+  it("starts the fade-out when the tail begins, between the clip's time reports", () => {
+    startPage();
+    render(<AppFrame />);
+    Object.defineProperty(video(), "duration", { configurable: true, value: 4.65 });
+    Object.defineProperty(video(), "currentTime", { configurable: true, value: 3 });
+    Object.defineProperty(video(), "paused", { configurable: true, value: false });
+    fireEvent.playing(video());
+    act(() => {
+      vi.advanceTimersByTime(999);
+    });
+    expect(intro()).not.toHaveAttribute("data-fading");
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(intro()).toHaveAttribute("data-fading", "");
+  });
+
+  it("holds the tail back while the clip stalls", () => {
+    startPage();
+    render(<AppFrame />);
+    Object.defineProperty(video(), "duration", { configurable: true, value: 4.6 });
+    Object.defineProperty(video(), "currentTime", { configurable: true, value: 3 });
+    Object.defineProperty(video(), "paused", { configurable: true, value: false });
+    fireEvent.playing(video());
+    fireEvent.waiting(video());
+    act(() => {
+      vi.advanceTimersByTime(2000);
+    });
+    expect(intro()).not.toHaveAttribute("data-fading");
   });
 
   it("fades out at once when the clip refuses to play", async () => {
     play.mockImplementation(() =>
       Promise.reject(new DOMException("no decoder", "NotSupportedError")),
     );
+    startPage();
     render(<AppFrame />);
     await act(async () => {});
-    expect(intro()).toHaveAttribute("data-fading", "true");
+    expect(intro()).toHaveAttribute("data-fading", "");
     act(() => {
       vi.advanceTimersByTime(700);
     });
+    await removal();
     expect(intro()).toBeNull();
+  });
+
+  it("fades out at once when the clip failed before the frame mounted", async () => {
+    play.mockImplementation(() =>
+      Promise.reject(new DOMException("no decoder", "NotSupportedError")),
+    );
+    startPage();
+    await act(async () => {});
+    render(<AppFrame />);
+    expect(intro()).toHaveAttribute("data-fading", "");
   });
 
   it("fades the clip in once playback starts, even without a canplay report", async () => {
     play.mockImplementation(() => Promise.resolve());
+    startPage();
     render(<AppFrame />);
-    expect(video()).not.toHaveClass("playing");
+    expect(video()).not.toHaveAttribute("data-playing");
     await act(async () => {});
-    expect(video()).toHaveClass("playing");
+    expect(video()).toHaveAttribute("data-playing");
     expect(intro()).not.toHaveAttribute("data-fading");
   });
 
+  it("adopts the clip the page started instead of starting another", () => {
+    startPage();
+    const started = video();
+    render(<AppFrame />);
+    expect(video()).toBe(started);
+    expect(video()).toHaveAttribute("src", "clip.mp4");
+    expect(play).toHaveBeenCalledTimes(1);
+  });
+
+  it("lets the clip's pipeline go when the layer is removed", async () => {
+    startPage();
+    const clip = video();
+    const load = vi.spyOn(clip, "load").mockImplementation(() => {});
+    render(<AppFrame />);
+    act(() => {
+      fireEvent.ended(clip);
+    });
+    act(() => {
+      vi.advanceTimersByTime(700);
+    });
+    await removal();
+    expect(clip.isConnected).toBe(false);
+    expect(clip).not.toHaveAttribute("src");
+    expect(load).toHaveBeenCalled();
+  });
+
   it("keeps playing while more than 0.65 s remain", () => {
+    startPage();
     render(<AppFrame />);
     Object.defineProperty(video(), "duration", { configurable: true, value: 4.6 });
     Object.defineProperty(video(), "currentTime", { configurable: true, value: 3.5 });
@@ -207,6 +321,29 @@ describe("update overlay", () => {
     expect(screen.getByRole("alertdialog", { name: "Mise à jour prête" })).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "Redémarrer" }));
     expect(updater.members.install).toHaveBeenCalledTimes(1);
+  });
+
+  it("reads the download out in steps of ten, then its end, from one region", async () => {
+    const updater = fakeUpdater();
+    window.api.updater = updater.members;
+    render(<AppFrame skipIntro />);
+    await screen.findByText("v1.0.51");
+    updater.emit.available("1.0.52");
+    const overlay = () => within(screen.getByRole("alertdialog"));
+    const region = overlay().getByRole("status");
+    expect(region).toHaveTextContent("Téléchargement en cours… 0%");
+    updater.emit.progress(37.6);
+    expect(region).toHaveTextContent("Téléchargement en cours… 30%");
+    updater.emit.progress(39);
+    expect(region).toHaveTextContent("Téléchargement en cours… 30%");
+    updater.emit.progress(100);
+    expect(region).toHaveTextContent("Téléchargement en cours… 100%");
+    updater.emit.downloaded();
+    // Still the same node: a region replaced at the end would not be announced.
+    expect(overlay().getByRole("status")).toBe(region);
+    expect(region).toHaveTextContent(
+      "Mise à jour prête. Le launcher va redémarrer pour appliquer la mise à jour.",
+    );
   });
 
   it("leaves the version line out when the notification has no version", async () => {

@@ -33,6 +33,11 @@ export function barWidth(percent: number): number {
   return percent === 0 ? 4 : percent;
 }
 
+/** Progress as read out: in steps of ten, so that a screen reader is not talking over every percent. */
+export function spokenPercent(percent: number): number {
+  return Math.floor(percent / 10) * 10;
+}
+
 function versionOf(info: unknown): string {
   const version =
     typeof info === "object" && info !== null ? (info as { version?: unknown }).version : undefined;

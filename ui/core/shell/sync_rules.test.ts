@@ -174,7 +174,7 @@ describe("deep links", () => {
 describe("input lockdown", () => {
   const press = (
     key: string,
-    mods: Partial<Record<"ctrlKey" | "metaKey" | "shiftKey", boolean>> = {},
+    mods: Partial<Record<"ctrlKey" | "metaKey" | "shiftKey" | "altKey", boolean>> = {},
     code = "",
   ) => ({
     key,
@@ -200,6 +200,11 @@ describe("input lockdown", () => {
     { name: "Ctrl+I", event: press("i", { ctrlKey: true }), locked: false },
     { name: "Ctrl+C", event: press("c", { ctrlKey: true }), locked: false },
     { name: "plain r", event: press("r"), locked: false },
+    {
+      name: "Alt+F4 (the window's close shortcut)",
+      event: press("F4", { altKey: true }),
+      locked: false,
+    },
   ])("$name", ({ event, locked }) => {
     expect(isLockedShortcut(event as KeyboardEvent)).toBe(locked);
   });

@@ -109,6 +109,7 @@ export function Sidebar({ user, project }: SidebarProps) {
           <Avatar user={user} />
           <span
             className={styles.dot}
+            data-status-dot
             data-state={connection}
             data-testid="connection-dot"
             role="img"
@@ -118,7 +119,7 @@ export function Sidebar({ user, project }: SidebarProps) {
         </div>
         <div className={styles.who}>
           <p className={styles.name}>
-            <span className={styles.nameText}>
+            <span className={styles.nameText} data-testid="player-name">
               {user?.username || t("layout:sidebar.defaultUsername")}
             </span>
             {user?.discordId && (

@@ -60,22 +60,19 @@ export function ToastStack() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [toasts]);
 
-  return (
-    <div
-      ref={stack}
-      className={styles.stack}
-      style={lift ? { transform: `translateY(-${lift}px)` } : undefined}
-      aria-live="polite"
-      aria-relevant="additions"
-      data-testid="toast-stack"
-    >
-      {toasts.map((toast) => (
+  // The toasts sit in two live regions that are always in the page, so that a toast added to one is
+  // read out: errors interrupt, the other kinds wait for a pause. The regions take no box of their
+  // own, and each toast keeps its place in the column by the order it came in. They carry no alert
+  // or status role, which belong to the views' own messages; a toast's leaving is not announced.
+  const region = (urgent: boolean) =>
+    toasts.map((toast, index) =>
+      (toast.type === "error") === urgent ? (
         <div
           key={toast.id}
           className={styles.toast}
+          style={{ order: index }}
           data-type={toast.type}
           data-testid="toast"
-          role={toast.type === "error" ? "alert" : "status"}
         >
           <div className={styles.text}>
             <p className={styles.title}>{toast.title}</p>
@@ -83,7 +80,34 @@ export function ToastStack() {
           </div>
           <span className={styles.icon}>{icons[toast.type]}</span>
         </div>
-      ))}
+      ) : null,
+    );
+
+  return (
+    <div
+      ref={stack}
+      className={styles.stack}
+      style={lift ? { transform: `translateY(-${lift}px)` } : undefined}
+      data-testid="toast-stack"
+    >
+      <div
+        className={styles.region}
+        aria-live="assertive"
+        aria-atomic="false"
+        aria-relevant="additions"
+        data-testid="toast-announcer-urgent"
+      >
+        {region(true)}
+      </div>
+      <div
+        className={styles.region}
+        aria-live="polite"
+        aria-atomic="false"
+        aria-relevant="additions"
+        data-testid="toast-announcer-polite"
+      >
+        {region(false)}
+      </div>
     </div>
   );
 }

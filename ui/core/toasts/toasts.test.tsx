@@ -44,6 +44,29 @@ describe("toast notifier", () => {
     expect(titles()).toEqual(["default"]);
   });
 
+  it("reads errors out at once and the other kinds politely, from regions present before any toast", () => {
+    render(<ToastStack />);
+    // A live region announces what is added to it only when it was already in the page.
+    const urgent = screen.getByTestId("toast-announcer-urgent");
+    const polite = screen.getByTestId("toast-announcer-polite");
+    expect(urgent).toHaveAttribute("aria-live", "assertive");
+    expect(polite).toHaveAttribute("aria-live", "polite");
+    expect(urgent).toBeEmptyDOMElement();
+    act(() => {
+      toast.success("Achat confirmé");
+      toast.error("Paiement impossible", "Réessayez.");
+      toast.warning("Connexion lente");
+    });
+    expect(urgent.textContent).toBe("Paiement impossibleRéessayez.");
+    expect(polite.textContent).toBe("Achat confirméConnexion lente");
+    // Split between the regions, the toasts still show in the order they came.
+    const drawn = screen
+      .getAllByTestId("toast")
+      .sort((a, b) => Number(a.style.order) - Number(b.style.order))
+      .map((node) => node.querySelector("p")!.textContent);
+    expect(drawn).toEqual(["Achat confirmé", "Paiement impossible", "Connexion lente"]);
+  });
+
   it("draws the stack oldest on top with title and optional message", () => {
     render(<ToastStack />);
     act(() => {

@@ -1,5 +1,6 @@
 import clsx from "clsx";
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { motionReduced } from "../motion";
 import styles from "./PageTransition.module.css";
 
 export type TransitionPhase = "idle" | "changing" | "settling";
@@ -30,6 +31,13 @@ export function PageTransition({ transitionKey, children, className }: PageTrans
 
   useEffect(() => {
     if (transitionKey === shownKey && phase === "idle") return;
+    // With less motion the new page simply takes the old one's place; asked at each change, so a
+    // choice made on the settings page holds from the next page on.
+    if (motionReduced()) {
+      setShownKey(transitionKey);
+      setPhase("idle");
+      return;
+    }
     setPhase("changing");
     const timers = [
       setTimeout(() => setShownKey(transitionKey), SWAP_MS),
@@ -59,6 +67,7 @@ export function PageTransition({ transitionKey, children, className }: PageTrans
       <div
         className={clsx(styles.glass, phase === "changing" && styles.glassOn)}
         aria-hidden="true"
+        data-decorative
       />
     </div>
   );

@@ -1,5 +1,5 @@
 import { invokeCommand } from "../bridge/api";
-import type { Transport, UpdateCheckOutcome, UpdaterMembers } from "../bridge/types";
+import type { Transport, UpdateCheckOutcome, UpdaterMembers, UpdateStatus } from "../bridge/types";
 import { updaterErrorText } from "./error_text";
 import { DOWNLOAD_EVENT, type FoundUpdate, isDownloadEvent } from "./host";
 import { downloadPercent } from "./progress";
@@ -32,6 +32,8 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
     lastStart: 0,
   };
   let heldUpdate: FoundUpdate | null = null;
+  let last: UpdateStatus["last"] = null;
+  let checkError: string | null = null;
   const available: Array<Listener<{ version: string }>> = [];
   const downloaded: Array<Listener<{ version: string }>> = [];
   const progress: Array<Listener<{ percent: number }>> = [];
@@ -70,6 +72,13 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
   }
 
   async function check(): Promise<UpdateCheckOutcome> {
+    const outcome = await runCheck();
+    if (outcome !== "busy")
+      last = { outcome, at: now(), error: outcome === "error" ? checkError : null };
+    return outcome;
+  }
+
+  async function runCheck(): Promise<UpdateCheckOutcome> {
     if (state.held && state.installFailed && heldUpdate) {
       state.installFailed = false;
       state.lastStart = now();
@@ -91,6 +100,7 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
     } catch (error) {
       const text = updaterErrorText(error, options.translate);
       log("Updater check/download failed:", text);
+      checkError = text;
       tell(errors, text);
       return "error";
     } finally {
@@ -108,6 +118,7 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
     } catch (error) {
       const text = updaterErrorText(error, options.translate);
       log("Updater install failed:", text);
+      last = { outcome: "error", at: now(), error: text };
       state.installFailed = true;
       tell(errors, text);
     }
@@ -120,6 +131,18 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
     onUpdateDownloaded: (listener) => void downloaded.push(listener),
     onDownloadProgress: (listener) => void progress.push(listener),
     onUpdateError: (listener) => void errors.push(listener),
+    status: () => ({
+      phase: state.checking
+        ? "checking"
+        : state.downloading
+          ? "downloading"
+          : state.held
+            ? state.installFailed
+              ? "install-failed"
+              : "ready"
+            : "idle",
+      last: last && { ...last },
+    }),
   };
   return { members, state: state as Readonly<typeof state> };
 }

@@ -198,6 +198,39 @@ describe("update cycle", () => {
     expect(await m.check()).toBe("busy");
   });
 
+  it("says where it stands and how the last check ended, for the diagnostic", async () => {
+    const host = fakeHost();
+    let clock = 1000;
+    const { m } = observed(host, () => clock);
+    expect(m.status()).toEqual({ phase: "idle", last: null });
+    await m.check();
+    expect(m.status()).toEqual({
+      phase: "idle",
+      last: { outcome: "up-to-date", at: 1000, error: null },
+    });
+
+    host.answers.updater_check = () => Promise.reject("feed unreachable");
+    clock = 2000;
+    await m.check();
+    expect(m.status().last).toEqual({ outcome: "error", at: 2000, error: "feed unreachable" });
+
+    let answer!: (value: FoundUpdate) => void;
+    host.serve(FOUND, 10, [10]);
+    host.answers.updater_check = () => new Promise((resolve) => (answer = resolve));
+    const found = m.check();
+    expect(m.status().phase).toBe("checking");
+    expect(await m.check()).toBe("busy");
+    answer(FOUND);
+    await found;
+    expect(m.status()).toEqual({
+      phase: "ready",
+      last: { outcome: "found", at: 2000, error: null },
+    });
+    host.answers.updater_install = () => Promise.reject("Permission denied");
+    await m.install();
+    expect(m.status().phase).toBe("install-failed");
+  });
+
   it("keeps telling the other listeners when one throws", async () => {
     const host = fakeHost();
     host.serve(FOUND, 10, [10]);

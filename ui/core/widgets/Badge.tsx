@@ -26,7 +26,7 @@ export function Badge({
       data-variant={variant}
       {...rest}
     >
-      {dot && <span className={styles.dot} aria-hidden="true" />}
+      {dot && <span className={styles.dot} aria-hidden="true" data-status-dot />}
       {icon && (
         <span className={styles.icon} aria-hidden="true">
           {icon}

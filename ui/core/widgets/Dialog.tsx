@@ -24,6 +24,8 @@ export interface DialogProps {
   className?: string;
   /** Accessible name when there is no visible title. */
   ariaLabel?: string;
+  /** Id of the text in the body that a screen reader reads with the name, when there is no `description`. */
+  describedBy?: string;
   /**
    * "media": a picture over a darker veil, without the card, its cross at the window's top-right;
    * a press anywhere but on the picture closes it.
@@ -44,6 +46,7 @@ export function Dialog({
   hideCloseButton = false,
   className,
   ariaLabel,
+  describedBy,
   appearance = "card",
 }: DialogProps) {
   const { t } = useTranslation();
@@ -110,7 +113,7 @@ export function Dialog({
         aria-modal="true"
         aria-labelledby={title ? titleId : undefined}
         aria-label={title ? undefined : ariaLabel}
-        aria-describedby={description ? descriptionId : undefined}
+        aria-describedby={description ? descriptionId : describedBy}
         tabIndex={-1}
         className={clsx(styles.card, className)}
         style={{ width }}

@@ -87,7 +87,9 @@ export function useModalFocus(
         onEscapeRef.current();
         return;
       }
-      if (event.key === "Tab") trapTab(card, event);
+      // Only Tab and Shift+Tab go round the card; Ctrl+Tab, Alt+Tab and the window's own shortcuts pass.
+      if (event.key === "Tab" && !event.ctrlKey && !event.altKey && !event.metaKey)
+        trapTab(card, event);
     };
     const onFocusIn = (event: FocusEvent) => {
       const target = event.target as HTMLElement;

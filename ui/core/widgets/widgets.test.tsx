@@ -158,6 +158,23 @@ describe("Dialog", () => {
     expect(screen.getByRole("button", { name: "Behind the veil" })).not.toHaveFocus();
   });
 
+  it.each([
+    { name: "Alt+F4, the window's close shortcut", init: { key: "F4", altKey: true } },
+    { name: "Ctrl+Tab", init: { key: "Tab", ctrlKey: true } },
+    { name: "Alt+Tab", init: { key: "Tab", altKey: true } },
+    { name: "Ctrl+Shift+Tab", init: { key: "Tab", ctrlKey: true, shiftKey: true } },
+  ])("leaves $name to the window while open", async ({ init }) => {
+    const user = userEvent.setup();
+    render(<DialogHarness />);
+    await user.click(screen.getByRole("button", { name: "Open" }));
+    const focused = document.activeElement as HTMLElement;
+    const press = new KeyboardEvent("keydown", { ...init, bubbles: true, cancelable: true });
+    focused.dispatchEvent(press);
+    expect(press.defaultPrevented).toBe(false);
+    expect(focused).toHaveFocus();
+    expect(screen.getByRole("dialog")).toBeInTheDocument();
+  });
+
   it("pulls back a focus taken from behind the veil", async () => {
     const user = userEvent.setup();
     render(<DialogHarness />);

@@ -1,4 +1,5 @@
-import { screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
+import { useState } from "react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { beforeEach, describe, expect, it, vi } from "vitest";
@@ -10,6 +11,8 @@ import { project, resetStores, serveWorld, type World } from "../testing/world";
 import { useProjectSelection } from "@/core/project";
 import { renderScreen, toastsShown } from "@/core/testing/render";
 import { HubPage } from "./HubPage";
+import { QueuePanel } from "./QueuePanel";
+import type { QueueState } from "../model/queue";
 
 async function openHub(
   world: World,
@@ -145,13 +148,33 @@ describe("play gate on the hub", () => {
 });
 
 describe("queue on the hub", () => {
-  const thirdOfTen = {
+  const thirdOfTen: QueueState = {
     inQueue: true,
     status: "WAITING",
     serverId: "srv-1",
     position: 3,
     waitingCount: 10,
   };
+
+  it("reads out the position and each of its changes, not the whole panel", async () => {
+    let show: (queue: QueueState) => void = () => {};
+    function Panel() {
+      const [queue, setQueue] = useState<QueueState>(thirdOfTen);
+      show = setQueue;
+      return <QueuePanel queue={queue} onLeave={() => {}} />;
+    }
+    renderScreen({ path: "/", element: <Panel /> });
+    const panel = await screen.findByTestId("queue-panel");
+    const position = within(panel).getByRole("status");
+    await waitFor(() => expect(position).toHaveTextContent("Position 3 / 10"));
+    expect(panel).not.toHaveAttribute("aria-live");
+    act(() => show({ ...thirdOfTen, position: 2 }));
+    // The same region with the new text: that is what a screen reader announces.
+    expect(within(panel).getByRole("status")).toBe(position);
+    expect(position).toHaveTextContent("Position 2 / 10");
+    act(() => show({ ...thirdOfTen, status: "LAUNCHING" }));
+    expect(position).not.toHaveTextContent("Position");
+  });
 
   it("Play joins the queue, shows the position and the bar, and leaving brings Play back", async () => {
     server.use(

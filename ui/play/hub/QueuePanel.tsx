@@ -36,12 +36,12 @@ export function QueuePanel({ queue, onLeave }: { queue: QueueState; onLeave(): v
       className={styles.queuePanel}
       style={{ ["--queue-accent" as string]: accent }}
       data-testid="queue-panel"
-      aria-live="polite"
     >
       <div className={styles.queueHead}>
         <div>
           <div className={styles.queueHeading}>{t(heading)}</div>
-          <div className={styles.queueDetail} data-testid="queue-detail">
+          {/* Only the position is live: the panel's buttons and bar are not read out on every move. */}
+          <div className={styles.queueDetail} data-testid="queue-detail" role="status">
             {detail}
           </div>
         </div>

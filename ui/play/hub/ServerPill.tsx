@@ -8,6 +8,7 @@ export function ServerPill({ status }: { status: ServerStatus }) {
     <div className={styles.pill} data-testid="server-pill">
       <span
         className={styles.pillDot}
+        data-status-dot
         style={{ background: status.online ? "#22c55e" : "#6b7280" }}
         aria-hidden="true"
       />

@@ -1,4 +1,5 @@
 import { CheckCircle2, CreditCard, XCircle } from "lucide-react";
+import { useId } from "react";
 import { useTranslation } from "react-i18next";
 import { Button, Dialog } from "@/core/widgets";
 import type { CheckoutState } from "../checkout/use_checkout";
@@ -65,8 +66,15 @@ export function CheckoutResultDialog({
   const { t } = useTranslation("boutique");
   const success = result === "success";
   const prefix = success ? "checkoutResult.success" : "checkoutResult.cancel";
+  const outcomeId = useId();
+  // The dialog takes the focus when it opens, so its name and this description are what is read out.
   return (
-    <Dialog open={result !== null} onClose={onDismiss} ariaLabel={t(`${prefix}Title`)}>
+    <Dialog
+      open={result !== null}
+      onClose={onDismiss}
+      ariaLabel={t(`${prefix}Title`)}
+      describedBy={outcomeId}
+    >
       <div className={`${styles.checkout} ${success ? styles.resultSuccess : styles.resultCancel}`}>
         <span className={styles.checkoutIcon}>
           {success ? (
@@ -76,8 +84,10 @@ export function CheckoutResultDialog({
           )}
         </span>
         <h2>{t(`${prefix}Title`)}</h2>
-        <p className={styles.resultSubtitle}>{t(`${prefix}Subtitle`)}</p>
-        <p className={styles.dialogText}>{t(`${prefix}Body`)}</p>
+        <div id={outcomeId}>
+          <p className={styles.resultSubtitle}>{t(`${prefix}Subtitle`)}</p>
+          <p className={styles.dialogText}>{t(`${prefix}Body`)}</p>
+        </div>
         <Button variant={success ? "primary" : "danger"} fullWidth onClick={onDismiss}>
           {t("checkoutResult.backButton")}
         </Button>

@@ -227,6 +227,10 @@ describe("shop page", () => {
     );
     const { router } = withProviders(<ShopPage />, "/boutique?checkout=success&session_id=cs_1");
     expect(await screen.findByText("Paiement réussi")).toBeInTheDocument();
+    // The outcome is read out with the dialog's name when it takes the focus.
+    const outcome = screen.getByRole("dialog", { name: "Paiement réussi" });
+    expect(outcome).toHaveAccessibleDescription(/^Votre commande est en cours de traitement\./);
+    await waitFor(() => expect(outcome).toContainElement(document.activeElement as HTMLElement));
     await user.click(screen.getByRole("button", { name: "Retour à la boutique" }));
     await waitFor(() => expect(screen.queryByText("Paiement réussi")).not.toBeInTheDocument());
     expect(router.state.location.pathname + router.state.location.search).toBe("/boutique");

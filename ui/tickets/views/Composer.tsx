@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { AlertCircle, Paperclip, Send, X } from "lucide-react";
-import { forwardRef, useLayoutEffect, useRef, type KeyboardEvent } from "react";
+import { forwardRef, useId, useLayoutEffect, useRef, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Spinner } from "@/core/widgets";
 import { PICKER_ACCEPT } from "../model/attachment_rules";
@@ -33,6 +33,7 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function 
   const picker = useRef<HTMLInputElement>(null);
   const area = useRef<HTMLTextAreaElement | null>(null);
   const canSend = canSendReply(text, files, sending);
+  const errorId = useId();
 
   // One row to start, growing with the text up to 120 px.
   useLayoutEffect(() => {
@@ -51,7 +52,7 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function 
   return (
     <div className={styles.composer}>
       {error !== "" && (
-        <p className={styles.formError} role="alert">
+        <p className={styles.formError} role="alert" id={errorId}>
           <AlertCircle size={16} aria-hidden="true" />
           {error}
         </p>
@@ -85,6 +86,8 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(function 
           value={text}
           placeholder={t("detail.messagePlaceholder")}
           aria-label={t("detail.messagePlaceholder")}
+          aria-invalid={error !== "" || undefined}
+          aria-describedby={error !== "" ? errorId : undefined}
           // One reply at a time: text typed during a send would be lost when a failure restores the reply.
           disabled={sending}
           onChange={(event) => onText(event.target.value)}

@@ -292,6 +292,9 @@ describe("ticket detail", () => {
     await user.type(box, "Voici la vidéo");
     await user.keyboard("{Enter}");
     expect(await screen.findByRole("alert")).toHaveTextContent(shown);
+    // The reason is read with the field it concerns.
+    expect(box).toHaveAccessibleDescription(shown);
+    expect(box).toBeInvalid();
     expect(box).toHaveValue("Voici la vidéo");
     // The next try starts without the old reason.
     server.use(http.post(`${API}/tickets/${baseTicket.id}/comment`, () => HttpResponse.json({})));

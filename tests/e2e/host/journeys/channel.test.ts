@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { waitUntil } from "../../harness/ports.ts";
 import { chooseFolderInPicker } from "../harness/picker.ts";
-import { hasText, introGone, shot, signIn, signInShown, until } from "../harness/page.ts";
+import { hasText, introGone, press, shot, signIn, signInShown, until } from "../harness/page.ts";
 import { ALINE, hostExecutable, startWorld, type World } from "../harness/world.ts";
 
 const signedIn = `${introGone} && ${hasText("[data-testid=sidebar]", ALINE.name)}`;
@@ -30,7 +30,7 @@ async function logText(world: World): Promise<string> {
 
 describe("the channel between the interface and the real host", { timeout: 300000 }, () => {
   let world: World;
-  before(async () => (world = await startWorld()));
+  before(async () => (world = await startWorld({ game: true })));
   after(async () => world?.close());
 
   it("after a reload, the old page's folder picked late settles no call of the new page", async () => {
@@ -156,5 +156,85 @@ describe("the channel between the interface and the real host", { timeout: 30000
     assert.match(log, /tarnwick: page error: Uncaught Error: uncaught in the e2e page/);
     assert.doesNotMatch(log, /e2e-secret-token/);
     assert.doesNotMatch(log, /only chatter/);
+  });
+
+  it("a start writes no unused-preload warning: the idle prefetch preloads nothing it does not use at once", async () => {
+    const browser = await world.launch();
+    await until(browser, "the interface", introGone);
+    // WebKit looks for unused preloads a few seconds after the load event; the page's own clock
+    // says when that moment has passed, and a line the page writes afterwards shows the log has
+    // everything before it.
+    await until(
+      browser,
+      "ten seconds after the load event",
+      `performance.getEntriesByType("navigation")[0].loadEventEnd > 0 &&
+       performance.now() - performance.getEntriesByType("navigation")[0].loadEventEnd > 10000`,
+    );
+    // The links in the page that the shipped document does not hold: those added at run time.
+    const preloads = await browser.execute(async () => {
+      const listed = (root: ParentNode) =>
+        [...root.querySelectorAll("link[rel=preload], link[rel=modulepreload]")].map(
+          (link) => `${link.getAttribute("rel")} ${link.getAttribute("href")}`,
+        );
+      const shipped = new DOMParser().parseFromString(
+        await (await fetch(location.href)).text(),
+        "text/html",
+      );
+      const atStart = new Set(listed(shipped));
+      return listed(document).map((link) => (atStart.has(link) ? `${link} (shipped)` : link));
+    });
+    await browser.execute(() => console.warn("e2e: preload window over"));
+    await waitUntil("the page's line in the log file", async () =>
+      (await logText(world)).includes("e2e: preload window over"),
+    );
+    const unused = (await logText(world))
+      .split("\n")
+      .filter((line) => line.includes("preloaded using link preload"));
+    console.log(`     preload links in the page: ${preloads.join(", ") || "none"}`);
+    assert.deepEqual(unused, [], "no unused-preload warning in the log");
+    // Whether WebKit warns depends on how far the prefetch got when it looked; a preload added
+    // for a lazy chunk is the cause, on any machine. The document's own are what it uses at once.
+    assert.deepEqual(
+      preloads.filter((link) => !link.endsWith("(shipped)")),
+      [],
+      "no lazy chunk is preloaded",
+    );
+  });
+
+  it("Copier le diagnostic puts the redacted diagnostic on the clipboard and says so", async () => {
+    await world.quit();
+    await world.writeSettings({ gamePath: world.gameFolder });
+    const browser = await world.launch();
+    await signIn(browser, ALINE);
+    await until(browser, "the hub", signedIn);
+    await press(browser, "Paramètres");
+    await press(browser, "Compte");
+    // What reaches the clipboard, seen on its way there: the system clipboard itself has no
+    // reader on this machine.
+    await browser.execute(() => {
+      const clipboard = navigator.clipboard;
+      const write = clipboard.writeText.bind(clipboard);
+      clipboard.writeText = (text: string) => {
+        (window as unknown as { copied: string }).copied = text;
+        return write(text);
+      };
+    });
+    await press(browser, "Copier le diagnostic");
+    await until(browser, "the copied toast", hasText("[data-testid=toast]", "Diagnostic copié"));
+    await shot(
+      browser,
+      "settings-account-diagnostic-copied",
+      "settings, account tab: diagnostic copied",
+    );
+    const text = await browser.execute(() => (window as unknown as { copied: string }).copied);
+    console.log(`     the diagnostic of this run:\n${text.replace(/^/gm, "       | ")}`);
+    assert.match(text, /^Launcher: 1\.0\.\d+ \(Linux/m);
+    assert.match(text, /^Moteur web: WebKitGTK 2\./m);
+    assert.match(text, /^Rendu: with(out)? compositing \(.+\)$/m);
+    assert.match(text, /^Mise à jour: /m);
+    assert.match(text, /^Dossier du jeu: ~\/Games\/Nanos World \(Nanos World trouvé\)$/m);
+    assert.match(text, /^== Journal \(\d+ dernières lignes\) ==$/m);
+    assert.ok(!text.includes(world.home), "the home folder is taken out");
+    assert.ok(!text.includes(ALINE.email), "the e-mail address is taken out");
   });
 });

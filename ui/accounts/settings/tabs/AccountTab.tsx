@@ -1,11 +1,13 @@
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { useTranslation } from "react-i18next";
-import { ExternalLink, FolderOpen, LogOut, RefreshCw } from "lucide-react";
+import { ClipboardCopy, ExternalLink, FolderOpen, LogOut, RefreshCw } from "lucide-react";
 import { siteUrl } from "@/core/api/config";
 import { useSession } from "@/core/session";
 import { toast } from "@/core/toasts";
 import { Button, TextField } from "@/core/widgets";
+import { interfaceFacts } from "./diagnostic_facts";
+import { MotionChoice } from "./MotionChoice";
 import styles from "./tabs.module.css";
 
 type Language = "fr" | "en";
@@ -73,6 +75,17 @@ export function AccountTab() {
     });
   };
 
+  const copyDiagnostic = async () => {
+    try {
+      const text = await window.api.app.getDiagnostics(await interfaceFacts());
+      await navigator.clipboard.writeText(text);
+      toast.success(t("account.diagnosticCopiedTitle"), t("account.diagnosticCopiedBody"));
+    } catch (error) {
+      console.error("Copying the diagnostic failed:", error);
+      toast.error(t("account.diagnosticErrorTitle"), t("account.diagnosticErrorBody"));
+    }
+  };
+
   const openResetPage = () => {
     void window.api.shell
       .openExternal(`${siteUrl.replace(/\/+$/, "")}/reset-password`)
@@ -124,6 +137,8 @@ export function AccountTab() {
         </div>
       </section>
 
+      <MotionChoice />
+
       <section className={styles.card}>
         <p className={styles.strong}>{t("account.launcherVersion")}</p>
         <div className={styles.versionRow}>
@@ -151,6 +166,14 @@ export function AccountTab() {
           onClick={openLogsFolder}
         >
           {t("account.openLogsFolder")}
+        </Button>
+        <Button
+          variant="secondary"
+          fullWidth
+          icon={<ClipboardCopy size={15} />}
+          onClick={() => void copyDiagnostic()}
+        >
+          {t("account.copyDiagnostic")}
         </Button>
       </section>
 
