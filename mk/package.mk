@@ -7,6 +7,7 @@
 #       build with the stand-in's settings (release-standin, windows-release-standin), said in one line
 #   make test-package   the Linux archive and its update path, the installer, the link handover and
 #                       the update path under wine: release builds with the stand-in's settings;
+#                       the rollback of a version that ends at start: test builds under wine
 #                       pictures of the installer's pages in French and English in
 #                       tests/package/output/installer/<locale>/
 RELEASE_PUBKEY ?= $(ROOT)/keys/release-update.pub.b64
@@ -31,7 +32,11 @@ TEST_NEXT_VERSION := 1.0.52
 WINDOWS_UPDATER_PROBE = $(WINDOWS_BUILD)/src/update/tarnwick_update_probe.exe
 LINUX_UPDATER_PROBE = $(BUILD_DIR)/src/update/tarnwick_update_probe_current
 
-.PHONY: package test-package package-next
+# The Windows test build (its test switches compiled in) as the next version, for the rollback
+# of a version that ends at start.
+WINDOWS_TEST_NEXT_DIR := $(ROOT)/build/windows-next
+
+.PHONY: package test-package package-next windows-test-next
 
 # shipped-S: the launcher for Linux (preset S, build/S) and Windows (preset windows-S).
 shipped-%: windows-deps
@@ -51,8 +56,12 @@ package-next: shipped-$(TEST_SHIPPED)
 	  cmake --preset $$preset -B $(ROOT)/build/$$preset-next -DTARNWICK_VERSION=$(TEST_NEXT_VERSION) >/dev/null && \
 	  cmake --build $(ROOT)/build/$$preset-next -j4 --target tarnwick || exit 1; done
 
-test-package: package-next windows-tests
-	@cmake --build $(WINDOWS_BUILD) -j4 --target tarnwick_update_probe
+windows-test-next: windows-deps
+	@cmake --preset windows -B $(WINDOWS_TEST_NEXT_DIR) -DTARNWICK_VERSION=$(TEST_NEXT_VERSION) >/dev/null
+	@cmake --build $(WINDOWS_TEST_NEXT_DIR) -j4 --target tarnwick
+
+test-package: package-next windows-tests windows-test-next
+	@cmake --build $(WINDOWS_BUILD) -j4 --target tarnwick_update_probe tarnwick
 	@cmake --preset $(PRESET) >/dev/null && cmake --build $(BUILD_DIR) -j4 --target tarnwick_update_probe_current
 	@set -u; rc=0; shipped=$(ROOT)/build/$(TEST_SHIPPED)/src/app/tarnwick; \
 	next=$(ROOT)/build/$(TEST_SHIPPED)-next/src/app/tarnwick; \
@@ -80,6 +89,8 @@ test-package: package-next windows-tests
 	if unshare -m true 2>/dev/null; then \
 	  unshare -m xvfb-run -a bash tests/package/windows_update_restore_test.sh $$windows $$windows_next || rc=1; \
 	else echo "skipped: no mount namespace here (the test mounts a small tmpfs as the install folder)"; fi; \
+	echo "== test-package: a quiet update whose new version ends at start is rolled back, under wine"; \
+	xvfb-run -a bash tests/package/windows_update_rollback_test.sh $(WINDOWS_EXE) $(WINDOWS_TEST_NEXT_DIR)/src/app/tarnwick.exe $(WINDOWS_UPDATER_PROBE) || rc=1; \
 	if [ $$rc -eq 0 ]; then echo "== test-package: passed"; else echo "== test-package: FAILED"; exit 1; fi
 
 TEST_TARGETS += test-package

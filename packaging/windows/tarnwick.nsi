@@ -245,13 +245,55 @@ Function .onInstFailed
   Call RestorePreviousVersion
 FunctionEnd
 
+; The new version's first start. It writes its health mark (started-<version> in the launcher's
+; state folder) once its first screen is painted; one that ends before that is undone: the
+; previous version comes back and is started, and the rollback record it reads keeps it from
+; offering this version again. A launcher paints its first screen in a second or two; 30 s leaves
+; room for a slow machine and a virus scan of the new executable. Still running at the bound
+; without a mark, the new version stays: a computer without the WebView2 runtime gets the
+; launcher's own notice window instead of its first screen, and undoing a good version there
+; would withhold it for good.
+!define UPDATE_STATE "$LOCALAPPDATA\${APP_USER_MODEL_ID}\update"
+!define FIRST_START_MARK "${UPDATE_STATE}\started-${VERSION}"
+!define FIRST_START_BOUND_MS 30000
+
 Function StartNewVersion
-  ClearErrors
-  Exec '"$INSTDIR\${PRODUCT}.exe"'
-  ${If} ${Errors}
+  Delete "${FIRST_START_MARK}"
+  ; STARTUPINFOW (104 bytes, its size first) and PROCESS_INFORMATION, for the process handle.
+  System::Alloc 104
+  Pop $1
+  System::Call '*$1(i 104)'
+  System::Alloc 24
+  Pop $2
+  System::Call 'kernel32::CreateProcessW(p 0, w `"$INSTDIR\${PRODUCT}.exe"`, p 0, p 0, i 0, i 0, p 0, w "$INSTDIR", p r1, p r2) i .r3'
+  System::Free $1
+  ${If} $3 = 0
+    System::Free $2
     Call RestorePreviousVersion
     Abort "the new version could not be started"
   ${EndIf}
+  System::Call '*$2(p .r4, p .r5)'
+  System::Free $2
+  System::Call 'kernel32::CloseHandle(p r5)'
+  StrCpy $6 0
+  ${Do}
+    ${If} ${FileExists} "${FIRST_START_MARK}"
+      ${ExitDo}
+    ${EndIf}
+    System::Call 'kernel32::WaitForSingleObject(p r4, i 250) i .r7'
+    ${If} $7 = 0
+    ${AndIfNot} ${FileExists} "${FIRST_START_MARK}"
+      System::Call 'kernel32::CloseHandle(p r4)'
+      CreateDirectory "${UPDATE_STATE}"
+      FileOpen $8 "${UPDATE_STATE}\rolled-back.json" w
+      FileWrite $8 '{"version":"${VERSION}","told":false}'
+      FileClose $8
+      Call RestorePreviousVersion
+      Abort "the new version ended before its first screen"
+    ${EndIf}
+    IntOp $6 $6 + 250
+  ${LoopUntil} $6 >= ${FIRST_START_BOUND_MS}
+  System::Call 'kernel32::CloseHandle(p r4)'
 FunctionEnd
 
 Function ForgetPreviousVersion

@@ -1,7 +1,9 @@
 // The launcher's executable: the host's assembly with every component's commands and the
 // game's start-up step. Everything else lives in the libraries.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "app/launcher_commands.hpp"
 #include "game/game_commands.hpp"
@@ -10,6 +12,13 @@
 #include "platform/app_identity.hpp"
 
 int main(int argc, char** argv) {
+#ifdef TARNWICK_TEST_MACHINERY
+  // Test builds of one version can be made to end before anything starts, as a release that
+  // cannot start would, so that the update's rollback can be tried.
+  if (const char* broken = std::getenv("TARNWICK_TEST_EXIT_AT_START");
+      broken && std::string_view(broken) == tarnwick::kVersion)
+    return 70;
+#endif
   if (auto set = tarnwick::platform::set_application_identity(std::string(tarnwick::kBundleId));
       !set)
     std::fprintf(stderr, "tarnwick: %s; the taskbar may not group the window with its shortcut\n",

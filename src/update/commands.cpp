@@ -65,6 +65,28 @@ std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, 
   };
   specs.push_back(std::move(install));
 
+  // The page's first screen is painted: this version starts (first_start.hpp).
+  CommandSpec first_screen;
+  first_screen.name = "app_report_first_screen";
+  first_screen.run = [updater](const Json&) {
+    const auto& config = updater->config();
+    if (config.state_dir.empty())
+      return CommandResult::fail("the launcher has no state folder to mark its start in");
+    auto marked = write_health_mark(config.state_dir, config.current_version);
+    if (!marked) return CommandResult::fail(marked.error());
+    return CommandResult::ok(nullptr);
+  };
+  specs.push_back(std::move(first_screen));
+
+  CommandSpec notice;
+  notice.name = "updater_take_rollback_notice";
+  notice.run = [updater](const Json&) {
+    const auto& state_dir = updater->config().state_dir;
+    auto version = state_dir.empty() ? std::nullopt : take_rollback_notice(state_dir);
+    return CommandResult::ok(version ? Json(*version) : Json(nullptr));
+  };
+  specs.push_back(std::move(notice));
+
   return specs;
 }
 

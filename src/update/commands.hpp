@@ -1,5 +1,7 @@
 #pragma once
-// The update commands the interface may call: updater_check, updater_download, updater_install.
+// The update commands the interface may call: updater_check, updater_download, updater_install;
+// app_report_first_screen, the health mark of this version's start; and
+// updater_take_rollback_notice, the version undone at the last start, once (first_start.hpp).
 // A download reports on the event "updater-download" (see the team conventions).
 
 #include <memory>
@@ -13,7 +15,7 @@ namespace tarnwick::update {
 
 inline constexpr const char* kDownloadEvent = "updater-download";
 
-// The updater is shared by the three commands and lives as long as they do.
+// The updater is shared by the commands and lives as long as they do.
 std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, EventSink& events);
 
 // Built from the preset's settings for the running version; `closing` ends its transfers.

@@ -107,5 +107,26 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   }
 }
 
+// The first screen marks this version's start, for the watcher of an update's first start;
+// a rollback is told to the page once.
+TEST(UpdateCommands, FirstScreenMarkAndRollbackNotice) {
+  const fs::path state = TempHome::dir("commands-first-start") / "state";
+  UpdaterConfig config;
+  config.current_version = "1.0.52";
+  config.state_dir = state;
+  RecordingSink sink;
+  auto specs = update_command_specs(std::make_shared<Updater>(config), sink);
+
+  auto marked = spec(specs, "app_report_first_screen").run(Json::object());
+  ASSERT_TRUE(marked) << marked.error();
+  EXPECT_TRUE(fs::exists(health_mark_path(state, "1.0.52")));
+
+  const auto& notice = spec(specs, "updater_take_rollback_notice");
+  EXPECT_EQ(*notice.run(Json::object()), Json(nullptr));
+  write_file(rollback_record_path(state), R"({"version":"1.0.53","told":false})");
+  EXPECT_EQ(*notice.run(Json::object()), Json("1.0.53"));
+  EXPECT_EQ(*notice.run(Json::object()), Json(nullptr));
+}
+
 }  // namespace
 }  // namespace tarnwick::update

@@ -32,6 +32,10 @@ UpdaterConfig default_updater_config(std::string current_version) {
           platform::user_folder(platform::UserFolder::Cache, platform::system_environment()))
     config.download_dir =
         platform::path_from_utf8(*cache) / platform::path_from_utf8(kBundleId) / "updates";
+  if (const auto state =
+          platform::user_folder(platform::UserFolder::State, platform::system_environment()))
+    config.state_dir =
+        platform::path_from_utf8(*state) / platform::path_from_utf8(kBundleId) / "update";
 #ifdef TARNWICK_TEST_MACHINERY
   // Test builds also take packages whose signature names no version (hand-made fixtures).
   config.require_signed_version = false;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "update/first_start.hpp"
 #include "update/test_support.hpp"
 
 namespace tarnwick::update {
@@ -53,12 +54,13 @@ class SelfUpdateTest : public ::testing::Test {
   }
 
   // Runs the launcher to its end; every progress line lets the server send the next piece.
-  std::vector<std::string> run_launcher(int& status) {
-    Child child({exe.string()},
-                {{"TARNWICK_PROBE_FEED",
-                  base + "/api/updates/launcher/{{target}}/{{arch}}/{{current_version}}"},
-                 {"TARNWICK_PROBE_PUBKEY", key.public_setting()},
-                 {"TARNWICK_PROBE_DOWNLOADS", (dir / "downloads").string()}});
+  std::vector<std::string> run_launcher(int& status,
+                                        std::map<std::string, std::string> extra_env = {}) {
+    extra_env.insert({{"TARNWICK_PROBE_FEED",
+                       base + "/api/updates/launcher/{{target}}/{{arch}}/{{current_version}}"},
+                      {"TARNWICK_PROBE_PUBKEY", key.public_setting()},
+                      {"TARNWICK_PROBE_DOWNLOADS", (dir / "downloads").string()}});
+    Child child({exe.string()}, extra_env);
     std::vector<std::string> lines;
     while (auto line = child.line()) {
       if (line->starts_with("percent ")) gate.release();
@@ -146,6 +148,51 @@ TEST_F(SelfUpdateTest, ATamperedPackageIsNeverInstalled) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(read_file(exe), before);
   EXPECT_TRUE(fs::is_empty(dir / "downloads"));
+}
+
+// The whole first start, watched: a new version that starts marks itself healthy and the kept
+// previous executable goes; one that ends before its first screen is undone, the previous one
+// comes back, says so, and is not offered the broken version again.
+TEST_F(SelfUpdateTest, TheFirstStartOfTheNewVersionIsWatched) {
+  struct Case {
+    std::string name;
+    std::string exit_at_start;  // the version made to end at start
+    std::vector<std::string> after_install;
+    std::string installed_version;
+    bool recorded;
+  };
+  const std::vector<Case> cases = {
+      {"starts", "", {"version " PROBE_NEXT_VERSION, "up-to-date"}, PROBE_NEXT_VERSION, false},
+      {"exits at start",
+       PROBE_NEXT_VERSION,
+       {"version " PROBE_CURRENT_VERSION, "rolled back " PROBE_NEXT_VERSION, "up-to-date"},
+       PROBE_CURRENT_VERSION,
+       true},
+  };
+  const std::string package = read_file(PROBE_NEXT);
+  write_file(dir / "package", package);
+  auto server = serve(package, 1 << 20, key.sign_release(dir / "package", PROBE_NEXT_VERSION));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path state = dir / ("state-" + std::to_string(&c - cases.data()));
+    fs::remove(exe);
+    fs::copy_file(PROBE_CURRENT, exe);
+    fs::permissions(exe, fs::perms(0755));
+    int status = -1;
+    auto lines = run_launcher(status, {{"TARNWICK_PROBE_STATE", state.string()},
+                                       {"TARNWICK_TEST_EXIT_AT_START", c.exit_at_start}});
+    std::erase_if(lines, [](const std::string& l) {
+      return l.starts_with("percent ") || l.starts_with("started ");
+    });
+    std::vector<std::string> expected = {"version " PROBE_CURRENT_VERSION,
+                                         "found " PROBE_NEXT_VERSION, "finished", "installed"};
+    expected.insert(expected.end(), c.after_install.begin(), c.after_install.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(run({exe.string(), "--version"}).output, c.installed_version + "\n");
+    EXPECT_FALSE(fs::exists(previous_executable_path(exe)));
+    EXPECT_EQ(rolled_back_version(state),
+              c.recorded ? std::optional<std::string>(PROBE_NEXT_VERSION) : std::nullopt);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -53,6 +54,10 @@ Result<std::optional<FoundUpdate>> Updater::check() {
   auto release = read_feed(response->status, response->body, config_.target, config_.arch,
                            config_.current_version);
   if (!release) return R::fail(release.error());
+  // A version that could not start here was undone: it is never offered again.
+  if (release->has_value() && !config_.state_dir.empty() &&
+      rolled_back_version(config_.state_dir) == (*release)->version)
+    release->reset();
   if (!release->has_value()) {
     tidy_download_dir(std::nullopt);  // the kept package, if any, is installed or withdrawn
     return R::ok(std::nullopt);
@@ -175,8 +180,26 @@ Status Updater::install(uint64_t id) {
   }
   if (config_.executable.empty())
     return Status::fail("the running executable could not be determined");
-  if (auto installed = install_executable(file, config_.executable); !installed) return installed;
+  const bool watched = !config_.state_dir.empty();
   std::error_code ec;
+  // Kept until the new version has shown it starts.
+  if (watched &&
+      !std::filesystem::copy_file(config_.executable, previous_executable_path(config_.executable),
+                                  std::filesystem::copy_options::overwrite_existing, ec))
+    return Status::fail("the running version could not be kept for a rollback: " + ec.message());
+  if (auto installed = install_executable(file, config_.executable); !installed) {
+    std::filesystem::remove(previous_executable_path(config_.executable), ec);
+    return installed;
+  }
+  if (watched) {
+    auto armed = watch_first_start(
+        {config_.executable, config_.state_dir, release.version, config_.first_start_bound});
+    if (!armed) {
+      std::filesystem::remove(previous_executable_path(config_.executable), ec);
+      std::fprintf(stderr, "tarnwick: %s; the new version starts unwatched\n",
+                   armed.error().c_str());
+    }
+  }
   std::filesystem::remove(file, ec);  // installed: the package has done its work
   std::filesystem::remove(record_path(file), ec);
   return ok_status();

@@ -4,6 +4,7 @@
 // verified again before it is installed, and goes once installed or once a newer release is
 // announced. A download that broke off is resumed by the next one.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "platform/result.hpp"
 #include "update/download.hpp"
 #include "update/feed.hpp"
+#include "update/first_start.hpp"
 
 namespace tarnwick::update {
 
@@ -35,6 +37,10 @@ struct UpdaterConfig {
   // none, and then nothing is downloaded.
   std::filesystem::path download_dir;
   std::filesystem::path executable;  // what a Linux update replaces
+  // The launcher's own state: health marks of first starts and the record of a rollback
+  // (first_start.hpp). Empty: a Linux update is not watched, and nothing is ever withheld.
+  std::filesystem::path state_dir;
+  std::chrono::milliseconds first_start_bound = kFirstStartBound;
   platform::HttpPolicy http;
   // Quiet mode, then start the new version; the installer also waits for this process to end.
   std::vector<std::string> installer_arguments{"/S", "/RELAUNCH"};

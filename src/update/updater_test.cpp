@@ -260,5 +260,33 @@ TEST_F(UpdaterTest, TheDownloadFolderIsTheUsersAlone) {
   EXPECT_EQ(fs::status(dir / "downloads").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
+// A version undone because it could not start here is never offered again; a newer one is.
+TEST_F(UpdaterTest, AVersionRolledBackIsNotOfferedAgain) {
+  auto c = config();
+  c.state_dir = dir / "state";
+  fs::create_directories(c.state_dir);
+  write_file(rollback_record_path(c.state_dir), R"({"version":"1.0.52","told":true})");
+  Updater updater(c);
+  const std::vector<std::pair<std::string, bool>> announced = {{"1.0.52", false}, {"1.0.53", true}};
+  for (const auto& [version, offered] : announced) {
+    SCOPED_TRACE(version);
+    publish(version);
+    auto found = updater.check();
+    ASSERT_TRUE(found) << found.error();
+    ASSERT_EQ(found->has_value(), offered);
+    if (offered) EXPECT_EQ((*found)->release.version, version);
+  }
+}
+
+// The notice of a rollback is given once per rollback.
+TEST(RollbackRecord, ItsNoticeIsGivenOnce) {
+  const auto state = TempHome::dir("rollback-record");
+  EXPECT_EQ(take_rollback_notice(state), std::nullopt);
+  write_file(rollback_record_path(state), R"({"version":"1.0.52","told":false})");
+  EXPECT_EQ(take_rollback_notice(state), "1.0.52");
+  EXPECT_EQ(take_rollback_notice(state), std::nullopt);
+  EXPECT_EQ(rolled_back_version(state), "1.0.52");
+}
+
 }  // namespace
 }  // namespace tarnwick::update

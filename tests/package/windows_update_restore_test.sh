@@ -55,8 +55,10 @@ wine "$work/new/Tarnwick-1.0.52-windows-x86_64-setup.exe" /S /RELAUNCH
 updated() { [ "$(version_of)" = "1.0.52" ]; }
 check "with room again, the update installs 1.0.52" wait_for 60 updated
 check "and starts it" wait_for 60 running
-check "the previous executable goes once the new one has started" \
-  test -z "$(find "$install_dir" -name '*.new' -o -name '*.previous')"
+# Without the WebView2 runtime the new launcher shows its notice window, never its first
+# screen: the installer keeps it once the bound of its first start has passed.
+nothing_beside() { test -z "$(find "$install_dir" -name '*.new' -o -name '*.previous')"; }
+check "the previous executable goes once the new one has started" wait_for 60 nothing_beside
 stop_launchers
 
 report "windows update restore"

@@ -58,6 +58,10 @@ check "and it is the stripped release build" \
 # downloaded it meets the changed one.
 printf 'X' >> "$work/feed/Tarnwick-1.0.52-windows-x86_64-setup.exe"
 rm -rf "$work/downloads" && mkdir -p "$work/downloads"
+# Ended while the installer still watches its first start, 1.0.52 would count as one that could
+# not start (and never be offered again): the installer's watch ends first.
+installer_ended() { ! pgrep -fi '1\.0\.52-windows-x86_64-setup\.exe' >/dev/null; }
+wait_for 60 installer_ended
 wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1
 wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S
 run_updater "$work/tampered.log"

@@ -20,13 +20,17 @@ afterEach(() => vi.unstubAllGlobals());
 describe("reportFirstScreen", () => {
   it("reports the sign-in form, then the hub, each once and only after the frame holding it", async () => {
     const lines: string[] = [];
-    reportFirstScreen(document, (text) => lines.push(text));
+    const markStarted = vi.fn();
+    reportFirstScreen(document, (text) => lines.push(text), markStarted);
     document.body.innerHTML = '<form><input type="password"></form>';
     await flushMutations();
     nextFrame();
     expect(lines).toEqual([]);
+    expect(markStarted).not.toHaveBeenCalled();
     nextFrame();
     expect(lines).toHaveLength(1);
+    // The first screen painted marks this version as one that starts.
+    expect(markStarted).toHaveBeenCalledTimes(1);
     expect(lines[0]).toMatch(/^tarnwick: first screen painted: sign-in at \d+ ms$/);
 
     // Later changes to the same screen say nothing more.
@@ -50,6 +54,7 @@ describe("reportFirstScreen", () => {
     nextFrame();
     nextFrame();
     expect(lines).toHaveLength(2);
+    expect(markStarted).toHaveBeenCalledTimes(1);
   });
 
   it("reports a screen already on the page without waiting for a change", () => {

@@ -1,3 +1,5 @@
+import { invokeHost } from "@/core/bridge";
+
 /** The screens a start leads to, each told by an element only it shows. */
 const SCREENS: ReadonlyArray<readonly [name: string, selector: string]> = [
   ["sign-in", 'input[type="password"]'],
@@ -25,17 +27,27 @@ export function screenUnder(doc: Document = document) {
  * through it or straight from a remembered session) has been painted, and one when the intro's
  * layer goes, with what was painted under it by then. The host copies the page's console to its
  * standard output, so start-up can be read from outside without a debugger (bench/ does).
- * Watching ends once the intro is gone and the hub has been reported.
+ * Watching ends once the intro is gone and the hub has been reported. The first screen painted is
+ * also this version's health mark (`markStarted`): an update just installed has proved it starts.
  */
 export function reportFirstScreen(
   doc: Document = document,
   log: (text: string) => void = console.info,
+  markStarted: () => void = () =>
+    void invokeHost("app_report_first_screen").catch((error: unknown) =>
+      console.error("tarnwick: the start could not be marked:", error),
+    ),
 ) {
   const reported = new Set<string>();
+  let marked = false;
   // The second frame callback runs once the frame holding the change has been drawn.
   const painted = (then: () => void) => requestAnimationFrame(() => requestAnimationFrame(then));
   const report = (name: string) =>
-    painted(() => log(`tarnwick: first screen painted: ${name} at ${now()} ms`));
+    painted(() => {
+      log(`tarnwick: first screen painted: ${name} at ${now()} ms`);
+      if (!marked) markStarted();
+      marked = true;
+    });
   let introShown = doc.getElementById("intro") !== null;
   // What the intro covered in the last frame drawn before it went.
   let under: { at: number; what: ReturnType<typeof screenUnder> } | null = null;

@@ -4,6 +4,9 @@
 //   TARNWICK_PROBE_FEED       feed address template
 //   TARNWICK_PROBE_PUBKEY     Base64 of the minisign public-key file
 //   TARNWICK_PROBE_DOWNLOADS  folder for downloaded packages
+//   TARNWICK_PROBE_STATE      the launcher's state folder: the update is watched and its first
+//                             start marked healthy; without it, neither
+//   TARNWICK_TEST_EXIT_AT_START  a version: that version ends before it is started
 
 #include <cmath>
 #include <cstdlib>
@@ -31,9 +34,17 @@ int main(int argc, char** argv) {
     say(TARNWICK_PROBE_VERSION);
     return 0;
   }
+  if (std::string_view(env("TARNWICK_TEST_EXIT_AT_START")) == TARNWICK_PROBE_VERSION) return 70;
   say(std::string("version ") + TARNWICK_PROBE_VERSION);
 
   UpdaterConfig config = default_updater_config(TARNWICK_PROBE_VERSION);
+  config.state_dir = env("TARNWICK_PROBE_STATE");
+  if (!config.state_dir.empty()) {
+    // The headless launcher's first screen is its version line.
+    if (auto marked = write_health_mark(config.state_dir, TARNWICK_PROBE_VERSION); !marked)
+      say("error " + marked.error());
+    if (auto undone = take_rollback_notice(config.state_dir)) say("rolled back " + *undone);
+  }
   config.feed_url_template = env("TARNWICK_PROBE_FEED");
   config.public_key_base64 = env("TARNWICK_PROBE_PUBKEY");
   config.download_dir = env("TARNWICK_PROBE_DOWNLOADS");

@@ -131,6 +131,7 @@ export function createBrowserTransport(
     },
     app_get_version: () => "1.0.51",
     app_open_logs_folder: () => null,
+    app_report_first_screen: () => null,
     // No host, no log: the interface's own facts, as the host would frame them.
     app_get_diagnostics: ({ interface: facts }) =>
       `== Diagnostic Tarnwick ==\nLauncher: 1.0.51 (navigateur)\n${facts}`,
@@ -160,6 +161,7 @@ export function createBrowserTransport(
     updater_install: () => {
       throw "No update to install.";
     },
+    updater_take_rollback_notice: () => null,
   };
   const handlers = new Map<string, Handler>(Object.entries(answers) as Array<[string, Handler]>);
 

@@ -18,11 +18,13 @@ export interface HostCommands {
   shell_open: { args: { url: string }; result: null };
   app_get_version: { args: Record<string, never>; result: string };
   app_open_logs_folder: { args: Record<string, never>; result: null };
+  app_report_first_screen: { args: Record<string, never>; result: null };
   app_log_console: { args: { level: string; text: string }; result: null };
   app_get_diagnostics: { args: { interface: string }; result: string };
   updater_check: { args: Record<string, never>; result: FoundUpdate | null };
   updater_download: { args: { id: number }; result: null };
   updater_install: { args: { id: number }; result: null };
+  updater_take_rollback_notice: { args: Record<string, never>; result: string | null };
   process_restart: { args: Record<string, never>; result: null };
   find_nanos_world: { args: Record<string, never>; result: string | null };
   check_nanos_world: { args: { folderPath: string }; result: boolean };
@@ -43,11 +45,13 @@ export const HOST_COMMAND_ARGS = {
   shell_open: { url: "string" },
   app_get_version: {},
   app_open_logs_folder: {},
+  app_report_first_screen: {},
   app_log_console: { level: "string", text: "string" },
   app_get_diagnostics: { interface: "string" },
   updater_check: {},
   updater_download: { id: "number" },
   updater_install: { id: "number" },
+  updater_take_rollback_notice: {},
   process_restart: {},
   find_nanos_world: {},
   check_nanos_world: { folderPath: "string" },

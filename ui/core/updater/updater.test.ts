@@ -4,6 +4,7 @@ import { initI18n, t } from "../i18n";
 import { createUpdateCycle } from "./cycle";
 import { updaterErrorText } from "./error_text";
 import { DOWNLOAD_EVENT, type FoundUpdate } from "./host";
+import { announceRollback } from "./rollback_notice";
 import { startUpdateSchedule } from "./schedule";
 import { foundUpdate } from "../testing/fixtures";
 
@@ -351,5 +352,40 @@ describe("schedule", () => {
     window.dispatchEvent(new Event("focus"));
     await at(95001);
     expect(host.calls).toHaveLength(4);
+  });
+});
+
+describe("the notice of an update undone", () => {
+  const cases: Array<[answer: () => unknown, told: string[]]> = [
+    [() => "1.0.52", ["1.0.52"]],
+    [() => null, []],
+    [
+      () => {
+        throw "the state folder cannot be read";
+      },
+      [],
+    ],
+  ];
+  it.each(cases)(
+    "tells the version the host undid, once, and nothing else",
+    async (answer, told) => {
+      const host = fakeHost();
+      host.answers.updater_take_rollback_notice = answer;
+      const shown: string[] = [];
+      await announceRollback(host.transport, (version) => shown.push(version));
+      expect(shown).toEqual(told);
+      expect(host.cmds()).toEqual(["updater_take_rollback_notice"]);
+    },
+  );
+
+  it("says in both languages which update could not start", async () => {
+    for (const language of ["fr", "en"] as const) {
+      await initI18n(language);
+      expect(t("app:updater.rolledBack", { version: "1.0.52" })).toMatch(
+        language === "fr"
+          ? /^La mise à jour vers la version 1\.0\.52 n'a pas pu démarrer et a été annulée/
+          : /^The update to version 1\.0\.52 could not start and was undone/,
+      );
+    }
   });
 });

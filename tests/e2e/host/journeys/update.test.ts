@@ -2,14 +2,15 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { existsSync } from "node:fs";
-import { chmod, copyFile, mkdir, readdir, readlink, rm, stat } from "node:fs/promises";
+import { chmod, copyFile, mkdir, readFile, readdir, readlink, rm, stat } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { promisify } from "node:util";
 import { repoRoot } from "../../harness/paths.ts";
 import { waitUntil } from "../../harness/ports.ts";
 import { hasText, introGone, press, shot, until } from "../harness/page.ts";
-import { hostExecutable, startWorld, type World } from "../harness/world.ts";
+import { remote } from "webdriverio";
+import { hostExecutable, startDriver, startWorld, type World } from "../harness/world.ts";
 
 const run = promisify(execFile);
 
@@ -241,6 +242,127 @@ describe(
       await shot(browser, "update-replay-refused", "a replayed old package: refused, the toast");
       assert.deepEqual(await packageRequests(world), [], "nothing was downloaded");
       assert.equal(await versionOf(installed), await versionOf(hostExecutable));
+    });
+  },
+);
+
+/** The launcher processes running `executable` (the one a rollback started is nobody's child). */
+async function processesOf(executable: string): Promise<number[]> {
+  const pids: number[] = [];
+  for (const entry of await readdir("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    const program = await readlink(`/proc/${entry}/exe`).catch(() => "");
+    if (program === executable) pids.push(Number(entry));
+  }
+  return pids;
+}
+
+describe(
+  "a new version that ends at start: the previous one comes back, says so and is not offered it again",
+  { timeout: 180000 },
+  () => {
+    let world: World;
+    let installed: string;
+    let restored: number | undefined;
+    before(async () => {
+      assert.equal(await versionOf(nextExecutable), NEXT_VERSION);
+      // The test build of the next version ends before anything starts (the previous one, the
+      // same build as another version, ignores it).
+      process.env.TARNWICK_TEST_EXIT_AT_START = NEXT_VERSION;
+      try {
+        world = await startWorld();
+      } finally {
+        delete process.env.TARNWICK_TEST_EXIT_AT_START;
+      }
+      installed = await installAndPublish(world);
+    });
+    after(async () => {
+      if (restored !== undefined) {
+        process.kill(restored, "SIGTERM");
+        await waitUntil("the restored launcher ended", async () => {
+          const pids = await processesOf(installed);
+          return !pids.includes(restored!);
+        });
+      }
+      await world?.close();
+    });
+
+    it("rolls the update back, tells the player in their language, and checks on without it", async () => {
+      const current = await versionOf(installed);
+      const state = path.join(world.env.XDG_STATE_HOME!, "com.ostrelyn.launcher/update");
+      let browser = await world.launch({ executable: installed });
+      await until(
+        browser,
+        "the update ready",
+        `document.querySelector("[data-testid=update-overlay]")?.dataset.phase === "ready"`,
+      );
+      const [pid] = await world.launcherPids();
+      await press(browser, "Redémarrer").catch(() => {});
+      // The new image ends at once; the watcher the old one left puts it back and starts it.
+      await waitUntil("the launcher that ended at start", async () => {
+        const alive = await readlink(`/proc/${pid}/exe`).catch(() => null);
+        return alive === null;
+      });
+      await waitUntil("the previous launcher back in place and started", async () => {
+        [restored] = (await processesOf(installed)).filter((p) => p !== pid);
+        return restored !== undefined && (await versionOf(installed)) === current;
+      });
+      assert.equal(existsSync(`${installed}.previous`), false, "nothing is left beside it");
+      const feedRequests = async () =>
+        (await world.api.control<{ requests: SeenRequest[] }>("/requests")).requests.filter((r) =>
+          r.path.startsWith("/api/updates/launcher/"),
+        ).length;
+      const checksBefore = await feedRequests();
+
+      const environ = (await readFile(`/proc/${restored}/environ`, "utf8")).split("\0");
+      const inspector = environ
+        .find((entry) => entry.startsWith("WEBKIT_INSPECTOR_SERVER="))
+        ?.split("=")[1];
+      assert.ok(inspector, "the restored launcher keeps the inspector address it was started with");
+      const driver = await startDriver(world.env, [`--target=${inspector}`]);
+      try {
+        await waitUntil(
+          "a session on the restored launcher",
+          async () => {
+            browser = await remote({
+              hostname: "127.0.0.1",
+              port: driver.port,
+              path: "/",
+              logLevel: "silent",
+              connectionRetryCount: 0,
+              capabilities: {},
+            });
+            return true;
+          },
+          200,
+        );
+        await until(browser, "the restored interface", introGone);
+        assert.equal(await browser.execute(() => window.api.app.getVersion()), current);
+        await until(
+          browser,
+          "the notice of the update undone",
+          hasText(
+            "[data-testid=toast]",
+            `La mise à jour vers la version ${NEXT_VERSION} n'a pas pu démarrer et a été annulée`,
+          ),
+        );
+        await shot(browser, "update-rolled-back", `v${NEXT_VERSION} could not start: undone`);
+        // The feed still announces it; the restored launcher's checks (the frame's one at once,
+        // the schedule's first) pass it by, and an offer would show the overlay at once.
+        const overlayShown = () =>
+          browser.execute(() => !!document.querySelector("[data-testid=update-overlay]"));
+        await waitUntil(
+          "the restored launcher's first checks, or an offer",
+          async () => (await overlayShown()) || (await feedRequests()) >= checksBefore + 2,
+        );
+        assert.equal(await overlayShown(), false, "the broken version is not offered again");
+        assert.equal((await packageRequests(world)).length, 1, "nor downloaded again");
+        const record = JSON.parse(await readFile(path.join(state, "rolled-back.json"), "utf8"));
+        assert.deepEqual(record, { version: NEXT_VERSION, told: true });
+        await browser.deleteSession().catch(() => {});
+      } finally {
+        await driver.stop();
+      }
     });
   },
 );
