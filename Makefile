@@ -11,9 +11,18 @@ TEST_SHIPPED := release-standin
 # The launcher's version, defined once by CMakeLists.txt's project().
 LAUNCHER_VERSION := $(shell sed -n 's/^project.tarnwick VERSION \([0-9.]*\).*/\1/p' $(ROOT)/CMakeLists.txt)
 
+# Every build uses all the cores nproc reports (OMP_NUM_THREADS lowers it on a shared machine).
+BUILD_JOBS := $(shell nproc)
+
 # Fragments append their targets to these lists.
 TEST_TARGETS :=
 BENCH_TARGETS :=
+# For tests/run_suites.sh: the shared builds the suites need (made once, before the suites that
+# use them), the suites that need none of them (they start at once), and the suites that need
+# the machine's network (the others each get a private one).
+TEST_BUILDS :=
+TEST_WITHOUT_BUILDS :=
+TEST_ONLINE :=
 
 .PHONY: all bootstrap build run test bench
 all: build
@@ -30,7 +39,8 @@ build: bootstrap
 include $(sort $(wildcard mk/*.mk))
 
 test: bootstrap
-	@$(MAKE) --no-print-directory -k $(TEST_TARGETS)
+	@bash tests/run_suites.sh --builds "$(TEST_BUILDS)" --no-builds "$(TEST_WITHOUT_BUILDS)" \
+	  --online "$(TEST_ONLINE)" $(TEST_TARGETS)
 
 bench: bootstrap build
 	@$(MAKE) --no-print-directory $(BENCH_TARGETS)

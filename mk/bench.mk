@@ -62,3 +62,4 @@ test-bench: bootstrap
 	@cd $(ROOT) && node --test bench/harness/*.test.ts && echo "== test-bench: passed"
 
 TEST_TARGETS += test-bench
+TEST_WITHOUT_BUILDS += test-bench

@@ -5,3 +5,4 @@ test-bootstrap: bootstrap
 	@bash tests/bootstrap/offline_test.sh
 
 TEST_TARGETS += test-bootstrap
+TEST_WITHOUT_BUILDS += test-bootstrap

@@ -13,3 +13,6 @@ test-clean-install: shipped-$(TEST_SHIPPED)
 	  echo "== test-clean-install: passed"
 
 TEST_TARGETS += test-clean-install
+TEST_BUILDS += shipped-$(TEST_SHIPPED)
+# Installs the runtime packages from the Debian mirror in its root.
+TEST_ONLINE += test-clean-install

@@ -44,3 +44,4 @@ test-devapi: bootstrap
 	@echo "== test-devapi: passed"
 
 TEST_TARGETS += test-devapi
+TEST_WITHOUT_BUILDS += test-devapi

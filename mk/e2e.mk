@@ -9,3 +9,4 @@ test-e2e: bootstrap
 	  echo "== test-e2e: passed"
 
 TEST_TARGETS += test-e2e
+TEST_WITHOUT_BUILDS += test-e2e

@@ -18,3 +18,4 @@ test-format: bootstrap
 	@echo "== test-format: passed"
 
 TEST_TARGETS += test-format
+TEST_WITHOUT_BUILDS += test-format

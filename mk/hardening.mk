@@ -14,3 +14,4 @@ fuzz: bootstrap
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) HARDENING_STREAM_SCALE=1 $(ROOT)/tests/hardening/run.sh
 
 TEST_TARGETS += test-hardening
+TEST_WITHOUT_BUILDS += test-hardening

@@ -34,13 +34,13 @@ endef
 host-e2e-next: host
 	@echo "== host-e2e: the launcher built as $(HOST_E2E_NEXT_VERSION) for the update journey ($(HOST_E2E_NEXT_DIR))"
 	@cmake --preset $(PRESET) -B $(HOST_E2E_NEXT_DIR) -DTARNWICK_VERSION=$(HOST_E2E_NEXT_VERSION) >/dev/null
-	@log=$$(mktemp); cmake --build $(HOST_E2E_NEXT_DIR) -j4 --target tarnwick >$$log 2>&1 \
+	@log=$$(mktemp); cmake --build $(HOST_E2E_NEXT_DIR) -j$(BUILD_JOBS) --target tarnwick >$$log 2>&1 \
 	  || { cat $$log; rm -f $$log; exit 1; }; rm -f $$log
 
 host-e2e-release: bootstrap
 	@echo "== host-e2e: the launcher configured for release, with a test update key ($(HOST_E2E_RELEASE_DIR))"
 	@cmake --preset release -B $(HOST_E2E_RELEASE_DIR) -DTARNWICK_UPDATE_PUBKEY_FILE=$(ROOT)/devapi/keys/update.pub.b64 >/dev/null
-	@log=$$(mktemp); cmake --build $(HOST_E2E_RELEASE_DIR) -j4 --target tarnwick >$$log 2>&1 \
+	@log=$$(mktemp); cmake --build $(HOST_E2E_RELEASE_DIR) -j$(BUILD_JOBS) --target tarnwick >$$log 2>&1 \
 	  || { cat $$log; rm -f $$log; exit 1; }; rm -f $$log
 
 test-host-e2e: host-e2e-next host-e2e-release
@@ -59,3 +59,4 @@ demo: host-e2e-next host-e2e-release
 	done; exit $$status
 
 TEST_TARGETS += test-host-e2e
+TEST_BUILDS += host-e2e-next host-e2e-release

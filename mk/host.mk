@@ -9,18 +9,20 @@ LINUX_EXE := $(BUILD_DIR)/src/app/tarnwick
 DEVAPI_PORT ?= 8787
 DEVAPI_URL := http://127.0.0.1:$(DEVAPI_PORT)/
 
-.PHONY: host test-host run
+.PHONY: host host-test-build test-host run
 
 host: bootstrap
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build --preset $(PRESET) -j4
+	@cmake --build --preset $(PRESET) -j$(BUILD_JOBS)
 
 # Builds only what its tests need, so a broken interface build does not hide the host's
 # own results (the product build is `make host`).
-test-host: bootstrap
+host-test-build: bootstrap
 	@echo "== test-host: build"
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build $(BUILD_DIR) -j4 --target $(HOST_TESTS)
+	@cmake --build $(BUILD_DIR) -j$(BUILD_JOBS) --target $(HOST_TESTS)
+
+test-host: host-test-build
 	@echo "== test-host: GoogleTest suites and the real window under Xvfb"
 	@xvfb-run -a ctest --test-dir $(BUILD_DIR) -L '$(HOST_TEST_LABELS)' --output-on-failure -j4 --timeout 300 \
 	  && echo "== test-host: passed"
@@ -44,3 +46,4 @@ run: host
 	$(LINUX_EXE)
 
 TEST_TARGETS += test-host
+TEST_BUILDS += host host-test-build

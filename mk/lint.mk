@@ -10,3 +10,4 @@ test-lint: bootstrap
 	@cd $(ROOT) && node_modules/.bin/eslint --max-warnings 0 . && echo "== test-lint: passed"
 
 TEST_TARGETS += test-lint
+TEST_WITHOUT_BUILDS += test-lint

@@ -36,14 +36,14 @@ LINUX_UPDATER_PROBE = $(BUILD_DIR)/src/update/tarnwick_update_probe_current
 # of a version that ends at start.
 WINDOWS_TEST_NEXT_DIR := $(ROOT)/build/windows-next
 
-.PHONY: package test-package package-next windows-test-next
+.PHONY: package test-package package-next windows-test-next package-probes
 
 # shipped-S: the launcher for Linux (preset S, build/S) and Windows (preset windows-S).
 shipped-%: windows-deps
 	@cmake --preset $* $(call shipped_configure,$*) >/dev/null
-	@cmake --build $(ROOT)/build/$* -j4 --target tarnwick
+	@cmake --build $(ROOT)/build/$* -j$(BUILD_JOBS) --target tarnwick
 	@cmake --preset windows-$* $(call shipped_configure,$*) >/dev/null
-	@cmake --build $(ROOT)/build/windows-$* -j4 --target tarnwick
+	@cmake --build $(ROOT)/build/windows-$* -j$(BUILD_JOBS) --target tarnwick
 
 package: shipped-$(PACKAGE_SETTINGS)
 	@echo "package: built from $(PACKAGE_SAYS)"
@@ -54,15 +54,18 @@ package: shipped-$(PACKAGE_SETTINGS)
 package-next: shipped-$(TEST_SHIPPED)
 	@for preset in $(TEST_SHIPPED) windows-$(TEST_SHIPPED); do \
 	  cmake --preset $$preset -B $(ROOT)/build/$$preset-next -DTARNWICK_VERSION=$(TEST_NEXT_VERSION) >/dev/null && \
-	  cmake --build $(ROOT)/build/$$preset-next -j4 --target tarnwick || exit 1; done
+	  cmake --build $(ROOT)/build/$$preset-next -j$(BUILD_JOBS) --target tarnwick || exit 1; done
 
 windows-test-next: windows-deps
 	@cmake --preset windows -B $(WINDOWS_TEST_NEXT_DIR) -DTARNWICK_VERSION=$(TEST_NEXT_VERSION) >/dev/null
-	@cmake --build $(WINDOWS_TEST_NEXT_DIR) -j4 --target tarnwick
+	@cmake --build $(WINDOWS_TEST_NEXT_DIR) -j$(BUILD_JOBS) --target tarnwick
 
-test-package: package-next windows-tests windows-test-next
-	@cmake --build $(WINDOWS_BUILD) -j4 --target tarnwick_update_probe tarnwick
-	@cmake --preset $(PRESET) >/dev/null && cmake --build $(BUILD_DIR) -j4 --target tarnwick_update_probe_current
+# The headless updaters the update paths drive, and the Windows launcher the rollback starts.
+package-probes: windows-tests
+	@cmake --build $(WINDOWS_BUILD) -j$(BUILD_JOBS) --target tarnwick_update_probe tarnwick
+	@cmake --preset $(PRESET) >/dev/null && cmake --build $(BUILD_DIR) -j$(BUILD_JOBS) --target tarnwick_update_probe_current
+
+test-package: package-next windows-test-next package-probes
 	@set -u; rc=0; shipped=$(ROOT)/build/$(TEST_SHIPPED)/src/app/tarnwick; \
 	next=$(ROOT)/build/$(TEST_SHIPPED)-next/src/app/tarnwick; \
 	windows=$(ROOT)/build/windows-$(TEST_SHIPPED)/src/app/tarnwick.exe; \
@@ -94,6 +97,7 @@ test-package: package-next windows-tests windows-test-next
 	if [ $$rc -eq 0 ]; then echo "== test-package: passed"; else echo "== test-package: FAILED"; exit 1; fi
 
 TEST_TARGETS += test-package
+TEST_BUILDS += package-next windows-test-next package-probes
 
 # install.sh's choice of package names and manager from os-release; needs no build.
 .PHONY: test-install-script
@@ -101,3 +105,4 @@ test-install-script:
 	@bash tests/package/install_script_test.sh
 
 TEST_TARGETS += test-install-script
+TEST_WITHOUT_BUILDS += test-install-script

@@ -7,3 +7,4 @@ test-ui: bootstrap
 	  echo "== test-ui: passed"
 
 TEST_TARGETS += test-ui
+TEST_WITHOUT_BUILDS += test-ui

@@ -1,10 +1,12 @@
 # Self-update: the host's update suites (real minisign, loopback HTTP, real processes that
 # replace and restart themselves) and the interface's update cycle. The Windows updater's
 # suite runs under wine with the rest of the Windows build (test-windows).
-.PHONY: test-update
-test-update:
+.PHONY: update-test-build test-update
+update-test-build:
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build $(BUILD_DIR) -j4 --target tarnwick_update_test
+	@cmake --build $(BUILD_DIR) -j$(BUILD_JOBS) --target tarnwick_update_test
+
+test-update: update-test-build
 	@set -u; home=$$(mktemp -d /tmp/tarnwick-update.XXXXXX); \
 	echo "== test-update: host"; \
 	HOME=$$home XDG_CONFIG_HOME=$$home/config XDG_CACHE_HOME=$$home/cache XDG_DATA_HOME=$$home/data \
@@ -16,3 +18,4 @@ test-update:
 	else echo "test-update: FAILED (host=$$host interface=$$ui)"; exit 1; fi
 
 TEST_TARGETS += test-update
+TEST_BUILDS += update-test-build

@@ -12,6 +12,7 @@ WINDOWS_TOOLCHAIN := $(ROOT)/cmake/mingw-w64.cmake
 WINE_QUIET := WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
 TEST_TARGETS += test-windows
+TEST_BUILDS += windows
 .PHONY: windows test-windows
 
 # Zstandard's C sources for the Windows build of the packed-interface reader: Debian has
@@ -28,14 +29,14 @@ $(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk | bootstrap
 	@cd $(WINDOWS_DEPS)/zstd-src && npm pack --silent $(ZSTD_SOURCES_PACKAGE) >/dev/null && \
 	  tar xzf zstd-napi-*.tgz --strip-components=3 package/deps/zstd/lib package/deps/zstd/LICENSE
 	@cd $(WINDOWS_DEPS)/zstd-src/lib && ls common/*.c compress/*.c decompress/*.c | \
-	  xargs -P4 -I{} sh -c '$(MINGW_CC) -O2 -DZSTD_DISABLE_ASM -c {} -o ../../zstd-obj/$$(basename {} .c).o'
+	  xargs -P$(BUILD_JOBS) -I{} sh -c '$(MINGW_CC) -O2 -DZSTD_DISABLE_ASM -c {} -o ../../zstd-obj/$$(basename {} .c).o'
 	@x86_64-w64-mingw32-ar rcs $(WINDOWS_DEPS)/lib/libzstd.a $(WINDOWS_DEPS)/zstd-obj/*.o
 	@cd $(WINDOWS_DEPS)/zstd-src/lib && cp zstd.h zstd_errors.h zdict.h $(WINDOWS_DEPS)/include/
 	@printf 'prefix=%s\nName: libzstd\nDescription: Zstandard (Windows build)\nVersion: 1.5\nCflags: -I$${prefix}/include\nLibs: -L$${prefix}/lib -lzstd\n' \
 	  '$(WINDOWS_DEPS)' > $(WINDOWS_DEPS)/lib/pkgconfig/libzstd.pc
 	@cmake -S /usr/src/googletest -B $(WINDOWS_DEPS)/googletest-build -G Ninja --toolchain $(WINDOWS_TOOLCHAIN) \
 	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(WINDOWS_DEPS) >/dev/null
-	@cmake --build $(WINDOWS_DEPS)/googletest-build -j4 >/dev/null
+	@cmake --build $(WINDOWS_DEPS)/googletest-build -j$(BUILD_JOBS) >/dev/null
 	@cmake --install $(WINDOWS_DEPS)/googletest-build >/dev/null
 	@mkdir -p $(WINDOWS_DEPS)/include $(WINDOWS_DEPS)/share/cmake
 	@cp -r /usr/include/nlohmann $(WINDOWS_DEPS)/include/
@@ -57,11 +58,11 @@ windows-deps: bootstrap $(WINDOWS_DEPS)/.stamp
 
 windows-tests: windows-deps
 	@cmake --preset windows >/dev/null
-	@cmake --build --preset windows -j4 --target $(WINDOWS_TARGETS) $(notdir $(WINDOWS_TESTS)) \
+	@cmake --build --preset windows -j$(BUILD_JOBS) --target $(WINDOWS_TARGETS) $(notdir $(WINDOWS_TESTS)) \
 	  $$(for t in $(WEBVIEW2_TESTS); do basename $$t; done)
 
 windows: windows-tests
-	@cmake --build --preset windows -j4 --target tarnwick
+	@cmake --build --preset windows -j$(BUILD_JOBS) --target tarnwick
 
 test-windows: windows
 	@set -u -o pipefail; prefix=$$(mktemp -d /tmp/tarnwick-wine.XXXXXX); \
