@@ -8,8 +8,10 @@ BUILD_DIR := $(ROOT)/build/$(PRESET)
 # The release build with the stand-in's settings that the install and update tests ship
 # (set here because several fragments name it in their prerequisites).
 TEST_SHIPPED := release-standin
-# The launcher's version, defined once by CMakeLists.txt's project().
-LAUNCHER_VERSION := $(shell sed -n 's/^project.tarnwick VERSION \([0-9.]*\).*/\1/p' $(ROOT)/CMakeLists.txt)
+# The launcher's version and the version the update tests build as its next one, defined once
+# in CMakeLists.txt and read through scripts/identity.sh.
+LAUNCHER_VERSION := $(shell root=$(ROOT); . $(ROOT)/scripts/identity.sh; echo $$tarnwick_version)
+TEST_NEXT_VERSION := $(shell root=$(ROOT); . $(ROOT)/scripts/identity.sh; echo $$tarnwick_next_version)
 
 # Every build uses all the cores nproc reports (OMP_NUM_THREADS lowers it on a shared machine).
 BUILD_JOBS := $(shell nproc)

@@ -9,8 +9,7 @@
 HOST_E2E_JOURNEYS := session account_change deep_link channel play shop settings_game frame update lifecycle release_build keyring web_process wayland
 HOST_E2E_SHOTS := $(ROOT)/tests/e2e/output/host
 DEMO_DIR ?= $(ROOT)/out/demo
-# The update journey serves the same launcher built as the next version.
-HOST_E2E_NEXT_VERSION := 1.0.52
+# The update journey serves the same launcher built as the next version (TEST_NEXT_VERSION).
 HOST_E2E_NEXT_DIR := $(ROOT)/build/$(PRESET)-next
 # The release_build journey starts the launcher as the `release` preset configures it. The
 # repository holds no release signing key, so this build takes the stand-in's public key.
@@ -20,7 +19,7 @@ HOST_E2E_RELEASE_DIR := $(ROOT)/build/release-check
 define host-e2e-run
 home=$$(mktemp -d /tmp/tarnwick-host-e2e-run.XXXXXX); \
 cd $(ROOT)/tests/e2e && HOME=$$home TARNWICK_HOST_EXE=$(LINUX_EXE) TARNWICK_HOST_SHOTS=$(1) \
-  TARNWICK_HOST_NEXT_EXE=$(HOST_E2E_NEXT_DIR)/src/app/tarnwick TARNWICK_HOST_NEXT_VERSION=$(HOST_E2E_NEXT_VERSION) \
+  TARNWICK_HOST_NEXT_EXE=$(HOST_E2E_NEXT_DIR)/src/app/tarnwick TARNWICK_HOST_NEXT_VERSION=$(TEST_NEXT_VERSION) \
   TARNWICK_HOST_RELEASE_EXE=$(HOST_E2E_RELEASE_DIR)/src/app/tarnwick \
   xvfb-run -a node --import tsx --test --test-concurrency=1 \
   --test-reporter=spec --test-reporter-destination=stdout \
@@ -32,8 +31,8 @@ endef
 .PHONY: test-host-e2e demo host-e2e-next host-e2e-release
 
 host-e2e-next: host
-	@echo "== host-e2e: the launcher built as $(HOST_E2E_NEXT_VERSION) for the update journey ($(HOST_E2E_NEXT_DIR))"
-	@cmake --preset $(PRESET) -B $(HOST_E2E_NEXT_DIR) -DTARNWICK_VERSION=$(HOST_E2E_NEXT_VERSION) >/dev/null
+	@echo "== host-e2e: the launcher built as $(TEST_NEXT_VERSION) for the update journey ($(HOST_E2E_NEXT_DIR))"
+	@cmake --preset $(PRESET) -B $(HOST_E2E_NEXT_DIR) -DTARNWICK_VERSION=$(TEST_NEXT_VERSION) >/dev/null
 	@log=$$(mktemp); cmake --build $(HOST_E2E_NEXT_DIR) -j$(BUILD_JOBS) --target tarnwick >$$log 2>&1 \
 	  || { cat $$log; rm -f $$log; exit 1; }; rm -f $$log
 

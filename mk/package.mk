@@ -27,8 +27,6 @@ PACKAGE_KEY ?= $(ROOT)/devapi/keys/update.key
 PACKAGE_OUT ?= $(ROOT)/out/packages
 # The release presets carry the release key the caller named.
 shipped_configure = $(if $(filter release,$(1)),-DTARNWICK_UPDATE_PUBKEY_FILE=$(abspath $(RELEASE_PUBKEY)))
-# The same launcher as the next version, for the tests that update against the stand-in.
-TEST_NEXT_VERSION := 1.0.52
 WINDOWS_UPDATER_PROBE = $(WINDOWS_BUILD)/src/update/tarnwick_update_probe.exe
 LINUX_UPDATER_PROBE = $(BUILD_DIR)/src/update/tarnwick_update_probe_current
 

@@ -90,8 +90,8 @@ TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecon
   EXPECT_EQ((*report)["innerHeight"], 720);
 
   // Round trips: a value, a refusal by permission, by argument, and by shell scope.
-  EXPECT_EQ((*report)["version"], json({{"ok", true}, {"value", "1.0.51"}}));
-  EXPECT_EQ((*report)["noArgs"], json({{"ok", true}, {"value", "1.0.51"}}));
+  EXPECT_EQ((*report)["version"], json({{"ok", true}, {"value", TARNWICK_VERSION_TEXT}}));
+  EXPECT_EQ((*report)["noArgs"], json({{"ok", true}, {"value", TARNWICK_VERSION_TEXT}}));
   EXPECT_EQ((*report)["absent"], json({{"ok", true}, {"value", {{"found", false}}}}));
   for (const char* refused : {"resize", "downloadAndInstall"}) {
     EXPECT_EQ((*report)[refused]["ok"], false) << refused;

@@ -147,7 +147,7 @@ TEST(WindowsUpdate, DownloadsVerifiesAndRunsTheInstallerQuietly) {
     std::string base;
     Server server([&](const std::string& path) {
       if (path == "/api/updates/launcher/windows/x86_64/1.0.51") {
-        nlohmann::json feed = {{"version", "1.0.52"},
+        nlohmann::json feed = {{"version", NEXT_VERSION},
                                {"platforms",
                                 {{"windows-x86_64",
                                   {{"url", base + "/setup.exe"},
@@ -168,7 +168,7 @@ TEST(WindowsUpdate, DownloadsVerifiesAndRunsTheInstallerQuietly) {
     auto found = updater.check();
     ASSERT_TRUE(found) << found.error();
     ASSERT_TRUE(found->has_value());
-    EXPECT_EQ((*found)->release.version, "1.0.52");
+    EXPECT_EQ((*found)->release.version, NEXT_VERSION);
 
     std::optional<uint64_t> total;
     uint64_t received = 0;
@@ -225,7 +225,7 @@ TEST(WindowsUpdate, RefusesTamperedInstallersAndBadFeeds) {
     Server server([&](const std::string& path) {
       if (path.starts_with("/api/updates/")) {
         if (c.feed_status != 200) return http(c.feed_status, "");
-        return http(200, nlohmann::json{{"version", "1.0.52"},
+        return http(200, nlohmann::json{{"version", NEXT_VERSION},
                                         {"url", base + "/setup.exe"},
                                         {"signature", f.signature}}
                              .dump());
@@ -320,7 +320,7 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadKeepsOnlyItsPartialFile) {
   Server server(
       [&](const std::string& path) {
         if (path.starts_with("/api/updates/"))
-          return http(200, nlohmann::json{{"version", "1.0.52"},
+          return http(200, nlohmann::json{{"version", NEXT_VERSION},
                                           {"url", base + "/setup.exe"},
                                           {"signature", f.signature}}
                                .dump());
@@ -353,8 +353,8 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadKeepsOnlyItsPartialFile) {
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left,
-            (std::vector<std::string>{"tarnwick-1.0.52-windows-x86_64-setup.exe.partial",
-                                      "tarnwick-1.0.52-windows-x86_64-setup.exe.partial.json"}));
+            (std::vector<std::string>{"tarnwick-" NEXT_VERSION "-windows-x86_64-setup.exe.partial",
+                                      "tarnwick-" NEXT_VERSION "-windows-x86_64-setup.exe.partial.json"}));
 }
 
 }  // namespace

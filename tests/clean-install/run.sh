@@ -10,6 +10,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root_dir=$(cd "$here/../.." && pwd)
+root=$root_dir . "$root_dir/scripts/identity.sh"
 archive=$(realpath "$1") installer=$(realpath "$2")
 cache=$root_dir/build/clean-install
 mirror=http://deb.debian.org/debian
@@ -87,24 +88,24 @@ step "the first start under Xvfb"
 IN_ROOT_OFFLINE=1 in_root xvfb-run -a -s "-screen 0 1280x720x24" sh /home/player/first_start.sh >"$work/first-start.txt" 2>&1
 sed 's/^/     /' "$work/first-start.txt"
 check "the launcher paints its first screen" grep -q "^first screen: .*first screen painted" "$work/first-start.txt"
-check "its window's class is the application id" grep -qx "window class: com.ostrelyn.launcher com.ostrelyn.launcher" "$work/first-start.txt"
-entry=$home/.local/share/applications/com.ostrelyn.launcher.desktop
+check "its window's class is the application id" grep -qx "window class: $tarnwick_app_id $tarnwick_app_id" "$work/first-start.txt"
+entry=$home/.local/share/applications/$tarnwick_app_id.desktop
 check "the first start writes the menu entry" test -s "$entry"
 check "desktop-file-validate passes on the menu entry" desktop-file-validate "$entry"
-check "the entry's StartupWMClass is the window's class" grep -qx "StartupWMClass=com.ostrelyn.launcher" "$entry"
+check "the entry's StartupWMClass is the window's class" grep -qx "StartupWMClass=$tarnwick_app_id" "$entry"
 check "the entry claims both link schemes" grep -qx "MimeType=x-scheme-handler/tarnwick;x-scheme-handler/tarnwick-rp;" "$entry"
-check "the start leaves its log file" bash -c "grep -qs 'tarnwick 1.0.51 started' '$home'/.local/state/com.ostrelyn.launcher/logs/tarnwick-*.log"
+check "the start leaves its log file" bash -c "grep -qs 'tarnwick $tarnwick_version started' '$home'/.local/state/$tarnwick_app_id/logs/tarnwick-*.log"
 convert "xwd:$home/first-screen.xwd" "$cache/first-screen.png" 2>/dev/null && echo "     the first screen: $cache/first-screen.png"
 drawn() { [ "$(convert "$cache/first-screen.png" -colorspace Gray -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ]; }
 check "the screen shows a drawn page, not one flat colour" drawn
 
 step "install.sh --uninstall"
-mkdir -p "$home/.config/com.ostrelyn.launcher"
-[ -s "$home/.config/com.ostrelyn.launcher/settings.json" ] || echo '{"gamePath":"/games/nw"}' >"$home/.config/com.ostrelyn.launcher/settings.json"
+mkdir -p "$home/.config/$tarnwick_app_id"
+[ -s "$home/.config/$tarnwick_app_id/settings.json" ] || echo '{"gamePath":"/games/nw"}' >"$home/.config/$tarnwick_app_id/settings.json"
 in_root sh /home/player/Downloads/install.sh --uninstall >/dev/null 2>&1
 check "uninstall removes the executable and the menu entry" test ! -e "$home/.local/bin/tarnwick" -a ! -e "$entry"
-check "uninstall removes the icons and the metainfo" test -z "$(find "$home/.local/share" -name 'com.ostrelyn.launcher.png' -o -name '*.metainfo.xml')"
-check "uninstall keeps the player's settings" test -s "$home/.config/com.ostrelyn.launcher/settings.json"
+check "uninstall removes the icons and the metainfo" test -z "$(find "$home/.local/share" -name "$tarnwick_app_id.png" -o -name '*.metainfo.xml')"
+check "uninstall keeps the player's settings" test -s "$home/.config/$tarnwick_app_id/settings.json"
 
 step "the Windows installer in a clean wine prefix"
 # No network is needed there either, and the launcher under wine finds none.

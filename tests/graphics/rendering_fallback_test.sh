@@ -7,6 +7,8 @@
 # Usage: rendering_fallback_test.sh <launcher>   (under a display: xvfb-run -a)
 set -uo pipefail
 launcher=${1:?usage: rendering_fallback_test.sh <launcher>}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/scripts/identity.sh"
 home=$(mktemp -d /tmp/tarnwick-rendering-XXXXXX)
 pids=()
 cleanup() {
@@ -19,7 +21,7 @@ export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
   DBUS_SESSION_BUS_ADDRESS=unix:path=$home/run/no-bus NO_AT_BRIDGE=1
 unset WEBKIT_DISABLE_DMABUF_RENDERER WEBKIT_DISABLE_COMPOSITING_MODE TARNWICK_COMPOSITING
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-state=$XDG_STATE_HOME/com.ostrelyn.launcher
+state=$XDG_STATE_HOME/$tarnwick_app_id
 choice=$state/rendering-fallback
 failures=0
 

@@ -1,10 +1,16 @@
 # What the packaging tests share; sourced once they set `root`. It makes `work`, a temporary
-# folder removed at exit, after the steps given to on_exit (the last one given runs first).
+# folder removed at exit, after the steps given to on_exit (the last one given runs first), and
+# reads scripts/identity.sh (tarnwick_version, tarnwick_next_version, tarnwick_app_id).
 #   on_exit COMMAND              runs COMMAND when the test ends, however it ends
 #   check NAME COMMAND...        runs the command, prints ok/FAIL NAME, counts it
 #   wait_for SECONDS COMMAND...  polls the condition every 0.1 s, no fixed sleep beyond that
-#   serve_feed DIR               starts feed_server.mjs on DIR (current version 1.0.51), sets
+#   serve_feed DIR               starts feed_server.mjs on DIR (current version: this one), sets
 #                                `origin` and `server`; the server ends with the test
+#   update_packages windows|linux CURRENT_EXE NEXT_EXE
+#                                packages CURRENT_EXE as this version in $work/old and NEXT_EXE as
+#                                the next one in $work/feed, which serve_feed (started here) serves
+#   capture_opened_pages         from here on a page opened with xdg-open (as wine opens web pages)
+#                                is written to $work/opened instead, so none leaves this machine
 #   report SUITE                 prints the counts; fails if a check failed
 #   wine_prefix                  a new quiet 64-bit wine prefix in $work/prefix (no debug chatter, no
 #                                offer to install Mono or Gecko), HOME in $work/home; sets `user`,
@@ -20,6 +26,7 @@
 #   wizard_art_shown ID          whether the window shows the welcome and finish pages' art (dark
 #                                night sky in its top left corner, where other pages are white)
 #   wizard_shot ID FILE          a picture of the window in FILE (PNG)
+. "$root/scripts/identity.sh"
 work=$(mktemp -d)
 exit_steps=()
 on_exit() { exit_steps=("$1" "${exit_steps[@]}"); }
@@ -35,12 +42,26 @@ wait_for() {
   return 1
 }
 serve_feed() {
-  node "$root/tests/package/feed_server.mjs" "$1" 1.0.51 > "$work/server.log" &
+  node "$root/tests/package/feed_server.mjs" "$1" "$tarnwick_version" > "$work/server.log" &
   server=$!
   on_exit 'kill "$server" 2>/dev/null'
   listening() { grep -q '^FEED_LISTENING ' "$work/server.log"; }
   wait_for 30 listening || { echo "the feed server did not start"; exit 1; }
   origin=$(sed -n 's/^FEED_LISTENING //p' "$work/server.log")
+}
+update_packages() {
+  local platform=$1 current=$2 next=$3
+  mkdir -p "$work/feed" "$work/downloads"
+  serve_feed "$work/feed"
+  bash "$root/scripts/package" --version "$tarnwick_version" --"$platform"-exe "$current" --out "$work/old" >/dev/null
+  bash "$root/scripts/package" --version "$tarnwick_next_version" --"$platform"-exe "$next" --out "$work/feed" \
+    --base-url "$origin/files" >/dev/null
+}
+capture_opened_pages() {
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\necho "$1" >> %q\n' "$work/opened" > "$work/bin/xdg-open"
+  chmod 755 "$work/bin/xdg-open"
+  export PATH=$work/bin:$PATH
 }
 wine_prefix() {
   on_exit 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1'

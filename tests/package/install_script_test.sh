@@ -11,9 +11,9 @@ mkdir -p "$HOME"
 # The unpacked archive, with a stand-in for the launcher.
 archive=$work/archive
 mkdir -p "$archive/icons/hicolor"
-sed 's|@TARNWICK_APP_ID@|com.ostrelyn.launcher|g' "$root/packaging/linux/install.sh.in" > "$archive/install.sh"
+sed "s|@TARNWICK_APP_ID@|$tarnwick_app_id|g" "$root/packaging/linux/install.sh.in" > "$archive/install.sh"
 printf '#!/bin/sh\n' > "$archive/tarnwick"
-touch "$archive/com.ostrelyn.launcher.metainfo.xml"
+touch "$archive/$tarnwick_app_id.metainfo.xml"
 
 # Package managers that know one installed package each (INSTALLED), and an ldd that misses WebKit.
 stubs=$work/stubs

@@ -12,22 +12,18 @@ current_exe=$(realpath "$1") next_exe=$(realpath "$2") updater_exe=$(realpath "$
 updater=""
 on_exit '[ -n "$updater" ] && kill -KILL -- -"$updater" 2>/dev/null'
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME" "$work/feed" "$work/downloads"
-
-serve_feed "$work/feed"
-
-bash "$root/scripts/package" --version 1.0.51 --linux-exe "$current_exe" --out "$work/old" >/dev/null
-bash "$root/scripts/package" --version 1.0.52 --linux-exe "$next_exe" --out "$work/feed" --base-url "$origin/files" >/dev/null
-package=$work/feed/tarnwick-1.0.52-linux-x86_64
+mkdir -p "$HOME"
+update_packages linux "$current_exe" "$next_exe"
+package=$work/feed/tarnwick-$tarnwick_next_version-linux-x86_64
 check "the package served is stripped" bash -c "file -b '$package' | grep -q ', stripped'"
 # The one trusted-comment form the launchers read the release's version from.
-signed_comment() { sed -n 3p "$package.minisig" | grep -qP '^trusted comment: timestamp:\d+\tfile:tarnwick-1\.0\.52-linux-x86_64\tversion:1\.0\.52$'; }
+signed_comment() { sed -n 3p "$package.minisig" | grep -qP "^trusted comment: timestamp:\\d+\\tfile:tarnwick-\\Q$tarnwick_next_version\\E-linux-x86_64\\tversion:\\Q$tarnwick_next_version\\E\$"; }
 check "the package's signed comment names its file and version" signed_comment
 
-mkdir -p "$work/unpacked" && tar -xzf "$work/old/tarnwick-1.0.51-linux-x86_64.tar.gz" -C "$work/unpacked"
+mkdir -p "$work/unpacked" && tar -xzf "$work/old/tarnwick-$tarnwick_version-linux-x86_64.tar.gz" -C "$work/unpacked"
 sh "$work/unpacked/install.sh" --no-start >/dev/null
 installed=$HOME/.local/bin/tarnwick
-check "1.0.51 is installed" test "$("$installed" --version)" = "1.0.51"
+check "$tarnwick_version is installed" test "$("$installed" --version)" = "$tarnwick_version"
 
 # One update cycle from the installed launcher's place; its own process group, so the launcher
 # it restarts into (and that launcher's web processes) can be ended with it, at once.
@@ -42,10 +38,10 @@ run_updater() { # run_updater LOG
 ended() { grep -qE '^(installed|error|up-to-date)' "$1" 2>/dev/null; }
 run_updater "$work/updater.log"
 wait_for 120 ended "$work/updater.log"
-check "the feed offers 1.0.52" grep -qx "found 1.0.52" "$work/updater.log"
+check "the feed offers $tarnwick_next_version" grep -qx "found $tarnwick_next_version" "$work/updater.log"
 check "the package's signature holds and it is installed" grep -qx "installed" "$work/updater.log"
 check "the installed launcher is the package" cmp -s "$installed" "$package"
-check "the installed launcher reports 1.0.52" test "$("$installed" --version)" = "1.0.52"
+check "the installed launcher reports $tarnwick_next_version" test "$("$installed" --version)" = "$tarnwick_next_version"
 restarted() { [ "$(readlink "/proc/$updater/exe")" = "$installed" ]; }
 check "the updater restarted into the new launcher" wait_for 30 restarted
 kill -KILL -- -"$updater" 2>/dev/null; wait "$updater" 2>/dev/null; updater=""

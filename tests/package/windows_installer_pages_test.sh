@@ -10,17 +10,13 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 installer=$(realpath "$1")
 shots=$(realpath -m "$2")
 . "$root/tests/package/harness.sh"
-mkdir -p "$work/bin"
-# Wine opens web pages with xdg-open: none may leave this machine.
-printf '#!/bin/sh\necho "$1" >> %q\n' "$work/opened" > "$work/bin/xdg-open"
-chmod 755 "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
+capture_opened_pages
 wine_prefix
 cp "$installer" "$work/setup.exe"
 local_appdata="$WINEPREFIX/drive_c/users/$user/AppData/Local"
 install_dir="$local_appdata/Programs/Tarnwick"
-settings="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/com.ostrelyn.launcher/settings.json"
-logs="$local_appdata/com.ostrelyn.launcher/logs"
+settings="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/$tarnwick_app_id/settings.json"
+logs="$local_appdata/$tarnwick_app_id/logs"
 
 # English for an English display language of any country, French for every other.
 while read -r locale title; do
@@ -35,7 +31,7 @@ en_GB Tarnwick Setup
 de_DE Installation de Tarnwick
 CASES
 
-launcher_started() { cat "$logs"/tarnwick-*.log 2>/dev/null | grep -q "tarnwick 1.0.51 started"; }
+launcher_started() { cat "$logs"/tarnwick-*.log 2>/dev/null | grep -q "tarnwick $tarnwick_version started"; }
 question_shown() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
 
 # journey LOCALE SETUP_TITLE UNINSTALL_TITLE TICK_SETTINGS: installs through every page, lets the

@@ -28,7 +28,7 @@ check "the installed executable is stripped" \
 check "its symbol file beside the installer has the debugging information and the same build id" \
   bash -c "x86_64-w64-mingw32-objdump -h '$symbols' | grep -q '[.]debug_info' && [ -n '$(build_id "$install_dir/Tarnwick.exe")' ] && [ '$(build_id "$install_dir/Tarnwick.exe")' = '$(build_id "$symbols")' ]"
 check "no debug file is installed" test -z "$(find "$install_dir" -name '*.debug')"
-check "the installed launcher reports its version" test "$(wine "$install_dir/Tarnwick.exe" --version 2>/dev/null | tr -d '\r\n')" = "1.0.51"
+check "the installed launcher reports its version" test "$(wine "$install_dir/Tarnwick.exe" --version 2>/dev/null | tr -d '\r\n')" = "$tarnwick_version"
 
 scheme_command() {
   wine reg query "HKCU\\Software\\Classes\\$1\\shell\\open\\command" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
@@ -44,7 +44,7 @@ done
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick'
 uninstall_value() { wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/.*$1[[:space:]]*REG_[A-Z_]*[[:space:]]*//p"; }
 check "the uninstall entry shows the launcher's icon" test "$(uninstall_value DisplayIcon)" = "\"$win_exe\",0"
-check "the uninstall entry shows the version" test "$(uninstall_value DisplayVersion)" = "1.0.51"
+check "the uninstall entry shows the version" test "$(uninstall_value DisplayVersion)" = "$tarnwick_version"
 size_matches() { # EstimatedSize is in KiB: within 10 % of the installed files
   local kib=$(( $(uninstall_value EstimatedSize) )) actual=$(( $(du -sk "$install_dir" | cut -f1) ))
   [ "$kib" -gt 0 ] && [ $((kib * 10)) -ge $((actual * 9)) ] && [ $((kib * 10)) -le $((actual * 11)) ]
@@ -57,7 +57,7 @@ check "the Start-menu shortcut is made" test -s "$shortcut"
 # wine 8 takes the property store's SetValue and Commit as stubs and writes no id into the
 # file; there the calls themselves are what can be seen.
 carries_app_id() {
-  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if "com.ostrelyn.launcher".encode("utf-16-le") in d else 1)' "$shortcut" ||
+  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if sys.argv[2].encode("utf-16-le") in d else 1)' "$shortcut" "$tarnwick_app_id" ||
     { grep -q "propertystore_SetValue" "$work/install.log" && grep -q "propertystore_Commit" "$work/install.log" &&
       echo "     (wine keeps no property store: the installer's SetValue and Commit calls were seen)"; }
 }
@@ -75,18 +75,18 @@ check "second start exits 0" test $? -eq 0
 handed() { grep -qF 'page message: {"event":"deep-link-urls","payload":["tarnwick://boutique/success"]}' "$first_log"; }
 check "the running launcher receives the link" wait_for 60 handed
 # The first start's log: its start-up line and what it printed since.
-logs="$local_appdata/com.ostrelyn.launcher/logs"
+logs="$local_appdata/$tarnwick_app_id/logs"
 logged() { cat "$logs"/tarnwick-*.log 2>/dev/null | grep -q "$1"; }
-check "the start leaves a log file in %LOCALAPPDATA%\\com.ostrelyn.launcher\\logs with its start-up line" logged "tarnwick 1.0.51 started"
+check "the start leaves a log file in %LOCALAPPDATA%\\$tarnwick_app_id\\logs with its start-up line" logged "tarnwick $tarnwick_version started"
 check "the log holds the host's later lines" wait_for 30 logged "deep-link-urls"
 wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1
 kill "$first" 2>/dev/null; wait "$first" 2>/dev/null
 
-mkdir -p "$roaming/com.ostrelyn.launcher"
-echo '{"gamePath":"C:\\Games\\Nanos"}' > "$roaming/com.ostrelyn.launcher/settings.json"
+mkdir -p "$roaming/$tarnwick_app_id"
+echo '{"gamePath":"C:\\Games\\Nanos"}' > "$roaming/$tarnwick_app_id/settings.json"
 # What the WebView2 runtime leaves in the user data folder the window gives it (wine has no
 # runtime, so the folder is laid out here as the runtime's first start makes it).
-web_view_data="$local_appdata/com.ostrelyn.launcher/WebView2"
+web_view_data="$local_appdata/$tarnwick_app_id/WebView2"
 mkdir -p "$web_view_data/EBWebView/Default/Cache/Cache_Data"
 echo cached > "$web_view_data/EBWebView/Default/Cache/Cache_Data/data_0"
 wine "$install_dir/uninstall.exe" /S
@@ -98,9 +98,9 @@ for scheme in tarnwick-rp tarnwick; do
 done
 check "uninstall removes the Start-menu shortcut" test ! -e "$shortcut"
 check "uninstall removes the uninstall entry" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
-check "uninstall keeps settings.json" test -s "$roaming/com.ostrelyn.launcher/settings.json"
+check "uninstall keeps settings.json" test -s "$roaming/$tarnwick_app_id/settings.json"
 check "uninstall removes the web view's data folder" test ! -e "$web_view_data"
-check "and keeps the log files beside it" logged "tarnwick 1.0.51 started"
+check "and keeps the log files beside it" logged "tarnwick $tarnwick_version started"
 
 # A player who chose another folder (the directory page's choice is /D= in quiet mode: last on
 # the line and unquoted, spaces and all, so given here as two words wine joins) keeps it at the next install, the updater's included
@@ -133,7 +133,7 @@ uninstall_by_hand() { # uninstall_by_hand [KEY...]: the keys pressed on the opti
     { wineserver -k; return 1; } # an uninstaller left on a page would hold every later step
 }
 uninstaller_gone() { ! xdotool search --name "^Tarnwick Uninstall ?\$" >/dev/null 2>&1; }
-settings="$roaming/com.ostrelyn.launcher/settings.json"
+settings="$roaming/$tarnwick_app_id/settings.json"
 wine "$work/Tarnwick-installer.exe" /S
 wineserver -w
 check "by hand, leaving the settings box as it comes" uninstall_by_hand

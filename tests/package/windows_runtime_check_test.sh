@@ -8,11 +8,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 installer=$(realpath "$1")
 . "$root/tests/package/harness.sh"
-mkdir -p "$work/bin"
-# Wine opens web pages with xdg-open: this one writes down the address instead.
-printf '#!/bin/sh\necho "$1" >> %q\n' "$work/opened" > "$work/bin/xdg-open"
-chmod 755 "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
+capture_opened_pages
 wine_prefix
 window() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 shown() { [ -n "$(window "$1")" ]; }

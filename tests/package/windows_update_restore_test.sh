@@ -18,22 +18,22 @@ if ! mount -t tmpfs -o size=64m tmpfs "$install_dir" 2>"$work/mount.log"; then
 fi
 on_exit 'umount -l "$install_dir" 2>/dev/null'
 
-bash "$root/scripts/package" --version 1.0.51 --windows-exe "$current_exe" --out "$work/old" >/dev/null
-bash "$root/scripts/package" --version 1.0.52 --windows-exe "$next_exe" --out "$work/new" >/dev/null
-wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S
+bash "$root/scripts/package" --version $tarnwick_version --windows-exe "$current_exe" --out "$work/old" >/dev/null
+bash "$root/scripts/package" --version $tarnwick_next_version --windows-exe "$next_exe" --out "$work/new" >/dev/null
+wine "$work/old/Tarnwick-$tarnwick_version-windows-x86_64-setup.exe" /S
 wineserver -w
 version_of() { wine "$install_dir/Tarnwick.exe" --version 2>/dev/null | tr -d '\r\n'; }
-check "1.0.51 is installed" test "$(version_of)" = "1.0.51"
-cp "$install_dir/Tarnwick.exe" "$work/installed-1.0.51.exe"
+check "$tarnwick_version is installed" test "$(version_of)" = "$tarnwick_version"
+cp "$install_dir/Tarnwick.exe" "$work/installed-$tarnwick_version.exe"
 
 # A launcher started from the install folder (its Windows path, as the installer starts it).
 running() { pgrep -f 'Programs\\Tarnwick\\Tarnwick\.exe' >/dev/null; }
 stop_launchers() { wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1; wineserver -w; }
 
 quiet_update() { # quiet_update CASE: the update as the launcher starts it, then what it left
-  wine "$work/new/Tarnwick-1.0.52-windows-x86_64-setup.exe" /S /RELAUNCH
+  wine "$work/new/Tarnwick-$tarnwick_next_version-windows-x86_64-setup.exe" /S /RELAUNCH
   check "$1: the previous launcher is started again" wait_for 60 running
-  check "$1: it is the previous executable, whole" cmp -s "$install_dir/Tarnwick.exe" "$work/installed-1.0.51.exe"
+  check "$1: it is the previous executable, whole" cmp -s "$install_dir/Tarnwick.exe" "$work/installed-$tarnwick_version.exe"
   check "$1: nothing of the new version is left beside it" \
     test -z "$(find "$install_dir" -name '*.new' -o -name '*.previous')"
   stop_launchers
@@ -51,9 +51,9 @@ quiet_update "a read-only folder"
 
 mount -o remount,rw "$install_dir"
 rm "$install_dir/in-use-until-reboot"
-wine "$work/new/Tarnwick-1.0.52-windows-x86_64-setup.exe" /S /RELAUNCH
-updated() { [ "$(version_of)" = "1.0.52" ]; }
-check "with room again, the update installs 1.0.52" wait_for 60 updated
+wine "$work/new/Tarnwick-$tarnwick_next_version-windows-x86_64-setup.exe" /S /RELAUNCH
+updated() { [ "$(version_of)" = "$tarnwick_next_version" ]; }
+check "with room again, the update installs $tarnwick_next_version" wait_for 60 updated
 check "and starts it" wait_for 60 running
 # Without the WebView2 runtime the new launcher shows its notice window, never its first
 # screen: the installer keeps it once the bound of its first start has passed.

@@ -9,13 +9,8 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 current_exe=$(realpath "$1") next_exe=$(realpath "$2") updater_exe=$(realpath "$3")
 . "$root/tests/package/harness.sh"
-mkdir -p "$work/feed" "$work/downloads"
 wine_prefix
-
-serve_feed "$work/feed"
-
-bash "$root/scripts/package" --version 1.0.51 --windows-exe "$current_exe" --out "$work/old" >/dev/null
-bash "$root/scripts/package" --version 1.0.52 --windows-exe "$next_exe" --out "$work/feed" --base-url "$origin/files" >/dev/null
+update_packages windows "$current_exe" "$next_exe"
 
 # The player chose a folder of their own (with a space, given as two words: NSIS takes the
 # rest of the line after /D=); the update must land there, not in the default folder.
@@ -24,9 +19,9 @@ default_folder="$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Tarnwick"
 installed="$chosen/Tarnwick.exe"
 version_of() { wine "$installed" --version 2>/dev/null | tr -d '\r\n'; }
 
-wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S '/D=C:\Jeux\Tarnwick' Perso
+wine "$work/old/Tarnwick-$tarnwick_version-windows-x86_64-setup.exe" /S '/D=C:\Jeux\Tarnwick' Perso
 wineserver -w
-check "1.0.51 is installed in the chosen folder" test "$(version_of)" = "1.0.51"
+check "$tarnwick_version is installed in the chosen folder" test "$(version_of)" = "$tarnwick_version"
 # The updater runs inside the launcher, so it runs from the installed folder.
 cp "$updater_exe" "$chosen/"
 updater_exe="$chosen/$(basename "$updater_exe")"
@@ -43,12 +38,12 @@ ended() { grep -qE '^(finished|error|up-to-date)' "$1" 2>/dev/null; }
 run_updater "$work/updater.log"
 wait_for 120 ended "$work/updater.log"
 tr -d '\r' < "$work/updater.log" > "$work/updater.txt"
-check "the feed offers 1.0.52" grep -qx "found 1.0.52" "$work/updater.txt"
+check "the feed offers $tarnwick_next_version" grep -qx "found $tarnwick_next_version" "$work/updater.txt"
 check "the download reaches 100 %" grep -qx "percent 100" "$work/updater.txt"
 # "finished" comes only once the signature holds; then the installer takes over.
 check "the package's signature holds" grep -qx "finished" "$work/updater.txt"
-updated() { [ "$(version_of)" = "1.0.52" ]; }
-check "the installed launcher then reports 1.0.52" wait_for 90 updated
+updated() { [ "$(version_of)" = "$tarnwick_next_version" ]; }
+check "the installed launcher then reports $tarnwick_next_version" wait_for 90 updated
 check "and no second copy was installed in the default folder" test ! -e "$default_folder/Tarnwick.exe"
 check "and it is the stripped release build" \
   bash -c "file -b '$installed' | grep -q 'stripped to external PDB' && ! x86_64-w64-mingw32-objdump -h '$installed' | grep -q '[.]debug_'"
@@ -56,17 +51,17 @@ check "and it is the stripped release build" \
 # A package whose bytes changed after signing is refused and nothing is installed. The verified
 # installer the first cycle kept would be offered again without a download: a player who never
 # downloaded it meets the changed one.
-printf 'X' >> "$work/feed/Tarnwick-1.0.52-windows-x86_64-setup.exe"
+printf 'X' >> "$work/feed/Tarnwick-$tarnwick_next_version-windows-x86_64-setup.exe"
 rm -rf "$work/downloads" && mkdir -p "$work/downloads"
 # Ended while the installer still watches its first start, 1.0.52 would count as one that could
 # not start (and never be offered again): the installer's watch ends first.
 installer_ended() { ! pgrep -fi '1\.0\.52-windows-x86_64-setup\.exe' >/dev/null; }
 wait_for 60 installer_ended
 wine taskkill /IM Tarnwick.exe /F >/dev/null 2>&1
-wine "$work/old/Tarnwick-1.0.51-windows-x86_64-setup.exe" /S
+wine "$work/old/Tarnwick-$tarnwick_version-windows-x86_64-setup.exe" /S
 run_updater "$work/tampered.log"
 wait_for 120 ended "$work/tampered.log"
 check "a tampered package is refused" grep -q "^error .*signature" "$work/tampered.log"
-check "and the installed launcher stays 1.0.51" test "$(version_of)" = "1.0.51"
+check "and the installed launcher stays $tarnwick_version" test "$(version_of)" = "$tarnwick_version"
 
 report "windows update"

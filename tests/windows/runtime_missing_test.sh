@@ -23,7 +23,7 @@ no_stand_in() { ! strings -a -el "$exe" | grep "This build has no web view" >/de
 check "the stand-in window is not linked in" no_stand_in
 
 wine_prefix
-check "--version answers without a window" test "$(wine "$exe" --version 2>/dev/null | tr -d '\r')" = "1.0.51"
+check "--version answers without a window" test "$(wine "$exe" --version 2>/dev/null | tr -d '\r')" = "$tarnwick_version"
 
 log=$work/first.log
 wine "$exe" >/dev/null 2>"$log" &

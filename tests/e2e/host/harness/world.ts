@@ -8,6 +8,7 @@ import { remote } from "webdriverio";
 import { startDevApi, type DevApi } from "../../harness/devapi.ts";
 import { repoRoot } from "../../harness/paths.ts";
 import { freePort, waitUntil } from "../../harness/ports.ts";
+import { APP_ID } from "./identity.ts";
 
 export type Browser = Awaited<ReturnType<typeof remote>>;
 
@@ -273,7 +274,7 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
     NO_AT_BRIDGE: "1",
   };
   await mkdir(env.XDG_RUNTIME_DIR!, { recursive: true, mode: 0o700 });
-  const settingsFile = path.join(env.XDG_CONFIG_HOME!, "com.ostrelyn.launcher", "settings.json");
+  const settingsFile = path.join(env.XDG_CONFIG_HOME!, APP_ID, "settings.json");
 
   const cleanups: Array<() => Promise<unknown>> = [
     () => rm(home, { recursive: true, force: true, maxRetries: 10 }),

@@ -8,6 +8,7 @@ import { waitUntil } from "../../harness/ports.ts";
 import { chooseFolderInPicker } from "../harness/picker.ts";
 import { hasText, introGone, press, shot, signIn, signInShown, until } from "../harness/page.ts";
 import { ALINE, hostExecutable, startWorld, type World } from "../harness/world.ts";
+import { APP_ID, LAUNCHER_VERSION } from "../harness/identity.ts";
 
 const signedIn = `${introGone} && ${hasText("[data-testid=sidebar]", ALINE.name)}`;
 
@@ -22,7 +23,7 @@ function secondStart(world: World, args: string[]): Promise<number | null> {
 
 /** This start's log file: the newest in the logs folder. */
 async function logText(world: World): Promise<string> {
-  const folder = path.join(world.env.XDG_STATE_HOME!, "com.ostrelyn.launcher", "logs");
+  const folder = path.join(world.env.XDG_STATE_HOME!, APP_ID, "logs");
   const files = existsSync(folder) ? (await readdir(folder)).filter((f) => f.endsWith(".log")) : [];
   const newest = files.sort().at(-1);
   return newest ? readFile(path.join(folder, newest), "utf8") : "";
@@ -93,7 +94,7 @@ describe("the channel between the interface and the real host", { timeout: 30000
     );
     assert.equal(settled.length, newIds.length);
     assert.ok(
-      settled.every((value) => value === "1.0.51"),
+      settled.every((value) => value === LAUNCHER_VERSION),
       "a call settled with another's value",
     );
   });
@@ -107,7 +108,7 @@ describe("the channel between the interface and the real host", { timeout: 30000
 
     // The next start keeps the lock; as soon as it holds it, a second start hands over the link,
     // long before the interface has subscribed to links.
-    const socket = path.join(world.env.XDG_RUNTIME_DIR!, "com.ostrelyn.launcher.sock");
+    const socket = path.join(world.env.XDG_RUNTIME_DIR!, `${APP_ID}.sock`);
     const starting = world.launch({ args: ["--single-instance"] });
     await waitUntil("the launcher holding its lock", async () => existsSync(socket), 2000);
     assert.equal(

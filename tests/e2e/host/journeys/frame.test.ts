@@ -13,6 +13,7 @@ import {
   until,
 } from "../harness/page.ts";
 import { ALINE, startWorld, type Browser, type World } from "../harness/world.ts";
+import { LAUNCHER_VERSION, NEXT_VERSION } from "../harness/identity.ts";
 
 // The frame, the sidebar and the Update overlay in the real launcher window under Xvfb.
 const SELENE = { email: "selene@tarnwick.test", password: "selene-dev-2026" };
@@ -50,7 +51,7 @@ describe("the frame in the real launcher window", { timeout: 300000 }, () => {
       await browser.execute(
         () => document.querySelector("[data-testid=version-label]")?.textContent,
       ),
-      "v1.0.51",
+      `v${LAUNCHER_VERSION}`,
     );
 
     await signIn(browser, { email: ALINE.email, password: "not-the-password" });
@@ -99,7 +100,7 @@ describe("the frame in the real launcher window", { timeout: 300000 }, () => {
   it("blocks the window while an update downloads (0 % shows a 4 % bar), then offers the restart", async () => {
     const browser = world.browser;
     await world.api.control("/updates/publish", {
-      version: "1.0.52",
+      version: NEXT_VERSION,
       platforms: ["linux-x86_64", "windows-x86_64"],
     });
     // Everything the host sends from its first download event on is held back, so the overlay can

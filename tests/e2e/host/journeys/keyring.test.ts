@@ -5,6 +5,7 @@ import { after, before, describe, it } from "node:test";
 import { waitUntil } from "../../harness/ports.ts";
 import { hasText, introGone, signIn, signInShown, until } from "../harness/page.ts";
 import { ALINE, callSecretService, startWorld, type World } from "../harness/world.ts";
+import { APP_ID } from "../harness/identity.ts";
 
 const signedIn = `${introGone} && ${hasText("[data-testid=sidebar]", ALINE.name)}`;
 const PROMPTING = ["CreateCollection", "Unlock", "Prompt"];
@@ -43,7 +44,7 @@ describe("a desktop whose keyring would prompt, and nobody answers", { timeout: 
     await signIn(browser, ALINE, true);
     await until(browser, "the hub", signedIn);
     assert.ok(
-      existsSync(path.join(world.env.XDG_DATA_HOME!, "com.ostrelyn.launcher", "token.key")),
+      existsSync(path.join(world.env.XDG_DATA_HOME!, APP_ID, "token.key")),
       "the key went to the key file",
     );
 

@@ -6,6 +6,7 @@ import { after, before, describe, it } from "node:test";
 import { waitUntil } from "../../harness/ports.ts";
 import { introGone, until } from "../harness/page.ts";
 import { startWorld, type World } from "../harness/world.ts";
+import { APP_ID, NEXT_VERSION } from "../harness/identity.ts";
 
 /** The stand-in's made-up package is 256 KiB: at this rate it takes 32 s to arrive. */
 const SLOW_RATE = 8 * 1024;
@@ -23,7 +24,7 @@ describe(
     let updates: string;
     before(async () => {
       world = await startWorld();
-      updates = path.join(world.env.XDG_CACHE_HOME!, "com.ostrelyn.launcher", "updates");
+      updates = path.join(world.env.XDG_CACHE_HOME!, APP_ID, "updates");
     });
     after(async () => world?.close());
 
@@ -41,7 +42,7 @@ describe(
 
     it("closed during a slow update download: gone at once, its bytes kept for the next start but never as the package, and the next start opens a window", async () => {
       await world.api.control("/updates/publish", {
-        version: "1.0.52",
+        version: NEXT_VERSION,
         platforms: ["linux-x86_64"],
         bytesPerSecond: SLOW_RATE,
       });
@@ -73,7 +74,10 @@ describe(
       // the verified package.
       assert.deepEqual(
         (await filesIn(updates)).sort(),
-        ["tarnwick-1.0.52-linux-x86_64.partial", "tarnwick-1.0.52-linux-x86_64.partial.json"],
+        [
+          `tarnwick-${NEXT_VERSION}-linux-x86_64.partial`,
+          `tarnwick-${NEXT_VERSION}-linux-x86_64.partial.json`,
+        ],
         "the aborted download's bytes and record, and nothing else",
       );
 

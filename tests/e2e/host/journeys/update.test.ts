@@ -11,13 +11,13 @@ import { waitUntil } from "../../harness/ports.ts";
 import { hasText, introGone, press, shot, until } from "../harness/page.ts";
 import { remote } from "webdriverio";
 import { hostExecutable, startDriver, startWorld, type World } from "../harness/world.ts";
+import { APP_ID, NEXT_VERSION } from "../harness/identity.ts";
 
 const run = promisify(execFile);
 
 /** The same launcher built as the next version (`make test-host-e2e` builds it beside the dev build). */
 const nextExecutable =
   process.env.TARNWICK_HOST_NEXT_EXE ?? path.join(repoRoot, "build/dev-next/src/app/tarnwick");
-const NEXT_VERSION = process.env.TARNWICK_HOST_NEXT_VERSION ?? "1.0.52";
 // The stand-in publishes only packages from the folder `make package` fills; this suite's own
 // goes there under a name of its own and is removed once the stand-in has taken its copy.
 const builtPackages = path.join(repoRoot, "out/packages");
@@ -155,7 +155,7 @@ describe(
 
     it("keeps the partial file across the restart, resumes it, verifies and installs", async () => {
       const size = (await stat(nextExecutable)).size;
-      const updates = path.join(world.env.XDG_CACHE_HOME!, "com.ostrelyn.launcher/updates");
+      const updates = path.join(world.env.XDG_CACHE_HOME!, `${APP_ID}/updates`);
       const partial = path.join(updates, `tarnwick-${NEXT_VERSION}-linux-x86_64.partial`);
       let browser = await world.launch({ executable: installed });
       // The cut transfer leaves its bytes; the service then goes away, so this launcher's own
@@ -289,7 +289,7 @@ describe(
 
     it("rolls the update back, tells the player in their language, and checks on without it", async () => {
       const current = await versionOf(installed);
-      const state = path.join(world.env.XDG_STATE_HOME!, "com.ostrelyn.launcher/update");
+      const state = path.join(world.env.XDG_STATE_HOME!, `${APP_ID}/update`);
       let browser = await world.launch({ executable: installed });
       await until(
         browser,
