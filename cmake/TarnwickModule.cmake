@@ -31,6 +31,9 @@ function(tarnwick_module)
   if(BUILD_TESTING AND tests)
     add_executable(${M_NAME}_test ${tests})
     target_link_libraries(${M_NAME}_test PRIVATE ${M_NAME} ${M_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    if(TARGET tarnwick_testing)
+      target_link_libraries(${M_NAME}_test PRIVATE tarnwick_testing)
+    endif()
     gtest_discover_tests(${M_NAME}_test DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${M_NAME}
                  ENVIRONMENT "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWICK_BUILD_DIR=${PROJECT_BINARY_DIR}")

@@ -5,13 +5,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/build_settings.hpp"
 #include "lib/csp.hpp"
-#include "lib/testing/process_harness.hpp"
+#include "testing/child_process.hpp"
+#include "testing/eventually.hpp"
+#include "testing/temp_home.hpp"
+#include "testing/text_files.hpp"
 
 namespace tarnwick {
 namespace {
@@ -23,8 +27,8 @@ using testing::TempHome;
 
 std::optional<json> stored(const TempHome& home, const std::string& key) {
   auto text = testing::read_text(home.config() / "com.ostrelyn.launcher" / "settings.json");
-  if (!text) return std::nullopt;
-  auto doc = json::parse(*text, nullptr, false);
+  if (text.empty()) return std::nullopt;
+  auto doc = json::parse(text, nullptr, false);
   if (!doc.is_object() || !doc.contains(key)) return std::nullopt;
   return doc[key];
 }
@@ -53,6 +57,11 @@ class HostWindow : public ::testing::Test {
   TempHome home;
 };
 
+// The fixture host with these variables, its log on the test's own output.
+testing::ChildOptions host_options(const std::map<std::string, std::string>& env) {
+  return {.environment = env, .output = testing::ChildOutput::inherited};
+}
+
 // A stand-in for the system's default handler: records every address it is given.
 std::map<std::string, std::string> with_recording_opener(const TempHome& home) {
   auto env = home.environment();
@@ -63,14 +72,14 @@ std::map<std::string, std::string> with_recording_opener(const TempHome& home) {
     script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$TARNWICK_OPENED\"\n";
   }
   std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
-  env["PATH"] = bin.string() + ":" + env["PATH"];
+  env["PATH"] = bin.string() + ":" + std::getenv("PATH");
   env["TARNWICK_OPENED"] = (home.root() / "opened.txt").string();
   return env;
 }
 
 TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecondStarts) {
   auto env = with_recording_opener(home);
-  Child first(TARNWICK_FIXTURE_HOST, {}, env);
+  Child first({TARNWICK_FIXTURE_HOST}, host_options(env));
   ASSERT_TRUE(first.started());
 
   std::optional<json> report;
@@ -112,7 +121,7 @@ TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecon
   EXPECT_FALSE(first.wait_exit(std::chrono::seconds(0)).has_value());
   std::string opened;
   ASSERT_TRUE(testing::eventually([&] {
-    opened = testing::read_text(home.root() / "opened.txt").value_or("");
+    opened = testing::read_text(home.root() / "opened.txt");
     return opened.find("https://example.test/page") != std::string::npos;
   })) << opened;
   // One opener works through the requests in order, so the refused file address would
@@ -138,12 +147,13 @@ TEST_F(HostWindow, ServesThePackedPageAnswersTheChannelRestartsAndHandsOverSecon
   EXPECT_EQ(picks[1], json({{"ok", true}, {"value", (home.root() / "home").string()}}));
 
   // Second starts: each hands over and ends with 0; only the kept links reach the page.
-  Child nothing_kept(TARNWICK_FIXTURE_HOST,
-                     {"TARNWICK://boutique/success", "https://example.test/"}, env);
+  Child nothing_kept(
+      {TARNWICK_FIXTURE_HOST, "TARNWICK://boutique/success", "https://example.test/"},
+      host_options(env));
   EXPECT_EQ(nothing_kept.wait_exit(), 0);
-  Child with_links(
-      TARNWICK_FIXTURE_HOST,
-      {"tarnwick://boutique/success?session=1", "--flag", "tarnwick-rp://discord?ok=1"}, env);
+  Child with_links({TARNWICK_FIXTURE_HOST, "tarnwick://boutique/success?session=1", "--flag",
+                    "tarnwick-rp://discord?ok=1"},
+                   host_options(env));
   EXPECT_EQ(with_links.wait_exit(), 0);
 
   std::optional<json> links;

@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "lib/testing/eventually.hpp"
+#include "testing/eventually.hpp"
 
 namespace tarnwick {
 namespace {

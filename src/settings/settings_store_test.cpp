@@ -9,8 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "lib/testing/process_harness.hpp"
 #include "platform/token_protector.hpp"
+#include "testing/temp_home.hpp"
+#include "testing/text_files.hpp"
 
 namespace tarnwick::settings {
 namespace {
@@ -34,7 +35,7 @@ class SettingsStoreTest : public ::testing::Test {
     EXPECT_TRUE(opened) << opened.error();
     return opened ? *opened : nullptr;
   }
-  std::string on_disk() const { return testing::read_text(file()).value_or(""); }
+  std::string on_disk() const { return testing::read_text(file()); }
 
   tarnwick::testing::TempHome home;
 };

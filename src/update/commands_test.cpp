@@ -26,11 +26,11 @@ const CommandSpec& spec(const std::vector<CommandSpec>& specs, const std::string
 
 TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   auto key = MinisignKey::generate();
-  fs::path dir = TempHome::dir("commands");
+  fs::path dir = TestHome::dir("commands");
   fs::create_directories(dir / "app");
-  write_file(dir / "app" / "tarnwick", "#!/bin/sh\necho 1.0.51\n");
+  write_text(dir / "app" / "tarnwick", "#!/bin/sh\necho 1.0.51\n");
   const std::string package = "#!/bin/sh\necho 1.0.52\n";
-  write_file(dir / "package", package);
+  write_text(dir / "package", package);
   const std::string signature = key.sign_release(dir / "package", "1.0.52");
   std::string base;
   std::atomic<bool> feed_has_update = true;
@@ -77,7 +77,7 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   EXPECT_FALSE(not_yet.is_ok());
 
   fs::create_directories(dir / "downloads");
-  write_file(dir / "downloads" / "tarnwick-1.0.50-3.package", "left by an earlier run");
+  write_text(dir / "downloads" / "tarnwick-1.0.50-3.package", "left by an earlier run");
   auto downloaded = spec(specs, "updater_download").run(Json{{"id", id}});
   ASSERT_TRUE(downloaded.is_ok()) << downloaded.error();
   EXPECT_TRUE(downloaded.value().is_null());
@@ -92,7 +92,7 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
 
   auto installed = spec(specs, "updater_install").run(Json{{"id", id}});
   ASSERT_TRUE(installed.is_ok()) << installed.error();
-  EXPECT_EQ(read_file(dir / "app" / "tarnwick"), package);
+  EXPECT_EQ(read_text(dir / "app" / "tarnwick"), package);
   EXPECT_TRUE(fs::is_empty(
       dir / "downloads"));  // the earlier run's file and the installed package are gone
 
@@ -110,7 +110,7 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
 // The first screen marks this version's start, for the watcher of an update's first start;
 // a rollback is told to the page once.
 TEST(UpdateCommands, FirstScreenMarkAndRollbackNotice) {
-  const fs::path state = TempHome::dir("commands-first-start") / "state";
+  const fs::path state = TestHome::dir("commands-first-start") / "state";
   UpdaterConfig config;
   config.current_version = "1.0.52";
   config.state_dir = state;
@@ -123,7 +123,7 @@ TEST(UpdateCommands, FirstScreenMarkAndRollbackNotice) {
 
   const auto& notice = spec(specs, "updater_take_rollback_notice");
   EXPECT_EQ(*notice.run(Json::object()), Json(nullptr));
-  write_file(rollback_record_path(state), R"({"version":"1.0.53","told":false})");
+  write_text(rollback_record_path(state), R"({"version":"1.0.53","told":false})");
   EXPECT_EQ(*notice.run(Json::object()), Json("1.0.53"));
   EXPECT_EQ(*notice.run(Json::object()), Json(nullptr));
 }

@@ -25,9 +25,9 @@ class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     key = MinisignKey::generate();
-    dir = TempHome::dir("download");
+    dir = TestHome::dir("download");
     bytes = package_bytes(1000);
-    write_file(dir / "source.bin", bytes);
+    write_text(dir / "source.bin", bytes);
     signature = key.sign(dir / "source.bin");
     trusted = *TrustedKeys::from_settings(key.public_setting(), "");
   }
@@ -82,7 +82,7 @@ TEST_F(DownloadTest, StreamsVerifiesAndReportsEveryChunk) {
   EXPECT_EQ(seen.events,
             (std::vector<std::string>{"started", "250", "250", "250", "250", "finished"}));
   EXPECT_EQ(seen.length, 1000u);
-  EXPECT_EQ(read_file(dir / "out" / "package"), bytes);
+  EXPECT_EQ(read_text(dir / "out" / "package"), bytes);
   EXPECT_EQ(leftovers(), std::vector<std::string>{"package"});
 }
 
@@ -240,13 +240,13 @@ TEST_F(DownloadTest, ABrokenDownloadIsResumedWhereItStopped) {
   // Kept for next time, never as the package itself.
   EXPECT_EQ(leftovers().size(), 2u);
   EXPECT_FALSE(fs::exists(dir / "out" / "package"));
-  EXPECT_EQ(read_file(dir / "out" / "package.partial"), bytes.substr(0, 600));
+  EXPECT_EQ(read_text(dir / "out" / "package.partial"), bytes.substr(0, 600));
 
   // A try while the server cannot be reached changes nothing of what is held.
   origin.unreachable = true;
   Seen offline;
   ASSERT_FALSE(fetch(server.base() + "/pkg", offline, signature));
-  EXPECT_EQ(read_file(dir / "out" / "package.partial"), bytes.substr(0, 600));
+  EXPECT_EQ(read_text(dir / "out" / "package.partial"), bytes.substr(0, 600));
 
   origin.unreachable = false;
   origin.cut_at.reset();
@@ -257,7 +257,7 @@ TEST_F(DownloadTest, ABrokenDownloadIsResumedWhereItStopped) {
   // The interface's percentage goes on from 60 %: the whole length, then the bytes held.
   EXPECT_EQ(second.length, 1000u);
   EXPECT_EQ(second.events, (std::vector<std::string>{"started", "600", "400", "finished"}));
-  EXPECT_EQ(read_file(dir / "out" / "package"), bytes);
+  EXPECT_EQ(read_text(dir / "out" / "package"), bytes);
   EXPECT_EQ(leftovers(), std::vector<std::string>{"package"});
 }
 
@@ -278,9 +278,9 @@ TEST_F(DownloadTest, WhatCannotBeResumedStartsOver) {
       // the partial file goes and a fresh download follows at once.
       {"kept bytes that do not verify",
        [this](RangeServer&) {
-         std::string kept = read_file(dir / "out" / "package.partial");
+         std::string kept = read_text(dir / "out" / "package.partial");
          kept[10] ^= 0x01;
-         write_file(dir / "out" / "package.partial", kept);
+         write_text(dir / "out" / "package.partial", kept);
        },
        {"", "bytes=600-", ""}},
   };
@@ -298,7 +298,7 @@ TEST_F(DownloadTest, WhatCannotBeResumedStartsOver) {
     auto done = fetch(server.base() + "/pkg", second, signature);
     ASSERT_TRUE(done) << done.error();
     EXPECT_EQ(origin.ranges, c.ranges);
-    EXPECT_EQ(read_file(dir / "out" / "package"), bytes);
+    EXPECT_EQ(read_text(dir / "out" / "package"), bytes);
     EXPECT_EQ(leftovers(), std::vector<std::string>{"package"});
   }
 }
@@ -323,7 +323,7 @@ TEST_F(DownloadTest, ClosingMidDownloadKeepsThePartialFileUnverified) {
   ASSERT_FALSE(done);
   EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "finished"), 0);
   EXPECT_FALSE(fs::exists(dir / "out" / "package"));
-  EXPECT_EQ(read_file(dir / "out" / "package.partial"), bytes.substr(0, 300));
+  EXPECT_EQ(read_text(dir / "out" / "package.partial"), bytes.substr(0, 300));
   EXPECT_TRUE(fs::exists(dir / "out" / "package.partial.json"));
 }
 

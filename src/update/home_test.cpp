@@ -2,4 +2,4 @@
 
 // Every test process of this suite runs with its own HOME and XDG folders.
 static auto* const kHome =
-    ::testing::AddGlobalTestEnvironment(new tarnwick::update::testing::TempHome);
+    ::testing::AddGlobalTestEnvironment(new tarnwick::update::testing::TestHome);

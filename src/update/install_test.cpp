@@ -21,22 +21,22 @@ std::vector<std::string> names_in(const fs::path& dir) {
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = TempHome::dir("install");
+    dir = TestHome::dir("install");
     fs::create_directories(dir / "bin");
     exe = dir / "bin" / "tarnwick";
-    write_file(exe, "#!/bin/sh\necho 1.0.51\n");
+    write_text(exe, "#!/bin/sh\necho 1.0.51\n");
     fs::permissions(exe, fs::perms(0750));
   }
   fs::path package(const std::string& name, std::string_view bytes) {
-    write_file(dir / name, bytes);
+    write_text(dir / name, bytes);
     return dir / name;
   }
   // A tar archive made by the real tar tool, with the new executable inside `folder`.
   fs::path archive(bool gzip, const std::string& member) {
     fs::path stage = dir / "stage";
     fs::create_directories(stage / "tarnwick-1.0.52");
-    write_file(stage / "tarnwick-1.0.52" / "README", "read me\n");
-    write_file(stage / "tarnwick-1.0.52" / member, "#!/bin/sh\necho 1.0.52\n");
+    write_text(stage / "tarnwick-1.0.52" / "README", "read me\n");
+    write_text(stage / "tarnwick-1.0.52" / member, "#!/bin/sh\necho 1.0.52\n");
     fs::path out = dir / (gzip ? "pkg.tar.gz" : "pkg.tar");
     auto r =
         run({"tar", gzip ? "-czf" : "-cf", out.string(), "-C", stage.string(), "tarnwick-1.0.52"});
@@ -55,10 +55,10 @@ TEST_F(InstallTest, ReplacesTheExecutableFromEveryPackageForm) {
   };
   for (const auto& [name, make] : forms) {
     SCOPED_TRACE(name);
-    write_file(exe, "#!/bin/sh\necho 1.0.51\n");
+    write_text(exe, "#!/bin/sh\necho 1.0.51\n");
     auto outcome = install_executable(make(), exe);
     ASSERT_TRUE(outcome) << outcome.error();
-    EXPECT_EQ(read_file(exe), "#!/bin/sh\necho 1.0.52\n");
+    EXPECT_EQ(read_text(exe), "#!/bin/sh\necho 1.0.52\n");
     EXPECT_EQ(fs::status(exe).permissions() & fs::perms::all, fs::perms(0750));
     EXPECT_EQ(run({exe.string()}).output, "1.0.52\n");
     EXPECT_EQ(names_in(dir / "bin"), std::vector<std::string>{"tarnwick"});
@@ -66,13 +66,13 @@ TEST_F(InstallTest, ReplacesTheExecutableFromEveryPackageForm) {
 }
 
 TEST_F(InstallTest, AFailedInstallLeavesTheRunningExecutableAsItWas) {
-  const std::string before = read_file(exe);
+  const std::string before = read_text(exe);
   const std::pair<const char*, std::function<fs::path()>> bad[] = {
       {"archive without the executable", [&] { return archive(true, "something-else"); }},
       {"not a package", [&] { return package("junk", std::string(600, 'j')); }},
       {"truncated archive",
        [&] {
-         std::string whole = read_file(archive(false, "tarnwick"));
+         std::string whole = read_text(archive(false, "tarnwick"));
          return package("cut.tar", whole.substr(0, 700));
        }},
       {"missing package", [&] { return dir / "nowhere"; }},
@@ -81,7 +81,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheRunningExecutableAsItWas) {
     SCOPED_TRACE(name);
     auto outcome = install_executable(make(), exe);
     EXPECT_FALSE(outcome);
-    EXPECT_EQ(read_file(exe), before);
+    EXPECT_EQ(read_text(exe), before);
     EXPECT_EQ(names_in(dir / "bin"), std::vector<std::string>{"tarnwick"});
   }
 }
@@ -94,7 +94,7 @@ TEST_F(InstallTest, AFolderThatRefusesWritesIsReportedNotBroken) {
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.error().find("does not accept the new executable"), std::string::npos)
       << outcome.error();
-  EXPECT_EQ(read_file(exe), "#!/bin/sh\necho 1.0.51\n");
+  EXPECT_EQ(read_text(exe), "#!/bin/sh\necho 1.0.51\n");
 }
 
 }  // namespace
@@ -105,10 +105,10 @@ namespace {
 
 TEST(InstallRename, AFailedReplacementRemovesTheNewFile) {
   // A folder where the executable should be: everything works up to the final rename.
-  fs::path dir = testing::TempHome::dir("rename");
+  fs::path dir = testing::TestHome::dir("rename");
   fs::create_directories(dir / "bin" / "tarnwick");
-  testing::write_file(dir / "bin" / "tarnwick" / "keep", "x");
-  testing::write_file(dir / "new", "#!/bin/sh\necho 1.0.52\n");
+  testing::write_text(dir / "bin" / "tarnwick" / "keep", "x");
+  testing::write_text(dir / "new", "#!/bin/sh\necho 1.0.52\n");
   auto outcome = install_executable(dir / "new", dir / "bin" / "tarnwick");
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.error().find("could not be replaced"), std::string::npos) << outcome.error();

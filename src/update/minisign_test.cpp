@@ -16,11 +16,11 @@ struct Signed {
 };
 
 Signed make_package(const MinisignKey& key, bool legacy, const std::string& trusted = "") {
-  fs::path dir = TempHome::dir("pkg");
+  fs::path dir = TestHome::dir("pkg");
   fs::path file = dir / "package.bin";
   std::string bytes;
   for (int i = 0; i < 100000; ++i) bytes += char(i * 7 + 3);
-  write_file(file, bytes);
+  write_text(file, bytes);
   return {file, key.sign(file, legacy, trusted)};
 }
 
@@ -30,7 +30,7 @@ Status verify(const PublicKey& key, const std::string& signature_b64, const fs::
   if (!sig) return Status::fail(sig.error());
   Verifier v(key, *sig);
   if (auto h = v.check_header(); !h) return h;
-  std::string bytes = read_file(file);
+  std::string bytes = read_text(file);
   for (size_t at = 0; at < bytes.size(); at += 4096)
     v.update(std::string_view(bytes).substr(at, 4096));
   return v.finish();
@@ -95,9 +95,9 @@ TEST_P(MinisignTest, RefusesTamperedPackagesAndWrongKeys) {
   Case cases[] = {
       {"flipped byte",
        [&] {
-         std::string bytes = read_file(pkg.file);
+         std::string bytes = read_text(pkg.file);
          bytes[bytes.size() / 2] ^= 0x01;
-         write_file(flipped, bytes);
+         write_text(flipped, bytes);
        },
        public_key(*key_), pkg.signature, "does not match the downloaded file"},
       {"another key", [] {}, public_key(*other_), pkg.signature, "made with another key"},
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Algorithms, MinisignTest, ::testing::Values(false, true
 
 TEST(MinisignParse, RefusesSignatureFilesThatDoNotParse) {
   auto key = MinisignKey::generate();
-  fs::path file = TempHome::dir("parse") / "f";
-  write_file(file, "x");
+  fs::path file = TestHome::dir("parse") / "f";
+  write_text(file, "x");
   std::string good = *platform::base64_decode(key.sign(file));
   auto line = [&](int n) {
     std::istringstream in(good);
@@ -167,7 +167,7 @@ TEST(MinisignParse, ReadsThePublicKeySettingAndKeyId) {
   auto key = MinisignKey::generate();
   auto parsed = PublicKey::from_base64_file(key.public_setting());
   ASSERT_TRUE(parsed) << parsed.error();
-  std::string file = read_file(key.pub);
+  std::string file = read_text(key.pub);
   // minisign names the key by its id in the untrusted comment.
   std::string id = key_id_hex(parsed->key_id);
   id.erase(0, id.find_first_not_of('0'));
@@ -180,7 +180,7 @@ TEST(MinisignParse, ReadsThePublicKeySettingAndKeyId) {
 
 TEST(MinisignParse, CommittedDevelopmentKeyIsUsable) {
   std::string b64 =
-      read_file(fs::path(std::getenv("TARNWICK_SOURCE_DIR")) / "devapi/keys/update.pub.b64");
+      read_text(fs::path(std::getenv("TARNWICK_SOURCE_DIR")) / "devapi/keys/update.pub.b64");
   auto parsed = PublicKey::from_base64_file(b64);
   ASSERT_TRUE(parsed) << parsed.error();
   while (!b64.empty() && (b64.back() == '\n' || b64.back() == '\r')) b64.pop_back();
@@ -192,10 +192,10 @@ TEST(MinisignParse, StreamedEd25519AgreesWithLibgcryptOnEveryPieceSize) {
   auto pub = *PublicKey::from_base64_file(key.public_setting());
   for (size_t size : {0, 1, 1000, 70000}) {
     SCOPED_TRACE(size);
-    fs::path file = TempHome::dir("ed") / "m";
+    fs::path file = TestHome::dir("ed") / "m";
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 31 + 1);
-    write_file(file, bytes);
+    write_text(file, bytes);
     auto sig = *SignatureFile::from_base64_file(key.sign(file, /*legacy=*/true));
     for (size_t piece : {1, 7, 4096, 100000})
       EXPECT_TRUE(ed25519_verify_streamed(pub.key, sig.signature, bytes, piece));

@@ -18,7 +18,7 @@ class SelfUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     key = MinisignKey::generate();
-    dir = TempHome::dir("self-update");
+    dir = TestHome::dir("self-update");
     exe = dir / "app" / "tarnwick";
     fs::create_directories(exe.parent_path());
     fs::copy_file(PROBE_CURRENT, exe);
@@ -60,7 +60,7 @@ class SelfUpdateTest : public ::testing::Test {
                        base + "/api/updates/launcher/{{target}}/{{arch}}/{{current_version}}"},
                       {"TARNWICK_PROBE_PUBKEY", key.public_setting()},
                       {"TARNWICK_PROBE_DOWNLOADS", (dir / "downloads").string()}});
-    Child child({exe.string()}, extra_env);
+    Child child({exe.string()}, {.environment = extra_env, .output = ChildOutput::both_piped});
     std::vector<std::string> lines;
     while (auto line = child.line()) {
       if (line->starts_with("percent ")) gate.release();
@@ -77,10 +77,10 @@ class SelfUpdateTest : public ::testing::Test {
 };
 
 TEST_F(SelfUpdateTest, InstallsAThousandBytePackageAndRestartsIntoIt) {
-  std::string package = read_file(TINY_NEXT);
+  std::string package = read_text(TINY_NEXT);
   ASSERT_LE(package.size(), 1000u);
   package.resize(1000, '\0');  // bytes past the program's end are never loaded
-  write_file(dir / "package", package);
+  write_text(dir / "package", package);
   auto server = serve(package, 250, key.sign_release(dir / "package", PROBE_NEXT_VERSION));
 
   int status = -1;
@@ -97,12 +97,12 @@ TEST_F(SelfUpdateTest, InstallsAThousandBytePackageAndRestartsIntoIt) {
                                              PROBE_NEXT_VERSION};
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(read_file(exe), package);
+  EXPECT_EQ(read_text(exe), package);
 }
 
 TEST_F(SelfUpdateTest, TheRealNextBuildReplacesTheRunningOneAndFindsNothingNewer) {
-  const std::string package = read_file(PROBE_NEXT);
-  write_file(dir / "package", package);
+  const std::string package = read_text(PROBE_NEXT);
+  write_text(dir / "package", package);
   auto server =
       serve(package, 65536, key.sign_release(dir / "package", PROBE_NEXT_VERSION, /*legacy=*/true));
 
@@ -132,13 +132,13 @@ TEST_F(SelfUpdateTest, TheRealNextBuildReplacesTheRunningOneAndFindsNothingNewer
 }
 
 TEST_F(SelfUpdateTest, ATamperedPackageIsNeverInstalled) {
-  std::string package = read_file(TINY_NEXT);
+  std::string package = read_text(TINY_NEXT);
   package.resize(1000, '\0');
-  write_file(dir / "package", package);
+  write_text(dir / "package", package);
   const std::string signature = key.sign_release(dir / "package", PROBE_NEXT_VERSION);
   package[3] ^= 0x10;
   auto server = serve(package, 1000, signature);
-  const std::string before = read_file(exe);
+  const std::string before = read_text(exe);
 
   int status = -1;
   auto lines = run_launcher(status);
@@ -146,7 +146,7 @@ TEST_F(SelfUpdateTest, ATamperedPackageIsNeverInstalled) {
   EXPECT_EQ(lines.back(), "error the update signature does not match the downloaded file");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "finished"), 0);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(read_file(exe), before);
+  EXPECT_EQ(read_text(exe), before);
   EXPECT_TRUE(fs::is_empty(dir / "downloads"));
 }
 
@@ -169,8 +169,8 @@ TEST_F(SelfUpdateTest, TheFirstStartOfTheNewVersionIsWatched) {
        PROBE_CURRENT_VERSION,
        true},
   };
-  const std::string package = read_file(PROBE_NEXT);
-  write_file(dir / "package", package);
+  const std::string package = read_text(PROBE_NEXT);
+  write_text(dir / "package", package);
   auto server = serve(package, 1 << 20, key.sign_release(dir / "package", PROBE_NEXT_VERSION));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

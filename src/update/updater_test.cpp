@@ -27,9 +27,9 @@ class UpdaterTest : public ::testing::Test {
     delete unknown_;
   }
   void SetUp() override {
-    dir = TempHome::dir("updater");
+    dir = TestHome::dir("updater");
     fs::create_directories(dir / "app");
-    write_file(dir / "app" / "tarnwick", "#!/bin/sh\necho 1.0.51\n");
+    write_text(dir / "app" / "tarnwick", "#!/bin/sh\necho 1.0.51\n");
     server = std::make_unique<LoopbackServer>([this](const Exchange& ex) {
       std::lock_guard lock(m);
       if (ex.path.starts_with("/feed/")) {
@@ -44,7 +44,7 @@ class UpdaterTest : public ::testing::Test {
                const std::string& trusted_comment) {
     std::lock_guard lock(m);
     package = "#!/bin/sh\necho " + version + "\n";
-    write_file(dir / "source", package);
+    write_text(dir / "source", package);
     feed = Json{{"version", version},
                 {"url", server->base() + "/pkg"},
                 {"signature", key.sign(dir / "source", false, trusted_comment)}};
@@ -138,7 +138,7 @@ TEST_F(UpdaterTest, SignaturesAreTakenOnlyFromTrustedKeysForTheReleaseTheyName) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    write_file(dir / "app" / "tarnwick", "#!/bin/sh\necho 1.0.51\n");
+    write_text(dir / "app" / "tarnwick", "#!/bin/sh\necho 1.0.51\n");
     fs::remove_all(dir / "downloads");
     publish(c.announced, *c.signer, c.comment);
     const size_t fetched_before = package_requests();
@@ -150,13 +150,13 @@ TEST_F(UpdaterTest, SignaturesAreTakenOnlyFromTrustedKeysForTheReleaseTheyName) 
       ASSERT_TRUE(id) << id.error();
       auto installed = updater.install(*id);
       ASSERT_TRUE(installed) << installed.error();
-      EXPECT_EQ(read_file(dir / "app" / "tarnwick"), package);
+      EXPECT_EQ(read_text(dir / "app" / "tarnwick"), package);
       continue;
     }
     ASSERT_FALSE(id);
     EXPECT_NE(id.error().find(c.refusal), std::string::npos) << id.error();
     EXPECT_EQ(package_requests(), fetched_before) << "the package was fetched";
-    EXPECT_EQ(read_file(dir / "app" / "tarnwick"), "#!/bin/sh\necho 1.0.51\n");
+    EXPECT_EQ(read_text(dir / "app" / "tarnwick"), "#!/bin/sh\necho 1.0.51\n");
   }
 }
 
@@ -189,7 +189,7 @@ TEST_F(UpdaterTest, AVerifiedPackageOutlivesTheProcessAndIsNotDownloadedAgain) {
   EXPECT_EQ(events, (std::vector<std::string>{"started " + size, size, "finished"}));
   auto installed = second.install(*id);
   ASSERT_TRUE(installed) << installed.error();
-  EXPECT_EQ(read_file(dir / "app" / "tarnwick"), package);
+  EXPECT_EQ(read_text(dir / "app" / "tarnwick"), package);
   EXPECT_EQ(downloads(), std::vector<std::string>{});
 }
 
@@ -199,16 +199,16 @@ TEST_F(UpdaterTest, AKeptPackageChangedOnDiskIsNeverInstalledAndIsFetchedAgain) 
   auto id = cycle(updater);
   ASSERT_TRUE(id) << id.error();
   const fs::path kept = updater.package_path("1.0.52");
-  write_file(kept, "#!/bin/sh\necho changed on disk\n");
+  write_text(kept, "#!/bin/sh\necho changed on disk\n");
   auto refused = updater.install(*id);
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("signature does not match"), std::string::npos) << refused.error();
-  EXPECT_EQ(read_file(dir / "app" / "tarnwick"), "#!/bin/sh\necho 1.0.51\n");
+  EXPECT_EQ(read_text(dir / "app" / "tarnwick"), "#!/bin/sh\necho 1.0.51\n");
 
   Updater next_start(config());
   ASSERT_TRUE(cycle(next_start));
   EXPECT_EQ(package_requests(), 2u);
-  EXPECT_EQ(read_file(kept), package);
+  EXPECT_EQ(read_text(kept), package);
 }
 
 TEST_F(UpdaterTest, ANewerReleaseOrNoneRemovesTheKeptPackage) {
@@ -265,7 +265,7 @@ TEST_F(UpdaterTest, AVersionRolledBackIsNotOfferedAgain) {
   auto c = config();
   c.state_dir = dir / "state";
   fs::create_directories(c.state_dir);
-  write_file(rollback_record_path(c.state_dir), R"({"version":"1.0.52","told":true})");
+  write_text(rollback_record_path(c.state_dir), R"({"version":"1.0.52","told":true})");
   Updater updater(c);
   const std::vector<std::pair<std::string, bool>> announced = {{"1.0.52", false}, {"1.0.53", true}};
   for (const auto& [version, offered] : announced) {
@@ -280,9 +280,9 @@ TEST_F(UpdaterTest, AVersionRolledBackIsNotOfferedAgain) {
 
 // The notice of a rollback is given once per rollback.
 TEST(RollbackRecord, ItsNoticeIsGivenOnce) {
-  const auto state = TempHome::dir("rollback-record");
+  const auto state = TestHome::dir("rollback-record");
   EXPECT_EQ(take_rollback_notice(state), std::nullopt);
-  write_file(rollback_record_path(state), R"({"version":"1.0.52","told":false})");
+  write_text(rollback_record_path(state), R"({"version":"1.0.52","told":false})");
   EXPECT_EQ(take_rollback_notice(state), "1.0.52");
   EXPECT_EQ(take_rollback_notice(state), std::nullopt);
   EXPECT_EQ(rolled_back_version(state), "1.0.52");

@@ -33,7 +33,7 @@ fs::path fixture(const std::string& name) {
   return fs::path(dir) / name;
 }
 
-std::string read_file(const fs::path& path) {
+std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -118,11 +118,11 @@ std::string http(int status, const std::string& body) {
 }
 
 struct Fixture {
-  std::string installer = read_file(fixture("setup.exe"));
-  std::string key = platform::base64_encode(read_file(fixture("update.pub")));
-  std::string signature = platform::base64_encode(read_file(fixture("setup.exe.minisig")));
+  std::string installer = read_text(fixture("setup.exe"));
+  std::string key = platform::base64_encode(read_text(fixture("update.pub")));
+  std::string signature = platform::base64_encode(read_text(fixture("setup.exe.minisig")));
   std::string legacy_signature =
-      platform::base64_encode(read_file(fixture("setup-legacy.exe.minisig")));
+      platform::base64_encode(read_text(fixture("setup-legacy.exe.minisig")));
 };
 
 UpdaterConfig config_for(const Server& server, const Fixture& f, const fs::path& dir) {
@@ -188,7 +188,7 @@ TEST(WindowsUpdate, DownloadsVerifiesAndRunsTheInstallerQuietly) {
     EXPECT_TRUE(handed_over);
     // The installer runs on its own; wait for the line it leaves behind.
     for (int i = 0; i < 1200 && !fs::exists(marker); ++i) Sleep(50);
-    std::string command_line = read_file(marker);
+    std::string command_line = read_text(marker);
     EXPECT_NE(command_line.find("-setup.exe"), std::string::npos) << command_line;
     EXPECT_NE(
         command_line.find(" /WAITPID=" + std::to_string(GetCurrentProcessId()) + " /S /RELAUNCH"),
@@ -352,9 +352,9 @@ TEST(WindowsUpdate, ALauncherEndedMidDownloadKeepsOnlyItsPartialFile) {
   for (const auto& entry : fs::directory_iterator(downloads))
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left,
-            (std::vector<std::string>{"tarnwick-" NEXT_VERSION "-windows-x86_64-setup.exe.partial",
-                                      "tarnwick-" NEXT_VERSION "-windows-x86_64-setup.exe.partial.json"}));
+  EXPECT_EQ(left, (std::vector<std::string>{
+                      "tarnwick-" NEXT_VERSION "-windows-x86_64-setup.exe.partial",
+                      "tarnwick-" NEXT_VERSION "-windows-x86_64-setup.exe.partial.json"}));
 }
 
 }  // namespace

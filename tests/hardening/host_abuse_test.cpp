@@ -10,36 +10,48 @@
 
 #include <nlohmann/json.hpp>
 
-#include "harness.hpp"
+#include "testing/child_process.hpp"
+#include "testing/eventually.hpp"
+#include "testing/loopback_server.hpp"
+#include "testing/temp_home.hpp"
+#include "testing/text_files.hpp"
+
+namespace harness = tarnwick::testing;
 
 namespace {
 
-using hardening::LoopbackServer;
-using hardening::TempTree;
+using harness::LoopbackServer;
+using harness::TempHome;
 using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
+// A host's output, its log included, kept in `file` for the failure messages.
+harness::ChildOptions to_file(const fs::path& file) {
+  return {.output = harness::ChildOutput::to_file, .file = file};
+}
+
 std::optional<json> stored(const fs::path& file, const std::string& key) {
-  auto doc = json::parse(hardening::read_text(file), nullptr, false);
+  auto doc = json::parse(harness::read_text(file), nullptr, false);
   if (!doc.is_object() || !doc.contains(key)) return std::nullopt;
   return doc[key];
 }
 
 // The settings file of a launcher started in `tree`, set to record every link handed to it
 // (what the hand-over tests read back).
-fs::path settings_collecting_links(const TempTree& tree) {
+fs::path settings_collecting_links(const TempHome& tree) {
   ::setenv("NO_AT_BRIDGE", "1", 1);
   const fs::path settings = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
   fs::create_directories(settings.parent_path());
-  hardening::write_text(settings, json({{"collectLinks", true}}).dump());
+  harness::write_text(settings, json({{"collectLinks", true}}).dump());
   return settings;
 }
 
 TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeaves) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   LoopbackServer server;
   std::mutex m;
   std::vector<std::string> hits;
@@ -53,13 +65,13 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
       "'store_set', args: {key: 'pwned', value: location.href}})}));"
       "</script>";
   for (const char* path : {"/frame.html", "/nav.html", "/nav2.html", "/nav3.html"}) {
-    server.route(path, [&, path = std::string(path)](int fd) {
+    server.route(path, [&, path = std::string(path)](const harness::Exchange& ex) {
+      const int fd = ex.fd;
       {
         std::lock_guard lock(m);
         hits.push_back(path);
       }
-      LoopbackServer::send_all(fd,
-                               LoopbackServer::head(200, "text/html", foreign.size()) + foreign);
+      harness::send_all(fd, harness::response_head(200, "text/html", foreign.size()) + foreign);
     });
   }
 
@@ -67,8 +79,8 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   const fs::path bin = tree.root() / "bin";
   fs::create_directories(bin);
   const fs::path opened = tree.root() / "opened.txt";
-  hardening::write_text(bin / "xdg-open",
-                        "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.string() + "\"\n");
+  harness::write_text(bin / "xdg-open",
+                      "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + opened.string() + "\"\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
   ::setenv("NO_AT_BRIDGE", "1", 1);
@@ -110,21 +122,21 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
     open_list.push_back(href);
     if (leaves) expected_opened.insert(leaves);
   }
-  hardening::write_text(settings, json({{"abuseSetup",
-                                         {{"base", server.url("")},
-                                          {"token", token},
-                                          {"links", link_list},
-                                          {"opened", open_list}}}})
-                                      .dump());
+  harness::write_text(settings, json({{"abuseSetup",
+                                       {{"base", server.url("")},
+                                        {"token", token},
+                                        {"links", link_list},
+                                        {"opened", open_list}}}})
+                                    .dump());
 
   const fs::path output = tree.root() / "host-output.txt";
-  hardening::Child host({HARDENING_HOST}, output);
+  harness::Child host({HARDENING_HOST}, to_file(output));
   ASSERT_GT(host.pid(), 0);
 
   std::optional<json> report;
-  ASSERT_TRUE(hardening::eventually([&] {
+  ASSERT_TRUE(harness::eventually([&] {
     return (report = stored(settings, "abuseReport")).has_value();
-  })) << hardening::read_text(output);
+  })) << harness::read_text(output);
   ASSERT_FALSE(report->contains("failed")) << report->dump();
   EXPECT_EQ((*report)["origin"], "tarnwick-app://main");
 
@@ -146,16 +158,16 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
 
   // The navigation attempts were turned away and the page stayed on the internal origin.
   std::optional<json> after;
-  ASSERT_TRUE(hardening::eventually(
+  ASSERT_TRUE(harness::eventually(
       [&] { return (after = stored(settings, "afterNavigation")).has_value(); }));
   EXPECT_EQ(*after, (*report)["hrefBefore"]);
   // One opener works through the new-window links in order, so once the last one is out,
   // every earlier one is decided.
   std::string opened_text;
-  ASSERT_TRUE(hardening::eventually([&] {
-    opened_text = hardening::read_text(opened);
+  ASSERT_TRUE(harness::eventually([&] {
+    opened_text = harness::read_text(opened);
     return opened_text.find("https://example.test/last") != std::string::npos;
-  })) << hardening::read_text(output);
+  })) << harness::read_text(output);
   std::multiset<std::string> got_opened;
   std::istringstream opened_lines(opened_text);
   for (std::string line; std::getline(opened_lines, line);) got_opened.insert(line);
@@ -165,10 +177,10 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   // token.
   const fs::path logs = tree.root() / "state" / "com.ostrelyn.launcher" / "logs";
   std::string start_log;
-  ASSERT_TRUE(hardening::eventually([&] {
+  ASSERT_TRUE(harness::eventually([&] {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(logs, ec))
-      start_log = hardening::read_text(entry.path());
+      start_log = harness::read_text(entry.path());
     return start_log.find("abuse page: token lines printed") != std::string::npos;
   })) << start_log;
   EXPECT_THAT(start_log, HasSubstr("tarnwick 1.0.5"));
@@ -185,8 +197,8 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   }
   EXPECT_FALSE(stored(settings, "pwned").has_value());
   EXPECT_FALSE(stored(settings, "fromSubFrame").has_value()) << "a sub-frame reached the channel";
-  const std::string file_text = hardening::read_text(settings);
-  const std::string log_text = hardening::read_text(output);
+  const std::string file_text = harness::read_text(settings);
+  const std::string log_text = harness::read_text(output);
   EXPECT_THAT(file_text, Not(HasSubstr("host-abuse-")));
   EXPECT_THAT(file_text, HasSubstr("tarnwick-protected:v1:"));
   EXPECT_THAT(log_text, Not(HasSubstr("host-abuse-")));
@@ -195,8 +207,7 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   EXPECT_THAT(log_text, HasSubstr("refused a channel message from a sub-frame"));
   for (const auto& entry : fs::recursive_directory_iterator(tree.root()))
     if (entry.is_regular_file() && entry.file_size() < (64 << 20))
-      EXPECT_THAT(hardening::read_text(entry.path()), Not(HasSubstr("host-abuse-")))
-          << entry.path();
+      EXPECT_THAT(harness::read_text(entry.path()), Not(HasSubstr("host-abuse-"))) << entry.path();
   std::printf(
       "[ hardening ] real host: 1 foreign frame and 1 own sub-frame refused, 3 navigations, %zu "
       "pop-up links "
@@ -215,18 +226,19 @@ namespace {
 
 TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   const fs::path settings = settings_collecting_links(tree);
 
   constexpr int kStarts = 50;
-  std::vector<std::unique_ptr<hardening::Child>> starts;
+  std::vector<std::unique_ptr<harness::Child>> starts;
   for (int i = 0; i < kStarts; ++i) {
-    starts.push_back(std::make_unique<hardening::Child>(
+    starts.push_back(std::make_unique<harness::Child>(
         std::vector<std::string>{HARDENING_HOST,
                                  "tarnwick://boutique/success?session=" + std::to_string(i)},
-        tree.root() / ("start-" + std::to_string(i) + ".txt")));
+        to_file(tree.root() / ("start-" + std::to_string(i) + ".txt"))));
   }
-  ASSERT_TRUE(hardening::eventually([&] {
+  ASSERT_TRUE(harness::eventually([&] {
     int running = 0;
     for (auto& s : starts) running += s->running() ? 1 : 0;
     return running <= 1;
@@ -239,7 +251,7 @@ TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
     } else {
       EXPECT_EQ(starts[i]->status(), 0)
           << "start " << i << ": "
-          << hardening::read_text(tree.root() / ("start-" + std::to_string(i) + ".txt"));
+          << harness::read_text(tree.root() / ("start-" + std::to_string(i) + ".txt"));
     }
   }
   ASSERT_NE(primary, -1) << "no launcher kept running";
@@ -249,7 +261,7 @@ TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
   for (int i = 0; i < kStarts; ++i)
     if (i != primary) expected.insert("tarnwick://boutique/success?session=" + std::to_string(i));
   std::optional<json> links;
-  const bool all = hardening::eventually([&] {
+  const bool all = harness::eventually([&] {
     links = stored(settings, "links");
     return links && links->size() >= expected.size();
   });
@@ -274,25 +286,26 @@ namespace {
 // A holder that takes the hand-over and never answers (stopped), then one that died.
 TEST(RealLauncherHolder, ASilentHolderRefusesTheNextStartAndADeadOneIsReplaced) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run -a)";
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   const fs::path settings = settings_collecting_links(tree);
 
-  auto holder = std::make_unique<hardening::Child>(std::vector<std::string>{HARDENING_HOST},
-                                                   tree.root() / "holder.txt");
-  ASSERT_TRUE(hardening::eventually([&] { return stored(settings, "listening").has_value(); }))
-      << hardening::read_text(tree.root() / "holder.txt");
+  auto holder = std::make_unique<harness::Child>(std::vector<std::string>{HARDENING_HOST},
+                                                 to_file(tree.root() / "holder.txt"));
+  ASSERT_TRUE(harness::eventually([&] { return stored(settings, "listening").has_value(); }))
+      << harness::read_text(tree.root() / "holder.txt");
 
   // Stopped, the holder still accepts the connection but never answers it.
   ::kill(holder->pid(), SIGSTOP);
-  const std::string before = hardening::read_text(settings);
-  hardening::Child refused({HARDENING_HOST, "tarnwick://boutique/success?session=refused"},
-                           tree.root() / "refused.txt");
-  ASSERT_TRUE(hardening::eventually([&] { return !refused.running(); }));
-  const std::string refusal = hardening::read_text(tree.root() / "refused.txt");
+  const std::string before = harness::read_text(settings);
+  harness::Child refused({HARDENING_HOST, "tarnwick://boutique/success?session=refused"},
+                         to_file(tree.root() / "refused.txt"));
+  ASSERT_TRUE(harness::eventually([&] { return !refused.running(); }));
+  const std::string refusal = harness::read_text(tree.root() / "refused.txt");
   EXPECT_NE(refused.status(), 0);
   EXPECT_THAT(refusal, HasSubstr("Tarnwick est déjà ouvert mais ne répond pas"));
   EXPECT_THAT(refusal, HasSubstr("Tarnwick is already open but does not answer"));
-  EXPECT_EQ(hardening::read_text(settings), before) << "the refused start wrote to the settings";
+  EXPECT_EQ(harness::read_text(settings), before) << "the refused start wrote to the settings";
   ::kill(holder->pid(), SIGCONT);
   EXPECT_TRUE(holder->running()) << "one launcher runs, the holder";
   EXPECT_FALSE(stored(settings, "links").has_value());
@@ -302,11 +315,10 @@ TEST(RealLauncherHolder, ASilentHolderRefusesTheNextStartAndADeadOneIsReplaced) 
   holder->kill_now();
   holder->wait();
   const std::string link = "tarnwick://boutique/success?session=after-crash";
-  hardening::Child next({HARDENING_HOST, link}, tree.root() / "next.txt");
+  harness::Child next({HARDENING_HOST, link}, to_file(tree.root() / "next.txt"));
   std::optional<json> links;
-  ASSERT_TRUE(hardening::eventually([&] {
-    return (links = stored(settings, "links")).has_value();
-  })) << hardening::read_text(tree.root() / "next.txt");
+  ASSERT_TRUE(harness::eventually([&] { return (links = stored(settings, "links")).has_value(); }))
+      << harness::read_text(tree.root() / "next.txt");
   EXPECT_EQ(*links, json::array({link}));
   EXPECT_TRUE(next.running());
   next.kill_now();

@@ -9,13 +9,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "harness.hpp"
+#include "testing/child_process.hpp"
+#include "testing/eventually.hpp"
+#include "testing/loopback_server.hpp"
+#include "testing/temp_home.hpp"
+#include "testing/text_files.hpp"
 #include "settings/settings_store.hpp"
+
+namespace harness = tarnwick::testing;
 
 namespace {
 
-using hardening::Child;
-using hardening::TempTree;
+using harness::Child;
+using harness::TempHome;
 using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -31,7 +37,8 @@ class NoProtection final : public tarnwick::platform::TokenProtector {
 };
 
 TEST(SettingsUnderKill, EveryKillLeavesTheOldOrTheNewState) {
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   const fs::path file = tree.root() / "config" / "com.ostrelyn.launcher" / "settings.json";
   std::mt19937 random(20261220);
   long on_disk = -1;  // counter in the file; -1 while there is none
@@ -56,7 +63,7 @@ TEST(SettingsUnderKill, EveryKillLeavesTheOldOrTheNewState) {
     while (auto l = writer.line()) acked = std::stol(l->substr(6));
 
     if (on_disk < 0 && acked < 0 && !fs::exists(file)) continue;  // killed before its first save
-    auto doc = json::parse(hardening::read_text(file), nullptr, false);
+    auto doc = json::parse(harness::read_text(file), nullptr, false);
     ASSERT_TRUE(doc.is_object()) << "round " << round << ": the file is not a JSON object";
     ASSERT_TRUE(doc.contains("state")) << "round " << round;
     const long counter = doc["state"]["counter"].get<long>();
@@ -99,13 +106,14 @@ void expect_refused_and_kept(const fs::path& file, tarnwick::settings::SettingsS
   auto saved = store.set("big", std::move(value));
   ASSERT_FALSE(saved);
   EXPECT_THAT(saved.error(), StartsWith("Failed to serialize store."));
-  EXPECT_EQ(hardening::read_text(file), before);
+  EXPECT_EQ(harness::read_text(file), before);
   for (const auto& entry : fs::directory_iterator(file.parent_path()))
     EXPECT_EQ(entry.path().filename(), "settings.json") << "left behind: " << entry.path();
 }
 
 TEST(SettingsOnAFullDisk, ASmallFileSystemRefusesTheSaveAndKeepsThePreviousFile) {
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   Mounted disk{tree.root() / "disk"};
   fs::create_directories(disk.dir);
   disk.ok = ::mount("tmpfs", disk.dir.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
@@ -116,21 +124,22 @@ TEST(SettingsOnAFullDisk, ASmallFileSystemRefusesTheSaveAndKeepsThePreviousFile)
   auto store = open_store(file, std::make_shared<NoProtection>());
   ASSERT_TRUE(store);
   ASSERT_TRUE(store->set("language", "fr"));
-  const std::string before = hardening::read_text(file);
+  const std::string before = harness::read_text(file);
   expect_refused_and_kept(file, *store, before, std::string(200 * 1024, 'x'));
   // Once there is room again, the next save writes the whole store.
   ASSERT_TRUE(store->remove("big"));
-  EXPECT_EQ(json::parse(hardening::read_text(file)), json({{"language", "fr"}}));
+  EXPECT_EQ(json::parse(harness::read_text(file)), json({{"language", "fr"}}));
 }
 
 TEST(SettingsOnAFullDisk, AFileSizeLimitRefusesTheSaveAndKeepsThePreviousFile) {
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   const fs::path file = tree.root() / "config" / "settings.json";
   {
     auto store = open_store(file, std::make_shared<NoProtection>());
     ASSERT_TRUE(store->set("language", "fr"));
   }
-  const std::string before = hardening::read_text(file);
+  const std::string before = harness::read_text(file);
   // In a child: the limit and the ignored SIGXFSZ must not touch the rest of the suite.
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -139,7 +148,7 @@ TEST(SettingsOnAFullDisk, AFileSizeLimitRefusesTheSaveAndKeepsThePreviousFile) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     auto store = open_store(file, std::make_shared<NoProtection>());
     auto saved = store ? store->set("big", std::string(64 * 1024, 'x')) : tarnwick::ok_status();
-    bool kept = hardening::read_text(file) == before;
+    bool kept = harness::read_text(file) == before;
     bool clean =
         std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()) == 1;
     bool message = !saved && saved.error().rfind("Failed to serialize store.", 0) == 0;
@@ -154,7 +163,8 @@ TEST(SettingsOnAFullDisk, AFileSizeLimitRefusesTheSaveAndKeepsThePreviousFile) {
 }
 
 TEST(SettingsInAReadOnlyFolder, TheSaveIsRefusedAndThePreviousFileSurvives) {
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   Mounted folder{tree.root() / "ro"};
   fs::create_directories(folder.dir);
   const bool can_mount = ::mount("tmpfs", folder.dir.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0;
@@ -165,7 +175,7 @@ TEST(SettingsInAReadOnlyFolder, TheSaveIsRefusedAndThePreviousFileSurvives) {
   const fs::path file = folder.dir / "settings.json";
   auto store = open_store(file, std::make_shared<NoProtection>());
   ASSERT_TRUE(store->set("language", "fr"));
-  const std::string before = hardening::read_text(file);
+  const std::string before = harness::read_text(file);
   if (can_mount) {
     // Root ignores folder permissions; a read-only mount binds everyone.
     ASSERT_EQ(::mount(nullptr, folder.dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
@@ -178,7 +188,8 @@ TEST(SettingsInAReadOnlyFolder, TheSaveIsRefusedAndThePreviousFileSurvives) {
 }
 
 TEST(TokenOnDisk, TheTokenIsNeverWrittenInClearNorPrinted) {
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   const std::string token =
       "eyJhbGciOiJIUzI1NiJ9.hardening-" + std::to_string(::getpid()) + ".c2lnbmF0dXJl";
   // Everything the store prints goes to a file that is searched afterwards.
@@ -209,13 +220,13 @@ TEST(TokenOnDisk, TheTokenIsNeverWrittenInClearNorPrinted) {
   ::close(out);
 
   EXPECT_EQ(recovered, json(token));
-  const std::string text = hardening::read_text(file);
+  const std::string text = harness::read_text(file);
   EXPECT_THAT(text, HasSubstr(std::string(tarnwick::settings::kProtectedMarker)));
   // Not in any file the launcher left anywhere under the home tree, nor in its output.
   const std::string secret = "hardening-" + std::to_string(::getpid());
   for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
     if (entry.is_regular_file())
-      EXPECT_THAT(hardening::read_text(entry.path()), ::testing::Not(HasSubstr(secret)))
+      EXPECT_THAT(harness::read_text(entry.path()), ::testing::Not(HasSubstr(secret)))
           << entry.path();
   }
 }

@@ -5,15 +5,22 @@
 
 #include <set>
 
-#include "harness.hpp"
+#include "testing/child_process.hpp"
+#include "testing/eventually.hpp"
+#include "testing/loopback_server.hpp"
+#include "testing/temp_home.hpp"
+#include "testing/text_files.hpp"
+
+namespace harness = tarnwick::testing;
 
 namespace {
 
-using hardening::Child;
-using hardening::TempTree;
+using harness::Child;
+using harness::TempHome;
 
 TEST(FiftyLaunchersAtOnce, OneKeepsRunningAndReceivesEveryLink) {
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   constexpr int kStarts = 50;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -28,7 +35,7 @@ TEST(FiftyLaunchersAtOnce, OneKeepsRunningAndReceivesEveryLink) {
     }
     // Every start but one ends, with 0.
     Child* primary = nullptr;
-    ASSERT_TRUE(hardening::eventually([&] {
+    ASSERT_TRUE(harness::eventually([&] {
       int running = 0;
       for (auto& s : starts)
         if (s->running()) ++running;

@@ -7,15 +7,21 @@
 
 #include <nlohmann/json.hpp>
 
-#include "harness.hpp"
+#include "testing/child_process.hpp"
+#include "testing/eventually.hpp"
+#include "testing/loopback_server.hpp"
+#include "testing/temp_home.hpp"
+#include "testing/text_files.hpp"
 #include "platform/base64.hpp"
 #include "update/download.hpp"
 #include "update/updater.hpp"
 
+namespace harness = tarnwick::testing;
+
 namespace {
 
-using hardening::LoopbackServer;
-using hardening::TempTree;
+using harness::LoopbackServer;
+using harness::TempHome;
 using nlohmann::json;
 using ::testing::AnyOf;
 using ::testing::HasSubstr;
@@ -41,7 +47,7 @@ struct Key {
       : pub(dir / (name + ".pub")), sec(dir / (name + ".key")) {
     run("minisign -G -W -f -p " + pub.string() + " -s " + sec.string() + " </dev/null");
   }
-  std::string setting() const { return platform::base64_encode(hardening::read_text(pub)); }
+  std::string setting() const { return platform::base64_encode(harness::read_text(pub)); }
   // As packaging signs a release: the trusted comment names the version the package is.
   std::string sign(const fs::path& file, const std::string& version = "1.0.52") const {
     fs::path sig = file.string() + ".minisig";
@@ -49,7 +55,7 @@ struct Key {
     run("minisign -S -s " + sec.string() + " -m " + file.string() + " -x " + sig.string() +
         " -t 'timestamp:1767225600\tfile:" + file.filename().string() + "\tversion:" + version +
         "' </dev/null");
-    return platform::base64_encode(hardening::read_text(sig));
+    return platform::base64_encode(harness::read_text(sig));
   }
 };
 
@@ -62,9 +68,9 @@ class UpdateAbuse : public ::testing::Test {
     right = std::make_unique<Key>(dir, "right");
     other = std::make_unique<Key>(dir, "other");
     executable = dir / "tarnwick";
-    hardening::write_text(executable, "#!/bin/sh\necho 1.0.51\n");
+    harness::write_text(executable, "#!/bin/sh\necho 1.0.51\n");
     package = dir / "package";
-    hardening::write_text(package, "#!/bin/sh\necho 1.0.52\n" + std::string(100000, '#') + "\n");
+    harness::write_text(package, "#!/bin/sh\necho 1.0.52\n" + std::string(100000, '#') + "\n");
   }
 
   UpdaterConfig config() {
@@ -89,25 +95,28 @@ class UpdateAbuse : public ::testing::Test {
                              {"url", server.url(path)},
                              {"signature", signature}})
                            .dump();
-    server.route("/feed/linux/x86_64/1.0.51", [body](int fd) {
-      LoopbackServer::send_all(fd,
-                               LoopbackServer::head(200, "application/json", body.size()) + body);
+    server.route("/feed/linux/x86_64/1.0.51", [body](const harness::Exchange& ex) {
+      const int fd = ex.fd;
+      harness::send_all(fd, harness::response_head(200, "application/json", body.size()) + body);
     });
   }
   void serve_package(const std::string& path, std::function<void(int, const std::string&)> how) {
-    std::string bytes = hardening::read_text(package);
-    server.route(path, [bytes, how](int fd) { how(fd, bytes); });
+    std::string bytes = harness::read_text(package);
+    server.route(path, [bytes, how](const harness::Exchange& ex) {
+      const int fd = ex.fd;
+      how(fd, bytes);
+    });
   }
 
   // The whole package with its length, as a sound server sends it.
   static void send_whole(int fd, const std::string& bytes) {
-    LoopbackServer::send_all(
-        fd, LoopbackServer::head(200, "application/octet-stream", bytes.size()) + bytes);
+    harness::send_all(
+        fd, harness::response_head(200, "application/octet-stream", bytes.size()) + bytes);
   }
 
   // Nothing installed and nothing left half-written in the download folder.
   void expect_untouched() {
-    EXPECT_EQ(hardening::read_text(executable), "#!/bin/sh\necho 1.0.51\n");
+    EXPECT_EQ(harness::read_text(executable), "#!/bin/sh\necho 1.0.51\n");
     if (fs::exists(dir / "updates"))
       for (const auto& e : fs::directory_iterator(dir / "updates"))
         ADD_FAILURE() << "left behind: " << e.path();
@@ -129,7 +138,8 @@ class UpdateAbuse : public ::testing::Test {
     return downloaded;
   }
 
-  TempTree tree;
+  TempHome tree;
+  tree.apply_to_this_process();
   LoopbackServer server;
   fs::path dir, executable, package;
   std::unique_ptr<Key> right, other;
@@ -182,39 +192,37 @@ TEST_F(UpdateAbuse, BrokenTransfersInstallNothing) {
   const std::vector<Case> cases = {
       {"cut in the middle",
        [](int fd, const std::string& b) {
-         LoopbackServer::send_all(fd,
-                                  LoopbackServer::head(200, "application/octet-stream", b.size()) +
-                                      b.substr(0, b.size() / 2));
+         harness::send_all(fd, harness::response_head(200, "application/octet-stream", b.size()) +
+                                   b.substr(0, b.size() / 2));
        }},
       {"cut without a length",
        [](int fd, const std::string& b) {
-         LoopbackServer::send_all(
-             fd, LoopbackServer::head(200, "application/octet-stream", std::nullopt) +
-                     b.substr(0, b.size() / 2));
+         harness::send_all(fd,
+                           harness::response_head(200, "application/octet-stream", std::nullopt) +
+                               b.substr(0, b.size() / 2));
        }},
       {"larger than announced",
        [](int fd, const std::string& b) {
-         LoopbackServer::send_all(
-             fd, LoopbackServer::head(200, "application/octet-stream", b.size() / 2) + b + b);
+         harness::send_all(
+             fd, harness::response_head(200, "application/octet-stream", b.size() / 2) + b + b);
        }},
       {"more bytes after the package",
        [](int fd, const std::string& b) {
-         LoopbackServer::send_all(
-             fd,
-             LoopbackServer::head(200, "application/octet-stream", std::nullopt) + b + "trailing");
+         harness::send_all(
+             fd, harness::response_head(200, "application/octet-stream", std::nullopt) + b +
+                     "trailing");
        }},
       {"stalls after a first piece",
        [this](int fd, const std::string& b) {
-         LoopbackServer::send_all(
-             fd,
-             LoopbackServer::head(200, "application/octet-stream", b.size()) + b.substr(0, 1000));
+         harness::send_all(fd, harness::response_head(200, "application/octet-stream", b.size()) +
+                                   b.substr(0, 1000));
          // Holds the connection open, sending nothing, until the client gives up on it.
          char c;
          while (!server.stopping() && ::recv(fd, &c, 1, 0) > 0) {}
        }},
       {"status 500",
        [](int fd, const std::string&) {
-         LoopbackServer::send_all(fd, "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n");
+         harness::send_all(fd, "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n");
        }},
   };
   for (const auto& c : cases) {
@@ -229,7 +237,7 @@ TEST_F(UpdateAbuse, BrokenTransfersInstallNothing) {
 }
 
 long peak_rss_kib() {
-  std::istringstream status(hardening::read_text("/proc/self/status"));
+  std::istringstream status(harness::read_text("/proc/self/status"));
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   return -1;
@@ -241,21 +249,23 @@ TEST_F(UpdateAbuse, AnEndlessOrOversizedPackageIsCutOffAndNeverHeldInMemory) {
   const std::string signature = right->sign(package);
   const std::string block(1 << 20, 'z');
   // No length and no end: the transfer stops at the size limit.
-  server.route("/endless", [&](int fd) {
-    LoopbackServer::send_all(fd,
-                             LoopbackServer::head(200, "application/octet-stream", std::nullopt));
-    for (int i = 0; i < 4096 && !server.stopping(); ++i) LoopbackServer::send_all(fd, block);
+  server.route("/endless", [&](const harness::Exchange& ex) {
+    const int fd = ex.fd;
+    harness::send_all(fd, harness::response_head(200, "application/octet-stream", std::nullopt));
+    for (int i = 0; i < 4096 && !server.stopping(); ++i) harness::send_all(fd, block);
   });
   // An announced length above the limit: refused before the body.
-  server.route("/announced", [&](int fd) {
-    LoopbackServer::send_all(
-        fd, LoopbackServer::head(200, "application/octet-stream", uint64_t(8) << 30) + block);
+  server.route("/announced", [&](const harness::Exchange& ex) {
+    const int fd = ex.fd;
+    harness::send_all(
+        fd, harness::response_head(200, "application/octet-stream", uint64_t(8) << 30) + block);
   });
   // 256 MiB with a wrong signature: streamed through, then refused.
-  server.route("/large", [&](int fd) {
-    LoopbackServer::send_all(
-        fd, LoopbackServer::head(200, "application/octet-stream", uint64_t(256) << 20));
-    for (int i = 0; i < 256 && !server.stopping(); ++i) LoopbackServer::send_all(fd, block);
+  server.route("/large", [&](const harness::Exchange& ex) {
+    const int fd = ex.fd;
+    harness::send_all(fd,
+                      harness::response_head(200, "application/octet-stream", uint64_t(256) << 20));
+    for (int i = 0; i < 256 && !server.stopping(); ++i) harness::send_all(fd, block);
   });
   platform::HttpPolicy policy;
   policy.allow_loopback_http = true;
@@ -270,7 +280,7 @@ TEST_F(UpdateAbuse, AnEndlessOrOversizedPackageIsCutOffAndNeverHeldInMemory) {
                         Case{"/announced", uint64_t(1) << 30, "larger than allowed"},
                         Case{"/large", uint64_t(1) << 30, "signature"}}) {
     SCOPED_TRACE(c.path);
-    hardening::write_text("/proc/self/clear_refs", "5");  // restarts the peak-memory count
+    harness::write_text("/proc/self/clear_refs", "5");  // restarts the peak-memory count
     const long before = peak_rss_kib();
     DownloadRequest request{server.url(c.path), signature, dir / "updates" / "pkg", c.limit};
     auto outcome = download_verified(*http, request, *keys, {});

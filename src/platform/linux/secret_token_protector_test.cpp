@@ -9,8 +9,11 @@
 #include <future>
 #include <sstream>
 
-#include "lib/testing/process_harness.hpp"
 #include "platform/token_protector.hpp"
+#include "testing/child_process.hpp"
+#include "testing/eventually.hpp"
+#include "testing/temp_home.hpp"
+#include "testing/text_files.hpp"
 
 namespace tarnwick::platform {
 namespace {
@@ -31,25 +34,29 @@ bool secrets_answer() {
 // "Choose password for new keyring" prompt.
 class SecretServiceTest : public ::testing::Test {
  protected:
+  // The bus and the monitor with the home's variables, their chatter on the test's output.
+  tarnwick::testing::ChildOptions inherited_output() const {
+    return {.environment = home.environment(), .output = tarnwick::testing::ChildOutput::inherited};
+  }
   void SetUp() override { home.apply_to_this_process(); }
 
   void start_keyring(bool unlocked) {
     bus_address = "unix:path=" + (home.root() / "session-bus").string();
     bus = std::make_unique<tarnwick::testing::Child>(
-        "/usr/bin/dbus-daemon",
-        std::vector<std::string>{"--session", "--nofork", "--address=" + bus_address},
-        home.environment());
+        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
+                                 "--address=" + bus_address},
+        inherited_output());
     ASSERT_TRUE(bus->started());
     ASSERT_TRUE(
         tarnwick::testing::eventually([&] { return fs::exists(home.root() / "session-bus"); }));
     use_bus(true);
     // Everything said to the Secret Service on this bus, for the checks below.
     monitor = std::make_unique<tarnwick::testing::Child>(
-        "/bin/sh",
-        std::vector<std::string>{"-c", "exec stdbuf -oL dbus-monitor --address '" + bus_address +
-                                           "' \"destination='org.freedesktop.secrets'\" > '" +
-                                           calls_file().string() + "'"},
-        home.environment());
+        std::vector<std::string>{"/bin/sh", "-c",
+                                 "exec stdbuf -oL dbus-monitor --address '" + bus_address +
+                                     "' \"destination='org.freedesktop.secrets'\" > '" +
+                                     calls_file().string() + "'"},
+        inherited_output());
     ASSERT_TRUE(tarnwick::testing::eventually([&] { return fs::exists(calls_file()); }));
     // The keyring ends with the bus it serves.
     const std::string start = unlocked
@@ -87,7 +94,7 @@ class SecretServiceTest : public ::testing::Test {
     return count(member);
   }
   std::size_t count(const std::string& member) const {
-    std::istringstream text(tarnwick::testing::read_text(calls_file()).value_or(""));
+    std::istringstream text(tarnwick::testing::read_text(calls_file()));
     std::size_t n = 0;
     const std::string tail = "member=" + member;
     for (std::string line; std::getline(text, line);) {

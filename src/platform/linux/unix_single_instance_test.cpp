@@ -3,8 +3,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "lib/testing/process_harness.hpp"
 #include "platform/single_instance.hpp"
+#include "testing/eventually.hpp"
+#include "testing/temp_home.hpp"
 
 namespace tarnwick::platform {
 namespace {
