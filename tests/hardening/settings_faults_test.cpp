@@ -1,6 +1,7 @@
 // The settings file under faults: a writer killed at random points, a full disk, a folder
 // that cannot be written, and the token's protection on disk.
 #include <gmock/gmock.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -11,7 +12,6 @@
 
 #include "testing/child_process.hpp"
 #include "testing/eventually.hpp"
-#include "testing/loopback_server.hpp"
 #include "testing/temp_home.hpp"
 #include "testing/text_files.hpp"
 #include "settings/settings_store.hpp"
@@ -56,7 +56,7 @@ TEST(SettingsUnderKill, EveryKillLeavesTheOldOrTheNewState) {
       ASSERT_TRUE(l.has_value()) << "the writer stopped early";
       acked = std::stol(l->substr(6));
     }
-    for (volatile unsigned spin = random() % 200000; spin > 0; spin = spin - 1) {}
+    for (volatile unsigned spin = random() % 200000; spin > 0;) spin = spin - 1;
     writer.kill_now();
     writer.wait();
     // Saves it completed while the test was not reading are still in the pipe.
@@ -225,9 +225,10 @@ TEST(TokenOnDisk, TheTokenIsNeverWrittenInClearNorPrinted) {
   // Not in any file the launcher left anywhere under the home tree, nor in its output.
   const std::string secret = "hardening-" + std::to_string(::getpid());
   for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
-    if (entry.is_regular_file())
+    if (entry.is_regular_file()) {
       EXPECT_THAT(harness::read_text(entry.path()), ::testing::Not(HasSubstr(secret)))
           << entry.path();
+    }
   }
 }
 

@@ -7,9 +7,7 @@
 
 #include "testing/child_process.hpp"
 #include "testing/eventually.hpp"
-#include "testing/loopback_server.hpp"
 #include "testing/temp_home.hpp"
-#include "testing/text_files.hpp"
 
 namespace harness = tarnwick::testing;
 

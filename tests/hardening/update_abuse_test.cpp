@@ -4,10 +4,10 @@
 // large package never sits whole in memory.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
 
-#include "testing/child_process.hpp"
 #include "testing/eventually.hpp"
 #include "testing/loopback_server.hpp"
 #include "testing/temp_home.hpp"
@@ -62,6 +62,7 @@ struct Key {
 class UpdateAbuse : public ::testing::Test {
  protected:
   void SetUp() override {
+    tree.apply_to_this_process();
     if (run("command -v minisign").empty()) GTEST_SKIP() << "minisign is not installed";
     dir = tree.root() / "work";
     fs::create_directories(dir);
@@ -133,13 +134,13 @@ class UpdateAbuse : public ::testing::Test {
     if (!found || !*found) return Status::fail("no update");
     auto id = (*found)->id;
     auto downloaded = updater.download(id, {});
-    if (!downloaded)
+    if (!downloaded) {
       EXPECT_FALSE(updater.install(id)) << "installed a package that failed its download";
+    }
     return downloaded;
   }
 
   TempHome tree;
-  tree.apply_to_this_process();
   LoopbackServer server;
   fs::path dir, executable, package;
   std::unique_ptr<Key> right, other;

@@ -2,45 +2,28 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
 import { suiteJourney, submitSignIn } from "../harness/index.ts";
+import {
+  BRENNAN,
+  BRENNAN_ONLY,
+  START_SAMPLING,
+  STOP_SAMPLING,
+  type FrameSample,
+} from "../harness/account_change.ts";
 
-// From the stand-in's fixtures: a banned player with 300 Quillets and an unread sanction notice,
-// then a whitelisted member with 1 250 Quillets and neither.
-const FIRST = { email: "brennan@tarnwick.test", password: "brennan-dev-2026" };
+// The first account, then a whitelisted member with 1 250 Quillets and neither ban nor notice.
+const FIRST = BRENNAN;
 const SECOND = { email: "aline@tarnwick.test", password: "aline-dev-2026" };
-// What only the first account may see.
-const FIRST_ONLY = ["Brennan", "Ban temporaire", "Freekill répété", "Sanction appliquée"];
 // How long each of the second account's reads is held, so its screens are drawn before their
 // answers are in: the moment a previous account's data would show.
 const SLOW_READ_MS = 1500;
 
 /** Records the text and the balance of every frame drawn from now on, until `stopSampling`. */
 async function startSampling(page: Page): Promise<void> {
-  // A script text: functions written inside an evaluated callback would carry the test
-  // transpiler's helpers, which the page does not have.
-  await page.evaluate(`(() => {
-    window.__samples = [];
-    window.__sampling = true;
-    const frame = () => {
-      if (!window.__sampling) return;
-      window.__samples.push({
-        text: document.body.innerText,
-        balance: document.querySelector("[data-testid=balance]")?.textContent ?? null,
-      });
-      requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
-  })()`);
+  await page.evaluate(`(() => {${START_SAMPLING}})()`);
 }
 
-async function stopSampling(page: Page): Promise<Array<{ text: string; balance: string | null }>> {
-  return page.evaluate(() => {
-    const state = window as unknown as {
-      __samples: Array<{ text: string; balance: string | null }>;
-      __sampling: boolean;
-    };
-    state.__sampling = false;
-    return state.__samples;
-  });
+async function stopSampling(page: Page): Promise<FrameSample[]> {
+  return page.evaluate(`(() => {${STOP_SAMPLING}})()`);
 }
 
 describe("account change journey", { timeout: 240000 }, () => {
@@ -87,7 +70,7 @@ describe("account change journey", { timeout: 240000 }, () => {
 
     assert.ok(samples.length > 10, `only ${samples.length} frames were sampled`);
     for (const [index, sample] of samples.entries()) {
-      for (const text of FIRST_ONLY)
+      for (const text of BRENNAN_ONLY)
         assert.ok(!sample.text.includes(text), `frame ${index} shows "${text}":\n${sample.text}`);
       assert.ok(!/\b300\b/.test(sample.balance ?? ""), `frame ${index} shows the balance 300`);
     }

@@ -182,6 +182,46 @@ async function installGame(home: string): Promise<string> {
 }
 
 /** Calls a method of the Secret Service on `env`'s session bus with gdbus. */
+/**
+ * A session on a launcher that runs without a driver of its own (one restarted into a new image,
+ * or started again by the installer's watcher), through the inspector address it was started with.
+ * The new image starts its inspector afresh, so this asks until it answers.
+ */
+export async function attachTo(
+  env: NodeJS.ProcessEnv,
+  pid: number,
+  what: string,
+): Promise<{ browser: Browser; driver: Driver }> {
+  const environ = (await readFile(`/proc/${pid}/environ`, "utf8")).split("\0");
+  const inspector = environ
+    .find((entry) => entry.startsWith("WEBKIT_INSPECTOR_SERVER="))
+    ?.split("=")[1];
+  if (!inspector) throw new Error(`${what} has no inspector address to attach to`);
+  const driver = await startDriver(env, [`--target=${inspector}`]);
+  let browser: Browser | undefined;
+  try {
+    await waitUntil(
+      `a session on ${what}`,
+      async () => {
+        browser = await remote({
+          hostname: "127.0.0.1",
+          port: driver.port,
+          path: "/",
+          logLevel: "silent",
+          connectionRetryCount: 0,
+          capabilities: {},
+        });
+        return true;
+      },
+      200,
+    );
+  } catch (error) {
+    await driver.stop();
+    throw error;
+  }
+  return { browser: browser!, driver };
+}
+
 export function callSecretService(
   env: NodeJS.ProcessEnv,
   method: string[],
@@ -316,33 +356,13 @@ export async function startWorld(options: WorldOptions = {}): Promise<World> {
     const reattach = async () => {
       const [pid] = await launcherPids();
       if (pid === undefined) throw new Error("no launcher left to attach to");
-      const environ = (await readFile(`/proc/${pid}/environ`, "utf8")).split("\0");
-      const inspector = environ
-        .find((entry) => entry.startsWith("WEBKIT_INSPECTOR_SERVER="))
-        ?.split("=")[1];
-      if (!inspector) throw new Error("the launcher has no inspector address to attach to");
       session = undefined;
       reattached = true;
-      const attached = await startDriver(env, [`--target=${inspector}`]);
-      cleanups.push(attached.stop);
-      // The new image starts its inspector afresh; ask until it answers.
-      await waitUntil(
-        "a session on the restarted launcher",
-        async () => {
-          session = await remote({
-            hostname: "127.0.0.1",
-            port: attached.port,
-            path: "/",
-            logLevel: "silent",
-            connectionRetryCount: 0,
-            capabilities: {},
-          });
-          return true;
-        },
-        200,
-      );
-      await frameShown(session!);
-      return session!;
+      const attached = await attachTo(env, pid, "the restarted launcher");
+      cleanups.push(attached.driver.stop);
+      session = attached.browser;
+      await frameShown(session);
+      return session;
     };
 
     const world: World = {

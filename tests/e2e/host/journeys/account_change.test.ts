@@ -2,27 +2,13 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { hasText, introGone, press, shot, signIn, signInShown, until } from "../harness/page.ts";
 import { ALINE, startWorld, type World } from "../harness/world.ts";
-
-// From the stand-in's fixtures: a banned player with 300 Quillets and an unread sanction notice.
-const BRENNAN = { email: "brennan@tarnwick.test", password: "brennan-dev-2026", name: "Brennan" };
-// What only Brennan may see.
-const BRENNAN_ONLY = ["Brennan", "Ban temporaire", "Freekill répété", "Sanction appliquée"];
-
-// Records the text and the balance of every frame the web view draws, until __sampling is false.
-const START_SAMPLING = `
-  window.__samples = [];
-  window.__sampling = true;
-  const frame = () => {
-    if (!window.__sampling) return;
-    window.__samples.push({
-      text: document.body.innerText,
-      balance: document.querySelector("[data-testid=balance]")?.textContent ?? null,
-    });
-    requestAnimationFrame(frame);
-  };
-  requestAnimationFrame(frame);
-`;
-const STOP_SAMPLING = `window.__sampling = false; return window.__samples;`;
+import {
+  BRENNAN,
+  BRENNAN_ONLY,
+  START_SAMPLING,
+  STOP_SAMPLING,
+  type FrameSample,
+} from "../../harness/account_change.ts";
 
 describe(
   "one account signs out and another signs in on the real launcher",
@@ -80,10 +66,7 @@ describe(
         "Aline's balance",
         `(document.querySelector("[data-testid=balance]")?.textContent ?? "").replace(/\\s/g, "").includes("1250")`,
       );
-      const samples = (await browser.execute(STOP_SAMPLING)) as Array<{
-        text: string;
-        balance: string | null;
-      }>;
+      const samples = (await browser.execute(STOP_SAMPLING)) as FrameSample[];
       await shot(browser, "account-change-second", "Aline: her own balance and notices");
 
       assert.ok(samples.length > 10, `only ${samples.length} frames were sampled`);

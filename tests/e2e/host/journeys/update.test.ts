@@ -9,8 +9,13 @@ import { promisify } from "node:util";
 import { repoRoot } from "../../harness/paths.ts";
 import { waitUntil } from "../../harness/ports.ts";
 import { hasText, introGone, press, shot, until } from "../harness/page.ts";
-import { remote } from "webdriverio";
-import { hostExecutable, startDriver, startWorld, type World } from "../harness/world.ts";
+import {
+  attachTo,
+  hostExecutable,
+  startWorld,
+  type Browser,
+  type World,
+} from "../harness/world.ts";
 import { APP_ID, NEXT_VERSION } from "../harness/identity.ts";
 
 const run = promisify(execFile);
@@ -52,6 +57,33 @@ interface SeenRequest {
   path: string;
   range?: string;
 }
+/**
+ * Restart from the ready overlay: the launcher replaces its own file and restarts into it (the
+ * same process, a new image). The session on the new image, its interface shown.
+ */
+async function restartIntoNextVersion(
+  world: World,
+  browser: Browser,
+  installed: string,
+): Promise<Browser> {
+  const [pid] = await world.launcherPids();
+  // The click ends in the launcher replacing its own image, which may take the answer with it.
+  await press(browser, "Redémarrer").catch(() => {});
+  await waitUntil(
+    "the launcher's file replaced",
+    async () => (await versionOf(installed)) === NEXT_VERSION,
+  );
+  // Same process, new image: its program is the file now on disk, not the replaced one.
+  await waitUntil(
+    "the restart into the new file",
+    async () => (await readlink(`/proc/${pid}/exe`)) === installed,
+  );
+  const restarted = await world.reattach();
+  await until(restarted, "the restarted interface", introGone);
+  assert.equal(await restarted.execute(() => window.api.app.getVersion()), NEXT_VERSION);
+  return restarted;
+}
+
 async function packageRequests(world: World): Promise<SeenRequest[]> {
   const seen = await world.api.control<{ requests: SeenRequest[] }>("/requests");
   return seen.requests.filter((r) => r.path.startsWith("/api/updates/files/"));
@@ -114,21 +146,7 @@ describe(
       );
 
       const [pid] = await world.launcherPids();
-      // The click ends in the launcher replacing its own image, which may take the answer with it.
-      await press(browser, "Redémarrer").catch(() => {});
-      await waitUntil(
-        "the launcher's file replaced",
-        async () => (await versionOf(installed)) === NEXT_VERSION,
-      );
-      // Same process, new image: its program is the file now on disk, not the replaced one.
-      await waitUntil(
-        "the restart into the new file",
-        async () => (await readlink(`/proc/${pid}/exe`)) === installed,
-      );
-
-      browser = await world.reattach();
-      await until(browser, "the restarted interface", introGone);
-      assert.equal(await browser.execute(() => window.api.app.getVersion()), NEXT_VERSION);
+      browser = await restartIntoNextVersion(world, browser, installed);
       await until(
         browser,
         "the new version label",
@@ -198,19 +216,7 @@ describe(
       );
       await shot(browser, "update-resumed", "the rest fetched by range and verified: ready");
 
-      const [pid] = await world.launcherPids();
-      await press(browser, "Redémarrer").catch(() => {});
-      await waitUntil(
-        "the launcher's file replaced",
-        async () => (await versionOf(installed)) === NEXT_VERSION,
-      );
-      await waitUntil(
-        "the restart into the new file",
-        async () => (await readlink(`/proc/${pid}/exe`)) === installed,
-      );
-      browser = await world.reattach();
-      await until(browser, "the restarted interface", introGone);
-      assert.equal(await browser.execute(() => window.api.app.getVersion()), NEXT_VERSION);
+      await restartIntoNextVersion(world, browser, installed);
       assert.deepEqual(await readdir(updates), [], "the installed package is gone");
     });
   },
@@ -314,28 +320,10 @@ describe(
         ).length;
       const checksBefore = await feedRequests();
 
-      const environ = (await readFile(`/proc/${restored}/environ`, "utf8")).split("\0");
-      const inspector = environ
-        .find((entry) => entry.startsWith("WEBKIT_INSPECTOR_SERVER="))
-        ?.split("=")[1];
-      assert.ok(inspector, "the restored launcher keeps the inspector address it was started with");
-      const driver = await startDriver(world.env, [`--target=${inspector}`]);
+      // It keeps the inspector address it was started with.
+      const attached = await attachTo(world.env, restored!, "the restored launcher");
+      browser = attached.browser;
       try {
-        await waitUntil(
-          "a session on the restored launcher",
-          async () => {
-            browser = await remote({
-              hostname: "127.0.0.1",
-              port: driver.port,
-              path: "/",
-              logLevel: "silent",
-              connectionRetryCount: 0,
-              capabilities: {},
-            });
-            return true;
-          },
-          200,
-        );
         await until(browser, "the restored interface", introGone);
         assert.equal(await browser.execute(() => window.api.app.getVersion()), current);
         await until(
@@ -361,7 +349,7 @@ describe(
         assert.deepEqual(record, { version: NEXT_VERSION, told: true });
         await browser.deleteSession().catch(() => {});
       } finally {
-        await driver.stop();
+        await attached.driver.stop();
       }
     });
   },
