@@ -48,14 +48,7 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
   });
   base = server.base();
 
-  UpdaterConfig config;
-  config.feed_url_template = base + "/feed/{{target}}/{{arch}}/{{current_version}}";
-  config.public_key_base64 = key.public_setting();
-  config.current_version = "1.0.51";
-  config.target = "linux";
-  config.download_dir = dir / "downloads";
-  config.executable = dir / "app" / "tarnwick";
-  config.http.allow_loopback_http = true;
+  const UpdaterConfig config = loopback_updater_config(base, dir, key.public_setting());
   RecordingSink sink;
   auto specs = update_command_specs(std::make_shared<Updater>(config), sink);
 

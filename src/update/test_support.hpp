@@ -22,6 +22,7 @@
 #include "testing/temp_home.hpp"
 #include "testing/text_files.hpp"
 #include "update/release_stamp.hpp"
+#include "update/updater.hpp"
 
 namespace tarnwick::update::testing {
 
@@ -90,6 +91,21 @@ struct MinisignKey {
     return sign(file, legacy, release_stamp_text(version, file.filename().string(), 1767225600));
   }
 };
+
+// The settings of a Linux launcher 1.0.51 at dir/app/tarnwick, its downloads in dir/downloads,
+// checking the feed at `base`/feed/... with the key `public_key` (its setting's Base64).
+inline UpdaterConfig loopback_updater_config(const std::string& base, const fs::path& dir,
+                                             const std::string& public_key) {
+  UpdaterConfig config;
+  config.feed_url_template = base + "/feed/{{target}}/{{arch}}/{{current_version}}";
+  config.public_key_base64 = public_key;
+  config.current_version = "1.0.51";
+  config.target = "linux";
+  config.download_dir = dir / "downloads";
+  config.executable = dir / "app" / "tarnwick";
+  config.http.allow_loopback_http = true;
+  return config;
+}
 
 // Lets a server step wait for the test: `wait_for(n)` blocks until `release` has been called
 // n times, or the gate is opened for good when the test ends.

@@ -53,15 +53,8 @@ class UpdaterTest : public ::testing::Test {
     publish(version, *current_, release_stamp_text(version, "source", 1767225600));
   }
   UpdaterConfig config() const {
-    UpdaterConfig c;
-    c.feed_url_template = server->base() + "/feed/{{target}}/{{arch}}/{{current_version}}";
-    c.public_key_base64 = current_->public_setting();
+    UpdaterConfig c = loopback_updater_config(server->base(), dir, current_->public_setting());
     c.next_public_key_base64 = next_->public_setting();
-    c.current_version = "1.0.51";
-    c.target = "linux";
-    c.download_dir = dir / "downloads";
-    c.executable = dir / "app" / "tarnwick";
-    c.http.allow_loopback_http = true;
     return c;
   }
   size_t package_requests() {

@@ -1,6 +1,18 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
+import type { Page } from "playwright-core";
 import { heroOverArt, suiteJourney } from "../harness/index.ts";
+
+/** The Play button once it offers to play and takes a click. */
+async function playReady(page: Page) {
+  const play = page.getByTestId("play-button");
+  await play.filter({ hasText: "Jouer" }).waitFor();
+  await page.waitForFunction(
+    () =>
+      !(document.querySelector("[data-testid=play-button]") as HTMLButtonElement | null)?.disabled,
+  );
+  return play;
+}
 
 // A whitelisted member with Discord and Steam linked, from the stand-in's fixtures; her project's
 // server already has other players waiting, so she gets a real place in the queue.
@@ -26,13 +38,7 @@ describe("play journey", { timeout: 240000 }, () => {
     // Signing in found the stand-in's game folder, so nothing stands between the player and Play.
     const gamePath = (await journey.settings()).gamePath;
     assert.equal(typeof gamePath, "string");
-    const play = page.getByTestId("play-button");
-    await play.filter({ hasText: "Jouer" }).waitFor();
-    await page.waitForFunction(
-      () =>
-        !(document.querySelector("[data-testid=play-button]") as HTMLButtonElement | null)
-          ?.disabled,
-    );
+    const play = await playReady(page);
     assert.deepEqual(await heroOverArt(page), []);
     await journey.screen("play-hub");
 
@@ -107,13 +113,7 @@ describe("play journey", { timeout: 240000 }, () => {
         window as unknown as { __tarnwickStandIn: { setGameRunning(running: boolean): void } }
       ).__tarnwickStandIn.setGameRunning(false),
     );
-    const play = page.getByTestId("play-button");
-    await play.filter({ hasText: "Jouer" }).waitFor();
-    await page.waitForFunction(
-      () =>
-        !(document.querySelector("[data-testid=play-button]") as HTMLButtonElement | null)
-          ?.disabled,
-    );
+    const play = await playReady(page);
     await play.click();
     await page.getByTestId("queue-panel").waitFor();
 
