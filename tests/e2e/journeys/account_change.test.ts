@@ -65,7 +65,9 @@ describe("account change journey", { timeout: 240000 }, () => {
     await page.getByTestId("balance").filter({ hasText: "1 250" }).waitFor();
     await page.getByTestId("sidebar").getByText("Aline").first().waitFor();
     const samples = await stopSampling(page);
-    await page.unroute("**/api/**");
+    // Reads still held finish first: one continued after the route is gone would be refused
+    // ("Route is already handled") once the test has ended.
+    await page.unrouteAll({ behavior: "wait" });
     await journey.screen("account-change-second");
 
     assert.ok(samples.length > 10, `only ${samples.length} frames were sampled`);
