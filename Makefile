@@ -15,6 +15,16 @@ TEST_NEXT_VERSION := $(shell root=$(ROOT); . $(ROOT)/scripts/identity.sh; echo $
 
 # Every build uses all the cores nproc reports (OMP_NUM_THREADS lowers it on a shared machine).
 BUILD_JOBS := $(shell nproc)
+# The builds of one tree share their compiler output through ccache (installed by bootstrap):
+# the next-version and release variants differ from the first build in a few files. Paths are
+# hashed relative to the tree and not by build folder, so two folders of it share the entries.
+# CMake reads the launcher variables when it first configures a folder.
+ifneq ($(shell command -v ccache),)
+  export CMAKE_C_COMPILER_LAUNCHER := ccache
+  export CMAKE_CXX_COMPILER_LAUNCHER := ccache
+  export CCACHE_BASEDIR := $(ROOT)
+  export CCACHE_NOHASHDIR := 1
+endif
 
 # Fragments append their targets to these lists.
 TEST_TARGETS :=
