@@ -60,13 +60,15 @@ run_suite() {
   local suite=$1 skip=(-o bootstrap)
   # make test ran bootstrap and the builds already.
   for b in $builds; do skip+=(-o "$b"); done
-  local inner="make --no-print-directory -C '$root' ${skip[*]} $suite"
+  # make must not be the namespace's first process, which ignores the signals that stop a run:
+  # the shell stays first, so an interrupted make test takes its suites with it.
+  local inner="make --no-print-directory -C '$root' ${skip[*]} $suite; exit \$?"
   if [ -z "$isolated" ]; then
     bash -c "$inner"
   elif in_list "$suite" "$online"; then
-    unshare -p -f --mount-proc bash -c "$inner"
+    unshare -p -f --kill-child --mount-proc bash -c "$inner"
   else
-    unshare -n -p -f --mount-proc bash -c "ip link set lo up && $inner"
+    unshare -n -p -f --kill-child --mount-proc bash -c "ip link set lo up && $inner"
   fi
 }
 
