@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/game_commands.hpp"
-#include "lib/identity.hpp"
+#include "platform/identity.hpp"
 #include "update/commands.hpp"
 
 namespace tarnwick {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "lib/command_providers.hpp"
+#include "startup/command_providers.hpp"
 
 namespace tarnwick {
 

@@ -7,8 +7,8 @@
 
 #include "app/launcher_commands.hpp"
 #include "game/game_commands.hpp"
-#include "lib/application.hpp"
-#include "lib/identity.hpp"
+#include "startup/application.hpp"
+#include "platform/identity.hpp"
 #include "platform/app_identity.hpp"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string_view>
 
-#include "bridge/origin.hpp"
+#include "platform/origin.hpp"
 
 namespace tarnwick {
 

@@ -57,7 +57,7 @@ struct WindowCallbacks {
   std::function<void(const PageMessage&)> on_message;
   // A link with target="_blank" or window.open asked for this URL, an external link
   // (window_core.hpp's decide_new_window: never the interface's own pages, then
-  // lib/external_url.hpp's rule); the window itself never opens it. Main thread.
+  // platform/external_url.hpp's rule); the window itself never opens it. Main thread.
   std::function<void(const std::string& url)> on_new_window;
   // "Relancer" in the window that says the interface stopped: a fresh start of the launcher,
   // which the host makes as its own restart (settings saved, the lock released). Main thread.

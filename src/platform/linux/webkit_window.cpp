@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/origin.hpp"
+#include "platform/origin.hpp"
 #include "platform/linux/g_object_ptr.hpp"
 #include "platform/linux/gl_probe.hpp"
 #include "platform/page_delivery.hpp"

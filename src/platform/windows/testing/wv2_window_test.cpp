@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/origin.hpp"
+#include "platform/origin.hpp"
 #include "fake_webview2.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/ui_loop.hpp"
