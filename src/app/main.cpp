@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/launcher_commands.hpp"
+#include "startup/command_providers.hpp"
 #include "game/game_commands.hpp"
 #include "startup/application.hpp"
 #include "platform/identity.hpp"

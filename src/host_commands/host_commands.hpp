@@ -1,5 +1,5 @@
 #pragma once
-// The host's own ready-made commands: the window, the settings store, the folder picker,
+// The host's own ready-made commands: the window, the folder picker,
 // opening addresses, the version and process restart.
 
 #include <functional>
@@ -23,8 +23,6 @@ struct HostServices {
 
 // window_minimize, window_close, window_start_dragging, window_toggle_maximize.
 std::vector<CommandSpec> window_commands(HostServices services);
-// store_get {key} -> {"found", "value"?}, store_set {key, value}, store_delete {key}.
-std::vector<CommandSpec> store_commands(settings::SettingsAccess& settings);
 // dialog_select_folder {} -> text | null.
 std::vector<CommandSpec> dialog_commands(HostServices services);
 // shell_open {url}.

@@ -11,8 +11,7 @@ namespace tarnwick {
 
 // What the other concerns plug in.
 struct ApplicationParts {
-  // Every component's commands (host_command_providers() and the program's own), registered in
-  // this order.
+  // Every component's commands (launcher_command_providers()), registered in this order.
   std::vector<CommandProvider> commands;
   // The start-up step: runs once on the main thread after the window exists, before the
   // loop serves it. Must not fail the start.

@@ -22,8 +22,9 @@ struct CommandContext {
 
 using CommandProvider = std::function<std::vector<CommandSpec>(const CommandContext&)>;
 
-// The host's own: the settings store, the folder picker, opening addresses, the window, the
-// version, the logs folder and process restart.
-std::vector<CommandProvider> host_command_providers();
+// Every command the launcher registers, in this order: the settings store, the folder picker,
+// opening addresses, the window, the version, the logs, process restart, the update checker
+// and the game. The contract test checks this list against commands.json.
+std::vector<CommandProvider> launcher_command_providers();
 
 }  // namespace tarnwick
