@@ -77,14 +77,19 @@ TEST(MimeTypes, CoverWhatAViteBuildEmits) {
 }
 
 TEST(ContentSecurityPolicy, NamesTheWebApiOriginFromTheBuildSettings) {
-  BuildSettings release{"https://api.tarnwick.fr/api", "https://tarnwick.fr", "", "", false};
+  BuildSettings release;
+  release.api_base_url = "https://api.tarnwick.fr/api";
+  release.site_url = "https://tarnwick.fr";
   EXPECT_EQ(content_security_policy(release),
             "default-src 'self' tarnwick-app: https://tarnwick-app.localhost; "
             "connect-src 'self' https://api.tarnwick.fr https://cdn.discordapp.com; "
             "img-src 'self' data: blob: https: tarnwick-app: https://tarnwick-app.localhost; "
             "media-src 'self' blob: tarnwick-app: https://tarnwick-app.localhost; "
             "style-src 'self' 'unsafe-inline'; font-src 'self' data:");
-  BuildSettings dev{"http://127.0.0.1:8787/api", "http://127.0.0.1:8787", "", "", true};
+  BuildSettings dev;
+  dev.api_base_url = "http://127.0.0.1:8787/api";
+  dev.site_url = "http://127.0.0.1:8787";
+  dev.allow_loopback_http = true;
   auto csp = content_security_policy(dev);
   EXPECT_NE(csp.find("connect-src 'self' http://127.0.0.1:8787 https://cdn.discordapp.com;"),
             std::string::npos);

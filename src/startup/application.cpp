@@ -34,8 +34,8 @@
 #include "platform/ui_loop.hpp"
 #include "platform/window.hpp"
 #ifndef _WIN32
-#include "platform/linux/gl_probe.hpp"
-#include "platform/linux/rendering_fallback.hpp"
+#include "platform/gl_probe.hpp"
+#include "platform/rendering_fallback.hpp"
 #endif
 
 namespace tarnwick {
@@ -197,7 +197,7 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
 
   // This start's log, once it is known to be the one that stays. On Linux it also hears the web
   // view's processes: when they say their graphics failed, the launcher starts again once with
-  // WebKitGTK's fallback renderer (platform/linux/rendering_fallback.hpp).
+  // WebKitGTK's fallback renderer (platform/rendering_fallback.hpp).
   std::unique_ptr<SessionLog> session_log;
 #ifndef _WIN32
   std::atomic<bool> graphics_failed{false};

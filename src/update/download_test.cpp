@@ -203,9 +203,9 @@ struct RangeServer {
   std::string etag = "\"v1\"";
   bool honours_ranges = true;
   bool unreachable = false;  // closes every connection without an answer
-  std::optional<size_t> cut_at;
-  std::mutex m;
-  std::vector<std::string> ranges;  // the Range header of every request, empty when none
+  std::optional<size_t> cut_at{};
+  std::mutex m{};
+  std::vector<std::string> ranges{};  // the Range header of every request, empty when none
 
   void serve(const Exchange& ex) {
     const std::string range = ex.header("Range");

@@ -257,10 +257,10 @@ struct Exchange {
   }
   void respond(int status, std::string_view body,
                std::string_view type = "application/json") const {
-    std::ostringstream head;
-    head << "HTTP/1.1 " << status << " X\r\nContent-Type: " << type
-         << "\r\nContent-Length: " << body.size() << "\r\nConnection: close\r\n\r\n";
-    send(head.str());
+    std::ostringstream response_head;
+    response_head << "HTTP/1.1 " << status << " X\r\nContent-Type: " << type
+                  << "\r\nContent-Length: " << body.size() << "\r\nConnection: close\r\n\r\n";
+    send(response_head.str());
     send(body);
   }
 };

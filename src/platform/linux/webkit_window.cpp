@@ -11,7 +11,7 @@
 
 #include "platform/origin.hpp"
 #include "platform/linux/g_object_ptr.hpp"
-#include "platform/linux/gl_probe.hpp"
+#include "platform/gl_probe.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/window.hpp"

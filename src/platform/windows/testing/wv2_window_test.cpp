@@ -17,7 +17,7 @@
 #include "platform/page_delivery.hpp"
 #include "platform/ui_loop.hpp"
 #include "platform/window_core.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ControllerFails", failing_controller(E_FAIL), Outcome::Reported, "0x80004005"},
         FailureCase{"WrongApartment", failing_environment(RPC_E_CHANGED_MODE, true),
                     Outcome::Reported, "0x80010106"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& failure) { return std::string(failure.param.name); });
 
 // What the window serves -----------------------------------------------------------------
 

@@ -1,4 +1,7 @@
 #pragma once
+// Linux only: implemented by linux/gl_probe.cpp for the WebKitGTK window; the start-up
+// assembly starts the probe early.
+//
 // Whether the web view should composite through GL on this machine. Software GL (llvmpipe,
 // softpipe, SwiftShader) composites slower and heavier than WebKit's own CPU painting.
 

@@ -1,4 +1,7 @@
 #pragma once
+// Windows only (implemented by windows/win32_text.cpp): also for the Windows code of other
+// folders, such as the updater's installer start.
+//
 // UTF-8 at the host's interfaces, UTF-16 at Win32's: the conversions and the error texts.
 
 #include <windows.h>

@@ -1,4 +1,7 @@
 #pragma once
+// Linux only: implemented by linux/rendering_fallback.cpp for WebKitGTK; the start-up assembly
+// applies it and the session log reports the failures it reacts to.
+//
 // When the web view's graphics cannot start on this machine (its web process cannot create
 // its EGL display, or the DMA-BUF renderer cannot build a framebuffer: reported on NVIDIA's
 // drivers and some Wayland compositors, where WebKitGTK's window stays blank), the launcher
