@@ -10,7 +10,8 @@ namespace tarnwick {
 
 namespace {
 
-CommandSpec on_window(HostServices services, std::string name, void (platform::Window::*action)()) {
+CommandSpec on_window(const HostServices& services, std::string name,
+                      void (platform::Window::*action)()) {
   CommandSpec spec;
   spec.name = std::move(name);
   spec.thread = CommandThread::Main;
@@ -23,7 +24,7 @@ CommandSpec on_window(HostServices services, std::string name, void (platform::W
 
 }  // namespace
 
-std::vector<CommandSpec> window_commands(HostServices services) {
+std::vector<CommandSpec> window_commands(const HostServices& services) {
   return {
       on_window(services, "window_minimize", &platform::Window::minimize),
       on_window(services, "window_close", &platform::Window::close),
@@ -32,12 +33,12 @@ std::vector<CommandSpec> window_commands(HostServices services) {
   };
 }
 
-std::vector<CommandSpec> dialog_commands(HostServices services) {
+std::vector<CommandSpec> dialog_commands(const HostServices& services) {
   CommandSpec spec;
   spec.name = "dialog_select_folder";
   spec.thread =
       CommandThread::Main;  // the picker belongs to the window; it does not block the loop
-  spec.run_async = [services](const Json&, Reply reply) {
+  spec.run_async = [services](const Json&, const Reply& reply) {
     auto* w = services.window();
     platform::pick_folder(w ? w->native_handle() : nullptr, [reply](platform::FolderPick pick) {
       if (!pick.shown) {
@@ -88,7 +89,7 @@ std::vector<CommandSpec> app_commands() {
   return {spec};
 }
 
-std::vector<CommandSpec> process_commands(HostServices services) {
+std::vector<CommandSpec> process_commands(const HostServices& services) {
   CommandSpec spec;
   spec.name = "process_restart";
   spec.thread = CommandThread::Main;

@@ -22,15 +22,15 @@ struct HostServices {
 };
 
 // window_minimize, window_close, window_start_dragging, window_toggle_maximize.
-std::vector<CommandSpec> window_commands(HostServices services);
+std::vector<CommandSpec> window_commands(const HostServices& services);
 // dialog_select_folder {} -> text | null.
-std::vector<CommandSpec> dialog_commands(HostServices services);
+std::vector<CommandSpec> dialog_commands(const HostServices& services);
 // shell_open {url}.
 std::vector<CommandSpec> shell_commands();
 // app_get_version {} -> "1.0.51".
 std::vector<CommandSpec> app_commands();
 // process_restart {}.
-std::vector<CommandSpec> process_commands(HostServices services);
+std::vector<CommandSpec> process_commands(const HostServices& services);
 
 // Opens `url` in the system's default handler when shell_open's scope allows it.
 Status open_external(const std::string& url);

@@ -9,7 +9,7 @@ namespace tarnwick {
 namespace {
 
 // A line without an end (a binary dump, a runaway print) is cut here rather than held.
-constexpr std::size_t kLongestLine = 16 * 1024;
+constexpr std::size_t kLongestLine = std::size_t{16} * 1024;
 
 std::string time_of_day(std::chrono::system_clock::time_point now) {
   const std::time_t t = std::chrono::system_clock::to_time_t(now);

@@ -48,13 +48,13 @@ class DownloadTest : public ::testing::Test {
     DownloadEvents events;
     events.started = [&](std::optional<uint64_t> l) {
       seen.length = l;
-      seen.events.push_back("started");
+      seen.events.emplace_back("started");
     };
     events.progress = [&](uint64_t chunk) {
       seen.events.push_back(std::to_string(chunk));
       gate.release();
     };
-    events.finished = [&] { seen.events.push_back("finished"); };
+    events.finished = [&] { seen.events.emplace_back("finished"); };
     return download_verified(*http, {url, sig, dir / "out" / "package"}, trusted, events);
   }
   // Nothing but the final file may be left in the download folder.

@@ -82,7 +82,8 @@ class WebKitWindow final : public Window, private PageView {
   }
   void start_dragging() override {
     if (!window_ || !has_press_) return;
-    gtk_window_begin_move_drag(window_, press_button_, press_x_, press_y_, press_time_);
+    gtk_window_begin_move_drag(window_, static_cast<gint>(press_button_), press_x_, press_y_,
+                               press_time_);
   }
   void toggle_maximize() override {
     if (!window_ || !core_.description().maximizable) return;
