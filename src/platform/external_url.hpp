@@ -15,8 +15,7 @@ Status check_shell_open_url(std::string_view url);
 
 // The one rule for links that leave the window (target="_blank", window.open): they go to
 // the system browser when they begin exactly "http://", "https://", "mailto:" or "tel:";
-// anything else opens nothing. Every window backend calls it for its new-window requests;
-// it lives in this header so that the platform layer needs no link to lib/.
+// anything else opens nothing. Every window backend calls it for its new-window requests.
 inline bool is_external_link(std::string_view url) {
   for (std::string_view prefix : {"http://", "https://", "mailto:", "tel:"}) {
     if (url.substr(0, prefix.size()) == prefix) return true;

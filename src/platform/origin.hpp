@@ -1,7 +1,7 @@
 #pragma once
 // Which documents belong to the packed interface: who may speak on the command channel, and
-// where the window and its frames may go. Header-only, like platform/external_url.hpp's link rule,
-// so the window backends call the same rule without linking the bridge.
+// where the window and its frames may go. The window backends apply it to navigations and the
+// bridge's dispatcher to the channel's messages: one rule, kept here below both.
 
 #include <string_view>
 

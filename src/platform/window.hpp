@@ -3,7 +3,8 @@
 // The backend only moves bytes: it serves the packed files of the internal scheme, passes
 // page messages up and evaluates host messages in the page. What the window decides
 // (navigations, links, host messages, a crashed page, closing) is window_core.hpp's; the rules
-// of the channel (origin, permissions, argument checks) live above it, in lib/ and bridge/.
+// of the channel live above it, in bridge/ (permissions, argument checks), except the origin
+// rule the window itself applies (origin.hpp).
 
 #include <functional>
 #include <memory>

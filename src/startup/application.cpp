@@ -102,7 +102,8 @@ std::string working_directory() {
 
 int run_application(int argc, char** argv, const ApplicationParts& parts) {
   std::vector<std::string> args(argv, argv + argc);
-  // Installers, packages and support ask which version is installed without opening a window.
+  // 1. What is answered without a window: installers, packages and support ask which version
+  // is installed.
   if (args.size() == 2 && args[1] == "--version") {
     std::printf("%s\n", std::string(kVersion).c_str());
     return 0;
@@ -113,8 +114,9 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   }
   const TestSwitches switches = test_switches(args);
 #ifndef _WIN32
-  // A machine whose graphics once failed the web view starts with the fallback it was given;
-  // it goes into the environment before any thread could read it.
+  // 2. Linux's graphics, before any thread exists. A machine whose graphics once failed the
+  // web view starts with the fallback it was given; it goes into the environment before any
+  // thread could read it.
   const std::optional<std::string> remembered_rendering =
       platform::apply_remembered_rendering_fallback(kBundleId, platform::system_environment());
   // Only the first window needs the answer: the probe runs beside everything until then. It
@@ -122,7 +124,7 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   platform::start_rendering_mode_probe();
 #endif
 
-  // Everything the components share lives here, for the life of the process.
+  // 3. Everything the components share, for the life of the process.
   std::unique_ptr<platform::Window> window;
   std::unique_ptr<platform::SingleInstanceLock> lock;
   settings::SettingsAccess settings(
@@ -145,14 +147,13 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
     lock.reset();
   };
 
-  // 1. The start-up step is registered first and runs once the window exists (step 8).
-  // 2. The components' commands, in their providers' order.
+  // 4. The components' commands, in their providers' order.
   const CommandContext command_context{services, dispatcher, closing.get_token()};
   for (const auto& provide : parts.commands) {
     for (auto& spec : provide(command_context)) registry.add(std::move(spec));
   }
 
-  // 4. The context, prepared on a thread of its own with a large stack.
+  // 5. The context, prepared on a thread of its own with a large stack.
   Context context;
   bool prepared = run_on_thread_with_stack(kContextStack, [&context] {
     context.window.description = main_window_description();
@@ -167,7 +168,7 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   if (!prepared) fatal("unable to create thread with 8MiB stack");
   context.window.automation = switches.automation;
 
-  // 5. One launcher per user: a later start hands over and ends before any window exists.
+  // 6. One launcher per user: a later start hands over and ends before any window exists.
   // WebDriver sessions run side by side, so they skip the lock, unless one asks to keep it
   // to drive the instance a second start hands over to.
   bool took_over = false;
@@ -195,7 +196,7 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
     }
   }
 
-  // This start's log, once it is known to be the one that stays. On Linux it also hears the web
+  // 7. This start's log, once it is known to be the one that stays. On Linux it also hears the web
   // view's processes: when they say their graphics failed, the launcher starts again once with
   // WebKitGTK's fallback renderer (platform/rendering_fallback.hpp).
   std::unique_ptr<SessionLog> session_log;
@@ -217,12 +218,12 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   session_log = start_session_log(platform::system_environment());
 #endif
 
-  // 6. The deep-link component announces the link this start was given. No page exists
+  // 8. The deep-link component announces the link this start was given. No page exists
   // yet, so nobody hears it: a starting link has no effect of its own.
   if (auto link = current_link_from_command_line(args))
     dispatcher.emit("deep-link://new-url", Json::array({*link}));
 
-  // 7. The window.
+  // 9. The window.
   if (auto err = platform::init_ui()) fatal("error while running tarnwick application: " + *err);
   platform::WindowCallbacks callbacks;
   InterfaceServer* server = context.server.get();
@@ -256,10 +257,10 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
       dispatcher.emit("deep-link-urls", Json(kept));
   }
 
-  // 8. The start-up step, before the loop serves the window.
+  // 10. The start-up step (ApplicationParts::startup_step), before the loop serves the window.
   if (parts.startup_step) parts.startup_step();
 
-  // 9. Until the window closes. Then nothing outlives it: the lock goes first, so a start
+  // 11. Until the window closes. Then nothing outlives it: the lock goes first, so a start
   // from now on becomes the launcher itself; transfers are aborted, queued work dropped,
   // and running work gets a moment to end.
   platform::run_ui_loop();

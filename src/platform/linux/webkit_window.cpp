@@ -1,6 +1,6 @@
 // The window on GTK 3 with a WebKitGTK 4.1 web view. Only moves bytes: what the window decides
 // (navigations, links, host messages, a crashed page, closing) is platform/window_core's, and
-// who may speak and what they may ask is lib/'s.
+// what the page may ask is the bridge's (its dispatcher and permission set).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 

@@ -7,7 +7,8 @@
 // resource filter; the page posts texts with window.chrome.webview.postMessage and hears the
 // host through the delivery script shared with the other backends. Only moves bytes: what the
 // window decides (navigations, links, host messages, a crashed page, closing) is
-// platform/window_core's; which documents may speak and what they may ask is lib/'s.
+// platform/window_core's; what the page may ask is the bridge's (its dispatcher and permission
+// set).
 //
 // The WebView2 documentation this follows, for each call that needs it:
 //   creation:

@@ -437,7 +437,7 @@ TEST_F(WebView2Window, AHandOverDuringCreationReachesThePageAndBringsTheWindowFo
   post_to_ui([&] { runtime.complete_environment(); });
   bool handed_over = false;
   post_to_ui([&] {
-    // What lib/'s handle_second_start does with the window it is given.
+    // What links/second_start.cpp's handle_second_start does with the window it is given.
     handed_over = window != nullptr;
     if (!window) return;
     window->show();
