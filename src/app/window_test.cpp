@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/build_settings.hpp"
-#include "lib/csp.hpp"
+#include "serving/csp.hpp"
 #include "testing/child_process.hpp"
 #include "testing/eventually.hpp"
 #include "testing/temp_home.hpp"

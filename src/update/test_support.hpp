@@ -76,9 +76,9 @@ struct MinisignKey {
     fs::path sig = file.string() + ".minisig";
     std::vector<std::string> argv = {"minisign", "-S",          "-s", sec.string(),
                                      "-m",       file.string(), "-x", sig.string()};
-    if (legacy) argv.push_back("-l");
+    if (legacy) argv.emplace_back("-l");
     if (!trusted.empty()) {
-      argv.push_back("-t");
+      argv.emplace_back("-t");
       argv.push_back(trusted);
     }
     auto r = run(argv);
