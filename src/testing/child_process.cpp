@@ -53,12 +53,15 @@ Child::Child(const std::vector<std::string>& argv, const ChildOptions& options) 
   }
   for (const auto& [name, value] : options.environment) variables[name] = value;
   std::vector<std::string> env_text;
+  env_text.reserve(variables.size());
   for (const auto& [name, value] : variables) env_text.push_back(name + "=" + value);
   std::vector<char*> envp;
+  envp.reserve(env_text.size() + 1);
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> args_text(argv);
   std::vector<char*> args;
+  args.reserve(args_text.size() + 1);
   for (auto& a : args_text) args.push_back(a.data());
   args.push_back(nullptr);
 
