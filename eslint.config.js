@@ -72,10 +72,11 @@ const fileNaming = [
   },
 ];
 // Names that the tools choose: Vite's and Vitest's configuration and Vite's type declarations.
-// import-x reads the modules an import names (for its cycles) only when it knows how to parse them.
-const { "import-x/resolver": _, ...importXTypeScript } = importX.flatConfigs.typescript.settings;
-
 const TOOL_FILES = ["**/vite.config.ts", "**/vitest.config.mts", "**/vite-env.d.ts"];
+
+// import-x reads the modules an import names (for its cycles) only when it knows how to parse
+// them; the resolvers are set per project below.
+const { "import-x/resolver": _, ...importXTypeScript } = importX.flatConfigs.typescript.settings;
 
 export default tseslint.config(
   {
