@@ -65,8 +65,8 @@ describe("account change journey", { timeout: 240000 }, () => {
     await page.getByTestId("balance").filter({ hasText: "1 250" }).waitFor();
     await page.getByTestId("sidebar").getByText("Aline").first().waitFor();
     const samples = await stopSampling(page);
-    // Reads still held finish first: one continued after the route is gone would be refused
-    // ("Route is already handled") once the test has ended.
+    // Reads still held when sampling stops are let through before the routes go, or their handler
+    // would answer a request the page has already been given.
     await page.unrouteAll({ behavior: "wait" });
     await journey.screen("account-change-second");
 
