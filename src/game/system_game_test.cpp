@@ -56,8 +56,9 @@ std::string get_env(const std::string& name) {
 fs::path build_path(const std::string& path) {
 #ifdef _WIN32
   if (path.starts_with('/')) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    path = "Z:" + path;
+    std::string on_drive = "Z:" + path;
+    std::replace(on_drive.begin(), on_drive.end(), '/', '\\');
+    return path_of(on_drive);
   }
 #endif
   return path_of(path);
