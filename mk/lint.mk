@@ -14,7 +14,8 @@ TEST_WITHOUT_BUILDS += test-lint
 
 # clang-tidy over the host's own sources with the checks of .clang-tidy, reading the compile
 # database of a configure of its own (build/tidy: nothing is compiled there, so it never races
-# a suite's build). Every finding fails; the files run side by side, $(nproc) at a time.
+# a suite's build). Every finding fails (clang-tidy's own status: the filter of its chatter may
+# leave nothing); the files run side by side, $(nproc) at a time.
 TIDY_BUILD := $(ROOT)/build/tidy
 .PHONY: test-tidy
 test-tidy: bootstrap
@@ -22,7 +23,7 @@ test-tidy: bootstrap
 	@cmake --preset dev -B $(TIDY_BUILD) >/dev/null
 	@set -o pipefail; cd $(ROOT) && run-clang-tidy -p $(TIDY_BUILD) -quiet -j $$(nproc) \
 	  '^$(ROOT)/src/.*\.cpp$$' 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | \
-	  grep -vE '^(clang-tidy-[0-9]+ |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy|$$)' || \
+	  { grep -vE '^(clang-tidy-[0-9]+ |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy|$$)' || true; } || \
 	  { echo "test-tidy: clang-tidy found the problems above (checks and reasons: .clang-tidy)"; exit 1; }
 	@echo "== test-tidy: passed"
 
