@@ -5,10 +5,10 @@
 #                   [DEPS <targets...>] [TEST_DEPS <targets...>] [SUITE <suite>])
 #
 # EXTRA_DIRS adds the sources and tests of further folders (a platform backend) to the
-# same library and test executable. The test program belongs to a suite of `make test`
-# (`host` unless SUITE names another): the target tarnwick_<suite>_tests builds the suite's
-# programs and their tests carry the CTest label suite_<suite>, so a new folder's tests run
-# without being listed anywhere.
+# same library and test executable, whose tests carry the CTest label <target>. The test
+# program belongs to a suite of `make test` (`host` unless SUITE names another), and the
+# target tarnwick_<suite>_tests builds the suite's programs, so a new folder's tests are built
+# and run without being listed anywhere.
 #
 # The layers are kept by the include path, not by review. Includes are written from src/
 # ("bridge/command.hpp"), but no target sees src/ itself: each module publishes a folder of
@@ -102,7 +102,7 @@ function(tarnwick_module)
                           GTest::gtest_main GTest::gmock)
     tarnwick_suite_member(${M_NAME}_test ${M_SUITE})
     gtest_discover_tests(${M_NAME}_test DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${M_NAME};suite_${M_SUITE}"
+      PROPERTIES LABELS ${M_NAME}
                  ENVIRONMENT "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWICK_BUILD_DIR=${PROJECT_BINARY_DIR}")
   endif()
 endfunction()

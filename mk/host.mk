@@ -3,9 +3,10 @@
 #   make test-host   the host's GoogleTest suites, the real-window test under xvfb-run
 #   make run         build, start the stand-in API, open the launcher; stops the API after
 # Every folder's test program but the game's and the updater's, which have suites of their own
-# (cmake/TarnwickModule.cmake's SUITE).
+# (cmake/TarnwickModule.cmake's SUITE); their tests are labelled by program.
 HOST_TESTS := tarnwick_host_tests
-HOST_TEST_LABELS := ^suite_host$$
+HOST_TEST_LABELS := ^tarnwick_
+HOST_TEST_LABELS_ELSEWHERE := ^tarnwick_(game|update)$$
 LINUX_EXE := $(BUILD_DIR)/src/app/tarnwick
 # The dev preset's web API address is compiled in; the stand-in must listen there.
 DEVAPI_PORT ?= 8787
@@ -24,7 +25,7 @@ test-host: bootstrap
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD_DIR) -j4 --target $(HOST_TESTS)
 	@echo "== test-host: GoogleTest suites and the real window under Xvfb"
-	@xvfb-run -a ctest --test-dir $(BUILD_DIR) -L '$(HOST_TEST_LABELS)' --output-on-failure -j4 --timeout 300 \
+	@xvfb-run -a ctest --test-dir $(BUILD_DIR) -L '$(HOST_TEST_LABELS)' -LE '$(HOST_TEST_LABELS_ELSEWHERE)' --output-on-failure -j4 --timeout 300 \
 	  && echo "== test-host: passed"
 
 run: host
