@@ -13,6 +13,7 @@
 #include "bridge/command_registry.hpp"
 #include "bridge/contract.hpp"
 #include "bridge/dispatcher.hpp"
+#include "bridge/events.hpp"
 #include "bridge/permissions.hpp"
 #include "bridge/workers.hpp"
 #include "lib/context_thread.hpp"
@@ -220,7 +221,7 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   // 6. The deep-link component announces the link this start was given. No page exists
   // yet, so nobody hears it: a starting link has no effect of its own.
   if (auto link = current_link_from_command_line(args))
-    dispatcher.emit("deep-link://new-url", Json::array({*link}));
+    emit::deep_link_new_url(dispatcher, {*link});
 
   // 7. The window.
   if (auto err = platform::init_ui()) fatal("error while running tarnwick application: " + *err);
@@ -253,7 +254,7 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   // meant for that one, so this start delivers it as a second start would have.
   if (took_over) {
     if (auto kept = kept_deep_links(args); !kept.empty())
-      dispatcher.emit("deep-link-urls", Json(kept));
+      emit::deep_link_urls(dispatcher, kept);
   }
 
   // 8. The start-up step, before the loop serves the window.
