@@ -68,6 +68,7 @@ export default tseslint.config(
       "devapi/**/*.ts",
       "tests/**/*.{ts,mts,js,mjs}",
       "bench/**/*.ts",
+      "src/**/*.mjs",
       "*.js",
     ],
     extends: [js.configs.recommended, tseslint.configs.recommended],
@@ -100,7 +101,7 @@ export default tseslint.config(
     },
   },
   {
-    files: ["devapi/**/*.ts", "tests/**/*.{ts,mts,mjs}", "bench/**/*.ts", "*.js"],
+    files: ["devapi/**/*.ts", "tests/**/*.{ts,mts,mjs}", "bench/**/*.ts", "src/**/*.mjs", "*.js"],
     plugins: { "import-x": importX },
     languageOptions: { globals: globals.node },
     rules: {

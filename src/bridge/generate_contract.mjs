@@ -70,7 +70,8 @@ function parseSlot(contract, text, where, fail) {
 }
 
 function requireObject(value, where, fail) {
-  if (typeof value !== "object" || value === null || Array.isArray(value)) fail(`${where} must be an object`);
+  if (typeof value !== "object" || value === null || Array.isArray(value))
+    fail(`${where} must be an object`);
 }
 
 /** The contract, checked and with every type read; a fault throws a ContractError. */
@@ -109,13 +110,15 @@ export function readContract(text = readFileSync(CONTRACT_FILE, "utf8"), file = 
   }
 
   for (const grant of contract.permissionSet.grants ?? []) {
-    if (!Object.hasOwn(contract.permissions, grant)) fail(`the permission set grants unknown permission "${grant}"`);
+    if (!Object.hasOwn(contract.permissions, grant))
+      fail(`the permission set grants unknown permission "${grant}"`);
   }
 
   const shapes = {};
   for (const [name, fields] of Object.entries(contract.types)) {
     if (!/^[A-Z][A-Za-z0-9]*$/.test(name)) fail(`"${name}" is not a type name (PascalCase)`);
-    if (Object.hasOwn(contract.jsonTypes, name)) fail(`type "${name}" hides the JSON type of that name`);
+    if (Object.hasOwn(contract.jsonTypes, name))
+      fail(`type "${name}" hides the JSON type of that name`);
     requireObject(fields, `type "${name}"`, fail);
     shapes[name] = Object.entries(fields).map(([field, type]) => ({
       name: field,
@@ -175,7 +178,8 @@ export function readContract(text = readFileSync(CONTRACT_FILE, "utf8"), file = 
     if (variants.length > 1 && !variants.every((v) => v.kind === "named")) {
       fail(`the payload of ${where}: alternatives must each be a named type, one emitter each`);
     }
-    for (const variant of variants) cppType(contract, shapes, variant, `the payload of ${where}`, fail);
+    for (const variant of variants)
+      cppType(contract, shapes, variant, `the payload of ${where}`, fail);
     return { ...event, emitter, payload, variants };
   });
 
@@ -231,7 +235,9 @@ function valueMismatch(contract, type, value) {
   const test = (source) => new Function("$", `return ${source};`);
   switch (type.kind) {
     case "json":
-      return test(contract.jsonTypes[type.name].tsTest)(value) ? null : `expected ${expected(contract, type)}`;
+      return test(contract.jsonTypes[type.name].tsTest)(value)
+        ? null
+        : `expected ${expected(contract, type)}`;
     case "literal":
       return value === type.value ? null : `expected ${expected(contract, type)}`;
     case "array":
@@ -242,7 +248,8 @@ function valueMismatch(contract, type, value) {
         ? null
         : `expected ${expected(contract, type)}`;
     case "named": {
-      if (typeof value !== "object" || value === null || Array.isArray(value)) return "expected an object";
+      if (typeof value !== "object" || value === null || Array.isArray(value))
+        return "expected an object";
       for (const [field, slot] of Object.entries(contract.types[type.name])) {
         const optional = slot.endsWith("?");
         if (!(field in value)) {
@@ -275,7 +282,9 @@ function cppType(contract, shapes, type, where, fail) {
     case "array":
       return `std::vector<${cppType(contract, shapes, type.item, where, fail)}>`;
     case "union": {
-      const others = type.options.filter((option) => !(option.kind === "json" && option.name === "null"));
+      const others = type.options.filter(
+        (option) => !(option.kind === "json" && option.name === "null"),
+      );
       if (others.length !== 1) fail(`${where}: only "T | null" has a C++ type`);
       return `std::optional<${cppType(contract, shapes, others[0], where, fail)}>`;
     }
@@ -342,7 +351,9 @@ export function cppSource(contract) {
     );
     return `      {${quote(command.name)}, ${quote(command.permission)}, {${args.join(", ")}}, ${check(command.result)}},`;
   });
-  const allowed = contract.commands.filter((c) => granted.has(c.permission)).map((c) => `          ${quote(c.name)},`);
+  const allowed = contract.commands
+    .filter((c) => granted.has(c.permission))
+    .map((c) => `          ${quote(c.name)},`);
   const { id, window } = contract.permissionSet;
   return `${banner("//")}#include <cstdint>
 #include <string>
@@ -386,7 +397,9 @@ ${allowed.join("\n")}
 function cppJsonOf(contract, type, expression) {
   if (type.kind === "named") return `payload_json(${expression})`;
   if (type.kind === "union") {
-    const inner = type.options.find((option) => !(option.kind === "json" && option.name === "null"));
+    const inner = type.options.find(
+      (option) => !(option.kind === "json" && option.name === "null"),
+    );
     return `(${expression} ? ${cppJsonOf(contract, inner, `*${expression}`)} : Json(nullptr))`;
   }
   if (type.kind === "array" && type.item.kind === "named") {
@@ -411,7 +424,8 @@ export function cppEvents(contract) {
       if (nested.kind === "named") structOf(nested.name);
     }
     const lines = fields.map(
-      (field) => `  ${cppField(contract, contract.shapes, field, name, fail)} ${snake(field.name)};`,
+      (field) =>
+        `  ${cppField(contract, contract.shapes, field, name, fail)} ${snake(field.name)};`,
     );
     structs.push({ name, fields, text: `struct ${name} {\n${lines.join("\n")}\n};\n` });
   };
@@ -423,12 +437,15 @@ export function cppEvents(contract) {
       const parameter = cppType(contract, contract.shapes, variant, event.name, fail);
       const signature = `void ${event.emitter}(EventSink& sink, const ${parameter}& payload)`;
       emitters.push(`// "${event.name}": ${event.about ?? ""}\n${signature};\n`);
-      bodies.push(`${signature} {\n  sink.emit(${quote(event.name)}, ${cppJsonOf(contract, variant, "payload")});\n}\n`);
+      bodies.push(
+        `${signature} {\n  sink.emit(${quote(event.name)}, ${cppJsonOf(contract, variant, "payload")});\n}\n`,
+      );
     }
   }
   const converters = structs.map(({ name }) => {
     const lines = contract.shapes[name].map((field) => {
-      if (field.type.kind === "literal") return `  json[${quote(field.name)}] = ${quote(field.type.value)};`;
+      if (field.type.kind === "literal")
+        return `  json[${quote(field.name)}] = ${quote(field.type.value)};`;
       const member = `payload.${snake(field.name)}`;
       if (field.optional) {
         return `  if (${member}) json[${quote(field.name)}] = ${cppJsonOf(contract, field.type, `*${member}`)};`;
@@ -540,7 +557,9 @@ export function tsSource(contract) {
     return `export type ${name} = { ${lines.join("; ")} };\n`;
   });
   const entries = contract.commands.map((command) => {
-    const args = command.args.map((arg) => `${arg.name}${arg.optional ? "?" : ""}: ${tsType(contract, arg.type)}`);
+    const args = command.args.map(
+      (arg) => `${arg.name}${arg.optional ? "?" : ""}: ${tsType(contract, arg.type)}`,
+    );
     const shape = args.length ? `{ ${args.join("; ")} }` : "Record<string, never>";
     return `  ${command.name}: { args: ${shape}; result: ${tsType(contract, command.result)} };\n`;
   });
@@ -548,11 +567,16 @@ export function tsSource(contract) {
     const args = command.args.map((arg) => `${arg.name}: [${check(arg.type)}, ${arg.optional}]`);
     return `  ${command.name}: ${args.length ? `{ ${args.join(", ")} }` : "{}"},\n`;
   });
-  const resultChecks = contract.commands.map((command) => `  ${command.name}: ${check(command.result)},\n`);
-  const events = contract.events.map(
-    (event) => `  /** ${event.about ?? event.name} */\n  ${quote(event.name)}: ${tsType(contract, event.payload)};\n`,
+  const resultChecks = contract.commands.map(
+    (command) => `  ${command.name}: ${check(command.result)},\n`,
   );
-  const eventChecks = contract.events.map((event) => `  ${quote(event.name)}: ${check(event.payload)},\n`);
+  const events = contract.events.map(
+    (event) =>
+      `  /** ${event.about ?? event.name} */\n  ${quote(event.name)}: ${tsType(contract, event.payload)};\n`,
+  );
+  const eventChecks = contract.events.map(
+    (event) => `  ${quote(event.name)}: ${check(event.payload)},\n`,
+  );
   const standIns = contract.commands
     .filter((command) => command.standIn !== undefined)
     .map((command) => `  ${command.name}: ${JSON.stringify(command.standIn)},\n`);
@@ -583,7 +607,9 @@ export function tsSource(contract) {
   const apiMembers = [...namespaces].map(([namespace, commands]) => {
     const members = commands.map((command) => {
       const { params, nothing } = signature(command);
-      const names = command.args.map((arg) => (RESERVED.has(arg.name) ? `${arg.name}: ${paramName(arg.name)}` : arg.name));
+      const names = command.args.map((arg) =>
+        RESERVED.has(arg.name) ? `${arg.name}: ${paramName(arg.name)}` : arg.name,
+      );
       const call = `run(${quote(command.name)}${names.length ? `, { ${names.join(", ")} }` : ""})`;
       return `      ${command.api.member}: (${params.join(", ")}) => ${call}${nothing ? ".then(() => undefined)" : ""},\n`;
     });

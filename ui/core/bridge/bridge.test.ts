@@ -210,7 +210,10 @@ describe("host events before the first subscriber", () => {
     const got: unknown[] = [];
     await transport.listen("updater-download", (payload) => got.push(payload));
     const cases: Array<{ message: unknown; dropped: RegExp | null }> = [
-      { message: { event: "updater-downlaod", payload: {} }, dropped: /not an event of the contract/ },
+      {
+        message: { event: "updater-downlaod", payload: {} },
+        dropped: /not an event of the contract/,
+      },
       {
         message: { event: "updater-download", payload: { id: 7, event: "Progress" } },
         dropped: /expected an object \(DownloadStarted\) or an object \(DownloadProgress\)/,
@@ -223,7 +226,10 @@ describe("host events before the first subscriber", () => {
         message: { event: "deep-link-urls", payload: ["tarnwick://a", 7] },
         dropped: /expected an array of strings, found an array holding other values/,
       },
-      { message: { event: "updater-download", payload: { id: 7, event: "Finished" } }, dropped: null },
+      {
+        message: { event: "updater-download", payload: { id: 7, event: "Finished" } },
+        dropped: null,
+      },
     ];
     for (const { message, dropped } of cases) {
       warn.mockClear();

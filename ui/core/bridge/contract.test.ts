@@ -90,7 +90,8 @@ describe("the command contract", () => {
       {
         fault: "a stand-in answer of the wrong type",
         edit: (c) => void (command("app_get_version")(c).standIn = 1),
-        message: /command "app_get_version": its stand-in answer does not match .*expected a string/,
+        message:
+          /command "app_get_version": its stand-in answer does not match .*expected a string/,
       },
       {
         fault: "an event payload of an unknown type",
@@ -131,14 +132,19 @@ describe("the command contract", () => {
     for (const { fault, edit, message } of cases) {
       expect(() => readContract(contractWith(edit), "commands.json"), fault).toThrow(message);
     }
-    expect(() => readContract("{ not json", "commands.json")).toThrow(/commands.json: not JSON text/);
+    expect(() => readContract("{ not json", "commands.json")).toThrow(
+      /commands.json: not JSON text/,
+    );
   });
 
   it("stops the build with the refusal and nothing else", () => {
     const dir = mkdtempSync(join(tmpdir(), "tarnwick-contract-"));
     try {
       const bad = join(dir, "commands.json");
-      writeFileSync(bad, contractWith((c) => void (command("store_get")(c).args = { key: "text" })));
+      writeFileSync(
+        bad,
+        contractWith((c) => void (command("store_get")(c).args = { key: "text" })),
+      );
       const run = spawnSync(process.execPath, [generator, "--check", bad], { encoding: "utf8" });
       expect(run.status).toBe(1);
       expect(run.stderr.trim()).toBe(
