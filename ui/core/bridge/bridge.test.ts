@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { createApi } from "./api";
 import { createBrowserTransport } from "./browser_transport";
+import { installApi, listenHost } from "./index";
 import { createNativeTransport, requestText } from "./native_transport";
 import type { Transport } from "./types";
 
@@ -324,6 +325,21 @@ describe("onDeepLink", () => {
     await Promise.resolve();
     expect(got).toEqual(["tarnwick://x"]);
     expect(handlers.size).toBe(0);
+  });
+});
+
+describe("listenHost", () => {
+  it("hands a feature the events of one name until it ends the subscription", async () => {
+    const standIn = createBrowserTransport();
+    installApi(standIn);
+    const heard: string[][] = [];
+    const end = listenHost("deep-link-urls", (urls) => heard.push(urls));
+    await Promise.resolve();
+    standIn.controls.emit("deep-link-urls", ["tarnwick://a"]);
+    standIn.controls.emit("deep-link://new-url", ["tarnwick://other-name"]);
+    end();
+    standIn.controls.emit("deep-link-urls", ["tarnwick://after-the-end"]);
+    expect(heard).toEqual([["tarnwick://a"]]);
   });
 });
 
