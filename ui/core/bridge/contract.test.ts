@@ -25,6 +25,8 @@ function contractWith(edit: (contract: Contract) => void): string {
 }
 const command = (name: string) => (contract: Contract) =>
   contract.commands.find((c) => c.name === name)!;
+const event = (name: string) => (contract: Contract) =>
+  contract.events.find((e) => e.name === name)!;
 
 describe("the command contract", () => {
   it("is what the generator makes of src/bridge/commands.json", () => {
@@ -95,22 +97,22 @@ describe("the command contract", () => {
       },
       {
         fault: "an event payload of an unknown type",
-        edit: (c) => void (c.events[1]!.payload = "Link[]"),
+        edit: (c) => void (event("deep-link://new-url")(c).payload = "Link[]"),
         message: /the payload of event "deep-link:\/\/new-url" has unknown type "Link"/,
       },
       {
         fault: "an event payload of alternatives that are not named types",
-        edit: (c) => void (c.events[1]!.payload = "string | number"),
+        edit: (c) => void (event("deep-link://new-url")(c).payload = "string | number"),
         message: /alternatives must each be a named type/,
       },
       {
         fault: "an event without a payload type",
-        edit: (c) => void delete c.events[0]!.payload,
+        edit: (c) => void delete event("updater-download")(c).payload,
         message: /event "updater-download" has no payload type/,
       },
       {
         fault: "an event declared twice",
-        edit: (c) => void c.events.push({ ...c.events[0] }),
+        edit: (c) => void c.events.push({ ...event("updater-download")(c) }),
         message: /event "updater-download" is declared twice/,
       },
       {
