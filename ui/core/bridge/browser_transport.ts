@@ -1,4 +1,4 @@
-import { HOST_COMMAND_ARGS, STAND_IN_ANSWERS } from "./commands.generated";
+import { HOST_COMMAND_ARGS, HOST_COMMAND_RESULTS, STAND_IN_ANSWERS } from "./commands.generated";
 import type {
   CommandArgs,
   CommandResult,
@@ -218,7 +218,12 @@ export function createBrowserTransport(
       // Like the host: the declared arguments are checked before the command runs.
       const refused = isDeclared(cmd) ? argumentRefusal(cmd, args) : null;
       if (refused) throw refused;
-      return (await handler(args)) as T;
+      const value = await handler(args);
+      // Like the host: an answer is checked against the command's declared result, so a test's
+      // replacement answer cannot hand the interface a shape the host never would.
+      const why = isDeclared(cmd) ? HOST_COMMAND_RESULTS[cmd](value) : null;
+      if (why) throw `the host's answer to \`${cmd}\` does not have its declared type: ${why}`;
+      return value as T;
     },
     listen(event, handler) {
       let set = listeners.get(event);

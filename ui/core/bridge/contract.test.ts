@@ -175,4 +175,16 @@ describe("the command contract", () => {
     }
     expect(standIn.controls.settings()).toEqual({});
   });
+
+  it("holds the stand-in's answers to their declared results, as the host holds its handlers", async () => {
+    const standIn = createBrowserTransport();
+    standIn.controls.handle("store_get", () => ({ found: "yes" }));
+    await expect(standIn.invoke("store_get", { key: "k" })).rejects.toMatch(
+      /answer to `store_get` does not have its declared type: field `found`: expected a boolean/,
+    );
+    standIn.controls.handle("check_nanos_world", () => true);
+    await expect(standIn.invoke("check_nanos_world", { folderPath: "C:\\Games" })).resolves.toBe(
+      true,
+    );
+  });
 });
