@@ -182,16 +182,24 @@ TEST_F(DispatcherTest, RefusesAnAnswerThatIsNotOfTheCommandsDeclaredResultType) 
     const char* why;  // empty: the answer has its declared type and goes through
   };
   const Case cases[] = {
-      {"store_get", {{"key", "k"}}, {{"found", "yes"}}, "field `found`: expected a boolean, found a string"},
+      {"store_get",
+       {{"key", "k"}},
+       {{"found", "yes"}},
+       "field `found`: expected a boolean, found a string"},
       {"store_get", {{"key", "k"}}, Json::object(), "missing field `found`"},
       {"store_get", {{"key", "k"}}, {{"found", true}, {"value", {1, 2}}}, ""},
-      {"check_nanos_world", {{"folderPath", "C:/Game"}}, "true", "expected a boolean, found a string"},
+      {"check_nanos_world",
+       {{"folderPath", "C:/Game"}},
+       "true",
+       "expected a boolean, found a string"},
       {"dialog_select_folder", Json::object(), 3, "expected a string or null, found a number"},
       {"dialog_select_folder", Json::object(), nullptr, ""},
-      {"app_get_version", Json::object(), Json::array({"1.0"}), "expected a string, found an array"},
+      {"app_get_version", Json::object(), Json::array({"1.0"}),
+       "expected a string, found an array"},
   };
   std::map<std::string, Json> answers;
-  for (const char* name : {"store_get", "check_nanos_world", "dialog_select_folder", "app_get_version"}) {
+  for (const char* name :
+       {"store_get", "check_nanos_world", "dialog_select_folder", "app_get_version"}) {
     CommandSpec spec;
     spec.name = name;
     spec.run = [&answers, name = std::string(name)](const Json&) {

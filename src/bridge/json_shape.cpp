@@ -30,7 +30,8 @@ Mismatch expected_shape(const char* expected, const nlohmann::json& value) {
 Mismatch array_mismatch(const nlohmann::json& value, const char* expected, ShapeCheck item) {
   if (!value.is_array()) return expected_shape(expected, value);
   for (const auto& each : value) {
-    if (item(each)) return std::string("expected ") + expected + ", found an array holding other values";
+    if (item(each))
+      return std::string("expected ") + expected + ", found an array holding other values";
   }
   return std::nullopt;
 }

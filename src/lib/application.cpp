@@ -253,8 +253,7 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   // This start replaced a launcher that died: the link it carries (a payment's return) was
   // meant for that one, so this start delivers it as a second start would have.
   if (took_over) {
-    if (auto kept = kept_deep_links(args); !kept.empty())
-      emit::deep_link_urls(dispatcher, kept);
+    if (auto kept = kept_deep_links(args); !kept.empty()) emit::deep_link_urls(dispatcher, kept);
   }
 
   // 8. The start-up step, before the loop serves the window.

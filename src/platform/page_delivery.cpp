@@ -132,8 +132,8 @@ std::string page_delivery_script(const std::string& json_text) {
 
 const std::string& page_start_script() {
   static const std::string script = std::string(kStart) + "(" + quoted(wire::kHelloEvent) + ", " +
-                                    quoted(wire::kHereEvent) + ", " +
-                                    quoted(wire::kRequestEvent) + ");";
+                                    quoted(wire::kHereEvent) + ", " + quoted(wire::kRequestEvent) +
+                                    ");";
   return script;
 }
 

@@ -45,9 +45,7 @@ std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, 
     sink.progress = [&events, id](uint64_t chunk) {
       emit::updater_download(events, emit::DownloadProgress{*id, chunk});
     };
-    sink.finished = [&events, id] {
-      emit::updater_download(events, emit::DownloadFinished{*id});
-    };
+    sink.finished = [&events, id] { emit::updater_download(events, emit::DownloadFinished{*id}); };
     auto done = updater->download(*id, sink);
     if (!done) return CommandResult::fail(done.error());
     return CommandResult::ok(nullptr);
