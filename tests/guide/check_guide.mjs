@@ -124,6 +124,17 @@ function run(command, args, cwd) {
   execFileSync(command, args, { cwd, stdio: "inherit", env: { ...process.env, FORCE_COLOR: "0" } });
 }
 
+/** A compile command's words, as the shell would pass them (`-DNAME=\\"text\\"` included). */
+function shellWords(command) {
+  const words = command.match(/(?:[^\s"'\\]|\\.|"(?:[^"\\]|\\.)*"|'[^']*')+/g) ?? [];
+  return words.map((word) =>
+    word.replace(
+      /\\(.)|"((?:[^"\\]|\\.)*)"|'([^']*)'/g,
+      (_, escaped, double, single) => escaped ?? single ?? double.replace(/\\(.)/g, "$1"),
+    ),
+  );
+}
+
 /** Compiles `file` of the copy as the host's build compiles its neighbour, generated headers first. */
 function compileHostFile(copy, generated, commands, file) {
   const folder = dirname(join(root, file));
@@ -134,7 +145,7 @@ function compileHostFile(copy, generated, commands, file) {
         dirname(c.file) === folder && !c.file.endsWith("_test.cpp") === !file.endsWith("_test.cpp"),
     );
   if (!entry) throw new Error(`no compile command for ${file} or its folder in ${buildDir}`);
-  const args = entry.command.split(/\s+/).filter(Boolean);
+  const args = entry.arguments ?? shellWords(entry.command);
   const compiler = args.shift();
   const kept = [];
   for (let i = 0; i < args.length; i++) {
