@@ -1,8 +1,9 @@
 import { useTranslation } from "react-i18next";
+import { StatusPill } from "@/core/widgets";
 import styles from "./shop.module.css";
 
 /** An order's or a gift card's status in its colour; without a text of ours the status code shows. */
-export function StatusPill({
+export function OrderStatusPill({
   look,
   status,
 }: {
@@ -11,11 +12,8 @@ export function StatusPill({
 }) {
   const { t } = useTranslation("boutique");
   return (
-    <span
-      className={styles.statusPill}
-      style={{ color: look.color, borderColor: `${look.color}55`, background: `${look.color}1a` }}
-    >
+    <StatusPill color={look.color} className={styles.statusPill}>
       {look.labelKey ? t(look.labelKey) : status}
-    </span>
+    </StatusPill>
   );
 }
