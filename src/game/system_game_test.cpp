@@ -56,9 +56,9 @@ std::string get_env(const std::string& name) {
 fs::path build_path(const std::string& path) {
 #ifdef _WIN32
   if (path.starts_with('/')) {
-    std::string on_drive = "Z:" + path;
-    std::replace(on_drive.begin(), on_drive.end(), '/', '\\');
-    return path_of(on_drive);
+    std::string on_drive_z = "Z:" + path;
+    std::replace(on_drive_z.begin(), on_drive_z.end(), '/', '\\');
+    return path_of(on_drive_z);
   }
 #endif
   return path_of(path);

@@ -207,7 +207,8 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   EXPECT_THAT(log_text, HasSubstr("refused a channel message from a sub-frame"));
   for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
     if (entry.is_regular_file() && entry.file_size() < (64 << 20)) {
-      EXPECT_THAT(harness::read_text(entry.path()), Not(HasSubstr("host-abuse-"))) << entry.path();
+      EXPECT_THAT(harness::read_text(entry.path()), Not(HasSubstr("host-abuse-")))
+          << entry.path();
     }
   }
   std::printf(
@@ -269,8 +270,9 @@ TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
   });
   std::set<std::string> got;
   if (links) {
-    for (const auto& l : *links)
+    for (const auto& l : *links) {
       EXPECT_TRUE(got.insert(l.get<std::string>()).second) << "twice: " << l;
+    }
   }
   EXPECT_TRUE(all) << "received " << got.size() << " of " << expected.size() << " links";
   EXPECT_EQ(got, expected);

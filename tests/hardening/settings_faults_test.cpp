@@ -56,7 +56,8 @@ TEST(SettingsUnderKill, EveryKillLeavesTheOldOrTheNewState) {
       ASSERT_TRUE(l.has_value()) << "the writer stopped early";
       acked = std::stol(l->substr(6));
     }
-    for (volatile unsigned spin = random() % 200000; spin > 0;) spin = spin - 1;
+    volatile unsigned spin = random() % 200000;
+    while (spin > 0) spin = spin - 1;
     writer.kill_now();
     writer.wait();
     // Saves it completed while the test was not reading are still in the pipe.
