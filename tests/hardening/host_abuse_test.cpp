@@ -207,8 +207,7 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   EXPECT_THAT(log_text, HasSubstr("refused a channel message from a sub-frame"));
   for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
     if (entry.is_regular_file() && entry.file_size() < (64 << 20)) {
-      EXPECT_THAT(harness::read_text(entry.path()), Not(HasSubstr("host-abuse-")))
-          << entry.path();
+      EXPECT_THAT(harness::read_text(entry.path()), Not(HasSubstr("host-abuse-"))) << entry.path();
     }
   }
   std::printf(
