@@ -24,8 +24,8 @@ constexpr const char* kOrigin = "tarnwick-app://main";
 const Contract& contract() {
   static const Contract declared = [] {
     Contract c = host_contract();
-    c.push_back({"process_exit", "process", {}});
-    c.push_back({"window_set_size", "window", {}});
+    c.push_back({"process_exit", "process", {}, {}});
+    c.push_back({"window_set_size", "window", {}, {}});
     return c;
   }();
   return declared;
