@@ -43,7 +43,7 @@ CommandSpec echo(std::string name) {
 const Contract& contract() {
   static const Contract declared = [] {
     Contract c = host_contract();
-    c.push_back({"process_exit", "process", {}});
+    c.push_back({"process_exit", "process", {}, {}});
     return c;
   }();
   return declared;
