@@ -52,7 +52,7 @@ export function film(region: Region, fps: number, scale = 1): Film {
   const forget = whileRunning(() => child.kill("SIGKILL"));
   child.once("exit", forget);
   const frames: Frame[] = [];
-  let pending = Buffer.alloc(0);
+  let pending: Buffer = Buffer.alloc(0);
   let errors = "";
   let gotFirst: (f: Frame) => void = () => {};
   let failed: (e: Error) => void = () => {};
