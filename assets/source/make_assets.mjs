@@ -59,8 +59,11 @@ execFileSync("ffmpeg", [
   "-loop", "1", "-t", String(seconds), "-i", backdrop,
   "-loop", "1", "-t", String(seconds), "-i", title,
   "-filter_complex", filter, "-map", "[v]",
-  "-c:v", "libx264", "-profile:v", "main", "-level", "3.1", "-preset", "slow", "-crf", "30",
-  "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-an", "-r", "30", clip,
+  // VP9 in MP4, one key frame at its start and the index first: WebKitGTK plays it through
+  // GStreamer's vp9dec (libvpx alone), which starts about 70 ms sooner than H.264's decoder there
+  // (libav, with some 180 libraries to load); WebView2 plays it as well.
+  "-c:v", "libvpx-vp9", "-crf", "36", "-b:v", "0", "-deadline", "good", "-cpu-used", "1", "-row-mt", "1",
+  "-g", String(seconds * 30 + 1), "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-an", "-r", "30", clip,
 ]);
 console.log(`tarnwick-intro.mp4: ${(statSync(clip).size / 1024).toFixed(0)} KiB`);
 rmSync(work, { recursive: true, force: true });
