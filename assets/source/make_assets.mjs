@@ -37,7 +37,13 @@ for (const n of [1, 2, 3, 4]) {
 }
 for (const n of [1, 2]) {
   const name = `character_${n}`;
-  squeeze(await drawTo(name), join(assets, "characters", `${name}.png`), "60-85");
+  const drawn = await drawTo(name);
+  squeeze(drawn, join(assets, "characters", `${name}.png`), "60-85");
+  // The hub's promo cards draw the characters in a 230 × 290 box: a variant twice that wide (for
+  // high-density screens) is what they decode, under a third of the full picture's pixels.
+  const card = join(work, `${name}_card.png`);
+  execFileSync("convert", [drawn, "-filter", "Lanczos", "-resize", "460x", card]);
+  squeeze(card, join(assets, "characters", `${name}_card.png`), "60-85");
 }
 squeeze(await drawTo("quillet"), join(assets, "quillet.png"), "70-90");
 
