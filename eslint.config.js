@@ -4,6 +4,7 @@ import { readdirSync } from "node:fs";
 import path from "node:path";
 import js from "@eslint/js";
 import { createTypeScriptImportResolver } from "eslint-import-resolver-typescript";
+import checkFile from "eslint-plugin-check-file";
 import { importX } from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
@@ -49,6 +50,35 @@ const layerZones = [
   }),
 ];
 
+// The file names of CONTRIBUTING.md's "Names". A `.tsx` module is a component (`PascalCase`) or
+// a module that only happens to hold JSX (`routes.tsx`, `providers.tsx`); a stylesheet is a
+// component's own (`PascalCase.module.css`) or shared by the views of one folder
+// (`shop.module.css`). Tests take the name of what they check, with a `.test` (or
+// `.property.test`) before the extension, so `ignoreMiddleExtensions` reads only the first part.
+const PASCAL_OR_SNAKE = "@(+([A-Z])*([a-zA-Z0-9])|+([a-z])*([a-z0-9])*(_+([a-z0-9])))";
+const fileNaming = [
+  "error",
+  {
+    "**/*.{ts,mts,js,mjs}": "SNAKE_CASE",
+    "**/*.tsx": PASCAL_OR_SNAKE,
+    "**/*.module.css": PASCAL_OR_SNAKE,
+    "**/!(*.module).css": "SNAKE_CASE",
+  },
+  {
+    ignoreMiddleExtensions: true,
+    errorMessage:
+      'The file name "{{ target }}" breaks the names of CONTRIBUTING.md: components ' +
+      "PascalCase.tsx with PascalCase.module.css, every other module snake_case.ts, " +
+      "tests <name>.test.ts(x).",
+  },
+];
+// Names that the tools choose: Vite's and Vitest's configuration and Vite's type declarations.
+const TOOL_FILES = ["**/vite.config.ts", "**/vitest.config.mts", "**/vite-env.d.ts"];
+
+// import-x reads the modules an import names (for its cycles) only when it knows how to parse
+// them; the resolvers are set per project below.
+const { "import-x/resolver": _, ...importXTypeScript } = importX.flatConfigs.typescript.settings;
+
 export default tseslint.config(
   {
     ignores: [
@@ -62,6 +92,30 @@ export default tseslint.config(
       "tests/e2e/output/",
       "tests/windows/output/",
     ],
+  },
+  {
+    files: ["ui/**/*.{ts,tsx}", "devapi/**/*.ts", "tests/**/*.{ts,mts,js,mjs}", "bench/**/*.ts"],
+    ignores: TOOL_FILES,
+    plugins: { "check-file": checkFile },
+    rules: {
+      "check-file/filename-naming-convention": fileNaming,
+      // A test is `*.test.ts(x)`, however another tool would call it.
+      "check-file/filename-blocklist": ["error", { "**/*.spec.*": "*.test.*" }],
+    },
+  },
+  {
+    // ESLint reads no CSS, so the plugin's processor hands it each stylesheet as an empty
+    // script: only its name is checked.
+    files: ["ui/**/*.css"],
+    processor: "check-file/eslint-processor-check-file",
+    plugins: { "check-file": checkFile },
+  },
+  {
+    files: ["ui/**/*.css/**"],
+    plugins: { "check-file": checkFile },
+    rules: {
+      "check-file/filename-naming-convention": fileNaming,
+    },
   },
   {
     files: [
@@ -104,9 +158,11 @@ export default tseslint.config(
     files: ["devapi/**/*.ts", "tests/**/*.{ts,mts,mjs}", "bench/**/*.ts", "*.js"],
     plugins: { "import-x": importX },
     languageOptions: { globals: globals.node },
+    settings: importXTypeScript,
     rules: {
       // Node runs these files itself, so a relative import names the file it means, extension included.
       "import-x/extensions": ["error", "always", { ignorePackages: true }],
+      "import-x/no-cycle": "error",
     },
   },
   {
@@ -119,6 +175,7 @@ export default tseslint.config(
     plugins: { "react-hooks": reactHooks, "import-x": importX },
     languageOptions: { globals: { ...globals.browser, ...globals.node } },
     settings: {
+      ...importXTypeScript,
       "import-x/resolver-next": [
         createTypeScriptImportResolver({ project: path.join(root, "ui/tsconfig.json") }),
       ],
@@ -131,6 +188,9 @@ export default tseslint.config(
       // An import the resolver cannot follow would pass the layer zones unseen.
       "import-x/no-unresolved": "error",
       "import-x/no-restricted-paths": ["error", { basePath: root, zones: layerZones }],
+      // Two modules that import each other (however far round) have no order in which both
+      // are ready: one of them reads the other's exports before they exist.
+      "import-x/no-cycle": "error",
     },
   },
 );

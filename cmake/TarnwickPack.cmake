@@ -17,5 +17,5 @@ function(tarnwick_pack target)
     COMMENT "Packing ${P_INPUT_DIR}"
     VERBATIM)
   add_library(${target} STATIC ${source})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE tarnwick_serving)
 endfunction()

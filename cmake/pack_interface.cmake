@@ -1,5 +1,5 @@
 # Packs a folder's files into a C++ source: every file compressed on its own with zstd and
-# pulled into the object file with .incbin, plus the table lib/packed_files.hpp declares.
+# pulled into the object file with .incbin, plus the table serving/packed_files.hpp declares.
 #
 #   cmake -DINPUT_DIR=<folder> -DWORK_DIR=<folder> -DOUTPUT=<file.cpp> -DSYMBOL=<prefix>
 #         -DZSTD=<zstd program> -P pack_interface.cmake
@@ -38,7 +38,7 @@ foreach(rel IN LISTS files)
 endforeach()
 
 file(WRITE "${OUTPUT}.tmp" "// Generated from ${INPUT_DIR}; do not edit.
-#include \"lib/packed_files.hpp\"
+#include \"serving/packed_files.hpp\"
 
 #ifdef _WIN32
 #define TW_SECTION \".section .rdata,\\\"dr\\\"\\n\"

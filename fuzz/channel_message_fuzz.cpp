@@ -10,8 +10,8 @@
 
 #include "bridge/command_registry.hpp"
 #include "bridge/dispatcher.hpp"
-#include "lib/external_url.hpp"
-#include "bridge/origin.hpp"
+#include "platform/external_url.hpp"
+#include "platform/origin.hpp"
 #include "bridge/permissions.hpp"
 
 using namespace tarnwick;

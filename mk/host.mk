@@ -2,8 +2,8 @@
 #   make host        configure and build the preset (build/$(PRESET)), interface included
 #   make test-host   the host's GoogleTest suites, the real-window test under xvfb-run
 #   make run         build, start the stand-in API, open the launcher; stops the API after
-HOST_TESTS := tarnwick_bridge_test tarnwick_lib_test tarnwick_settings_test tarnwick_platform_test tarnwick_app_test
-HOST_TEST_LABELS := ^tarnwick_(bridge|lib|settings|platform|app)$$
+HOST_TESTS := tarnwick_bridge_test tarnwick_logging_test tarnwick_links_test tarnwick_serving_test tarnwick_settings_test tarnwick_platform_test tarnwick_app_test
+HOST_TEST_LABELS := ^tarnwick_(bridge|logging|links|serving|settings|platform|app)$$
 LINUX_EXE := $(BUILD_DIR)/src/app/tarnwick
 # The dev preset's web API address is compiled in; the stand-in must listen there.
 DEVAPI_PORT ?= 8787

@@ -10,3 +10,19 @@ test-lint: bootstrap
 	@cd $(ROOT) && node_modules/.bin/eslint --max-warnings 0 . && echo "== test-lint: passed"
 
 TEST_TARGETS += test-lint
+
+# clang-tidy over the host's own sources with the checks of .clang-tidy, reading the compile
+# database of a configure of its own (build/tidy: nothing is compiled there, so it never races
+# a suite's build). Every finding fails; the files run side by side, $(nproc) at a time.
+TIDY_BUILD := $(ROOT)/build/tidy
+.PHONY: test-tidy
+test-tidy: bootstrap
+	@echo "== test-tidy: clang-tidy"
+	@cmake --preset dev -B $(TIDY_BUILD) >/dev/null
+	@set -o pipefail; cd $(ROOT) && run-clang-tidy -p $(TIDY_BUILD) -quiet -j $$(nproc) \
+	  '^$(ROOT)/src/.*\.cpp$$' 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | \
+	  grep -vE '^(clang-tidy-[0-9]+ |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy|$$)' || \
+	  { echo "test-tidy: clang-tidy found the problems above (checks and reasons: .clang-tidy)"; exit 1; }
+	@echo "== test-tidy: passed"
+
+TEST_TARGETS += test-tidy

@@ -44,8 +44,8 @@ $(WINDOWS_DEPS)/.stamp: $(WINDOWS_TOOLCHAIN) mk/windows.mk | bootstrap
 
 # The host's libraries and the test programs that run on Windows; `windows` also builds the
 # launcher itself (with the packed interface; its window is WebView2's when the SDK is there).
-WINDOWS_TARGETS := tarnwick_platform tarnwick_settings tarnwick_lib tarnwick_game tarnwick_update
-WINDOWS_TESTS := src/platform/tarnwick_platform_test src/game/tarnwick_game_test src/update/tarnwick_update_windows_test
+WINDOWS_TARGETS := tarnwick_platform tarnwick_settings tarnwick_startup tarnwick_game tarnwick_update
+WINDOWS_TESTS := src/platform/tarnwick_platform_test src/settings/tarnwick_settings_windows_test src/game/tarnwick_game_test src/update/tarnwick_update_windows_test
 # The WebView2 window against the fake runtime (src/platform/windows/testing), where bootstrap
 # restored the SDK it is compiled against: asked when the recipe runs, since on a fresh clone
 # bootstrap restores it during the same make.

@@ -1,7 +1,8 @@
 // What every route module receives: the state, the server's own origin and the console.
 import type { FastifyRequest } from "fastify";
 import { fail } from "./http.ts";
-import type { Account, State } from "./state.ts";
+import type { State } from "./state.ts";
+import type { Account } from "./state/accounts.ts";
 import type { Traffic } from "./traffic.ts";
 
 export interface Context {

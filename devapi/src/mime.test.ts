@@ -4,7 +4,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import { MIME_BY_EXTENSION, mimeTypeFor } from "./mime.ts";
 
-const HOST_TABLE = path.resolve(import.meta.dirname, "../../src/lib/interface_server.cpp");
+const HOST_TABLE = path.resolve(import.meta.dirname, "../../src/serving/interface_server.cpp");
 
 describe("media types", () => {
   test("every type the launcher's interface server gives is given the same here", async () => {

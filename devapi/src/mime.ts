@@ -1,5 +1,5 @@
 // Media types by file extension: the launcher's interface server's table
-// (src/lib/interface_server.cpp; mime.test.ts keeps the two alike) and the QuickTime videos that
+// (src/serving/interface_server.cpp; mime.test.ts keeps the two alike) and the QuickTime videos that
 // tickets accept. The stand-in's files and the test servers of the built interface both use it.
 export const MIME_BY_EXTENSION: Readonly<Record<string, string>> = {
   html: "text/html; charset=utf-8",

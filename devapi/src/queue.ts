@@ -2,7 +2,10 @@
 // "queue" events every open queue stream receives when its player's place changes.
 import type { QueueRecord } from "../../ui/core/api/records.ts";
 import { newToken } from "./secrets.ts";
-import { queueTopic, type Account, type ServerQueue, type State } from "./state.ts";
+import type { State } from "./state.ts";
+import type { Account } from "./state/accounts.ts";
+import type { ServerQueue } from "./state/play.ts";
+import { queueTopic } from "./state/topics.ts";
 
 /** How long an admission waits for the game to connect before the place is given up. */
 export const ADMISSION_LIFETIME_MS = 120000;

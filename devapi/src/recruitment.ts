@@ -9,7 +9,9 @@ import type {
   RecruitmentSession,
 } from "../../ui/core/api/records.ts";
 import { HttpError, fail, text, type Text } from "./http.ts";
-import type { Account, ApplicationState, InterviewSession, State } from "./state.ts";
+import type { State } from "./state.ts";
+import type { Account } from "./state/accounts.ts";
+import type { ApplicationState, InterviewSession } from "./state/recruitment.ts";
 
 export const WHITELIST_EFFECT = "GRANT_WHITELIST";
 

@@ -524,3 +524,33 @@ describe("command line", () => {
     }
   });
 });
+
+describe("reset", () => {
+  test("every domain starts again from the fixtures, and the sessions signed in before end", async () => {
+    // The fixtures' dates are set from the moment they are loaded, so they are left out.
+    const world = async () =>
+      JSON.stringify((await t.dev("GET", "/state")).body).replace(
+        /\d{4}-\d\d-\d\dT[\d:.]+Z/g,
+        "(date)",
+      );
+    await t.dev("POST", "/reset");
+    const seeded = await world();
+    const token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
+
+    const changes: [string, unknown][] = [
+      ["/credits", { user: "aline@tarnwick.test", amount: 40 }],
+      ["/site/maintenance", { enabled: true }],
+      ["/queue/advance", { steps: 2 }],
+      ["/tickets/tkt_7f3a9c21b4e0/status", { status: "CLOSED" }],
+      ["/users/aline@tarnwick.test/ban", { reason: "Essai" }],
+      ["/updates/publish", { version: "1.0.52" }],
+    ];
+    for (const [endpoint, body] of changes)
+      assert.equal((await t.dev("POST", endpoint, body)).status, 200, endpoint);
+    assert.notEqual(await world(), seeded);
+
+    await t.dev("POST", "/reset");
+    assert.equal(await world(), seeded);
+    assert.equal((await t.api("GET", "/auth/me", { token })).status, 401);
+  });
+});

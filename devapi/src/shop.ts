@@ -8,7 +8,9 @@ import type {
 } from "../../ui/core/api/records.ts";
 import { text } from "./http.ts";
 import { newGiftCode, newId } from "./secrets.ts";
-import type { Account, CheckoutState, State } from "./state.ts";
+import type { State } from "./state.ts";
+import type { Account } from "./state/accounts.ts";
+import type { CheckoutState } from "./state/shop.ts";
 
 export const DEFAULT_CURRENCY = "eur";
 

@@ -3,7 +3,10 @@
 import type { Ticket, TicketComment } from "../../ui/core/api/records.ts";
 import { text } from "./http.ts";
 import { newId } from "./secrets.ts";
-import { ticketTopic, type Account, type State, type TicketState } from "./state.ts";
+import type { State } from "./state.ts";
+import type { Account } from "./state/accounts.ts";
+import type { TicketState } from "./state/tickets.ts";
+import { ticketTopic } from "./state/topics.ts";
 
 export const TICKET_TYPES = ["FREEKILL", "BUG", "STAFF_CONTACT", "PLAYER_REPORT", "OTHER"] as const;
 export const TICKET_STATUSES = ["OPEN", "PENDING", "CLOSED", "REFUSED"] as const;

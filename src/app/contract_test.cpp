@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "app/launcher_commands.hpp"
+#include "startup/command_providers.hpp"
 #include "bridge/command_registry.hpp"
 #include "bridge/contract.hpp"
 #include "settings/settings_store.hpp"

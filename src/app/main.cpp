@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/launcher_commands.hpp"
+#include "startup/command_providers.hpp"
 #include "game/game_commands.hpp"
-#include "lib/application.hpp"
-#include "lib/identity.hpp"
+#include "startup/application.hpp"
+#include "platform/identity.hpp"
 #include "platform/app_identity.hpp"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/build_settings.hpp"
-#include "lib/csp.hpp"
+#include "serving/csp.hpp"
 #include "lib/testing/process_harness.hpp"
 
 namespace tarnwick {

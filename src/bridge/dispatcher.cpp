@@ -7,7 +7,7 @@
 #include <regex>
 #include <string_view>
 
-#include "bridge/origin.hpp"
+#include "platform/origin.hpp"
 
 namespace tarnwick {
 
@@ -73,7 +73,7 @@ void Dispatcher::detach_page() {
   page_.reset();
 }
 
-void Dispatcher::send(Json message) {
+void Dispatcher::send(const Json& message) {
   if (!page_attached_) return;
   post_to_main_([this, text = host_message_text(message)] {
     if (page_ && *page_) (*page_)(text);

@@ -46,7 +46,7 @@ class Dispatcher final : public EventSink {
   bool stop(std::chrono::steady_clock::time_point deadline);
 
  private:
-  void send(Json message);  // any thread
+  void send(const Json& message);  // any thread
   void run(const CommandSpec& spec, Json args, Reply reply);
 
   const CommandRegistry& registry_;

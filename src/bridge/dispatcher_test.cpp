@@ -232,7 +232,7 @@ TEST_F(DispatcherTest, SettlesEveryCallOnceEvenWhenTheBodyThrowsOrRepliesTwice) 
   registry.add(throws);
   CommandSpec twice;
   twice.name = "dialog_select_folder";
-  twice.run_async = [](const Json&, Reply reply) {
+  twice.run_async = [](const Json&, const Reply& reply) {
     reply(CommandResult::ok("/first"));
     reply(CommandResult::ok("/second"));
   };

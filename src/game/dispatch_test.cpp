@@ -13,7 +13,7 @@
 #include "bridge/command_registry.hpp"
 #include "bridge/contract.hpp"
 #include "bridge/dispatcher.hpp"
-#include "lib/identity.hpp"
+#include "platform/identity.hpp"
 #include "bridge/permissions.hpp"
 
 namespace tarnwick::game {

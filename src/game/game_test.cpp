@@ -270,7 +270,7 @@ TEST(StartMenu, LinuxWritesTheDesktopEntryOnceUnderTheDataFolder) {
 TEST(GameCommands, ResultsAndRejectionsAsJson) {
   Rig rig;
   const auto specs = game_commands(rig.windows);
-  auto run = [&](std::size_t i, Json args) { return specs[i].run(args); };
+  auto run = [&](std::size_t i, const Json& args) { return specs[i].run(args); };
 
   EXPECT_EQ(run(0, Json::object()).value(), nullptr);
   EXPECT_EQ(run(1, {{"folderPath", "D:\\NW"}}).value(), false);

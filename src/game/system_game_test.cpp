@@ -53,7 +53,7 @@ std::string get_env(const std::string& name) {
 }
 
 // A build path as this program sees it: under wine the Linux file system is drive Z:.
-fs::path build_path(std::string path) {
+fs::path build_path(const std::string& path) {
 #ifdef _WIN32
   if (path.starts_with('/')) {
     std::replace(path.begin(), path.end(), '/', '\\');

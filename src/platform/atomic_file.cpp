@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 #else
 #include <fcntl.h>
 #include <signal.h>

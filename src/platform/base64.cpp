@@ -9,11 +9,11 @@ namespace {
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<int8_t, 256> make_table() {
-  std::array<int8_t, 256> table{};
+constexpr std::array<int, 256> make_table() {
+  std::array<int, 256> table{};
   for (auto& v : table) v = -1;
   for (size_t i = 0; i < kAlphabet.size(); ++i)
-    table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+    table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
   return table;
 }
 constexpr auto kTable = make_table();
@@ -37,7 +37,7 @@ std::optional<std::string> base64_decode(std::string_view text) {
       continue;
     }
     if (padding > 0) return std::nullopt;  // data after padding
-    int v = kTable[static_cast<unsigned char>(c)];
+    const int v = kTable[static_cast<unsigned char>(c)];
     if (v < 0) return std::nullopt;
     ++symbols;
     buffer = (buffer << 6) | static_cast<uint32_t>(v);

@@ -3,7 +3,8 @@
 // The backend only moves bytes: it serves the packed files of the internal scheme, passes
 // page messages up and evaluates host messages in the page. What the window decides
 // (navigations, links, host messages, a crashed page, closing) is window_core.hpp's; the rules
-// of the channel (origin, permissions, argument checks) live above it, in lib/ and bridge/.
+// of the channel live above it, in bridge/ (permissions, argument checks), except the origin
+// rule the window itself applies (origin.hpp).
 
 #include <functional>
 #include <memory>
@@ -57,7 +58,7 @@ struct WindowCallbacks {
   std::function<void(const PageMessage&)> on_message;
   // A link with target="_blank" or window.open asked for this URL, an external link
   // (window_core.hpp's decide_new_window: never the interface's own pages, then
-  // lib/external_url.hpp's rule); the window itself never opens it. Main thread.
+  // platform/external_url.hpp's rule); the window itself never opens it. Main thread.
   std::function<void(const std::string& url)> on_new_window;
   // "Relancer" in the window that says the interface stopped: a fresh start of the launcher,
   // which the host makes as its own restart (settings saved, the lock released). Main thread.

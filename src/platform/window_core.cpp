@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "bridge/origin.hpp"
-#include "lib/external_url.hpp"
+#include "platform/origin.hpp"
+#include "platform/external_url.hpp"
 #include "platform/page_delivery.hpp"
 
 namespace tarnwick::platform {

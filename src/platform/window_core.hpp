@@ -28,7 +28,7 @@ Navigation decide_navigation(std::string_view url, std::string_view internal_ori
 // A link with target="_blank" or window.open: never a second window. A document of the
 // interface itself is refused before the external-link rule is asked, so the interface's own
 // https://<scheme>.localhost page never leaves for the browser; then the one external-link
-// rule (lib/external_url.hpp) decides.
+// rule (platform/external_url.hpp) decides.
 Navigation decide_new_window(std::string_view url, std::string_view internal_origin);
 
 // Who asks the window to close.

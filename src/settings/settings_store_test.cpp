@@ -168,8 +168,9 @@ TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
       auto opened = SettingsStore::open(file(), nullptr);
       if (!opened) ::_exit(2);
       for (int i = 0;; ++i) {
-        if (!(*opened)->set(
-                "state", {{"n", i}, {"fill", std::string(20000 + (i % 7) * 9000, 'a' + i % 26)}}))
+        if (!(*opened)->set("state", {{"n", i},
+                                      {"fill", std::string(20000 + (i % 7) * 9000,
+                                                           static_cast<char>('a' + i % 26))}}))
           ::_exit(3);
         char c = 1;
         if (::write(pipe_fds[1], &c, 1) != 1) ::_exit(4);

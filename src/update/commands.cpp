@@ -19,7 +19,8 @@ std::optional<uint64_t> update_id(const Json& args) {
 
 }  // namespace
 
-std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, EventSink& events) {
+std::vector<CommandSpec> update_command_specs(const std::shared_ptr<Updater>& updater,
+                                              EventSink& events) {
   std::vector<CommandSpec> specs;
 
   CommandSpec check;

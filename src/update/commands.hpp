@@ -16,7 +16,8 @@ namespace tarnwick::update {
 inline constexpr const char* kDownloadEvent = "updater-download";
 
 // The updater is shared by the commands and lives as long as they do.
-std::vector<CommandSpec> update_command_specs(std::shared_ptr<Updater> updater, EventSink& events);
+std::vector<CommandSpec> update_command_specs(const std::shared_ptr<Updater>& updater,
+                                              EventSink& events);
 
 // Built from the preset's settings for the running version; `closing` ends its transfers.
 std::vector<CommandSpec> register_update_commands(const std::string& current_version,

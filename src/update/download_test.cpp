@@ -48,13 +48,13 @@ class DownloadTest : public ::testing::Test {
     DownloadEvents events;
     events.started = [&](std::optional<uint64_t> l) {
       seen.length = l;
-      seen.events.push_back("started");
+      seen.events.emplace_back("started");
     };
     events.progress = [&](uint64_t chunk) {
       seen.events.push_back(std::to_string(chunk));
       gate.release();
     };
-    events.finished = [&] { seen.events.push_back("finished"); };
+    events.finished = [&] { seen.events.emplace_back("finished"); };
     return download_verified(*http, {url, sig, dir / "out" / "package"}, trusted, events);
   }
   // Nothing but the final file may be left in the download folder.
@@ -203,9 +203,9 @@ struct RangeServer {
   std::string etag = "\"v1\"";
   bool honours_ranges = true;
   bool unreachable = false;  // closes every connection without an answer
-  std::optional<size_t> cut_at;
-  std::mutex m;
-  std::vector<std::string> ranges;  // the Range header of every request, empty when none
+  std::optional<size_t> cut_at{};
+  std::mutex m{};
+  std::vector<std::string> ranges{};  // the Range header of every request, empty when none
 
   void serve(const Exchange& ex) {
     const std::string range = ex.header("Range");

@@ -128,9 +128,10 @@ Result<PublicKey> TrustedKeys::key_for(const SignatureFile& signature) const {
 std::string key_id_hex(const KeyId& id) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (auto it = id.rbegin(); it != id.rend(); ++it) {
-    out += kHex[*it >> 4];
-    out += kHex[*it & 15];
+  // The key id is stored little-endian and written most significant byte first.
+  for (std::size_t i = id.size(); i-- > 0;) {
+    out += kHex[id[i] >> 4];
+    out += kHex[id[i] & 15];
   }
   return out;
 }

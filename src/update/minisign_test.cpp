@@ -121,7 +121,9 @@ TEST_P(MinisignTest, RefusesTamperedPackagesAndWrongKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, MinisignTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "LegacyEd" : "PrehashedED"; });
+                         [](const auto& algorithm) {
+                           return algorithm.param ? "LegacyEd" : "PrehashedED";
+                         });
 
 TEST(MinisignParse, RefusesSignatureFilesThatDoNotParse) {
   auto key = MinisignKey::generate();
@@ -199,7 +201,9 @@ TEST(MinisignParse, StreamedEd25519AgreesWithLibgcryptOnEveryPieceSize) {
     auto sig = *SignatureFile::from_base64_file(key.sign(file, /*legacy=*/true));
     for (size_t piece : {1, 7, 4096, 100000})
       EXPECT_TRUE(ed25519_verify_streamed(pub.key, sig.signature, bytes, piece));
-    if (size <= 1000) EXPECT_TRUE(ed25519_verify(pub.key, sig.signature, bytes));
+    if (size <= 1000) {
+      EXPECT_TRUE(ed25519_verify(pub.key, sig.signature, bytes));
+    }
     auto bad = sig.signature;
     bad[40] ^= 0x20;
     EXPECT_FALSE(ed25519_verify_streamed(pub.key, bad, bytes, 4096));

@@ -85,8 +85,8 @@ TEST_F(SelfUpdateTest, InstallsAThousandBytePackageAndRestartsIntoIt) {
 
   int status = -1;
   auto lines = run_launcher(status);
-  const std::vector<std::string> expected = {"version " PROBE_CURRENT_VERSION,
-                                             "found " PROBE_NEXT_VERSION,
+  const std::vector<std::string> expected = {std::string("version ") + PROBE_CURRENT_VERSION,
+                                             std::string("found ") + PROBE_NEXT_VERSION,
                                              "started 1000",
                                              "percent 25",
                                              "percent 50",
@@ -116,12 +116,12 @@ TEST_F(SelfUpdateTest, TheRealNextBuildReplacesTheRunningOneAndFindsNothingNewer
     if (line.starts_with("percent ")) percents.push_back(std::stoi(line.substr(8)));
     else steps.push_back(line);
   }
-  const std::vector<std::string> expected = {"version " PROBE_CURRENT_VERSION,
-                                             "found " PROBE_NEXT_VERSION,
+  const std::vector<std::string> expected = {std::string("version ") + PROBE_CURRENT_VERSION,
+                                             std::string("found ") + PROBE_NEXT_VERSION,
                                              "started " + std::to_string(package.size()),
                                              "finished",
                                              "installed",
-                                             "version " PROBE_NEXT_VERSION,
+                                             std::string("version ") + PROBE_NEXT_VERSION,
                                              "up-to-date"};
   EXPECT_EQ(steps, expected);
   ASSERT_FALSE(percents.empty());
@@ -165,7 +165,8 @@ TEST_F(SelfUpdateTest, TheFirstStartOfTheNewVersionIsWatched) {
       {"starts", "", {"version " PROBE_NEXT_VERSION, "up-to-date"}, PROBE_NEXT_VERSION, false},
       {"exits at start",
        PROBE_NEXT_VERSION,
-       {"version " PROBE_CURRENT_VERSION, "rolled back " PROBE_NEXT_VERSION, "up-to-date"},
+       {std::string("version ") + PROBE_CURRENT_VERSION, "rolled back " PROBE_NEXT_VERSION,
+        "up-to-date"},
        PROBE_CURRENT_VERSION,
        true},
   };
@@ -184,8 +185,9 @@ TEST_F(SelfUpdateTest, TheFirstStartOfTheNewVersionIsWatched) {
     std::erase_if(lines, [](const std::string& l) {
       return l.starts_with("percent ") || l.starts_with("started ");
     });
-    std::vector<std::string> expected = {"version " PROBE_CURRENT_VERSION,
-                                         "found " PROBE_NEXT_VERSION, "finished", "installed"};
+    std::vector<std::string> expected = {std::string("version ") + PROBE_CURRENT_VERSION,
+                                         std::string("found ") + PROBE_NEXT_VERSION, "finished",
+                                         "installed"};
     expected.insert(expected.end(), c.after_install.begin(), c.after_install.end());
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(run({exe.string(), "--version"}).output, c.installed_version + "\n");

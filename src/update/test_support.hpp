@@ -192,9 +192,9 @@ struct MinisignKey {
     fs::path sig = file.string() + ".minisig";
     std::vector<std::string> argv = {"minisign", "-S",          "-s", sec.string(),
                                      "-m",       file.string(), "-x", sig.string()};
-    if (legacy) argv.push_back("-l");
+    if (legacy) argv.emplace_back("-l");
     if (!trusted.empty()) {
-      argv.push_back("-t");
+      argv.emplace_back("-t");
       argv.push_back(trusted);
     }
     auto r = run(argv);
@@ -257,10 +257,10 @@ struct Exchange {
   }
   void respond(int status, std::string_view body,
                std::string_view type = "application/json") const {
-    std::ostringstream head;
-    head << "HTTP/1.1 " << status << " X\r\nContent-Type: " << type
-         << "\r\nContent-Length: " << body.size() << "\r\nConnection: close\r\n\r\n";
-    send(head.str());
+    std::ostringstream response_head;
+    response_head << "HTTP/1.1 " << status << " X\r\nContent-Type: " << type
+                  << "\r\nContent-Length: " << body.size() << "\r\nConnection: close\r\n\r\n";
+    send(response_head.str());
     send(body);
   }
 };

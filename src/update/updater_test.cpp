@@ -274,7 +274,9 @@ TEST_F(UpdaterTest, AVersionRolledBackIsNotOfferedAgain) {
     auto found = updater.check();
     ASSERT_TRUE(found) << found.error();
     ASSERT_EQ(found->has_value(), offered);
-    if (offered) EXPECT_EQ((*found)->release.version, version);
+    if (offered) {
+      EXPECT_EQ((*found)->release.version, version);
+    }
   }
 }
 

@@ -19,7 +19,7 @@
 
 #include "platform/base64.hpp"
 #include "update/updater.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::update {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/command_line.hpp"
 #include "platform/processes.hpp"
 #include "platform/user_folders.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 #include "update/install.hpp"
 
 namespace tarnwick::update {

@@ -9,7 +9,7 @@
 #include "bridge/contract.hpp"
 #include "bridge/dispatcher.hpp"
 #include "bridge/permissions.hpp"
-#include "lib/external_url.hpp"
+#include "platform/external_url.hpp"
 
 namespace {
 

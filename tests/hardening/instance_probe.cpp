@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/deep_links.hpp"
-#include "lib/identity.hpp"
+#include "links/deep_links.hpp"
+#include "platform/identity.hpp"
 #include "platform/single_instance.hpp"
 
 int main(int argc, char** argv) {

@@ -30,7 +30,7 @@ sed -n '/== fuzz summary/,$p' "$tmp/fuzz.log" | tail -n +2 | sed 's/^ *//' | whi
 [ $status -eq 0 ] || tail -80 "$tmp/fuzz.log"
 
 step "fault injection and abuse suites (GoogleTest)"
-if cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_WARNINGS_AS_ERRORS=ON \
      -DTARNWICK_UPDATE_PUBKEY_FILE="$root/devapi/keys/update.pub.b64" -DTARNWICK_ALLOW_LOOPBACK_HTTP=ON >"$tmp/cmake.log" 2>&1 &&
    cmake --build "$build" -j4 --target hardening_test hardening_host_test >>"$tmp/cmake.log" 2>&1; then
   if timeout 900 "$build/hardening_test" --gtest_brief=1 >"$tmp/gtest.log" 2>&1; then :; else status=1; cat "$tmp/gtest.log" | grep -v "refused a channel message\|ignored a channel message" | tail -80; fi

@@ -10,7 +10,7 @@ import type {
 import { isoNow, requireAccount, type Context } from "../context.ts";
 import { Checker, fail, isEmail } from "../http.ts";
 import { hashPassword, newCode, newId, newToken, sameText, verifyPassword } from "../secrets.ts";
-import type { Account, PendingCode } from "../state.ts";
+import type { Account, PendingCode } from "../state/accounts.ts";
 
 const CODE_LIFETIME_MS = 10 * 60 * 1000;
 const RESET_TOKEN_LIFETIME_MS = 15 * 60 * 1000;

@@ -2,7 +2,7 @@
 import type { FastifyInstance } from "fastify";
 import type { NotificationList } from "../../../ui/core/api/records.ts";
 import { isoNow, requireAccount, type Context } from "../context.ts";
-import { userTopic } from "../state.ts";
+import { userTopic } from "../state/topics.ts";
 
 export function registerNotificationRoutes(app: FastifyInstance, ctx: Context): void {
   const { state } = ctx;

@@ -15,7 +15,9 @@ import { requireAccount, type Context } from "../context.ts";
 import { loadFixture } from "../fixtures.ts";
 import { Checker, fail, notFound, requireQueryText } from "../http.ts";
 import { joinQueue, leaveQueue, queueRecord } from "../queue.ts";
-import { queueTopic, type Account, type GameServer } from "../state.ts";
+import type { Account } from "../state/accounts.ts";
+import type { GameServer } from "../state/play.ts";
+import { queueTopic } from "../state/topics.ts";
 import { compareVersions } from "../versions.ts";
 
 export function registerPlayRoutes(app: FastifyInstance, ctx: Context): void {

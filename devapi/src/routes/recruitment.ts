@@ -24,7 +24,8 @@ import {
   unregisterFromSession,
 } from "../recruitment.ts";
 import { newId } from "../secrets.ts";
-import type { Account, ApplicationState, InterviewSession, TypeState } from "../state.ts";
+import type { Account } from "../state/accounts.ts";
+import type { ApplicationState, InterviewSession, TypeState } from "../state/recruitment.ts";
 
 export function registerRecruitmentRoutes(app: FastifyInstance, ctx: Context): void {
   const { state } = ctx;

@@ -11,7 +11,7 @@ import { requireAccount, type Context } from "../context.ts";
 import { Checker, fail, notFound } from "../http.ts";
 import { newId } from "../secrets.ts";
 import { cartOf, createCheckout, overviewOf, productOf } from "../shop.ts";
-import type { Account } from "../state.ts";
+import type { Account } from "../state/accounts.ts";
 
 /** Quantity bounds of one cart line: the interface's dialog stops at 25, the cart's plus button does not. */
 const MAX_LINE_QUANTITY = 99;

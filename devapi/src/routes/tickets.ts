@@ -7,7 +7,9 @@ import type { Ticket, TicketComment } from "../../../ui/core/api/records.ts";
 import { isoNow, requireAccount, type Context } from "../context.ts";
 import { fail, HttpError, notFound, requireQueryText, text } from "../http.ts";
 import { newId } from "../secrets.ts";
-import { ticketTopic, type Account, type TicketState } from "../state.ts";
+import type { Account } from "../state/accounts.ts";
+import type { TicketState } from "../state/tickets.ts";
+import { ticketTopic } from "../state/topics.ts";
 import { addComment, isClosed, setTicketStatus, TICKET_TYPES, ticketFor } from "../tickets.ts";
 import { readMultipart, type MultipartBody } from "../uploads.ts";
 

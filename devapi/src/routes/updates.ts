@@ -11,7 +11,8 @@ import type { FastifyInstance } from "fastify";
 import type { Context } from "../context.ts";
 import { devapiRoot } from "../fixtures.ts";
 import { fail, notFound } from "../http.ts";
-import type { Release, State } from "../state.ts";
+import type { State } from "../state.ts";
+import type { Release } from "../state/releases.ts";
 import { compareVersions, isVersion } from "../versions.ts";
 
 const run = promisify(execFile);

@@ -81,11 +81,14 @@ class Child {
     std::vector<std::string> argv_store{program};
     argv_store.insert(argv_store.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argv_store.size() + 1);
     for (auto& a : argv_store) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env_store;
+    env_store.reserve(env.size());
     for (const auto& [k, v] : env) env_store.push_back(k + "=" + v);
     std::vector<char*> envp;
+    envp.reserve(env_store.size() + 1);
     for (auto& e : env_store) envp.push_back(e.data());
     envp.push_back(nullptr);
     if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)

@@ -115,7 +115,7 @@ class CurlHttpClient final : public HttpClient {
       CURL* h;
       const StreamHandler* handler;
       bool started = false;
-      std::optional<Status> stopped;
+      std::optional<Status> stopped{};
       Status start() {
         started = true;
         ResponseHead head;
@@ -144,7 +144,7 @@ class CurlHttpClient final : public HttpClient {
       ~Headers() { curl_slist_free_all(list); }
     } headers{extra};
     if (extra) curl_easy_setopt(easy.h, CURLOPT_HTTPHEADER, extra);
-    Sink sink{easy.h, &handler};
+    Sink sink{.h = easy.h, .handler = &handler};
     curl_easy_setopt(
         easy.h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* user) -> size_t {
           auto* s = static_cast<Sink*>(user);

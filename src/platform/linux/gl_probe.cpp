@@ -4,7 +4,7 @@
 // The probe runs in a child forked at start: it overlaps the toolkit's own start instead of
 // delaying the web view, everything the GL driver allocates goes back to the system when the
 // child ends, and a driver that crashes only ends the child.
-#include "platform/linux/gl_probe.hpp"
+#include "platform/gl_probe.hpp"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

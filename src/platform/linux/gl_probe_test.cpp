@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/linux/gl_probe.hpp"
+#include "platform/gl_probe.hpp"
 
 namespace tarnwick::platform {
 namespace {

@@ -25,7 +25,8 @@ void start_main_loop_probe() {
       [](gpointer) -> gboolean {
         const gint64 now = g_get_monotonic_time();
         if (now - last_us > threshold_us)
-          std::fprintf(stderr, "tarnwick: main loop gap %.1f ms\n", (now - last_us) / 1000.0);
+          std::fprintf(stderr, "tarnwick: main loop gap %.1f ms\n",
+                       static_cast<double>(now - last_us) / 1000.0);
         last_us = now;
         return G_SOURCE_CONTINUE;
       },

@@ -31,6 +31,7 @@ std::string executable_path() {
 std::string restart_process(const std::vector<std::string>& argv) {
   if (argv.empty()) return "cannot restart: no command line";
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   // Replacing the image keeps the process id and closes every close-on-exec descriptor,

@@ -80,7 +80,7 @@ std::string resolve(const std::string& program) {
     const std::string dir = entries.substr(start, end - start);
     start = end + 1;
     if (!dir.starts_with('/')) continue;
-    const std::string candidate = dir + "/" + program;
+    std::string candidate = dir + "/" + program;
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return program;  // exec then fails with ENOENT

@@ -1,4 +1,4 @@
-#include "platform/linux/rendering_fallback.hpp"
+#include "platform/rendering_fallback.hpp"
 
 #include <array>
 #include <cstdio>

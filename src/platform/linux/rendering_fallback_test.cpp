@@ -1,7 +1,7 @@
 // The rendering fallback's decisions: which output lines are the web view's graphics failing,
 // what the state file may hold, and whose value wins at start.
 
-#include "platform/linux/rendering_fallback.hpp"
+#include "platform/rendering_fallback.hpp"
 
 #include <gtest/gtest.h>
 

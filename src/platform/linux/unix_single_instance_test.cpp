@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "lib/testing/process_harness.hpp"
 #include "platform/single_instance.hpp"
@@ -35,7 +36,7 @@ class SingleInstanceTest : public ::testing::Test {
 
 TEST_F(SingleInstanceTest, LaterStartsHandTheirWholeCommandLineToTheFirst) {
   auto first = acquire_single_instance("com.example.test", {{"/bin/app"}, "/"},
-                                       [this](Handover h) { record(h); });
+                                       [this](Handover h) { record(std::move(h)); });
   ASSERT_EQ(first.kind, Kind::Primary) << first.error;
 
   const std::vector<std::string> argv{"/bin/app", "tarnwick://a", "", "with space", "ünïcode"};
@@ -61,7 +62,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderUsesAPrivateOneOfTheUser) {
   std::filesystem::create_directories(tmp);
   ::setenv("TMPDIR", tmp.c_str(), 1);
   auto first = acquire_single_instance("com.example.test", {{"/bin/app"}, "/"},
-                                       [this](Handover h) { record(h); });
+                                       [this](Handover h) { record(std::move(h)); });
   ASSERT_EQ(first.kind, Kind::Primary) << first.error;
   auto dir = std::filesystem::path(tmp) / ("tarnwick-runtime-" + std::to_string(::getuid()));
   EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all,

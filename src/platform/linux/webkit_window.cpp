@@ -1,6 +1,6 @@
 // The window on GTK 3 with a WebKitGTK 4.1 web view. Only moves bytes: what the window decides
 // (navigations, links, host messages, a crashed page, closing) is platform/window_core's, and
-// who may speak and what they may ask is lib/'s.
+// what the page may ask is the bridge's (its dispatcher and permission set).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/origin.hpp"
+#include "platform/origin.hpp"
 #include "platform/linux/g_object_ptr.hpp"
-#include "platform/linux/gl_probe.hpp"
+#include "platform/gl_probe.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/window.hpp"
@@ -82,7 +82,8 @@ class WebKitWindow final : public Window, private PageView {
   }
   void start_dragging() override {
     if (!window_ || !has_press_) return;
-    gtk_window_begin_move_drag(window_, press_button_, press_x_, press_y_, press_time_);
+    gtk_window_begin_move_drag(window_, static_cast<gint>(press_button_), press_x_, press_y_,
+                               press_time_);
   }
   void toggle_maximize() override {
     if (!window_ || !core_.description().maximizable) return;

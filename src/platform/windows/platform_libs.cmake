@@ -6,10 +6,7 @@ set(backend_libs crypt32 shell32 ole32 oleaut32 uuid user32 gdi32 dwmapi advapi3
 find_package(WebView2 QUIET)
 if(WebView2_FOUND)
   list(APPEND backend_libs WebView2::Headers)
-  # The window is written against the SDK's documentation only (no runtime runs here), so the
-  # compiler's warnings are errors in it.
   set(window_sources ${CMAKE_CURRENT_LIST_DIR}/wv2_window.cpp ${CMAKE_CURRENT_LIST_DIR}/win32_notice_window.cpp)
-  set_source_files_properties(${window_sources} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Werror")
   # Developer builds keep the web view's developer tools; the release presets (Release) do not.
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
     set_source_files_properties(${window_sources} PROPERTIES COMPILE_DEFINITIONS TARNWICK_WEBVIEW_DEVELOPER)
@@ -18,12 +15,8 @@ else()
   message(NOTICE "Windows build without the WebView2 SDK (no dotnet to restore it): the launcher gets the stand-in window that says it has no web view")
 endif()
 
-# The settings store's own test of DPAPI sits with the backend it checks; the store's
-# library is defined later in the tree, so the link is added once the folder is done.
+# Defined once the platform library exists (this file is read before the folder defines it).
 function(tarnwick_windows_backend_tests)
-  if(TARGET tarnwick_platform_test)
-    target_link_libraries(tarnwick_platform_test PRIVATE tarnwick_settings)
-  endif()
   # The WebView2 window driven under wine against the fake runtime of testing/ (no WebView2
   # runtime runs there). The fake's COM bases are generated from the SDK's own header.
   if(BUILD_TESTING AND WebView2_FOUND)
@@ -42,9 +35,10 @@ function(tarnwick_windows_backend_tests)
       COMMENT "The fake WebView2 runtime's E_NOTIMPL bases")
     file(GLOB fake_sources CONFIGURE_DEPENDS ${fake_dir}/*.cpp)
     add_executable(tarnwick_webview2_test ${fake_sources} ${stubs})
-    target_include_directories(tarnwick_webview2_test PRIVATE ${CMAKE_BINARY_DIR}/webview2-fake)
+    target_include_directories(tarnwick_webview2_test SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/webview2-fake)
+    tarnwick_see_own_folder(tarnwick_webview2_test platform ${PROJECT_SOURCE_DIR}/src/platform)
+    tarnwick_warnings(tarnwick_webview2_test)
     target_link_libraries(tarnwick_webview2_test PRIVATE tarnwick_platform GTest::gtest_main)
-    set_source_files_properties(${fake_sources} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Werror")
   endif()
 endfunction()
 cmake_language(DEFER CALL tarnwick_windows_backend_tests)

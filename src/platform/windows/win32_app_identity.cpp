@@ -2,7 +2,7 @@
 #include <shobjidl.h>
 
 #include "platform/app_identity.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 

@@ -1,5 +1,5 @@
 #include "platform/environment.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {

@@ -2,7 +2,7 @@
 #include <random>
 
 #include "platform/filesystem.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "platform/folder_picker.hpp"
 #include "platform/ui_loop.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {

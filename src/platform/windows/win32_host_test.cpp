@@ -25,7 +25,7 @@
 #include "platform/token_protector.hpp"
 #include "platform/ui_loop.hpp"
 #include "platform/window.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/shell_open.hpp"
 #include "platform/window_core.hpp"
 #include "platform/windows/win32_dialog_window.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 #include "platform/windows/win32_window_binding.hpp"
 
 namespace tarnwick::platform::win32 {

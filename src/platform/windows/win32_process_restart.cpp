@@ -1,7 +1,7 @@
 #include "platform/command_line.hpp"
 #include "platform/process_restart.hpp"
 #include "platform/processes.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 

@@ -3,7 +3,7 @@
 
 #include "platform/command_line.hpp"
 #include "platform/processes.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {

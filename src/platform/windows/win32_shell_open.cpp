@@ -2,7 +2,7 @@
 #include <shellapi.h>
 
 #include "platform/shell_open.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 

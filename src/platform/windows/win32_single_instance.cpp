@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/single_instance.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {

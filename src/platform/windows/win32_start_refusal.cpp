@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/start_refusal.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/system_facts.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform::win32 {
 

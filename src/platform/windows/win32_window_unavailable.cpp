@@ -11,7 +11,7 @@
 
 #include "platform/window.hpp"
 #include "platform/windows/win32_no_web_view_window.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 #include "platform/windows/win32_window_binding.hpp"
 
 namespace tarnwick::platform {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/http.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {

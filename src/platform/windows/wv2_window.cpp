@@ -7,7 +7,8 @@
 // resource filter; the page posts texts with window.chrome.webview.postMessage and hears the
 // host through the delivery script shared with the other backends. Only moves bytes: what the
 // window decides (navigations, links, host messages, a crashed page, closing) is
-// platform/window_core's; which documents may speak and what they may ask is lib/'s.
+// platform/window_core's; what the page may ask is the bridge's (its dispatcher and permission
+// set).
 //
 // The WebView2 documentation this follows, for each call that needs it:
 //   creation:
@@ -39,7 +40,7 @@
 #include "platform/window.hpp"
 #include "platform/window_core.hpp"
 #include "platform/windows/win32_notice_window.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 #include "platform/windows/win32_window_binding.hpp"
 #include "platform/windows/wv2_response.hpp"
 #include "platform/windows/wv2_window.hpp"
@@ -318,10 +319,12 @@ class WebViewWindow final : public Window, private PageView {
         with_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
                      ICoreWebView2Controller*>(
-            [this, alive = alive_, answered](HRESULT result,
-                                             ICoreWebView2Controller* made) -> HRESULT {
+            [this, alive = alive_, answered](HRESULT created,
+                                             ICoreWebView2Controller* controller) -> HRESULT {
               *answered = true;
-              if (*alive) controller_ready(SUCCEEDED(result) && !made ? E_POINTER : result, made);
+              if (*alive)
+                controller_ready(SUCCEEDED(created) && !controller ? E_POINTER : created,
+                                 controller);
               return S_OK;
             },
             [this](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {

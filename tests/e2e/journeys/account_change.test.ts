@@ -82,7 +82,9 @@ describe("account change journey", { timeout: 240000 }, () => {
     await page.getByTestId("balance").filter({ hasText: "1 250" }).waitFor();
     await page.getByTestId("sidebar").getByText("Aline").first().waitFor();
     const samples = await stopSampling(page);
-    await page.unroute("**/api/**");
+    // Reads still held when sampling stops are let through before the routes go, or their handler
+    // would answer a request the page has already been given.
+    await page.unrouteAll({ behavior: "wait" });
     await journey.screen("account-change-second");
 
     assert.ok(samples.length > 10, `only ${samples.length} frames were sampled`);

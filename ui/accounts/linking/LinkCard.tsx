@@ -1,27 +1,24 @@
-import type { ReactNode } from "react";
 import { ArrowRight, CheckCircle2, LockKeyhole } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Badge, Button } from "@/core/widgets";
 import type { CardState } from "./link_state";
+import { ServiceLogoTile, type LinkedService } from "./ServiceLogo";
 import styles from "./LinkingScreen.module.css";
 
 interface LinkCardProps {
-  service: "discord" | "steam";
+  service: LinkedService;
   title: string;
-  logo: ReactNode;
   state: CardState;
   /** What the card says under its title. */
   text: string;
   onLink(): void;
 }
 
-export function LinkCard({ service, title, logo, state, text, onLink }: LinkCardProps) {
+export function LinkCard({ service, title, state, text, onLink }: LinkCardProps) {
   const { t } = useTranslation("linking");
   return (
     <article className={styles.card} data-service={service} data-state={state} aria-label={title}>
-      <span className={styles.cardLogo}>
-        {state === "locked" ? <LockKeyhole size={20} aria-hidden="true" /> : logo}
-      </span>
+      <ServiceLogoTile service={service} locked={state === "locked"} />
       <div className={styles.cardBody}>
         <div className={styles.cardTitleRow}>
           <h2 className={styles.cardTitle}>{title}</h2>

@@ -7,7 +7,6 @@ import { PictureScreen } from "../screen/PictureScreen";
 import { ScreenHeader } from "../screen/ScreenHeader";
 import { LinkCard } from "./LinkCard";
 import { linkState } from "./link_state";
-import { DiscordLogo, SteamLogo } from "./ServiceLogo";
 import { StepIndicator } from "./StepIndicator";
 import { useLinkReturn } from "./use_link_return";
 import styles from "./LinkingScreen.module.css";
@@ -34,7 +33,6 @@ export function LinkingScreen() {
     {
       service: "discord",
       title: "Discord",
-      logo: <DiscordLogo />,
       state: state.discordCard,
       text: discordText,
       link: linkDiscord,
@@ -42,7 +40,6 @@ export function LinkingScreen() {
     {
       service: "steam",
       title: "Steam",
-      logo: <SteamLogo />,
       state: state.steamCard,
       text: steamText,
       link: linkSteam,

@@ -1,4 +1,9 @@
-// Simplified marks of the two services, drawn here because the icon set carries no brand logos.
+// Simplified marks of the two services, drawn here because the icon set carries no brand logos,
+// and the tile that shows one wherever an account's link to the service is shown.
+import { LockKeyhole } from "lucide-react";
+import styles from "./ServiceLogo.module.css";
+
+export type LinkedService = "discord" | "steam";
 
 export function DiscordLogo({ size = 22 }: { size?: number }) {
   return (
@@ -15,5 +20,26 @@ export function SteamLogo({ size = 22 }: { size?: number }) {
       <path d="M8.3 17.3l-1.23-.5a2.1 2.1 0 1 0 1.15-2.86l1.27.52a1.55 1.55 0 1 1-1.19 2.84Z" />
       <circle cx="15.35" cy="9.38" r="2.5" />
     </svg>
+  );
+}
+
+/** The service's mark on its brand colour; a padlock on grey while the service cannot be linked yet. */
+export function ServiceLogoTile({
+  service,
+  locked = false,
+}: {
+  service: LinkedService;
+  locked?: boolean;
+}) {
+  return (
+    <span className={styles.tile} data-service={service} data-locked={locked || undefined}>
+      {locked ? (
+        <LockKeyhole size={20} aria-hidden="true" />
+      ) : service === "discord" ? (
+        <DiscordLogo />
+      ) : (
+        <SteamLogo />
+      )}
+    </span>
   );
 }

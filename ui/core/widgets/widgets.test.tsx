@@ -4,6 +4,8 @@ import { useRef, useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { Button } from "./Button";
 import { Dialog } from "./Dialog";
+import { PageHeader } from "./PageHeader";
+import { StatusPill } from "./StatusPill";
 import { TextField } from "./TextField";
 import { useDismiss, type DismissCause } from "./use_dismiss";
 
@@ -29,6 +31,32 @@ describe("Button", () => {
     expect(screen.queryByTestId("icon")).toBeNull();
     await userEvent.click(button);
     expect(onClick).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("PageHeader", () => {
+  it.each([
+    ["with its figure", { label: "Sections", value: 4 }, ["Règlement", "Sections", "4"]],
+    ["without one", undefined, ["Règlement"]],
+  ])("heads the page with its title %s", (_case, figure, texts) => {
+    const { container } = render(
+      <PageHeader eyebrow="Règlement" title="Le règlement" figure={figure} />,
+    );
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("Le règlement");
+    const header = container.querySelector("header")!;
+    expect(
+      [...header.querySelectorAll("div:not(:has(*))")].map((node) => node.textContent),
+    ).toEqual(texts);
+  });
+});
+
+describe("StatusPill", () => {
+  it("draws its text, edge and ground from the status's colour", () => {
+    render(<StatusPill color="#22c55e">Payée</StatusPill>);
+    const pill = screen.getByText("Payée");
+    expect(pill.style.color).toBe("rgb(34, 197, 94)");
+    expect(pill.style.borderColor).toBe("rgba(34, 197, 94, 0.333)");
+    expect(pill.style.background).toBe("rgba(34, 197, 94, 0.1)");
   });
 });
 

@@ -4,11 +4,12 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { PatchNote } from "@/core/api/records";
 import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
-import { EmptyState, ReadState } from "@/core/widgets";
+import { EmptyState, PageHeader, ReadState } from "@/core/widgets";
 import { usePatchNotes } from "../api/get_patch_notes";
 import { LightMarkup } from "../markup/LightMarkup";
 import { formatLongDate } from "@/core/i18n/format";
 import { useProjectSelection } from "@/core/project";
+import reading from "../reading_page.module.css";
 import styles from "./PatchNotes.module.css";
 
 function NoteCard({ note, latest }: { note: PatchNote; latest: boolean }) {
@@ -63,25 +64,22 @@ export function PatchNotesPage() {
 
   // The server answered nothing, or there is no project to ask about.
   const empty = (
-    <div className={styles.emptyPanel}>
+    <div className={reading.emptyPanel}>
       <EmptyState icon={<FileText size={22} />} title={t("patchnotes:empty")} />
     </div>
   );
 
   return (
-    <div className={styles.page} data-testid="patchnotes-page">
-      <header className={styles.header}>
-        <div>
-          <div className={styles.eyebrow}>{t("patchnotes:eyebrow")}</div>
-          <h1 className={styles.title}>{t("patchnotes:title")}</h1>
-        </div>
-        {notes.length > 0 && (
-          <div className={styles.latest}>
-            <div className={styles.latestLabel}>{t("patchnotes:latestVersion")}</div>
-            <div className={styles.latestValue}>v{notes[0]!.version}</div>
-          </div>
-        )}
-      </header>
+    <div className={reading.page} data-testid="patchnotes-page">
+      <PageHeader
+        eyebrow={t("patchnotes:eyebrow")}
+        title={t("patchnotes:title")}
+        figure={
+          notes.length > 0
+            ? { label: t("patchnotes:latestVersion"), value: `v${notes[0]!.version}` }
+            : undefined
+        }
+      />
       {projectId === null ? (
         empty
       ) : (

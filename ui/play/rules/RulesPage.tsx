@@ -2,11 +2,12 @@ import clsx from "clsx";
 import { ArrowRight, BookOpen, CheckCircle2 } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { usePageBackdrop, useRandomBackground } from "@/core/backdrop";
-import { EmptyState, ReadState } from "@/core/widgets";
+import { EmptyState, PageHeader, ReadState } from "@/core/widgets";
 import { useProjectSelection } from "@/core/project";
 import { useRules } from "../api/get_rules";
 import { LightMarkup } from "../markup/LightMarkup";
 import { ruleAnchor, rulesSections, twoDigits } from "./sections";
+import reading from "../reading_page.module.css";
 import styles from "./Rules.module.css";
 
 export function RulesPage() {
@@ -28,25 +29,22 @@ export function RulesPage() {
 
   // The server answered nothing, or there is no project to ask about.
   const empty = (
-    <div className={styles.emptyPanel}>
+    <div className={reading.emptyPanel}>
       <EmptyState icon={<BookOpen size={22} />} title={t("reglement:empty")} />
     </div>
   );
 
   return (
-    <div className={styles.page} data-testid="rules-page">
-      <header className={styles.header}>
-        <div>
-          <div className={styles.eyebrow}>{t("reglement:eyebrow")}</div>
-          <h1 className={styles.title}>{t("reglement:title")}</h1>
-        </div>
-        {sections.length > 0 && (
-          <div className={styles.count}>
-            <div className={styles.countLabel}>{t("reglement:sectionsLabel")}</div>
-            <div className={styles.countValue}>{sections.length}</div>
-          </div>
-        )}
-      </header>
+    <div className={reading.page} data-testid="rules-page">
+      <PageHeader
+        eyebrow={t("reglement:eyebrow")}
+        title={t("reglement:title")}
+        figure={
+          sections.length > 0
+            ? { label: t("reglement:sectionsLabel"), value: sections.length }
+            : undefined
+        }
+      />
       {projectId === null ? (
         empty
       ) : (

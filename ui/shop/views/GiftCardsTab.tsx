@@ -6,7 +6,7 @@ import { formatDate, formatNumber } from "@/core/i18n/format";
 import { Button, TextField } from "@/core/widgets";
 import { useRedeemGiftCard } from "../api/redeem_gift_card";
 import { canRedeem, giftCardStatusLook, normaliseGiftCode } from "../model/gift_card";
-import { StatusPill } from "./StatusPill";
+import { OrderStatusPill } from "./OrderStatusPill";
 import styles from "./shop.module.css";
 
 export function GiftCardsTab({ cards }: { cards: readonly OwnedGiftCard[] }) {
@@ -56,7 +56,7 @@ export function GiftCardsTab({ cards }: { cards: readonly OwnedGiftCard[] }) {
                 <span className={styles.dim}>
                   {t("giftCards.createdOn", { date: formatDate(card.createdAt) })}
                 </span>
-                <StatusPill look={look} status={card.status} />
+                <OrderStatusPill look={look} status={card.status} />
                 <span>
                   {t("giftCards.creditsAmount", { amount: formatNumber(card.initialCredits) })}
                 </span>

@@ -4,7 +4,7 @@ import type { ShopOrder } from "@/core/api/records";
 import { formatDateTime, formatMoney } from "@/core/i18n/format";
 import { orderStatusLook } from "../model/order_status";
 import { lastCharsUpper } from "../model/product_text";
-import { StatusPill } from "./StatusPill";
+import { OrderStatusPill } from "./OrderStatusPill";
 import styles from "./shop.module.css";
 
 export function HistoryTab({ orders }: { orders: readonly ShopOrder[] }) {
@@ -28,7 +28,7 @@ export function HistoryTab({ orders }: { orders: readonly ShopOrder[] }) {
                 {t("history.order", { id: lastCharsUpper(order.id, 8) })}
               </span>
               <span className={styles.orderDate}>{formatDateTime(order.createdAt)}</span>
-              <StatusPill look={look} status={order.status} />
+              <OrderStatusPill look={look} status={order.status} />
             </header>
             <ul className={styles.orderItems}>
               {(order.items ?? []).map((item) => (

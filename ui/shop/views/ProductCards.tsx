@@ -23,7 +23,7 @@ import styles from "./shop.module.css";
 
 const FAST_PASS_BACKGROUNDS = [bg1, bg2, bg3];
 
-interface CardProps {
+export interface CardProps {
   product: ShopProduct;
   position: number;
   onOpen(product: ShopProduct, mode: PurchaseMode): void;

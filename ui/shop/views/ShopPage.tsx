@@ -16,6 +16,7 @@ import { GiftCardsTab } from "./GiftCardsTab";
 import { HistoryTab } from "./HistoryTab";
 import { CreditPackCard, FastPassCard } from "./ProductCards";
 import { FRESH_DIALOG, ProductDialog, type DialogState } from "./ProductDialog";
+import { ProductShelf } from "./ProductShelf";
 import { CoinIcon } from "./Quillets";
 import styles from "./shop.module.css";
 
@@ -122,54 +123,26 @@ export function ShopPage() {
 
       <div className={styles.content} role="tabpanel">
         {tab === "catalogue" && (
-          <ReadState
+          <ProductShelf
             read={catalogRead}
-            isEmpty={(answer) => !answer.creditPacks?.length}
-            empty={
-              <div className={styles.empty}>
-                <CoinIcon size={34} />
-                <p>{t("catalog.emptyCreditPacks")}</p>
-              </div>
-            }
-          >
-            {() => (
-              <div className={styles.packGrid}>
-                {packs.map((product, position) => (
-                  <CreditPackCard
-                    key={product.id}
-                    product={product}
-                    position={position}
-                    onOpen={openProduct}
-                  />
-                ))}
-              </div>
-            )}
-          </ReadState>
+            products={packs}
+            Card={CreditPackCard}
+            gridClassName={styles.packGrid}
+            emptyIcon={<CoinIcon size={34} />}
+            emptyText={t("catalog.emptyCreditPacks")}
+            onOpen={openProduct}
+          />
         )}
         {tab === "fastpass" && (
-          <ReadState
+          <ProductShelf
             read={catalogRead}
-            isEmpty={(answer) => !answer.fastPasses?.length}
-            empty={
-              <div className={styles.empty}>
-                <Zap size={32} aria-hidden="true" />
-                <p>{t("catalog.emptyFastPass")}</p>
-              </div>
-            }
-          >
-            {() => (
-              <div className={styles.passGrid}>
-                {passes.map((product, position) => (
-                  <FastPassCard
-                    key={product.id}
-                    product={product}
-                    position={position}
-                    onOpen={openProduct}
-                  />
-                ))}
-              </div>
-            )}
-          </ReadState>
+            products={passes}
+            Card={FastPassCard}
+            gridClassName={styles.passGrid}
+            emptyIcon={<Zap size={32} aria-hidden="true" />}
+            emptyText={t("catalog.emptyFastPass")}
+            onOpen={openProduct}
+          />
         )}
         {tab === "cadeaux" && <GiftCardsTab cards={overview?.giftCards ?? []} />}
         {tab === "historique" && (

@@ -1,5 +1,6 @@
 import { CheckCircle2, Clock, MessageSquare, XCircle, type LucideIcon } from "lucide-react";
 import { useTranslation } from "react-i18next";
+import { StatusPill } from "@/core/widgets";
 import { statusLook, type StatusIcon } from "../model/ticket_presentation";
 import styles from "./tickets.module.css";
 
@@ -16,12 +17,9 @@ export function StatusBadge({ status }: { status: string }) {
   const look = statusLook(status);
   if (!look.badgeKey) return null;
   return (
-    <span
-      className={styles.statusBadge}
-      style={{ color: look.color, borderColor: `${look.color}55`, background: `${look.color}1f` }}
-    >
+    <StatusPill color={look.color} className={styles.statusBadge}>
       {t(look.badgeKey)}
-    </span>
+    </StatusPill>
   );
 }
 

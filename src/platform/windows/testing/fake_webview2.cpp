@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform::fake {
 namespace {
@@ -14,7 +14,7 @@ std::string narrow(LPCWSTR text) { return text ? win32::narrow_lossy(text) : std
 class Response final
     : public Com<StubICoreWebView2WebResourceResponse, IID_ICoreWebView2WebResourceResponse> {
  public:
-  Response(Runtime& runtime, Answer answer) : Com(runtime), answer(std::move(answer)) {}
+  Response(Runtime& runtime, Answer given) : Com(runtime), answer(std::move(given)) {}
   Answer answer;
 };
 

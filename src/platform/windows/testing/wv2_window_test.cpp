@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/origin.hpp"
+#include "platform/origin.hpp"
 #include "fake_webview2.hpp"
 #include "platform/page_delivery.hpp"
 #include "platform/ui_loop.hpp"
 #include "platform/window_core.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/win32_text.hpp"
 
 namespace tarnwick::platform {
 namespace {
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ControllerFails", failing_controller(E_FAIL), Outcome::Reported, "0x80004005"},
         FailureCase{"WrongApartment", failing_environment(RPC_E_CHANGED_MODE, true),
                     Outcome::Reported, "0x80010106"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& failure) { return std::string(failure.param.name); });
 
 // What the window serves -----------------------------------------------------------------
 
@@ -437,7 +437,7 @@ TEST_F(WebView2Window, AHandOverDuringCreationReachesThePageAndBringsTheWindowFo
   post_to_ui([&] { runtime.complete_environment(); });
   bool handed_over = false;
   post_to_ui([&] {
-    // What lib/'s handle_second_start does with the window it is given.
+    // What links/second_start.cpp's handle_second_start does with the window it is given.
     handed_over = window != nullptr;
     if (!window) return;
     window->show();

@@ -1,11 +1,11 @@
 import { useTranslation } from "react-i18next";
 import { useSession } from "@/core/session";
 import { Badge } from "@/core/widgets";
-import { DiscordLogo, SteamLogo } from "../../linking/ServiceLogo";
+import { ServiceLogoTile, type LinkedService } from "../../linking/ServiceLogo";
 import styles from "./tabs.module.css";
 
 function ConnectionCard(props: {
-  service: "discord" | "steam";
+  service: LinkedService;
   id?: string | null;
   name?: string | null;
 }) {
@@ -18,9 +18,7 @@ function ConnectionCard(props: {
       aria-label={props.service === "discord" ? "Discord" : "Steam"}
     >
       <div className={styles.connectionTop}>
-        <span className={styles.connectionLogo}>
-          {props.service === "discord" ? <DiscordLogo /> : <SteamLogo />}
-        </span>
+        <ServiceLogoTile service={props.service} />
         {linked ? (
           <Badge variant="success" dot>
             {t("connections.linked")}
