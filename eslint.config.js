@@ -123,6 +123,7 @@ export default tseslint.config(
       "devapi/**/*.ts",
       "tests/**/*.{ts,mts,js,mjs}",
       "bench/**/*.ts",
+      "src/**/*.mjs",
       "*.js",
     ],
     extends: [js.configs.recommended, tseslint.configs.recommended],
@@ -155,7 +156,7 @@ export default tseslint.config(
     },
   },
   {
-    files: ["devapi/**/*.ts", "tests/**/*.{ts,mts,mjs}", "bench/**/*.ts", "*.js"],
+    files: ["devapi/**/*.ts", "tests/**/*.{ts,mts,mjs}", "bench/**/*.ts", "src/**/*.mjs", "*.js"],
     plugins: { "import-x": importX },
     languageOptions: { globals: globals.node },
     settings: importXTypeScript,

@@ -2,10 +2,13 @@
 # *_test.cpp files linked into one GoogleTest executable run by CTest.
 #
 #   tarnwick_module(NAME <target> [DIR <folder>] [EXTRA_DIRS <folders...>]
-#                   [DEPS <targets...>] [TEST_DEPS <targets...>])
+#                   [DEPS <targets...>] [TEST_DEPS <targets...>] [SUITE <suite>])
 #
 # EXTRA_DIRS adds the sources and tests of further folders (a platform backend) to the
-# same library and test executable.
+# same library and test executable, whose tests carry the CTest label <target>. The test
+# program belongs to a suite of `make test` (`host` unless SUITE names another), and the
+# target tarnwick_<suite>_tests builds the suite's programs, so a new folder's tests are built
+# and run without being listed anywhere.
 #
 # The layers are kept by the include path, not by review. Includes are written from src/
 # ("bridge/command.hpp"), but no target sees src/ itself: each module publishes a folder of
@@ -56,10 +59,21 @@ function(tarnwick_test_helpers)
   tarnwick_publish_headers(tarnwick_test_helpers lib/testing ${helpers})
 endfunction()
 
+# Adds a test program to the target that builds its suite.
+function(tarnwick_suite_member program suite)
+  if(NOT TARGET tarnwick_${suite}_tests)
+    add_custom_target(tarnwick_${suite}_tests)
+  endif()
+  add_dependencies(tarnwick_${suite}_tests ${program})
+endfunction()
+
 function(tarnwick_module)
-  cmake_parse_arguments(M "" "NAME;DIR" "EXTRA_DIRS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME;DIR;SUITE" "EXTRA_DIRS;DEPS;TEST_DEPS" ${ARGN})
   if(NOT M_DIR)
     set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT M_SUITE)
+    set(M_SUITE host)
   endif()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${M_DIR})
   set(sources)
@@ -86,6 +100,7 @@ function(tarnwick_module)
     tarnwick_warnings(${M_NAME}_test)
     target_link_libraries(${M_NAME}_test PRIVATE ${M_NAME} ${M_TEST_DEPS} tarnwick_test_helpers
                           GTest::gtest_main GTest::gmock)
+    tarnwick_suite_member(${M_NAME}_test ${M_SUITE})
     gtest_discover_tests(${M_NAME}_test DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${M_NAME}
                  ENVIRONMENT "TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWICK_BUILD_DIR=${PROJECT_BINARY_DIR}")

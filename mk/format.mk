@@ -1,6 +1,7 @@
 # Formatting: Prettier for the TypeScript projects and their styles, clang-format for the host.
 # `make format` rewrites; `test-format` (part of `make test`) only checks.
-FORMAT_TS_DIRS := ui devapi tests bench
+# The contract's generator is the one script of the host's tree: it is checked with the TypeScript.
+FORMAT_TS_DIRS := ui devapi tests bench src/bridge/generate_contract.mjs
 FORMAT_CPP_FILES = $(shell cd $(ROOT) && git ls-files '*.cpp' '*.hpp' '*.h')
 
 .PHONY: format test-format

@@ -2,8 +2,11 @@
 #   make host        configure and build the preset (build/$(PRESET)), interface included
 #   make test-host   the host's GoogleTest suites, the real-window test under xvfb-run
 #   make run         build, start the stand-in API, open the launcher; stops the API after
-HOST_TESTS := tarnwick_bridge_test tarnwick_logging_test tarnwick_links_test tarnwick_serving_test tarnwick_settings_test tarnwick_platform_test tarnwick_app_test
-HOST_TEST_LABELS := ^tarnwick_(bridge|logging|links|serving|settings|platform|app)$$
+# Every folder's test program but the game's and the updater's, which have suites of their own
+# (cmake/TarnwickModule.cmake's SUITE); their tests are labelled by program.
+HOST_TESTS := tarnwick_host_tests
+HOST_TEST_LABELS := ^tarnwick_
+HOST_TEST_LABELS_ELSEWHERE := ^tarnwick_(game|update)$$
 LINUX_EXE := $(BUILD_DIR)/src/app/tarnwick
 # The dev preset's web API address is compiled in; the stand-in must listen there.
 DEVAPI_PORT ?= 8787
@@ -22,7 +25,7 @@ test-host: bootstrap
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD_DIR) -j4 --target $(HOST_TESTS)
 	@echo "== test-host: GoogleTest suites and the real window under Xvfb"
-	@xvfb-run -a ctest --test-dir $(BUILD_DIR) -L '$(HOST_TEST_LABELS)' --output-on-failure -j4 --timeout 300 \
+	@xvfb-run -a ctest --test-dir $(BUILD_DIR) -L '$(HOST_TEST_LABELS)' -LE '$(HOST_TEST_LABELS_ELSEWHERE)' --output-on-failure -j4 --timeout 300 \
 	  && echo "== test-host: passed"
 
 run: host

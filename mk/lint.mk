@@ -20,8 +20,7 @@ test-tidy: bootstrap
 	@echo "== test-tidy: clang-tidy"
 	@cmake --preset dev -B $(TIDY_BUILD) >/dev/null
 	@set -o pipefail; cd $(ROOT) && run-clang-tidy -p $(TIDY_BUILD) -quiet -j $$(nproc) \
-	  '^$(ROOT)/src/.*\.cpp$$' 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | \
-	  grep -vE '^(clang-tidy-[0-9]+ |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy|$$)' || \
+	  '^$(ROOT)/src/.*\.cpp$$' 2>/dev/null | sed -E 's/\x1b\[[0-9;]*m//g; /^(clang-tidy-[0-9]+ |$$)/d' || \
 	  { echo "test-tidy: clang-tidy found the problems above (checks and reasons: .clang-tidy)"; exit 1; }
 	@echo "== test-tidy: passed"
 

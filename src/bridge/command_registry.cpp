@@ -36,67 +36,6 @@ std::vector<std::string> CommandRegistry::unimplemented() const {
 
 namespace {
 
-bool has_type(const Json& value, ArgType type) {
-  switch (type) {
-    case ArgType::String:
-      return value.is_string();
-    case ArgType::Boolean:
-      return value.is_boolean();
-    case ArgType::Number:
-      return value.is_number();
-    case ArgType::Object:
-      return value.is_object();
-    case ArgType::Any:
-      return true;
-    case ArgType::StringArray:
-      if (!value.is_array()) return false;
-      for (const auto& item : value) {
-        if (!item.is_string()) return false;
-      }
-      return true;
-  }
-  return false;
-}
-
-const char* expected(ArgType type) {
-  switch (type) {
-    case ArgType::String:
-      return "a string";
-    case ArgType::Boolean:
-      return "a boolean";
-    case ArgType::Number:
-      return "a number";
-    case ArgType::Object:
-      return "an object";
-    case ArgType::StringArray:
-      return "an array of strings";
-    case ArgType::Any:
-      return "a JSON value";
-  }
-  return "a JSON value";
-}
-
-const char* found(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a boolean";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::object:
-      return "an object";
-    case Json::value_t::binary:
-      return "binary data";
-    case Json::value_t::discarded:
-      return "nothing";
-    default:
-      return "a number";
-  }
-}
-
 std::string refusal(const DeclaredCommand& spec, const std::string& arg, const std::string& why) {
   return "invalid argument `" + arg + "` for command `" + spec.name + "`: " + why;
 }
@@ -106,7 +45,7 @@ std::string refusal(const DeclaredCommand& spec, const std::string& arg, const s
 Status check_arguments(const DeclaredCommand& spec, const Json& args) {
   if (!args.is_object()) {
     return Status::fail("invalid arguments for command `" + spec.name +
-                        "`: expected an object of named arguments, found " + found(args));
+                        "`: expected an object of named arguments, found " + json_kind(args));
   }
   for (const auto& arg : spec.args) {
     auto it = args.find(arg.name);
@@ -115,12 +54,15 @@ Status check_arguments(const DeclaredCommand& spec, const Json& args) {
       if (arg.optional) continue;
       return Status::fail(refusal(spec, arg.name, "missing required argument"));
     }
-    if (!has_type(*it, arg.type)) {
-      std::string why = std::string("expected ") + expected(arg.type) + ", found " + found(*it);
-      if (arg.type == ArgType::StringArray && it->is_array())
-        why = "expected an array of strings, found an array holding other values";
-      return Status::fail(refusal(spec, arg.name, why));
-    }
+    if (auto why = arg.check(*it)) return Status::fail(refusal(spec, arg.name, *why));
+  }
+  return ok_status();
+}
+
+Status check_result(const DeclaredCommand& command, const Json& value) {
+  if (auto why = command.result(value)) {
+    return Status::fail("the host's answer to `" + command.name +
+                        "` does not have its declared type: " + *why);
   }
   return ok_status();
 }

@@ -40,6 +40,11 @@ class CommandRegistry {
 // optional) and of its JSON type. Arguments the command does not name are ignored.
 Status check_arguments(const DeclaredCommand& command, const Json& args);
 
+// Fails, saying where, unless `value` has the command's declared result type. The dispatcher
+// holds every answer to it, so a handler that drifts from the contract fails the host's suites
+// instead of handing the page a value its types do not describe.
+Status check_result(const DeclaredCommand& command, const Json& value);
+
 // The refusal for an operation outside the permission set.
 std::string permission_refusal(std::string_view command, std::string_view permission_set);
 

@@ -11,9 +11,13 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+Mismatch a_string(const Json& value) {
+  return value.is_string() ? std::nullopt : expected_shape("a string", value);
+}
+
 const Contract kContract = {
-    {"store_get", "store", {{"key", ArgType::String}}},
-    {"app_get_version", "app", {}},
+    {"store_get", "store", {{"key", a_string}}, a_string},
+    {"app_get_version", "app", {}, a_string},
 };
 
 CommandSpec handler(std::string name) {

@@ -1,19 +1,19 @@
 #pragma once
-// The declared host commands: what each one takes and which permission it needs, as
-// src/bridge/commands.json says. The registry accepts a handler only for a declared command,
-// and the dispatcher checks a call's arguments against the declaration before it runs.
+// The declared host commands: what each one takes, which permission it needs and what it
+// settles with, as src/bridge/commands.json says. The registry accepts a handler only for a
+// declared command; the dispatcher checks a call's arguments against the declaration before
+// it runs and the answer against its declared result before it goes back.
 
 #include <string>
 #include <vector>
 
-namespace tarnwick {
+#include "bridge/json_shape.hpp"
 
-// JSON type an argument must have; checked by the dispatcher before the command runs.
-enum class ArgType { String, StringArray, Boolean, Number, Object, Any };
+namespace tarnwick {
 
 struct ArgSpec {
   std::string name;
-  ArgType type;
+  ShapeCheck check;
   bool optional = false;
 };
 
@@ -21,6 +21,7 @@ struct DeclaredCommand {
   std::string name;
   std::string permission;
   std::vector<ArgSpec> args;
+  ShapeCheck result;
 };
 
 using Contract = std::vector<DeclaredCommand>;

@@ -149,7 +149,16 @@ void Dispatcher::on_page_message(const platform::PageMessage& message) {
     reply(CommandResult::fail(checked.error()));
     return;
   }
-  run(command->handler, std::move(args), std::move(reply));
+  run(command->handler, std::move(args),
+      [declared = command->declared, reply = std::move(reply)](CommandResult result) {
+        if (result.is_ok()) {
+          if (auto checked = check_result(*declared, result.value()); !checked) {
+            std::fprintf(stderr, "tarnwick: %s\n", checked.error().c_str());
+            result = CommandResult::fail(checked.error());
+          }
+        }
+        reply(std::move(result));
+      });
 }
 
 void Dispatcher::run(const CommandSpec& spec, Json args, Reply reply) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -57,13 +58,18 @@ const char* const kOutside[] = {"window_set_size",
                                 "deep_link_register",
                                 "plugin:anything"};
 
+Mismatch any_value(const Json&) { return std::nullopt; }
+Mismatch a_number(const Json& value) {
+  return value.is_number() ? std::nullopt : expected_shape("a number", value);
+}
+
 // The launcher's declarations, the commands above, and an optional argument to order calls by.
 const Contract& test_contract() {
   static const Contract contract = [] {
     Contract c = host_contract();
-    for (const char* name : kOutside) c.push_back({name, "none", {}});
+    for (const char* name : kOutside) c.push_back({name, "none", {}, any_value});
     for (auto& declared : c) {
-      if (declared.name == "is_nanos_world_running") declared.args = {{"n", ArgType::Number, true}};
+      if (declared.name == "is_nanos_world_running") declared.args = {{"n", a_number, true}};
     }
     return c;
   }();
@@ -83,9 +89,9 @@ class DispatcherTest : public ::testing::Test {
   CommandSpec counting(std::string name) {
     CommandSpec spec;
     spec.name = std::move(name);
-    spec.run = [this](const Json& a) {
+    spec.run = [this](const Json&) {
       ++runs;
-      return CommandResult::ok(a);
+      return CommandResult::ok(nullptr);
     };
     return spec;
   }
@@ -166,6 +172,56 @@ TEST_F(DispatcherTest, RefusesMissingOrMistypedArgumentsBeforeTheCommandRuns) {
         {"args", {{"folderPath", "C:/Game"}, {"args", {"+connect", "h:1"}}}}});
   EXPECT_EQ(reply_for(1)["ok"], true);
   EXPECT_EQ(runs, 1);
+}
+
+TEST_F(DispatcherTest, RefusesAnAnswerThatIsNotOfTheCommandsDeclaredResultType) {
+  struct Case {
+    const char* command;
+    Json args;
+    Json answer;
+    const char* why;  // empty: the answer has its declared type and goes through
+  };
+  const Case cases[] = {
+      {"store_get",
+       {{"key", "k"}},
+       {{"found", "yes"}},
+       "field `found`: expected a boolean, found a string"},
+      {"store_get", {{"key", "k"}}, Json::object(), "missing field `found`"},
+      {"store_get", {{"key", "k"}}, {{"found", true}, {"value", {1, 2}}}, ""},
+      {"check_nanos_world",
+       {{"folderPath", "C:/Game"}},
+       "true",
+       "expected a boolean, found a string"},
+      {"dialog_select_folder", Json::object(), 3, "expected a string or null, found a number"},
+      {"dialog_select_folder", Json::object(), nullptr, ""},
+      {"app_get_version", Json::object(), Json::array({"1.0"}),
+       "expected a string, found an array"},
+  };
+  std::map<std::string, Json> answers;
+  for (const char* name :
+       {"store_get", "check_nanos_world", "dialog_select_folder", "app_get_version"}) {
+    CommandSpec spec;
+    spec.name = name;
+    spec.run = [&answers, name = std::string(name)](const Json&) {
+      return CommandResult::ok(answers.at(name));
+    };
+    registry.add(spec);
+  }
+  int id = 300;
+  for (const auto& c : cases) {
+    answers[c.command] = c.answer;
+    send({{"id", ++id}, {"cmd", c.command}, {"args", c.args}});
+    Json reply = reply_for(id);
+    if (std::string(c.why).empty()) {
+      EXPECT_EQ(reply["ok"], true) << c.answer.dump();
+      EXPECT_EQ(reply["value"], c.answer);
+      continue;
+    }
+    ASSERT_EQ(reply["ok"], false) << c.answer.dump();
+    auto error = reply["error"].get<std::string>();
+    EXPECT_THAT(error, HasSubstr(std::string("`") + c.command + "`")) << error;
+    EXPECT_THAT(error, HasSubstr(c.why)) << error;
+  }
 }
 
 TEST_F(DispatcherTest, IgnoresMessagesFromAnyOtherDocumentThanTheInterfacesMainFrame) {

@@ -56,8 +56,9 @@ std::string get_env(const std::string& name) {
 fs::path build_path(const std::string& path) {
 #ifdef _WIN32
   if (path.starts_with('/')) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    path = "Z:" + path;
+    std::string on_drive_z = "Z:" + path;
+    std::replace(on_drive_z.begin(), on_drive_z.end(), '/', '\\');
+    return path_of(on_drive_z);
   }
 #endif
   return path_of(path);

@@ -1,5 +1,6 @@
 #include "links/second_start.hpp"
 
+#include "bridge/events.hpp"
 #include "links/deep_links.hpp"
 
 namespace tarnwick {
@@ -10,7 +11,7 @@ void handle_second_start(platform::Window* window, EventSink& events,
   window->show();
   window->focus();
   auto kept = kept_deep_links(handover.argv);
-  if (!kept.empty()) events.emit("deep-link-urls", Json(kept));
+  if (!kept.empty()) emit::deep_link_urls(events, kept);
 }
 
 }  // namespace tarnwick

@@ -1,27 +1,30 @@
 #include "platform/page_delivery.hpp"
 
+#include "platform/channel_wire.hpp"
+
 namespace tarnwick::platform {
 
 namespace {
 
 // Called with the message. Until the page sets its receiver, messages wait in a queue behind
 // a stand-in property; setting the receiver replaces the stand-in by a plain value and hands
-// the queue over on the next turn, after the page's own start-up code has run.
-constexpr const char* kDelivery = R"js((function (message) {
+// the queue over on the next turn, after the page's own start-up code has run. The receiver's
+// and the queue's names are the contract's (src/bridge/commands.json), passed in below.
+constexpr const char* kDelivery = R"js(((receiver, queued) => function (message) {
   var w = window;
-  if (typeof w.__tarnwickReceive === "function" && !w.__tarnwickQueue) {
-    w.__tarnwickReceive(message);
+  if (typeof w[receiver] === "function" && !w[queued]) {
+    w[receiver](message);
     return;
   }
-  if (!w.__tarnwickQueue) {
-    var queue = (w.__tarnwickQueue = []);
-    Object.defineProperty(w, "__tarnwickReceive", {
+  if (!w[queued]) {
+    var queue = (w[queued] = []);
+    Object.defineProperty(w, receiver, {
       configurable: true,
       get: function () {
         return undefined;
       },
       set: function (receive) {
-        Object.defineProperty(w, "__tarnwickReceive", {
+        Object.defineProperty(w, receiver, {
           value: receive,
           writable: true,
           configurable: true,
@@ -35,19 +38,19 @@ constexpr const char* kDelivery = R"js((function (message) {
               console.error(e);
             }
           }
-          delete w.__tarnwickQueue;
+          delete w[queued];
         }, 0);
       },
     });
   }
-  w.__tarnwickQueue.push(message);
+  w[queued].push(message);
 }))js";
 
 // Each line goes as an `app_log_console` request with id 0, which no call of the interface
 // ever uses, so its answer settles nothing. The page's own channel is found the way the
 // interface finds it (ui/core/bridge/native_transport.ts). A page that floods its console is
 // cut off after a burst, with one line saying so, until the next minute.
-constexpr const char* kStart = R"js((() => {
+constexpr const char* kStart = R"js(((HELLO, HERE, REQUEST) => {
   if (window !== window.top) return;
   const MAX_TEXT = 2000;
   const BURST = 100;
@@ -56,10 +59,10 @@ constexpr const char* kStart = R"js((() => {
   const findPost = () => {
     let here = false;
     const answer = () => (here = true);
-    window.addEventListener("tarnwick-channel-here", answer);
-    window.dispatchEvent(new Event("tarnwick-channel-hello"));
-    window.removeEventListener("tarnwick-channel-here", answer);
-    if (here) return (text) => window.dispatchEvent(new CustomEvent("tarnwick-request", { detail: text }));
+    window.addEventListener(HERE, answer);
+    window.dispatchEvent(new Event(HELLO));
+    window.removeEventListener(HERE, answer);
+    if (here) return (text) => window.dispatchEvent(new CustomEvent(REQUEST, { detail: text }));
     const webview = window.chrome && window.chrome.webview;
     if (webview) return (text) => webview.postMessage(text);
     return null;
@@ -115,16 +118,22 @@ constexpr const char* kStart = R"js((() => {
   window.addEventListener("securitypolicyviolation", (event) =>
     send("error", [`Blocked ${event.blockedURI || "inline content"} by the content security policy (${event.effectiveDirective})`]),
   );
-})();)js";
+}))js";
+
+std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
 
 }  // namespace
 
 std::string page_delivery_script(const std::string& json_text) {
-  return std::string(kDelivery) + "(" + json_text + ")";
+  static const std::string deliver = std::string(kDelivery) + "(" + quoted(wire::kReceiveFunction) +
+                                     ", " + quoted(wire::kReceiveQueue) + ")";
+  return deliver + "(" + json_text + ")";
 }
 
 const std::string& page_start_script() {
-  static const std::string script = kStart;
+  static const std::string script = std::string(kStart) + "(" + quoted(wire::kHelloEvent) + ", " +
+                                    quoted(wire::kHereEvent) + ", " + quoted(wire::kRequestEvent) +
+                                    ");";
   return script;
 }
 

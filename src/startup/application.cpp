@@ -13,6 +13,7 @@
 #include "bridge/command_registry.hpp"
 #include "bridge/contract.hpp"
 #include "bridge/dispatcher.hpp"
+#include "bridge/events.hpp"
 #include "bridge/permissions.hpp"
 #include "bridge/workers.hpp"
 #include "startup/context_thread.hpp"
@@ -221,7 +222,7 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   // 8. The deep-link component announces the link this start was given. No page exists
   // yet, so nobody hears it: a starting link has no effect of its own.
   if (auto link = current_link_from_command_line(args))
-    dispatcher.emit("deep-link://new-url", Json::array({*link}));
+    emit::deep_link_new_url(dispatcher, {*link});
 
   // 9. The window.
   if (auto err = platform::init_ui()) fatal("error while running tarnwick application: " + *err);
@@ -253,8 +254,7 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   // This start replaced a launcher that died: the link it carries (a payment's return) was
   // meant for that one, so this start delivers it as a second start would have.
   if (took_over) {
-    if (auto kept = kept_deep_links(args); !kept.empty())
-      dispatcher.emit("deep-link-urls", Json(kept));
+    if (auto kept = kept_deep_links(args); !kept.empty()) emit::deep_link_urls(dispatcher, kept);
   }
 
   // 10. The start-up step (ApplicationParts::startup_step), before the loop serves the window.

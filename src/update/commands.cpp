@@ -1,5 +1,7 @@
 #include "update/commands.hpp"
 
+#include "bridge/events.hpp"
+
 namespace tarnwick::update {
 namespace {
 
@@ -39,16 +41,12 @@ std::vector<CommandSpec> update_command_specs(const std::shared_ptr<Updater>& up
     if (!id) return CommandResult::fail("the update id must be a whole number");
     DownloadEvents sink;
     sink.started = [&events, id](std::optional<uint64_t> length) {
-      events.emit(kDownloadEvent, Json{{"id", *id},
-                                       {"event", "Started"},
-                                       {"contentLength", length ? Json(*length) : Json(nullptr)}});
+      emit::updater_download(events, emit::DownloadStarted{*id, length});
     };
     sink.progress = [&events, id](uint64_t chunk) {
-      events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Progress"}, {"chunkLength", chunk}});
+      emit::updater_download(events, emit::DownloadProgress{*id, chunk});
     };
-    sink.finished = [&events, id] {
-      events.emit(kDownloadEvent, Json{{"id", *id}, {"event", "Finished"}});
-    };
+    sink.finished = [&events, id] { emit::updater_download(events, emit::DownloadFinished{*id}); };
     auto done = updater->download(*id, sink);
     if (!done) return CommandResult::fail(done.error());
     return CommandResult::ok(nullptr);

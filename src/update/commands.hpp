@@ -2,7 +2,7 @@
 // The update commands the interface may call: updater_check, updater_download, updater_install;
 // app_report_first_screen, the health mark of this version's start; and
 // updater_take_rollback_notice, the version undone at the last start, once (first_start.hpp).
-// A download reports on the event "updater-download" (see the team conventions).
+// A download reports its progress on the event "updater-download" (src/bridge/commands.json).
 
 #include <memory>
 #include <stop_token>
@@ -12,8 +12,6 @@
 #include "update/updater.hpp"
 
 namespace tarnwick::update {
-
-inline constexpr const char* kDownloadEvent = "updater-download";
 
 // The updater is shared by the commands and lives as long as they do.
 std::vector<CommandSpec> update_command_specs(const std::shared_ptr<Updater>& updater,

@@ -88,7 +88,11 @@ TEST(UpdateCommands, CheckDownloadInstallOnTheWire) {
        Json{{"id", id}, {"event", "Progress"}, {"chunkLength", package.size()}}},
       {"updater-download", Json{{"id", id}, {"event", "Finished"}}},
   };
-  EXPECT_EQ(sink.events, expected);
+  // The download's own events, in order; other events of the updater may come between.
+  std::vector<std::pair<std::string, Json>> download_events;
+  for (const auto& event : sink.events)
+    if (event.first == "updater-download") download_events.push_back(event);
+  EXPECT_EQ(download_events, expected);
 
   auto installed = spec(specs, "updater_install").run(Json{{"id", id}});
   ASSERT_TRUE(installed.is_ok()) << installed.error();

@@ -46,7 +46,10 @@ class Channel : public ::testing::Test {
           if (auto allowed = check_shell_open_url(a.at("url").get<std::string>()); !allowed)
             return CommandResult::fail(allowed.error());
         }
-        return CommandResult::ok(a.contains("key") ? a["key"] : Json(nullptr));
+        // An answer of the command's declared type: the dispatcher holds every answer to it.
+        if (name == "store_get") return CommandResult::ok(Json{{"found", false}});
+        if (name == "app_get_version") return CommandResult::ok("1.0.0");
+        return CommandResult::ok(nullptr);
       };
       registry.add(std::move(spec));
     };

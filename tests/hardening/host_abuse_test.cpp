@@ -193,10 +193,12 @@ TEST(HostUnderAbuse, AForeignOriginCannotReachTheChannelAndNothingDangerousLeave
   EXPECT_THAT(log_text,
               HasSubstr("blocked a navigation away from the interface to " + server.url("/nav")));
   EXPECT_THAT(log_text, HasSubstr("refused a channel message from a sub-frame"));
-  for (const auto& entry : fs::recursive_directory_iterator(tree.root()))
-    if (entry.is_regular_file() && entry.file_size() < (64 << 20))
+  for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
+    if (entry.is_regular_file() && entry.file_size() < (64 << 20)) {
       EXPECT_THAT(hardening::read_text(entry.path()), Not(HasSubstr("host-abuse-")))
           << entry.path();
+    }
+  }
   std::printf(
       "[ hardening ] real host: 1 foreign frame and 1 own sub-frame refused, 3 navigations, %zu "
       "pop-up links "
@@ -254,9 +256,11 @@ TEST(FiftyRealLaunchersAtOnce, OneWindowStaysAndEveryHandedOverLinkReachesIt) {
     return links && links->size() >= expected.size();
   });
   std::set<std::string> got;
-  if (links)
-    for (const auto& l : *links)
+  if (links) {
+    for (const auto& l : *links) {
       EXPECT_TRUE(got.insert(l.get<std::string>()).second) << "twice: " << l;
+    }
+  }
   EXPECT_TRUE(all) << "received " << got.size() << " of " << expected.size() << " links";
   EXPECT_EQ(got, expected);
   starts[primary]->kill_now();

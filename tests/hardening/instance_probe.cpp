@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   switch (acquired.kind) {
     case tarnwick::platform::SingleInstanceResult::Kind::HandedOver:
       return 0;
+    case tarnwick::platform::SingleInstanceResult::Kind::Unanswered:
     case tarnwick::platform::SingleInstanceResult::Kind::Failed:
       std::fprintf(stderr, "lock failed: %s\n", acquired.error.c_str());
       return 2;

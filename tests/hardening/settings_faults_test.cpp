@@ -49,7 +49,8 @@ TEST(SettingsUnderKill, EveryKillLeavesTheOldOrTheNewState) {
       ASSERT_TRUE(l.has_value()) << "the writer stopped early";
       acked = std::stol(l->substr(6));
     }
-    for (volatile unsigned spin = random() % 200000; spin > 0; spin = spin - 1) {}
+    volatile unsigned spin = random() % 200000;
+    while (spin > 0) spin = spin - 1;
     writer.kill_now();
     writer.wait();
     // Saves it completed while the test was not reading are still in the pipe.
@@ -214,9 +215,10 @@ TEST(TokenOnDisk, TheTokenIsNeverWrittenInClearNorPrinted) {
   // Not in any file the launcher left anywhere under the home tree, nor in its output.
   const std::string secret = "hardening-" + std::to_string(::getpid());
   for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
-    if (entry.is_regular_file())
+    if (entry.is_regular_file()) {
       EXPECT_THAT(hardening::read_text(entry.path()), ::testing::Not(HasSubstr(secret)))
           << entry.path();
+    }
   }
 }
 

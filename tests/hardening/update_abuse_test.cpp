@@ -124,8 +124,9 @@ class UpdateAbuse : public ::testing::Test {
     if (!found || !*found) return Status::fail("no update");
     auto id = (*found)->id;
     auto downloaded = updater.download(id, {});
-    if (!downloaded)
+    if (!downloaded) {
       EXPECT_FALSE(updater.install(id)) << "installed a package that failed its download";
+    }
     return downloaded;
   }
 

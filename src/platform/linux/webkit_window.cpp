@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/channel_wire.hpp"
 #include "platform/origin.hpp"
 #include "platform/linux/g_object_ptr.hpp"
 #include "platform/gl_probe.hpp"
@@ -21,20 +22,25 @@ namespace tarnwick::platform {
 
 namespace {
 
-constexpr const char* kChannel = "tarnwick";
 // The channel's handler lives in a script world of its own, where only the script below
 // runs, once in every frame. Pages hand it their text with a DOM event; it posts the text
 // with what it knows first hand about the frame it runs in (its address, whether it is the
-// main frame), which no page script can forge or leave out.
-constexpr const char* kChannelWorld = "tarnwick-channel";
-constexpr const char* kChannelScript = R"js((() => {
-  const channel = window.webkit.messageHandlers.tarnwick;
-  window.addEventListener("tarnwick-channel-hello", () => window.dispatchEvent(new Event("tarnwick-channel-here")));
-  window.addEventListener("tarnwick-request", (event) => {
+// main frame), which no page script can forge or leave out. Its names are the contract's.
+constexpr const char* kChannelScript = R"js(((HANDLER, HELLO, HERE, REQUEST) => {
+  const channel = window.webkit.messageHandlers[HANDLER];
+  window.addEventListener(HELLO, () => window.dispatchEvent(new Event(HERE)));
+  window.addEventListener(REQUEST, (event) => {
     if (typeof event.detail !== "string") return;
     channel.postMessage(JSON.stringify({ text: event.detail, url: String(window.location.href), main: window === window.top }));
   });
-})();)js";
+}))js";
+
+std::string channel_script() {
+  const auto quoted = [](const char* name) { return std::string("\"") + name + "\""; };
+  return std::string(kChannelScript) + "(" + quoted(wire::kMessageHandler) + ", " +
+         quoted(wire::kHelloEvent) + ", " + quoted(wire::kHereEvent) + ", " +
+         quoted(wire::kRequestEvent) + ");";
+}
 
 // The web process gives back its caches (decoded images, JIT code, a full collection) once it
 // holds more than a third of this limit, and more eagerly past half. Never killed for its size.
@@ -390,15 +396,16 @@ Status WebKitWindow::build() {
   }
 
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
-  g_signal_connect(content, (std::string("script-message-received::") + kChannel).c_str(),
+  g_signal_connect(content,
+                   (std::string("script-message-received::") + wire::kMessageHandler).c_str(),
                    G_CALLBACK(on_message), this);
-  if (!webkit_user_content_manager_register_script_message_handler_in_world(content, kChannel,
-                                                                            kChannelWorld)) {
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(
+          content, wire::kMessageHandler, wire::kChannelWorld)) {
     return Status::fail("cannot register the command channel");
   }
   g_autoptr(WebKitUserScript) channel = webkit_user_script_new_for_world(
-      kChannelScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr, nullptr);
+      channel_script().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, wire::kChannelWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, channel);
 
   // The page's own start: its console reports, warnings and errors go to the host's log.

@@ -1,3 +1,4 @@
+import { hostApi } from "./commands.generated";
 import type {
   CallArgs,
   CommandResult,
@@ -10,7 +11,7 @@ import type {
 
 // The bridge's types go out with the calls they describe; the folder's entry re-exports this file.
 export type * from "./types";
-export type { FoundUpdate, HostCommands, StoreEntry } from "./commands.generated";
+export type * from "./commands.generated";
 
 export const DEEP_LINK_EVENTS = ["deep-link://new-url", "deep-link-urls"] as const;
 
@@ -36,11 +37,10 @@ function onDeepLink(transport: Transport, handler: (url: string) => void): () =>
   for (const event of DEEP_LINK_EVENTS) {
     let subscribing: Promise<() => void>;
     try {
-      subscribing = transport.listen(event, (payload) => {
-        if (ended || !Array.isArray(payload)) return;
-        for (const url of payload) {
+      subscribing = transport.listen(event, (urls) => {
+        for (const url of urls) {
           if (ended) return;
-          if (typeof url === "string") handler(url);
+          handler(url);
         }
       });
     } catch {
@@ -78,36 +78,16 @@ export function createApi(
 ): TarnwickApi {
   const run = <C extends HostCommand>(cmd: C, ...args: CallArgs<C>) =>
     invokeCommand(transport, cmd, ...args);
+  const members = hostApi(run);
   return {
-    window: {
-      minimize: () => run("window_minimize").then(() => undefined),
-      close: () => run("window_close").then(() => undefined),
-    },
+    ...members,
     store: {
+      ...members.store,
       async get<T = Json>(key: string) {
         const reply = await run("store_get", { key });
         return reply && reply.found ? (reply.value as T) : undefined;
       },
       set: (key, value) => run("store_set", { key, value: value as Json }).then(() => undefined),
-      delete: (key) => run("store_delete", { key }).then(() => undefined),
-    },
-    dialog: {
-      selectFolder: () => run("dialog_select_folder").then((path) => path ?? null),
-    },
-    shell: {
-      openExternal: (url) => run("shell_open", { url }).then(() => undefined),
-    },
-    app: {
-      getVersion: () => run("app_get_version"),
-      openLogsFolder: () => run("app_open_logs_folder").then(() => undefined),
-      getDiagnostics: (interfaceFacts) => run("app_get_diagnostics", { interface: interfaceFacts }),
-    },
-    game: {
-      findNanosWorld: () => run("find_nanos_world").then((path) => path ?? null),
-      checkNanosWorld: (folder) => run("check_nanos_world", { folderPath: folder }),
-      isNanosWorldRunning: () => run("is_nanos_world_running"),
-      launchNanosWorld: (folder, args) =>
-        run("launch_nanos_world", { folderPath: folder, args }).then(() => null),
     },
     updater: updater ? updater(transport) : idleUpdater,
     onDeepLink: (handler) => onDeepLink(transport, handler),

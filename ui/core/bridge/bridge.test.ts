@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { createApi } from "./api";
 import { createBrowserTransport } from "./browser_transport";
+import { installApi, listenHost } from "./index";
 import { createNativeTransport, requestText } from "./native_transport";
 import type { Transport } from "./types";
 
@@ -142,7 +143,10 @@ describe("host events before the first subscriber", () => {
     const host = fakeHostWindow();
     const transport = createNativeTransport(host.win);
     host.receive(link("tarnwick://boutique/success?session_id=early"));
-    host.receive({ event: "updater-download", payload: { id: 1, event: "Started" } });
+    host.receive({
+      event: "updater-download",
+      payload: { id: 1, event: "Started", contentLength: null },
+    });
     host.receive({ event: "deep-link://new-url", payload: ["tarnwick://second"] });
 
     const links: string[] = [];
@@ -163,7 +167,9 @@ describe("host events before the first subscriber", () => {
     // Held for its own name still, and not for a later subscriber of a name already heard.
     const downloads: unknown[] = [];
     await transport.listen("updater-download", (payload) => downloads.push(payload));
-    await vi.waitFor(() => expect(downloads).toEqual([{ id: 1, event: "Started" }]));
+    await vi.waitFor(() =>
+      expect(downloads).toEqual([{ id: 1, event: "Started", contentLength: null }]),
+    );
     host.receive(link("tarnwick://nobody-listens"));
     const late: string[] = [];
     createApi(transport).onDeepLink((url) => late.push(url));
@@ -188,13 +194,52 @@ describe("host events before the first subscriber", () => {
     const host = fakeHostWindow();
     const transport = createNativeTransport(host.win);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    for (let i = 0; i < 100; i += 1) host.receive({ event: "never-heard", payload: i });
+    for (let i = 0; i < 100; i += 1)
+      host.receive({ event: "deep-link-urls", payload: [`tarnwick://${i}`] });
     expect(warn).toHaveBeenCalled();
     warn.mockRestore();
-    const got: unknown[] = [];
-    await transport.listen("never-heard", (payload) => got.push(payload));
+    const got: string[][] = [];
+    await transport.listen("deep-link-urls", (payload) => got.push(payload));
     await vi.waitFor(() => expect(got.length).toBe(64));
-    expect(got[0]).toBe(0);
+    expect(got[0]).toEqual(["tarnwick://0"]);
+  });
+
+  it("hands a subscriber only the events the contract declares, in their declared shape", async () => {
+    const host = fakeHostWindow();
+    const transport = createNativeTransport(host.win);
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const got: unknown[] = [];
+    await transport.listen("updater-download", (payload) => got.push(payload));
+    const cases: Array<{ message: unknown; dropped: RegExp | null }> = [
+      {
+        message: { event: "updater-downlaod", payload: {} },
+        dropped: /not an event of the contract/,
+      },
+      {
+        message: { event: "updater-download", payload: { id: 7, event: "Progress" } },
+        dropped: /expected an object \(DownloadStarted\) or an object \(DownloadProgress\)/,
+      },
+      {
+        message: { event: "updater-download", payload: { id: 7, event: "Paused" } },
+        dropped: /or an object \(DownloadFinished\), found an object/,
+      },
+      {
+        message: { event: "deep-link-urls", payload: ["tarnwick://a", 7] },
+        dropped: /expected an array of strings, found an array holding other values/,
+      },
+      {
+        message: { event: "updater-download", payload: { id: 7, event: "Finished" } },
+        dropped: null,
+      },
+    ];
+    for (const { message, dropped } of cases) {
+      warn.mockClear();
+      host.receive(message);
+      if (dropped) expect(warn.mock.calls.join(" "), JSON.stringify(message)).toMatch(dropped);
+      else expect(warn).not.toHaveBeenCalled();
+    }
+    warn.mockRestore();
+    expect(got).toEqual([{ id: 7, event: "Finished" }]);
   });
 });
 
@@ -231,8 +276,7 @@ describe("onDeepLink", () => {
       event: "deep-link://new-url",
       payload: ["tarnwick://boutique/success?session_id=1"],
     });
-    host.receive({ event: "deep-link-urls", payload: ["tarnwick://a", 7, "tarnwick://b"] });
-    host.receive({ event: "deep-link-urls", payload: "not a list" });
+    host.receive({ event: "deep-link-urls", payload: ["tarnwick://a", "tarnwick://b"] });
     expect(first).toEqual([
       "tarnwick://boutique/success?session_id=1",
       "tarnwick://a",
@@ -249,7 +293,7 @@ describe("onDeepLink", () => {
     const slow: Transport = {
       invoke: () => Promise.reject("unused"),
       listen: (_event, handler) => {
-        emit = handler;
+        emit = handler as (payload: unknown) => void;
         return new Promise((resolve) => settle.push(() => resolve(unlisten)));
       },
     };
@@ -269,7 +313,7 @@ describe("onDeepLink", () => {
       invoke: () => Promise.reject("unused"),
       listen: (event, handler) => {
         if (event === "deep-link://new-url") return Promise.reject("refused");
-        handlers.set(event, handler);
+        handlers.set(event, handler as (payload: unknown) => void);
         return Promise.resolve(() => handlers.delete(event));
       },
     };
@@ -281,6 +325,21 @@ describe("onDeepLink", () => {
     await Promise.resolve();
     expect(got).toEqual(["tarnwick://x"]);
     expect(handlers.size).toBe(0);
+  });
+});
+
+describe("listenHost", () => {
+  it("hands a feature the events of one name until it ends the subscription", async () => {
+    const standIn = createBrowserTransport();
+    installApi(standIn);
+    const heard: string[][] = [];
+    const end = listenHost("deep-link-urls", (urls) => heard.push(urls));
+    await Promise.resolve();
+    standIn.controls.emit("deep-link-urls", ["tarnwick://a"]);
+    standIn.controls.emit("deep-link://new-url", ["tarnwick://other-name"]);
+    end();
+    standIn.controls.emit("deep-link-urls", ["tarnwick://after-the-end"]);
+    expect(heard).toEqual([["tarnwick://a"]]);
   });
 });
 

@@ -1,5 +1,12 @@
-import { HOST_COMMAND_ARGS } from "./commands.generated";
-import type { CommandArgs, CommandResult, HostCommand, Transport } from "./types";
+import { HOST_COMMAND_ARGS, HOST_COMMAND_RESULTS, STAND_IN_ANSWERS } from "./commands.generated";
+import type {
+  CommandArgs,
+  CommandResult,
+  HostCommand,
+  HostEvent,
+  HostEvents,
+  Transport,
+} from "./types";
 
 /**
  * The browser stand-in of the host, for development and Chromium journeys only: the settings
@@ -20,7 +27,7 @@ const linkOpeners = new WeakMap<Window, (url: string) => void>();
 
 export interface StandInControls {
   /** Emits a host event, as the host would. */
-  emit(event: string, payload: unknown): void;
+  emit<E extends HostEvent>(event: E, payload: HostEvents[E]): void;
   /** Addresses handed to the system browser, oldest first; kept across reloads. */
   openedUrls(): string[];
   /** Every command the page sent in this page load, in order. */
@@ -53,38 +60,28 @@ function readJson<T>(storage: Storage, key: string, fallback: T): T {
   }
 }
 
-/** The stand-in's answer to each declared command; one declared and not answered fails the type check. */
+/**
+ * The stand-in's answer to each declared command the contract does not answer itself
+ * (`standIn` in src/bridge/commands.json); one left unanswered fails the type check.
+ */
 type StandInCommands = {
-  [C in HostCommand]: (args: CommandArgs<C>) => CommandResult<C>;
-};
-
-const ARG_TYPES: Record<string, { is(value: unknown): boolean; expected: string }> = {
-  string: { is: (v) => typeof v === "string", expected: "a string" },
-  "string[]": {
-    is: (v) => Array.isArray(v) && v.every((item) => typeof item === "string"),
-    expected: "an array of strings",
-  },
-  boolean: { is: (v) => typeof v === "boolean", expected: "a boolean" },
-  number: { is: (v) => typeof v === "number", expected: "a number" },
-  object: {
-    is: (v) => typeof v === "object" && v !== null && !Array.isArray(v),
-    expected: "an object",
-  },
-  json: { is: () => true, expected: "a JSON value" },
+  [C in Exclude<HostCommand, keyof typeof STAND_IN_ANSWERS>]: (
+    args: CommandArgs<C>,
+  ) => CommandResult<C>;
 };
 
 /** The host's refusal of a call whose arguments the contract does not allow, or null. */
 function argumentRefusal(cmd: HostCommand, args: Record<string, unknown>): string | null {
-  const declared: Record<string, string> = HOST_COMMAND_ARGS[cmd];
-  for (const [name, spec] of Object.entries(declared)) {
-    const optional = spec.endsWith("?");
-    const type = ARG_TYPES[spec.replace(/\?$/, "")];
+  const declared: Record<string, readonly [(value: unknown) => string | null, boolean]> =
+    HOST_COMMAND_ARGS[cmd];
+  for (const [name, [check, optional]] of Object.entries(declared)) {
     const value = args[name];
     let why: string | null = null;
+    // An optional argument given as null counts as left out, as on the host.
     if (value === undefined || (optional && value === null)) {
       if (!optional) why = "missing required argument";
-    } else if (!type.is(value)) {
-      why = `expected ${type.expected}`;
+    } else {
+      why = check(value);
     }
     if (why) return `invalid argument \`${name}\` for command \`${cmd}\`: ${why}`;
   }
@@ -103,6 +100,9 @@ export function createBrowserTransport(
 
   const gameFolder = () => readJson<string | null>(storage, GAME_FOLDER_KEY, FAKE_GAME_FOLDER);
 
+  const contractAnswers = Object.fromEntries(
+    Object.entries(STAND_IN_ANSWERS).map(([cmd, answer]) => [cmd, () => answer]),
+  );
   const answers: StandInCommands = {
     window_minimize: () => null,
     window_close: () => null,
@@ -163,7 +163,9 @@ export function createBrowserTransport(
     },
     updater_take_rollback_notice: () => null,
   };
-  const handlers = new Map<string, Handler>(Object.entries(answers) as Array<[string, Handler]>);
+  const handlers = new Map<string, Handler>(
+    Object.entries({ ...answers, ...contractAnswers }) as Array<[string, Handler]>,
+  );
 
   const controls: StandInControls = {
     emit(event, payload) {
@@ -216,12 +218,17 @@ export function createBrowserTransport(
       // Like the host: the declared arguments are checked before the command runs.
       const refused = isDeclared(cmd) ? argumentRefusal(cmd, args) : null;
       if (refused) throw refused;
-      return (await handler(args)) as T;
+      const value = await handler(args);
+      // Like the host: an answer is checked against the command's declared result, so a test's
+      // replacement answer cannot hand the interface a shape the host never would.
+      const why = isDeclared(cmd) ? HOST_COMMAND_RESULTS[cmd](value) : null;
+      if (why) throw `the host's answer to \`${cmd}\` does not have its declared type: ${why}`;
+      return value as T;
     },
     listen(event, handler) {
       let set = listeners.get(event);
       if (!set) listeners.set(event, (set = new Set()));
-      const entry = (payload: unknown) => handler(payload);
+      const entry = (payload: unknown) => handler(payload as HostEvents[typeof event]);
       set.add(entry);
       return Promise.resolve(() => void listeners.get(event)?.delete(entry));
     },

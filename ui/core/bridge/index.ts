@@ -4,6 +4,8 @@ import {
   type CallArgs,
   type CommandResult,
   type HostCommand,
+  type HostEvent,
+  type HostEvents,
   type TarnwickApi,
   type Transport,
   type UpdaterFactory,
@@ -56,4 +58,26 @@ export function invokeHost<C extends HostCommand>(
 ): Promise<CommandResult<C>> {
   if (!installed) return Promise.reject("The bridge is not installed yet.");
   return invokeCommand(installed, cmd, ...args);
+}
+
+/**
+ * Subscribes to a host event of the contract, its payload typed by it; returns at once the
+ * function that ends the subscription. Nothing is heard before the bridge is installed.
+ */
+export function listenHost<E extends HostEvent>(
+  event: E,
+  handler: (payload: HostEvents[E]) => void,
+): () => void {
+  let ended = false;
+  let unlisten: (() => void) | null = null;
+  installed
+    ?.listen(event, (payload) => ended || handler(payload))
+    .then(
+      (end) => (ended ? end() : (unlisten = end)),
+      (error: unknown) => console.error(`Subscribing to the host event ${event} failed:`, error),
+    );
+  return () => {
+    ended = true;
+    unlisten?.();
+  };
 }

@@ -1,6 +1,7 @@
-import type { Transport } from "./types";
+import { HOST_EVENT_PAYLOADS, WIRE } from "./commands.generated";
+import type { HostEvent, HostEvents, Transport } from "./types";
 
-/** What the host hands to `window.__tarnwickReceive`: a reply to a command, or an event. */
+/** What the host hands to the page's receiver (`WIRE.receiveFunction`): a reply, or an event. */
 type HostMessage =
   | { id: number; ok: true; value?: unknown }
   | { id: number; ok: false; error?: unknown }
@@ -15,7 +16,7 @@ interface WebView2Channel {
 
 declare global {
   interface Window {
-    __tarnwickReceive?: (message: unknown) => void;
+    [WIRE.receiveFunction]?: (message: unknown) => void;
     chrome?: WebView2Channel;
   }
 }
@@ -30,11 +31,11 @@ type Poster = (text: string) => void;
 function webkitPoster(win: Window): Poster | null {
   let answered = false;
   const here = () => (answered = true);
-  win.addEventListener("tarnwick-channel-here", here);
-  win.dispatchEvent(new Event("tarnwick-channel-hello"));
-  win.removeEventListener("tarnwick-channel-here", here);
+  win.addEventListener(WIRE.hereEvent, here);
+  win.dispatchEvent(new Event(WIRE.helloEvent));
+  win.removeEventListener(WIRE.hereEvent, here);
   if (!answered) return null;
-  return (text) => win.dispatchEvent(new CustomEvent("tarnwick-request", { detail: text }));
+  return (text) => win.dispatchEvent(new CustomEvent(WIRE.requestEvent, { detail: text }));
 }
 
 function findPoster(win: Window): Poster | null {
@@ -154,6 +155,15 @@ export function createNativeTransport(win: Window = window): Transport {
     if ("event" in message && typeof message.event === "string") {
       const payload = message.payload ?? null;
       const event = message.event;
+      // Only what the contract declares reaches a subscriber, in the shape its types promise.
+      const check = Object.hasOwn(HOST_EVENT_PAYLOADS, event)
+        ? HOST_EVENT_PAYLOADS[event as HostEvent]
+        : null;
+      const why = check ? check(payload) : "not an event of the contract";
+      if (why !== null) {
+        console.warn(`Host event ${event} dropped: ${why}`);
+        return;
+      }
       if (!listeners.has(event) || held.some((entry) => entry.event === event))
         hold(event, payload);
       else deliver(event, payload);
@@ -168,7 +178,7 @@ export function createNativeTransport(win: Window = window): Transport {
     }
   };
 
-  win.__tarnwickReceive = receive;
+  win[WIRE.receiveFunction] = receive;
   win.chrome?.webview?.addEventListener("message", (event) => receive(event.data));
 
   return {
@@ -189,7 +199,7 @@ export function createNativeTransport(win: Window = window): Transport {
       let set = listeners.get(event);
       if (!set) listeners.set(event, (set = new Set()));
       // A wrapper per subscription so the same handler can subscribe twice and end each on its own.
-      const entry = (payload: unknown) => handler(payload);
+      const entry = (payload: unknown) => handler(payload as HostEvents[typeof event]);
       set.add(entry);
       if (!handOverDue && held.some((waiting) => waiting.event === event)) {
         handOverDue = true;

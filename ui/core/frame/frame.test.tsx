@@ -384,7 +384,7 @@ describe("update overlay", () => {
         return null as T;
       },
       async listen(_event, handler) {
-        queueMicrotask(() => handler({ id: 7, event: "Finished" }));
+        queueMicrotask(() => (handler as (payload: unknown) => void)({ id: 7, event: "Finished" }));
         return () => {};
       },
     };

@@ -1,7 +1,7 @@
 import { invokeCommand } from "../bridge/api";
 import type { Transport, UpdateCheckOutcome, UpdaterMembers, UpdateStatus } from "../bridge/types";
 import { updaterErrorText } from "./error_text";
-import { DOWNLOAD_EVENT, type FoundUpdate, isDownloadEvent } from "./host";
+import { DOWNLOAD_EVENT, type FoundUpdate } from "./host";
 import { downloadPercent } from "./progress";
 
 export interface CycleOptions {
@@ -54,7 +54,7 @@ export function createUpdateCycle(transport: Transport, options: CycleOptions) {
     let total = 0;
     let received = 0;
     const unlisten = await transport.listen(DOWNLOAD_EVENT, (payload) => {
-      if (!isDownloadEvent(payload) || payload.id !== update.id) return;
+      if (payload.id !== update.id) return;
       if (payload.event === "Started") {
         total = payload.contentLength ?? 0;
       } else if (payload.event === "Progress") {

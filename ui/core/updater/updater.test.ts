@@ -30,8 +30,9 @@ function fakeHost() {
       return (await answers[cmd]!(args)) as T;
     },
     async listen(event, handler) {
-      if (event === DOWNLOAD_EVENT) listeners.add(handler);
-      return () => listeners.delete(handler);
+      const listener = handler as (payload: unknown) => void;
+      if (event === DOWNLOAD_EVENT) listeners.add(listener);
+      return () => listeners.delete(listener);
     },
   };
   /** The host finds `update` and streams `chunks` after announcing `contentLength`. */
