@@ -13,8 +13,9 @@ import tseslint from "typescript-eslint";
 const root = import.meta.dirname;
 
 // The interface's layers: core -> features -> app. Every folder of ui/ that is not core, app or
-// a resource folder is a feature, so a new feature folder is checked without being listed here.
-const NOT_FEATURES = new Set(["core", "app", "locales", "node_modules"]);
+// a resource folder (locales; public, the files Vite copies as they are) is a feature, so a new
+// feature folder is checked without being listed here.
+const NOT_FEATURES = new Set(["core", "app", "locales", "public", "node_modules"]);
 const features = readdirSync(path.join(root, "ui"), { withFileTypes: true })
   .filter(
     (entry) =>

@@ -37,7 +37,13 @@ for (const n of [1, 2, 3, 4]) {
 }
 for (const n of [1, 2]) {
   const name = `character_${n}`;
-  squeeze(await drawTo(name), join(assets, "characters", `${name}.png`), "60-85");
+  const drawn = await drawTo(name);
+  squeeze(drawn, join(assets, "characters", `${name}.png`), "60-85");
+  // The hub's promo cards draw the characters in a 230 × 290 box: a variant twice that wide (for
+  // high-density screens) is what they decode, under a third of the full picture's pixels.
+  const card = join(work, `${name}_card.png`);
+  execFileSync("convert", [drawn, "-filter", "Lanczos", "-resize", "460x", card]);
+  squeeze(card, join(assets, "characters", `${name}_card.png`), "60-85");
 }
 squeeze(await drawTo("quillet"), join(assets, "quillet.png"), "70-90");
 
@@ -59,8 +65,11 @@ execFileSync("ffmpeg", [
   "-loop", "1", "-t", String(seconds), "-i", backdrop,
   "-loop", "1", "-t", String(seconds), "-i", title,
   "-filter_complex", filter, "-map", "[v]",
-  "-c:v", "libx264", "-profile:v", "main", "-level", "3.1", "-preset", "slow", "-crf", "30",
-  "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-an", "-r", "30", clip,
+  // VP9 in MP4, one key frame at its start and the index first: WebKitGTK plays it through
+  // GStreamer's vp9dec (libvpx alone), which starts about 70 ms sooner than H.264's decoder there
+  // (libav, with some 180 libraries to load); WebView2 plays it as well.
+  "-c:v", "libvpx-vp9", "-crf", "36", "-b:v", "0", "-deadline", "good", "-cpu-used", "1", "-row-mt", "1",
+  "-g", String(seconds * 30 + 1), "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-an", "-r", "30", clip,
 ]);
 console.log(`tarnwick-intro.mp4: ${(statSync(clip).size / 1024).toFixed(0)} KiB`);
 rmSync(work, { recursive: true, force: true });

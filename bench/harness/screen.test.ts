@@ -35,6 +35,17 @@ describe("reading a film of the screen", () => {
     assert.ok(Math.abs(start - 1000) <= 34, `began at ${start}`);
   });
 
+  it("matches only the clip's opening, not its dark close, which any dim window resembles", () => {
+    // Three seconds that brighten from black, then fade back to it over the last ten frames.
+    const clip = Array.from({ length: 90 }, (_, k) => solid(k < 80 ? 40 + k : (90 - k) * 12));
+    // A dim window before the clip, like its close; then the clip from 1000 ms.
+    const film = [at(460, 24), at(500, 24), at(540, 24)];
+    for (let t = 1040; t <= 1400; t += 40)
+      film.push(at(t, 40 + Math.floor(((t - 1000) / 1000) * 30)));
+    const start = clipStartOnScreen(film, clip, 30)!;
+    assert.ok(Math.abs(start - 1000) <= 34, `began at ${start}`);
+  });
+
   it("picks one frame every 100 ms from the spawn to the end, the latest shown at each mark", () => {
     const frames = [at(990, 1), at(1030, 2), at(1090, 3), at(1130, 4), at(1210, 5)];
     const picked = stripFrames(frames, 1000, 1200);

@@ -52,7 +52,7 @@ export function film(region: Region, fps: number, scale = 1): Film {
   const forget = whileRunning(() => child.kill("SIGKILL"));
   child.once("exit", forget);
   const frames: Frame[] = [];
-  let pending = Buffer.alloc(0);
+  let pending: Buffer = Buffer.alloc(0);
   let errors = "";
   let gotFirst: (f: Frame) => void = () => {};
   let failed: (e: Error) => void = () => {};
@@ -120,11 +120,20 @@ export function clipFrameShown(
 /**
  * The clip's start on screen as the film shows it: each filmed frame that shows a clip frame k
  * at time t says the clip started at t − k / fps; the median of the first `count` such frames.
+ * Only the clip's opening `openingS` seconds are matched: its dark close looks like any dim
+ * window (the layer fading out over the screen under it) and would date the start seconds early.
  */
-export function clipStartOnScreen(film: Frame[], clip: Buffer[], clipFps: number, count = 5) {
+export function clipStartOnScreen(
+  film: Frame[],
+  clip: Buffer[],
+  clipFps: number,
+  count = 5,
+  openingS = 2,
+) {
+  const opening = clip.slice(0, Math.round(openingS * clipFps));
   const starts: number[] = [];
   for (const f of film) {
-    const k = clipFrameShown(f.rgb, clip);
+    const k = clipFrameShown(f.rgb, opening);
     if (k === null || k === 0) continue;
     starts.push(f.at - (k / clipFps) * 1000);
     if (starts.length === count) break;

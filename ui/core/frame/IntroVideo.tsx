@@ -15,7 +15,7 @@ export interface IntroVideoProps {
 
 /**
  * The start-up clip over black. Its layer and <video> are in the entry page's markup and already
- * playing (startIntroClip) by the time the frame mounts; this adopts them: it fades the layer out
+ * playing (the page's intro_start.js) by the time the frame mounts; this adopts them: it fades the layer out
  * when the clip ends, fails or nears its end, and removes it with the clip's pipeline when it
  * unmounts. While shown the layer covers the frame and takes all pointer input.
  */

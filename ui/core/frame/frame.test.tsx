@@ -8,10 +8,9 @@ import { initI18n } from "../i18n";
 import { foundUpdate } from "../testing/fixtures";
 import { onBeforeWindowClose } from "../shell/before_window_close";
 import { useToastStore } from "../toasts";
-import indexHtml from "../../index.html?raw";
 import { useMotionStore } from "../motion";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
-import { introLayer, startIntroClip } from "./intro_clip";
+import { closeEntryIntro, openEntryIntro } from "../testing/entry_page";
 import { initialUpdateOverlay, useUpdateOverlay } from "./update_overlay";
 
 type Listeners = {
@@ -66,14 +65,9 @@ const video = () => intro()!.querySelector("video")!;
 // Removal waits a microtask, so a development double mount can adopt the layer again.
 const removal = () => act(async () => {});
 
-/** The entry page's own intro markup, as a start finds it, with its clip started. */
-function startPage(clip = "clip.mp4") {
-  const page = new DOMParser().parseFromString(indexHtml, "text/html");
-  document.body.append(document.adoptNode(page.getElementById("intro")!));
-  // Its failures are the clip tests' own subject; here it only has to start.
-  void startIntroClip(document, clip);
-}
-afterEach(() => introLayer()?.remove());
+/** The entry page's own intro markup, as a start finds it, with its clip started by its script. */
+const startPage = () => openEntryIntro();
+afterEach(() => closeEntryIntro());
 
 describe("intro video", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -218,7 +212,7 @@ describe("intro video", () => {
     const started = video();
     render(<AppFrame />);
     expect(video()).toBe(started);
-    expect(video()).toHaveAttribute("src", "clip.mp4");
+    expect(video().getAttribute("src")).toMatch(/tarnwick-intro\.mp4$/);
     expect(play).toHaveBeenCalledTimes(1);
   });
 

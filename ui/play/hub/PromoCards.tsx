@@ -1,5 +1,6 @@
-import character1 from "@assets/characters/character_1.png";
-import character2 from "@assets/characters/character_2.png";
+// The card variants: the characters as wide as the cards draw them (at twice the pixels).
+import character1 from "@assets/characters/character_1_card.png";
+import character2 from "@assets/characters/character_2_card.png";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { mediaUrl } from "@/core/api/media_url";
