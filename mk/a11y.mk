@@ -13,3 +13,4 @@ test-a11y: host
 	  && echo "== test-a11y: passed" || { echo "== test-a11y: FAILED"; exit 1; }
 
 TEST_TARGETS += test-a11y
+TEST_ALONE += test-a11y

@@ -239,6 +239,11 @@ def main():
         log = getattr(world, "launcher_log", None)
         if log and log.exists():
             print("\nthe launcher's output:\n" + log.read_text()[-4000:], file=sys.stderr)
+        for kept in sorted(world.home.glob(".local/state/*/logs/*.log")):
+            print(f"\nthe launcher's log ({kept.name}):\n" + kept.read_text()[-6000:], file=sys.stderr)
+        api_log = world.home / "devapi.log"
+        if api_log.exists():
+            print("\nthe stand-in API's output:\n" + api_log.read_text()[-4000:], file=sys.stderr)
         raise
     finally:
         world.close()
