@@ -30,13 +30,11 @@ endif
 TEST_TARGETS :=
 BENCH_TARGETS :=
 # For tests/run_suites.sh: the shared builds the suites need (made once, before the suites that
-# use them), the suites that need none of them (they start at once), the suites that need
-# the machine's network (the others each get a private one), and the suites that run by
-# themselves once the others have ended.
+# use them), the suites that need none of them (they start at once), and the suites that need
+# the machine's network (the others each get a private one).
 TEST_BUILDS :=
 TEST_WITHOUT_BUILDS :=
 TEST_ONLINE :=
-TEST_ALONE :=
 
 .PHONY: all bootstrap build run test bench
 all: build
@@ -54,7 +52,7 @@ include $(sort $(wildcard mk/*.mk))
 
 test: bootstrap
 	@bash tests/run_suites.sh --builds "$(TEST_BUILDS)" --no-builds "$(TEST_WITHOUT_BUILDS)" \
-	  --online "$(TEST_ONLINE)" --alone "$(TEST_ALONE)" $(TEST_TARGETS)
+	  --online "$(TEST_ONLINE)" $(TEST_TARGETS)
 
 bench: bootstrap build
 	@$(MAKE) --no-print-directory $(BENCH_TARGETS)

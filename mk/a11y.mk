@@ -13,4 +13,3 @@ test-a11y: host
 	  && echo "== test-a11y: passed" || { echo "== test-a11y: FAILED"; exit 1; }
 
 TEST_TARGETS += test-a11y
-TEST_ALONE += test-a11y

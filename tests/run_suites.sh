@@ -1,28 +1,24 @@
 #!/usr/bin/env bash
 # make test: every suite of TEST_TARGETS, side by side where the machine allows it.
-#   run_suites.sh --builds "BUILD TARGETS" --no-builds "SUITES" --online "SUITES" --alone "SUITES" SUITE...
+#   run_suites.sh --builds "BUILD TARGETS" --no-builds "SUITES" --online "SUITES" SUITE...
 # First the shared builds (TEST_BUILDS: the host presets, the Windows builds, the packages) run
 # one after the other, each with every core, while the suites that need none of them (the
 # interface's, the stand-in API's, lint) already run. Then the other suites run with those
 # builds marked done (make -o), so no two suites ever configure or build the same folder at once.
 # Each suite runs in a network namespace of its own (its own loopback: the stand-in API's fixed
 # port 8787 never collides) and a PID namespace (what it leaves running ends with it); a suite
-# in --online keeps the machine's network (it installs from the Debian mirror). A suite in --alone
-# runs by itself once every other suite has ended: the screen-reader journey follows the page's
-# accessibility tree as it changes and, beside the other suites on a starved CPU, sometimes reads
-# the hub falling back to the sign-in.
+# in --online keeps the machine's network (it installs from the Debian mirror).
 # TEST_JOBS suites run at once: half the cores by default, so a 2-core machine runs one at a
 # time, as before. Each suite's output goes to build/test-logs/<suite>.log; a failed suite's log
 # is printed when it ends, and the summary ends the run.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-builds="" no_builds="" online="" alone=""
+builds="" no_builds="" online=""
 while [ $# -gt 0 ]; do
   case $1 in
     --builds) builds=$2; shift 2 ;;
     --no-builds) no_builds=$2; shift 2 ;;
     --online) online=$2; shift 2 ;;
-    --alone) alone=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -110,10 +106,7 @@ finish() {
   fi
 }
 
-queue=() last=()
-for suite in "${ordered[@]}"; do
-  if in_list "$suite" "$alone"; then last+=("$suite"); else queue+=("$suite"); fi
-done
+queue=("${ordered[@]}")
 while [ ${#queue[@]} -gt 0 ] || [ "$running" -gt 0 ]; do
   # Start what may start: a suite that needs the builds waits for them.
   next=()
@@ -139,12 +132,6 @@ while [ ${#queue[@]} -gt 0 ] || [ "$running" -gt 0 ]; do
   else
     finish "${pid_of[$done_pid]}" "$rc"
   fi
-done
-
-for suite in "${last[@]}"; do
-  started[$suite]=$(date +%s)
-  run_suite "$suite" >"$logs/$suite.log" 2>&1
-  finish "$suite" $?
 done
 
 total=$(($(date +%s) - begin))

@@ -35,7 +35,6 @@ from atspi_reader import (
     states,
     unnamed_controls,
     wait_for,
-    wait_for_node,
 )
 
 REPO = Path(__file__).resolve().parents[2]
@@ -139,10 +138,23 @@ class Keyboard:
 
 
 class Journey:
-    def __init__(self, doc, keyboard):
-        self.doc = doc
+    def __init__(self, app, keyboard):
+        self.app = app
+        self._doc = None
         self.keyboard = keyboard
         self.faults = []
+
+    @property
+    def doc(self):
+        """The web view's document, found again when the one held went away: the page's first
+        document can belong to a web process the engine replaces while the launcher starts."""
+        try:
+            if self._doc is not None and self._doc.getRole() == pyatspi.ROLE_DOCUMENT_WEB:
+                return self._doc
+        except Exception:
+            pass
+        self._doc = document(self.app)
+        return self._doc
 
     def read(self, screen, root=None):
         """Prints what a reader finds on the screen and notes every control it cannot name."""
@@ -154,18 +166,33 @@ class Journey:
         self.faults += [f"{screen}: {fault}" for fault in unnamed_controls(root)]
 
     def control(self, name, roles=BUTTONS, root=None):
-        return wait_for_node(root or self.doc, f"a control named \u201c{name}\u201d", roles, name)
+        return wait_for(
+            f"a control named \u201c{name}\u201d",
+            lambda: next(iter(find_all(root or self.doc, roles, name)), None),
+        )
 
     def sign_in(self):
-        wait_for_node(self.doc, "the sign-in screen", pyatspi.ROLE_HEADING, "Se connecter", 90)
+        wait_for(
+            "the sign-in screen",
+            lambda: find_all(self.doc, pyatspi.ROLE_HEADING, "Se connecter") or None,
+            90,
+        )
         self.read("sign-in")
-        email = self.control("Adresse email", {pyatspi.ROLE_ENTRY})
-        grab_focus(email)
-        self.keyboard.type(ALINE["email"])
-        password = self.control("Mot de passe", {pyatspi.ROLE_PASSWORD_TEXT})
-        grab_focus(password)
-        self.keyboard.type(ALINE["password"])
+        self.type_into(self.control("Adresse email", {pyatspi.ROLE_ENTRY}), ALINE["email"])
+        self.type_into(self.control("Mot de passe", {pyatspi.ROLE_PASSWORD_TEXT}), ALINE["password"])
         self.keyboard.press("Return")
+
+    def type_into(self, field, text):
+        """Types into a field and waits until the page holds every key: the keys travel through
+        the display and the focus through the bus, so a busy page could otherwise take the next
+        field's focus before the last keys and type them there."""
+        grab_focus(field)
+        self.keyboard.type(text)
+        wait_for(
+            f"{len(text)} characters in {describe(field)}",
+            lambda: field.queryText().characterCount == len(text),
+            10,
+        )
 
     def arrive(self, screen, arrived):
         wait_for(f"the {screen}", arrived, 60)
@@ -177,7 +204,8 @@ class Journey:
         self.arrive(screen, arrived)
 
     def heading(self, text):
-        return lambda: find_all(self.doc, pyatspi.ROLE_HEADING, text)
+        # wait_for takes any value but None and False as met: an empty list is not.
+        return lambda: find_all(self.doc, pyatspi.ROLE_HEADING, text) or None
 
     def product_dialog(self):
         """A pack's dialog from the keyboard: exposed as a named dialog, closed by Escape."""
@@ -219,10 +247,10 @@ def main():
         world.start_api()
         launcher = world.start_launcher()
         app = launcher_app(launcher.pid)
-        journey = Journey(document(app), Keyboard(launcher.pid))
+        journey = Journey(app, Keyboard(launcher.pid))
 
         journey.sign_in()
-        journey.arrive("hub", lambda: find_all(journey.doc, BUTTONS, "Boutique"))
+        journey.arrive("hub", lambda: find_all(journey.doc, BUTTONS, "Boutique") or None)
         journey.go_to("Boutique", "shop", journey.heading("Quillets et cadeaux"))
         journey.product_dialog()
         journey.go_to("Tickets", "tickets", journey.heading("Support"))
