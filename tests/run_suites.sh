@@ -62,7 +62,11 @@ run_suite() {
   for b in $builds; do skip+=(-o "$b"); done
   # make must not be the namespace's first process, which ignores the signals that stop a run:
   # the shell stays first, so an interrupted make test takes its suites with it.
-  local inner="make --no-print-directory -C '$root' ${skip[*]} $suite; exit \$?"
+  # Each suite gets a runtime folder of its own: the session and accessibility buses put their
+  # sockets there, and a shared one would let one suite's programs reach another's buses.
+  local runtime
+  runtime=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-runtime-$suite.XXXXXX")
+  local inner="export XDG_RUNTIME_DIR='$runtime'; make --no-print-directory -C '$root' ${skip[*]} $suite; status=\$?; rm -rf '$runtime'; exit \$status"
   if [ -z "$isolated" ]; then
     bash -c "$inner"
   elif in_list "$suite" "$online"; then

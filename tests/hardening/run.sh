@@ -35,7 +35,7 @@ if cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAR
    cmake --build "$build" -j4 --target hardening_test hardening_host_test >>"$tmp/cmake.log" 2>&1; then
   if timeout 900 "$build/hardening_test" --gtest_brief=1 >"$tmp/gtest.log" 2>&1; then :; else status=1; cat "$tmp/gtest.log" | grep -v "refused a channel message\|ignored a channel message" | tail -80; fi
   step "the real host under Xvfb with a hostile page"
-  if timeout 300 xvfb-run -a "$build/hardening_host_test" --gtest_brief=1 >>"$tmp/gtest.log" 2>&1; then :; else status=1; tail -60 "$tmp/gtest.log"; fi
+  if timeout 300 env NO_AT_BRIDGE=1 xvfb-run -a "$build/hardening_host_test" --gtest_brief=1 >>"$tmp/gtest.log" 2>&1; then :; else status=1; tail -60 "$tmp/gtest.log"; fi
 else
   status=1
   tail -40 "$tmp/cmake.log"
