@@ -1,12 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import {
-  clipFrameShown,
-  clipStartOnScreen,
-  firstChange,
-  stripFrames,
-  type Frame,
-} from "./screen.ts";
+import { clipStartOnScreen, firstChange, stripFrames, type Frame } from "./screen.ts";
 
 const solid = (level: number, pixels = 16) => Buffer.alloc(pixels * 3, level);
 const at = (ms: number, level: number): Frame => ({ at: ms, rgb: solid(level) });
@@ -20,30 +14,47 @@ describe("reading a film of the screen", () => {
     assert.equal(firstChange([at(10, 127)], grey, 0), null);
   });
 
-  it("places the filmed clip in its own timeline, its black opening left out", () => {
-    // A clip that brightens by 10 each frame from black.
-    const clip = Array.from({ length: 10 }, (_, k) => solid(k * 10));
-    assert.equal(clipFrameShown(solid(0), clip), null);
-    assert.equal(clipFrameShown(solid(41), clip), 4);
-    // The grey screen before the window, far from every frame of the clip, is not the clip.
-    assert.equal(clipFrameShown(solid(127), clip), null);
-    // Filmed every 40 ms, a clip of 30 frames a second that began at 1000 ms.
-    const film = [at(900, 127), at(960, 0), at(1000, 0), at(1040, 0)];
-    for (let t = 1080; t <= 1300; t += 40)
-      film.push(at(t, Math.floor(((t - 1000) / 1000) * 30) * 10));
-    const start = clipStartOnScreen(film, clip, 30)!;
-    assert.ok(Math.abs(start - 1000) <= 34, `began at ${start}`);
-  });
+  describe("dating the clip's start on a film of the screen", () => {
+    const [width, height] = [10, 8];
+    const fps = 30;
+    // The clip's opening: black, brightening for 1.5 s onto a steady level, then a dark close.
+    const clipLevel = (k: number) => (k < 45 ? (k / 45) * 60 : k < 120 ? 60 : 10);
+    const frame = (level: number, bar = 0) => {
+      const rgb = Buffer.alloc(width * height * 3, Math.round(level));
+      // A bright bar across the top rows, as a browser's info bar draws.
+      if (bar) rgb.fill(bar, 0, width * 2 * 3);
+      return rgb;
+    };
+    const clip = Array.from({ length: 138 }, (_, k) => frame(clipLevel(k)));
+    /** A film every 40 ms of a screen showing the clip from `began`, its levels seen through `gain`. */
+    const filmOf = (began: number, gain: number, bar = 0): Frame[] => {
+      const frames: Frame[] = [
+        { at: 0, rgb: frame(127) },
+        { at: 40, rgb: frame(127) },
+      ];
+      for (let t = 80; t <= began + 4600; t += 40) {
+        const k = Math.floor(((t - began) / 1000) * fps);
+        frames.push({ at: t, rgb: frame(k < 0 ? 0 : clipLevel(k) * gain, bar) });
+      }
+      return frames;
+    };
 
-  it("matches only the clip's opening, not its dark close, which any dim window resembles", () => {
-    // Three seconds that brighten from black, then fade back to it over the last ten frames.
-    const clip = Array.from({ length: 90 }, (_, k) => solid(k < 80 ? 40 + k : (90 - k) * 12));
-    // A dim window before the clip, like its close; then the clip from 1000 ms.
-    const film = [at(460, 24), at(500, 24), at(540, 24)];
-    for (let t = 1040; t <= 1400; t += 40)
-      film.push(at(t, 40 + Math.floor(((t - 1000) / 1000) * 30)));
-    const start = clipStartOnScreen(film, clip, 30)!;
-    assert.ok(Math.abs(start - 1000) <= 34, `began at ${start}`);
+    for (const [name, began, gain, bar] of [
+      ["as decoded", 900, 1, 0],
+      ["through a narrower colour range", 1230, 0.8, 0],
+      ["through a wider one, under a bright bar", 680, 1.3, 220],
+    ] as const)
+      it(`dates it ${name} within a film frame`, () => {
+        const start = clipStartOnScreen(filmOf(began, gain, bar), clip, fps, width, height)!;
+        assert.ok(Math.abs(start - began) <= 40, `began at ${start}, not ${began}`);
+      });
+
+    it("says nothing when the clip never shows", () => {
+      const dark = filmOf(900, 0);
+      assert.equal(clipStartOnScreen(dark, clip, fps, width, height), null);
+      const grey = [0, 40, 80].map((at) => ({ at, rgb: frame(127) }));
+      assert.equal(clipStartOnScreen(grey, clip, fps, width, height), null);
+    });
   });
 
   it("picks one frame every 100 ms from the spawn to the end, the latest shown at each mark", () => {

@@ -94,53 +94,93 @@ export function firstChange(frames: Frame[], base: Buffer, after: number, thresh
   return frames.find((f) => f.at >= after && difference(f.rgb, base) > threshold) ?? null;
 }
 
-/**
- * Where the filmed clip is in its own timeline: the index of the clip's frame nearest the filmed
- * one, or null while the filmed frame is still black (the clip opens on black, so its first frames
- * cannot be told apart from the layer under it).
- */
-export function clipFrameShown(
-  rgb: Buffer,
-  clip: Buffer[],
-  black = 1.5,
-  unlike = 8,
-): number | null {
-  const level = rgb.reduce((a, x) => a + x, 0) / rgb.length;
-  if (level < black) return null;
-  let best = -1;
-  let bestDiff = Infinity;
-  clip.forEach((c, i) => {
-    const d = difference(rgb, c);
-    if (d < bestDiff) [best, bestDiff] = [i, d];
-  });
-  // Nothing of the clip on screen (the empty screen, the page under it): no frame is near.
-  return bestDiff <= unlike ? best : null;
+/** A frame's mean level over its middle: the top quarter (where a browser's info bar shifts the
+ * page down) and the edges are left out. */
+export function middleLevel(rgb: Buffer, width: number, height: number): number {
+  let sum = 0;
+  let count = 0;
+  for (let y = Math.floor(height / 4); y < Math.floor((height * 9) / 10); y++)
+    for (let x = Math.floor(width / 10); x < Math.floor((width * 9) / 10); x++)
+      for (let c = 0; c < 3; c++, count++) sum += rgb[(y * width + x) * 3 + c];
+  return sum / count;
 }
 
+/** Where a rising series first reaches `level`, interpolated between its two samples. */
+function crossing(series: Array<[at: number, level: number]>, level: number): number | null {
+  for (let i = 1; i < series.length; i++) {
+    const [t0, l0] = series[i - 1];
+    const [t1, l1] = series[i];
+    if (l0 < level && l1 >= level) return t0 + ((level - l0) / (l1 - l0)) * (t1 - t0);
+  }
+  return null;
+}
+
+const median = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
 /**
- * The clip's start on screen as the film shows it: each filmed frame that shows a clip frame k
- * at time t says the clip started at t − k / fps; the median of the first `count` such frames.
- * Only the clip's opening `openingS` seconds are matched: its dark close looks like any dim
- * window (the layer fading out over the screen under it) and would date the start seconds early.
+ * The clip's start on screen as the film shows it. The clip opens with a slow brightening from
+ * black (its first `rampS` seconds) onto a steady level (`steadyS`); no single frame of it can be
+ * told from its neighbours on a small film, but the ramp can: the film's levels, from the layer's
+ * black to the clip's steady part, are put on the same scale as the clip's own (so a renderer's
+ * other colour range does not move them), and where the film crosses a quarter, half and three
+ * quarters of the ramp, less where the clip does, is when the clip began (their median). Null
+ * when the film never shows the ramp.
  */
 export function clipStartOnScreen(
   film: Frame[],
   clip: Buffer[],
   clipFps: number,
-  count = 5,
-  openingS = 2,
-) {
-  const opening = clip.slice(0, Math.round(openingS * clipFps));
+  width: number,
+  height: number,
+  { after = 0, rampS = 1.5, steadyS = [1.7, 3.5] as [number, number] } = {},
+): number | null {
+  const clipLevels = clip.map((c) => middleLevel(c, width, height));
+  const clipSteady = median(
+    clipLevels.slice(Math.round(steadyS[0] * clipFps), Math.round(steadyS[1] * clipFps)),
+  );
+  const clipSeries = clipLevels
+    .slice(0, Math.round(rampS * clipFps) + 1)
+    .map((l, k): [number, number] => [
+      (k / clipFps) * 1000,
+      (l - clipLevels[0]) / (clipSteady - clipLevels[0]),
+    ]);
+  const filmed = film
+    .filter((f) => f.at >= after)
+    .map((f): [number, number] => [f.at, middleLevel(f.rgb, width, height)]);
+  // The layer's black: the darkest the film shows in the two seconds from its first dark frame
+  // (the grey screen before the window is far brighter than the clip ever is).
+  const darkAt = filmed.findIndex(([, l]) => l < 8);
+  if (darkAt < 0) return null;
+  const fromDark = filmed.slice(darkAt);
+  const black = Math.min(...fromDark.filter(([t]) => t <= fromDark[0][0] + 2000).map(([, l]) => l));
+  // A first estimate from the raw levels, low on the ramp in case the screen's range is narrower,
+  // finds the steady part; then both are put on one scale.
+  const rough = crossing(
+    fromDark.map(([t, l]) => [t, l - black]),
+    (clipSteady - clipLevels[0]) * 0.3,
+  );
+  if (rough === null) return null;
+  const roughStart = rough - (crossing(clipSeries, 0.3) ?? 0);
+  const steady = fromDark
+    .filter(([t]) => t >= roughStart + steadyS[0] * 1000 && t <= roughStart + steadyS[1] * 1000)
+    .map(([, l]) => l);
+  if (steady.length === 0) return null;
+  const filmSteady = median(steady);
+  if (filmSteady - black < 0.5) return null;
+  const filmSeries = fromDark.map(([t, l]): [number, number] => [
+    t,
+    (l - black) / (filmSteady - black),
+  ]);
   const starts: number[] = [];
-  for (const f of film) {
-    const k = clipFrameShown(f.rgb, opening);
-    if (k === null || k === 0) continue;
-    starts.push(f.at - (k / clipFps) * 1000);
-    if (starts.length === count) break;
+  for (const share of [0.25, 0.5, 0.75]) {
+    const onFilm = crossing(filmSeries, share);
+    const inClip = crossing(clipSeries, share);
+    if (onFilm !== null && inClip !== null) starts.push(onFilm - inClip);
   }
-  if (starts.length === 0) return null;
-  starts.sort((a, b) => a - b);
-  return starts[Math.floor(starts.length / 2)];
+  return starts.length ? median(starts) : null;
 }
 
 /** The frames nearest each `every` ms from `from` to `to` (at or before each mark). */

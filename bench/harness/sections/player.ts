@@ -265,7 +265,9 @@ async function filmStarts(env: Env) {
             : (await run.waitLine(INTRO_REMOVED, 60000)).at;
         const frame = label === "before" ? null : await frameLine;
         await new Promise((r) => setTimeout(r, 200));
-        const onScreen = clipStartOnScreen(whole.frames, clip, 30);
+        const onScreen = clipStartOnScreen(whole.frames, clip, 30, whole.width, whole.height, {
+          after: run.startedAt,
+        });
         const page = frame ? frame.at - run.startedAt : null;
         const filmed = onScreen === null ? null : onScreen - run.startedAt;
         checks.push(
@@ -294,7 +296,7 @@ async function filmStarts(env: Env) {
     chromium: checks.find((c) => c.startsWith("chromium")) ?? "",
     budget: "(agreement of the two ways of timing it)",
     pass: null,
-    note: `the whole window filmed at 25 frames a second (ffmpeg x11grab); each filmed frame is matched to the nearest frame of the decoded clip, and frame k seen at t says the clip began at t − k/30 s (median of the first five; the clip opens on black, so its own first frames cannot be told from the layer); ${checks.join("; ")}. Strips: ${subjects.map(([label]) => `strip-${label}.png`).join(", ")} in the results folder`,
+    note: `the whole window filmed at 25 frames a second (ffmpeg x11grab); the clip opens with a 1.5 s brightening from black onto a steady level: the film's mean level over the window's middle, from the layer's black to its steady part, is put on the scale of the decoded clip's, and where the film crosses a quarter, half and three quarters of that ramp, less where the clip does, dates the clip's start on screen (median of the three); ${checks.join("; ")}. Strips: ${subjects.map(([label]) => `strip-${label}.png`).join(", ")} in the results folder`,
   });
 }
 
