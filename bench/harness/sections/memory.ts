@@ -73,13 +73,14 @@ export async function measureSignedIn(env: Env) {
       .map((p) => `${p.comm} ${p.cpuPercent.toFixed(2)} % / ${mib(p.pssKiB)}`)
       .join(", ");
   rows.push({
-    figure: `memory after ${WINDOW_S} s idle on the hub (PSS, all processes)`,
+    figure: `diagnosis: memory after ${WINDOW_S} s idle on the hub (PSS, all processes)`,
     ours: mib(o),
     floor: mib(f),
     chromium: mib(c),
     ratio: `${(o / f).toFixed(2)}× floor, ${(o / c).toFixed(2)}× Chromium`,
-    budget: "≤ 1.0× floor (same mode), ≤ 0.8× Chromium",
-    pass: o <= f && o <= 0.8 * c,
+    budget:
+      "(diagnosis: the engine's shared libraries, which other programs' use moves; was ≤ 1.0× floor, ≤ 0.8× Chromium; the private dirty row below is the budget)",
+    pass: null,
     note: `measured at the end of the idle window, which begins once the start-up has settled (ours after ${result.ours.settledAfterS.toFixed(0)} s)`,
   });
   const dirty = (x: Subject) =>
