@@ -16,7 +16,10 @@ import { reportFirstScreen } from "./first_paint";
 import { prefetchAtIdle } from "./lazy_feature";
 import { appRoutes, lazyFeatures } from "./routes";
 
-/** Start-up, in this order. The intro's clip, covering the first frame, is already on screen. */
+/**
+ * Start-up, in this order. The entry runs it once the intro's clip is on screen, or its head start
+ * is over: the clip covers the first frame.
+ */
 export async function startInterface() {
   // Building the updater members also starts the update schedule. An English start fetches its
   // first-screen catalogue meanwhile (a French one has it bundled), and the sign-in screen's one
