@@ -63,7 +63,7 @@ export async function measureSize() {
     ours: `${(first.gzip / 1024).toFixed(0)} KiB`,
     budget: "≤ 90 KiB",
     pass: first.gzip <= 90 * 1024,
-    note: `the entry chunk and what it imports statically (${first.files.length} files, ${(first.bytes / 1024).toFixed(0)} KiB before compression); every other feature is a chunk of its own, fetched at idle after the first paint`,
+    note: `the entry chunk, the interface's start it imports once the intro's clip is on screen, and what they import statically (${first.files.length} files, ${(first.bytes / 1024).toFixed(0)} KiB before compression); every other feature is a chunk of its own, fetched at idle after the first paint`,
   });
 }
 
