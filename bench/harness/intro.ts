@@ -1,4 +1,5 @@
-// The page's console lines about the intro (ui/app/first_paint.ts) and what they say about a start.
+// The page's console lines about the intro (ui/app/intro_frame.ts, ui/app/first_paint.ts) and what
+// they say about a start.
 
 /** "tarnwick: intro first frame at 412 ms (frame callback)" */
 export const INTRO_FIRST_FRAME = /tarnwick: intro first frame at (\d+) ms \(([^)]+)\)/;

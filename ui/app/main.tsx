@@ -1,45 +1,9 @@
-import { introStarted } from "./start_intro";
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
-import "@/core/theme";
-import { readPendingAtStart } from "@/accounts/auth/pending_verification";
-import { installBridge } from "@/core/bridge";
-import { initI18n } from "@/core/i18n";
-import { createUpdater } from "@/core/updater";
-import {
-  createQueryClient,
-  createShellRouter,
-  installInputLockdown,
-  startShellSync,
-} from "@/core/shell";
-import { AppRoot } from "./AppRoot";
-import { reportFirstScreen } from "./first_paint";
-import { prefetchAtIdle } from "./lazy_feature";
-import { appRoutes, lazyFeatures } from "./routes";
+// The entry. The intro's clip was started by the entry page's script as the page was parsed; the
+// interface's modules are fetched, compiled and run only once the clip has its first picture on
+// screen (or after a head start), as they are long tasks on the page's main thread, where the
+// clip's media pipeline starts too.
+import { introHeadStart } from "./start_intro";
 
-/** Start-up, in this order. */
-async function start() {
-  // Building the updater members also starts the update schedule. An English start fetches its
-  // first-screen catalogue meanwhile (a French one has it bundled), and the sign-in screen's one
-  // host read is answered before its first frame rather than after it. The intro's clip covers
-  // that first frame: it is drawn first, so the player sees the clip at once.
-  await Promise.all([
-    initI18n(),
-    installBridge({ updater: createUpdater }).then(readPendingAtStart),
-    introStarted,
-  ]);
-  installInputLockdown();
-  const queryClient = createQueryClient();
-  const router = createShellRouter(appRoutes);
-  startShellSync(router, queryClient);
-  reportFirstScreen();
-  // The other features' chunks, once the first screen has had its frame.
-  requestAnimationFrame(() => requestAnimationFrame(() => prefetchAtIdle(lazyFeatures)));
-  createRoot(document.getElementById("root")!).render(
-    <StrictMode>
-      <AppRoot router={router} queryClient={queryClient} />
-    </StrictMode>,
-  );
-}
-
-void start();
+void introHeadStart()
+  .then(() => import("./start_interface"))
+  .then(({ startInterface }) => startInterface());

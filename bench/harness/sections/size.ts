@@ -63,11 +63,15 @@ export async function measureSize() {
     ours: `${(first.gzip / 1024).toFixed(0)} KiB`,
     budget: "(diagnosis: the libraries the first screen is built on; was ≤ 90 KiB)",
     pass: null,
-    note: `the entry chunk and what it imports statically (${first.files.length} files, ${(first.bytes / 1024).toFixed(0)} KiB before compression); every other feature is a chunk of its own, fetched at idle after the first paint`,
+    note: `the entry chunk, the interface's start it imports once the intro's clip is on screen, and what they import statically (${first.files.length} files, ${(first.bytes / 1024).toFixed(0)} KiB before compression); every other feature is a chunk of its own, fetched at idle after the first paint`,
   });
 }
 
-/** The scripts index.html loads before anything is drawn: its entry and the entry's static imports. */
+/**
+ * The scripts the first screen runs: what index.html loads, what those import (the entry imports
+ * the interface's start as soon as the intro's clip is on screen, so its own dynamic imports
+ * count), and everything those import statically.
+ */
 async function firstScreenJs(uiDir: string) {
   const html = await readFile(path.join(uiDir, "index.html"), "utf8");
   const queue = [
@@ -75,6 +79,7 @@ async function firstScreenJs(uiDir: string) {
       /<(?:script[^>]*\ssrc|link[^>]*rel="modulepreload"[^>]*\shref)="\.?\/?([^"]+\.js)"/g,
     ),
   ].map((m) => m[1]);
+  const named = new Set(queue);
   const seen = new Set<string>();
   let bytes = 0;
   let gzip = 0;
@@ -85,10 +90,12 @@ async function firstScreenJs(uiDir: string) {
     const text = await readFile(path.join(uiDir, file));
     bytes += text.length;
     gzip += gzipSync(text, { level: 9 }).length;
-    // Static imports only ("import{a}from"./x.js"", "import"./x.js""); import("./x.js") waits for a visit.
-    for (const m of text
-      .toString("utf8")
-      .matchAll(/import\s*(?:[\w$*{}\s,]*?from\s*)?["'](\.\/[^"']+\.js)["']/g)) {
+    // Static imports ("import{a}from"./x.js"", "import"./x.js""); beyond the files index.html
+    // names, import("./x.js") waits for a visit.
+    const imports = named.has(file)
+      ? /import\s*(?:[\w$*{}\s,]*?from\s*|\(\s*)?["'`](\.\/[^"'`]+\.js)["'`]/g
+      : /import\s*(?:[\w$*{}\s,]*?from\s*)?["'](\.\/[^"']+\.js)["']/g;
+    for (const m of text.toString("utf8").matchAll(imports)) {
       queue.push(path.posix.join(path.posix.dirname(file), m[1]));
     }
   }

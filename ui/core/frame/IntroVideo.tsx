@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef } from "react";
 import { introFailed, introLayer, releaseIntro } from "./intro_clip";
 
 /** The fade-out starts once at most this much of the clip is left. */
@@ -9,32 +9,36 @@ export const INTRO_FADE_MS = 700;
 const ADOPTED = "adopted";
 
 export interface IntroVideoProps {
-  /** Called when the layer has faded out and should go. */
+  /** Called once the layer has faded out and gone. */
   onDone: () => void;
 }
 
 /**
  * The start-up clip over black. Its layer and <video> are in the entry page's markup and already
- * playing (the page's intro_start.js) by the time the frame mounts; this adopts them: it fades the layer out
- * when the clip ends, fails or nears its end, and removes it with the clip's pipeline when it
- * unmounts. While shown the layer covers the frame and takes all pointer input.
+ * playing (the page's intro_start.js) by the time the frame mounts; this adopts them: it fades the
+ * layer out when the clip ends, fails or nears its end, and removes it with the clip's pipeline
+ * once faded, or when it unmounts first. While shown the layer covers the frame and takes all
+ * pointer input.
  */
 export function IntroVideo({ onDone }: IntroVideoProps) {
-  const [fading, setFading] = useState(false);
   const onDoneRef = useRef(onDone);
   onDoneRef.current = onDone;
-
-  useEffect(() => {
-    if (!fading) return;
-    const timer = setTimeout(() => onDoneRef.current(), INTRO_FADE_MS);
-    return () => clearTimeout(timer);
-  }, [fading]);
 
   // Before the frame's first paint, so the layer never shows in a state the frame did not choose.
   useLayoutEffect(() => {
     const layer = introLayer();
     const video = layer?.querySelector("video");
-    const fadeOut = () => setFading(true);
+    // The fade and the removal are set on the layer itself, on the page's clock: a render of the
+    // frame in between would hold them back by a frame or more each.
+    let removal: ReturnType<typeof setTimeout> | undefined;
+    const fadeOut = () => {
+      if (removal !== undefined) return;
+      layer?.setAttribute("data-fading", "");
+      removal = setTimeout(() => {
+        if (layer) releaseIntro(layer);
+        onDoneRef.current();
+      }, INTRO_FADE_MS);
+    };
     if (!layer || !video || introFailed(layer)) {
       fadeOut();
       if (!layer) return;
@@ -62,18 +66,15 @@ export function IntroVideo({ onDone }: IntroVideoProps) {
     for (const [name, handler] of events) video?.addEventListener(name, handler);
     return () => {
       holdTail();
+      clearTimeout(removal);
       for (const [name, handler] of events) video?.removeEventListener(name, handler);
       delete layer.dataset[ADOPTED];
       // A development double mount adopts it again at once; only a real unmount lets it go.
       queueMicrotask(() => {
-        if (!(ADOPTED in layer.dataset)) releaseIntro(layer);
+        if (layer.isConnected && !(ADOPTED in layer.dataset)) releaseIntro(layer);
       });
     };
   }, []);
-
-  useLayoutEffect(() => {
-    introLayer()?.toggleAttribute("data-fading", fading);
-  }, [fading]);
 
   return null;
 }

@@ -10,6 +10,8 @@ import { onBeforeWindowClose } from "../shell/before_window_close";
 import { useToastStore } from "../toasts";
 import { useMotionStore } from "../motion";
 import { AppFrame, INTRO_CUTOFF_MS } from "./AppFrame";
+import { INTRO_FADE_MS, IntroVideo } from "./IntroVideo";
+import { introLayer } from "./intro_clip";
 import { closeEntryIntro, openEntryIntro } from "../testing/entry_page";
 import { initialUpdateOverlay, useUpdateOverlay } from "./update_overlay";
 
@@ -139,6 +141,18 @@ describe("intro video", () => {
     });
     await removal();
     expect(intro()).toBeNull();
+  });
+
+  it("removes the layer when its fade has run, before the frame renders again", () => {
+    startPage();
+    const connectedAtDone: boolean[] = [];
+    render(<IntroVideo onDone={() => connectedAtDone.push(introLayer()?.isConnected ?? false)} />);
+    fireEvent.ended(video());
+    vi.advanceTimersByTime(INTRO_FADE_MS - 1);
+    expect(intro()).toBeInTheDocument();
+    vi.advanceTimersByTime(1);
+    expect(intro()).toBeNull();
+    expect(connectedAtDone).toEqual([false]);
   });
 
   it("starts the fade-out when the tail begins, between the clip's time reports", () => {

@@ -63,7 +63,7 @@ describe("the entry page's intro script", () => {
     expect(play).not.toHaveBeenCalled();
     expect(introClip()!.getAttribute("src")).toBeNull();
     expect(introLayer()).toHaveAttribute("data-skipped");
-    // The interface's first render does not wait for a picture that will never come.
+    // The interface's modules do not wait for a picture that will never come.
     await introFirstPicture();
   });
 });

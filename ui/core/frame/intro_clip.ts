@@ -19,8 +19,8 @@ export const introFailed = (layer: HTMLElement) =>
 
 /**
  * Resolves once the frame holding the clip's first picture has been drawn, or at once when there
- * is no clip to wait for (no layer, not started, failed): the interface's first render (one long
- * task) waits for that, as it would otherwise hold the clip's first picture back behind it.
+ * is no clip to wait for (no layer, not started, failed): the interface's modules wait for that,
+ * as their compilation and first render would otherwise hold the clip's first picture back.
  */
 export function introFirstPicture(doc: Document = document): Promise<void> {
   const layer = introLayer(doc);
