@@ -103,7 +103,7 @@ TEST_F(MallocTuningApplied, ReachesTheProcessesStartedAfterwardsWithTheUsersValu
 TEST_F(MallocTuningApplied, KeepsTheHostsFreedLargeBlocksOutOfItsHeap) {
   apply_malloc_tuning(MapEnvironment({}));
   // Left to itself, glibc serves a block of this size from the heap once one like it was freed.
-  constexpr size_t kLarge = 1024 * 1024;
+  constexpr size_t kLarge = size_t{1024} * 1024;
   void* first = std::malloc(kLarge);
   ASSERT_NE(first, nullptr);
   std::free(first);
