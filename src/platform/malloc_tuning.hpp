@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/environment.hpp"
 
@@ -28,5 +29,10 @@ std::string malloc_tunables(std::optional<std::string_view> own);
 // Puts that value in the environment and sets the host's own allocator alike, leaving alone each
 // tunable the user named.
 void apply_malloc_tuning(const Environment& env);
+
+// The environment, as NAME=value texts, for the programs the launcher starts that are not the web
+// view's (the game, the browser): GLIBC_TUNABLES as the user had it, or absent, so they start as
+// they would without the launcher.
+std::vector<std::string> environment_for_other_programs();
 
 }  // namespace tarnwick::platform

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdlib>
 
+extern char** environ;
+
 namespace tarnwick::platform {
 
 namespace {
@@ -32,6 +34,16 @@ bool names(std::string_view entries, std::string_view name) {
   return false;
 }
 
+// What the user's environment held before the launcher set its own value; unset until then.
+struct UsersValue {
+  bool replaced = false;
+  std::optional<std::string> value;
+};
+UsersValue& users_value() {
+  static UsersValue held;
+  return held;
+}
+
 }  // namespace
 
 std::string malloc_tunables(std::optional<std::string_view> own) {
@@ -50,6 +62,20 @@ void apply_malloc_tuning(const Environment& env) {
     if (!own || !names(*own, tunable.name)) mallopt(tunable.mallopt_parameter, tunable.value);
   }
   ::setenv(kMallocTunablesVariable, malloc_tunables(own).c_str(), 1);
+  users_value() = {true, own};
+}
+
+std::vector<std::string> environment_for_other_programs() {
+  const std::string prefix = std::string(kMallocTunablesVariable) + "=";
+  const UsersValue& users = users_value();
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (users.replaced && text.starts_with(prefix)) continue;
+    entries.emplace_back(text);
+  }
+  if (users.replaced && users.value) entries.push_back(prefix + *users.value);
+  return entries;
 }
 
 }  // namespace tarnwick::platform

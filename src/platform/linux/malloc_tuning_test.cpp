@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tarnwick::platform {
 namespace {
@@ -98,6 +100,26 @@ TEST_F(MallocTuningApplied, ReachesTheProcessesStartedAfterwardsWithTheUsersValu
   const std::string tunables = run(loader + " --list-tunables");
   EXPECT_NE(tunables.find("glibc.malloc.mmap_threshold: 0x20000 "), std::string::npos) << tunables;
   EXPECT_NE(tunables.find("glibc.malloc.trim_threshold: 0x400000 "), std::string::npos) << tunables;
+}
+
+TEST_F(MallocTuningApplied, LeavesOtherProgramsTheUsersOwnValueOrNone) {
+  const auto tunables_entries = [] {
+    std::vector<std::string> found;
+    for (const std::string& entry : environment_for_other_programs())
+      if (entry.starts_with(std::string(kMallocTunablesVariable) + "=")) found.push_back(entry);
+    return found;
+  };
+  ::setenv(kMallocTunablesVariable, "glibc.malloc.arena_max=3", 1);
+  apply_malloc_tuning(system_environment());
+  EXPECT_EQ(tunables_entries(),
+            std::vector<std::string>{"GLIBC_TUNABLES=glibc.malloc.arena_max=3"});
+  ::unsetenv(kMallocTunablesVariable);
+  apply_malloc_tuning(system_environment());
+  EXPECT_NE(std::getenv(kMallocTunablesVariable), nullptr);
+  EXPECT_TRUE(tunables_entries().empty());
+  const std::vector<std::string> entries = environment_for_other_programs();
+  EXPECT_NE(std::find(entries.begin(), entries.end(), std::string("PATH=") + std::getenv("PATH")),
+            entries.end());
 }
 
 TEST_F(MallocTuningApplied, KeepsTheHostsFreedLargeBlocksOutOfItsHeap) {

@@ -5,6 +5,11 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/malloc_tuning.hpp"
 #include "platform/processes.hpp"
 
 namespace tarnwick::platform {
@@ -32,6 +37,31 @@ TEST(PosixProcesses, StartDetachedReportsTheSystemError) {
   const auto self = processes.current_executable();
   ASSERT_TRUE(self);
   EXPECT_NE(self->find("tarnwick_platform_test"), std::string::npos) << *self;
+}
+
+// The web view's allocator settings stay the web view's: the programs the launcher starts get the
+// user's own value.
+TEST(PosixProcesses, ChildrenGetTheUsersOwnAllocatorSettings) {
+  const char* before = std::getenv(kMallocTunablesVariable);
+  const std::optional<std::string> kept =
+      before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv(kMallocTunablesVariable, "glibc.malloc.arena_max=3", 1);
+  apply_malloc_tuning(system_environment());
+  char dir[] = "/tmp/tarnwick-tunables-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string seen = std::string(dir) + "/seen";
+  EXPECT_TRUE(system_processes().run_hidden(
+      "sh", {"-c", "printf '%s' \"${GLIBC_TUNABLES-unset}\" > \"$1\"", "sh", seen}));
+  std::stringstream text;
+  text << std::ifstream(seen).rdbuf();
+  EXPECT_EQ(text.str(), "glibc.malloc.arena_max=3");
+  ::unlink(seen.c_str());
+  ::rmdir(dir);
+  if (kept) {
+    ::setenv(kMallocTunablesVariable, kept->c_str(), 1);
+  } else {
+    ::unsetenv(kMallocTunablesVariable);
+  }
 }
 
 }  // namespace
