@@ -21,6 +21,7 @@ Status shell_open(const std::string& url) {
   // The browser starts with the user's environment, not the web view's allocator settings.
   std::vector<std::string> env_texts = environment_for_other_programs();
   std::vector<char*> envp;
+  envp.reserve(env_texts.size() + 1);
   for (auto& text : env_texts) envp.push_back(text.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
