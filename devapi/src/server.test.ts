@@ -73,6 +73,24 @@ describe("cross-origin access", () => {
     }
   });
 
+  test("a granted preflight may be kept for two hours, so the 5 s timers do not preflight every request", async () => {
+    for (const [method, path] of [
+      ["POST", "/api/auth/heartbeat"],
+      ["GET", "/api/projects/published"],
+      ["PATCH", "/api/projects/launcher-active"],
+    ]) {
+      const res = await fetch(`${t.base}${path}`, {
+        method: "OPTIONS",
+        headers: {
+          origin: "tarnwick-app://main",
+          "access-control-request-method": method as string,
+          "access-control-request-headers": "authorization,content-type",
+        },
+      });
+      assert.equal(res.headers.get("access-control-max-age"), "7200", `${method} ${path}`);
+    }
+  });
+
   test("an event stream keeps the CORS headers", async () => {
     const token = await t.signIn("aline@tarnwick.test", "aline-dev-2026");
     const abort = new AbortController();

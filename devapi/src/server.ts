@@ -42,6 +42,14 @@ export interface RunningServer {
   close(): Promise<void>;
 }
 
+/**
+ * How long an engine may keep a granted preflight, in seconds. Every signed-in request carries
+ * `Authorization`, so each needs one, and the launcher's 5 s timers would otherwise pay one before
+ * nearly every request: both engines keep a preflight 5 s when the reply names no lifetime.
+ * WebView2 (Chromium) keeps at most 7200 s of this and WebKitGTK at most 600 s.
+ */
+export const PREFLIGHT_MAX_AGE_S = 7200;
+
 const INTERNAL_ORIGINS = new Set(["tarnwick-app://main", "https://tarnwick-app.localhost"]);
 const LOOPBACK_ORIGIN = /^http:\/\/(127\.0\.0\.1|localhost)(:\d{1,5})?$/;
 
@@ -73,7 +81,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     origin: (requestOrigin, callback) => callback(null, isAllowedOrigin(requestOrigin)),
     methods: ["GET", "POST", "PATCH", "DELETE", "OPTIONS"],
     allowedHeaders: ["Authorization", "X-Lang", "Content-Type", "Accept"],
-    maxAge: 600,
+    maxAge: PREFLIGHT_MAX_AGE_S,
   });
   await app.register(multipart);
 

@@ -1,3 +1,4 @@
+import { clearCadenceInterval, setCadenceInterval } from "./cadence";
 import { HEARTBEAT_MS } from "./constants";
 
 /**
@@ -27,9 +28,9 @@ export function startHeartbeat(
   };
 
   void tick();
-  const timer = setInterval(() => void tick(), HEARTBEAT_MS);
+  const timer = setCadenceInterval(() => void tick(), HEARTBEAT_MS);
   return () => {
     stopped = true;
-    clearInterval(timer);
+    clearCadenceInterval(timer);
   };
 }

@@ -1,3 +1,4 @@
+import { clearCadenceInterval, setCadenceInterval } from "./cadence";
 import { REFRESH_HIDDEN_MS, REFRESH_VISIBLE_MS } from "./constants";
 
 /** Single-flight pulls of `refreshUser`: a pull while one is running, or without session, does nothing. */
@@ -24,15 +25,15 @@ export function createRefreshTrigger(
 export function startRefreshSchedule(pull: () => void, win: Window = window): () => void {
   const doc = win.document;
   const visible = () => doc.visibilityState !== "hidden";
-  const whileVisible = setInterval(() => visible() && pull(), REFRESH_VISIBLE_MS);
-  const whileHidden = setInterval(() => !visible() && pull(), REFRESH_HIDDEN_MS);
+  const whileVisible = setCadenceInterval(() => visible() && pull(), REFRESH_VISIBLE_MS);
+  const whileHidden = setCadenceInterval(() => !visible() && pull(), REFRESH_HIDDEN_MS);
   const onVisibility = () => visible() && pull();
   win.addEventListener("focus", pull);
   win.addEventListener("online", pull);
   doc.addEventListener("visibilitychange", onVisibility);
   return () => {
-    clearInterval(whileVisible);
-    clearInterval(whileHidden);
+    clearCadenceInterval(whileVisible);
+    clearCadenceInterval(whileHidden);
     win.removeEventListener("focus", pull);
     win.removeEventListener("online", pull);
     doc.removeEventListener("visibilitychange", onVisibility);
