@@ -39,13 +39,21 @@ for (const n of [1, 2]) {
   const name = `character_${n}`;
   const drawn = await drawTo(name);
   squeeze(drawn, join(assets, "characters", `${name}.png`), "60-85");
-  // The hub's promo cards draw the characters in a 230 × 290 box: a variant twice that wide (for
-  // high-density screens) is what they decode, under a third of the full picture's pixels.
-  const card = join(work, `${name}_card.png`);
-  execFileSync("convert", [drawn, "-filter", "Lanczos", "-resize", "460x", card]);
-  squeeze(card, join(assets, "characters", `${name}_card.png`), "60-85");
+  // The hub's promo cards draw the characters about 230 px wide: they decode the variant that
+  // covers that width at the screen's density (240 px on an ordinary screen, 460 on a
+  // high-density one), not the full picture.
+  for (const [suffix, width] of [["_card", 460], ["_card_small", 240]]) {
+    const card = join(work, `${name}${suffix}.png`);
+    execFileSync("convert", [drawn, "-filter", "Lanczos", "-resize", `${width}x`, card]);
+    squeeze(card, join(assets, "characters", `${name}${suffix}.png`), "60-85");
+  }
 }
-squeeze(await drawTo("quillet"), join(assets, "quillet.png"), "70-90");
+const quillet = await drawTo("quillet");
+squeeze(quillet, join(assets, "quillet.png"), "70-90");
+// The sidebar's coin beside the balance, drawn 16 px square: 32 px serves both densities.
+const coin = join(work, "quillet_coin.png");
+execFileSync("convert", [quillet, "-filter", "Lanczos", "-resize", "32x", coin]);
+squeeze(coin, join(assets, "quillet_coin.png"), "70-90");
 
 // Intro: the dusk skyline drifting slowly, the title card fading and settling in, a fade to black.
 const backdrop = await drawTo("background_01");

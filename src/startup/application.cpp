@@ -36,6 +36,7 @@
 #include "platform/window.hpp"
 #ifndef _WIN32
 #include "platform/gl_probe.hpp"
+#include "platform/malloc_tuning.hpp"
 #include "platform/rendering_fallback.hpp"
 #endif
 
@@ -123,6 +124,8 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   // Only the first window needs the answer: the probe runs beside everything until then. It
   // forks, so it starts before any thread does.
   platform::start_rendering_mode_probe();
+  // The web view's processes inherit the allocator's settings from the environment.
+  platform::apply_malloc_tuning(platform::system_environment());
 #endif
 
   // 3. Everything the components share, for the life of the process.

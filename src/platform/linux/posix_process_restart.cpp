@@ -3,7 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/malloc_tuning.hpp"
 #include "platform/process_restart.hpp"
 
 namespace tarnwick::platform {
@@ -36,8 +39,14 @@ std::string restart_process(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   // Replacing the image keeps the process id and closes every close-on-exec descriptor,
   // so nothing of the old window or lock survives into the fresh start.
+  // The fresh start gets the user's own allocator settings and sets the web view's again from them.
+  std::vector<std::string> env_texts = environment_for_other_programs();
+  std::vector<char*> envp;
+  envp.reserve(env_texts.size() + 1);
+  for (auto& text : env_texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
   std::string path = executable_path();
-  ::execv(path.c_str(), args.data());
+  ::execve(path.c_str(), args.data(), envp.data());
   return "cannot restart the launcher (" + path + "): " + std::strerror(errno);
 }
 

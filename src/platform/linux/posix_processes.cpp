@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cstdlib>
 
+#include "platform/malloc_tuning.hpp"
 #include "platform/processes.hpp"
 
 namespace tarnwick::platform {
@@ -22,6 +23,8 @@ struct ChildPlan {
   std::string program;
   std::vector<std::string> argv_texts;
   std::vector<char*> argv;
+  std::vector<std::string> env_texts = environment_for_other_programs();
+  std::vector<char*> envp;
   const char* cwd = nullptr;
 
   ChildPlan(std::string path, const std::vector<std::string>& args) : program(std::move(path)) {
@@ -29,6 +32,8 @@ struct ChildPlan {
     argv_texts.insert(argv_texts.end(), args.begin(), args.end());
     for (auto& text : argv_texts) argv.push_back(text.data());
     argv.push_back(nullptr);
+    for (auto& text : env_texts) envp.push_back(text.data());
+    envp.push_back(nullptr);
   }
 };
 
@@ -49,7 +54,7 @@ struct ChildPlan {
   // The child gets none of the launcher's files or sockets, as on Windows.
   if (error_fd > 3) ::close_range(3, static_cast<unsigned>(error_fd - 1), 0);
   ::close_range(static_cast<unsigned>(error_fd + 1), UINT_MAX, 0);
-  ::execv(plan.program.c_str(), plan.argv.data());
+  ::execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
   report_and_exit(error_fd, errno);
 }
 

@@ -5,6 +5,15 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include "platform/malloc_tuning.hpp"
+#include "platform/process_restart.hpp"
 #include "platform/processes.hpp"
 
 namespace tarnwick::platform {
@@ -32,6 +41,66 @@ TEST(PosixProcesses, StartDetachedReportsTheSystemError) {
   const auto self = processes.current_executable();
   ASSERT_TRUE(self);
   EXPECT_NE(self->find("tarnwick_platform_test"), std::string::npos) << *self;
+}
+
+// The web view's allocator settings stay the web view's: the programs the launcher starts get the
+// user's own value.
+TEST(PosixProcesses, ChildrenGetTheUsersOwnAllocatorSettings) {
+  const char* before = std::getenv(kMallocTunablesVariable);
+  const std::optional<std::string> kept =
+      before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv(kMallocTunablesVariable, "glibc.malloc.arena_max=3", 1);
+  apply_malloc_tuning(system_environment());
+  char dir[] = "/tmp/tarnwick-tunables-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string seen = std::string(dir) + "/seen";
+  EXPECT_TRUE(system_processes().run_hidden(
+      "sh", {"-c", "printf '%s' \"${GLIBC_TUNABLES-unset}\" > \"$1\"", "sh", seen}));
+  std::stringstream text;
+  text << std::ifstream(seen).rdbuf();
+  EXPECT_EQ(text.str(), "glibc.malloc.arena_max=3");
+  ::unlink(seen.c_str());
+  ::rmdir(dir);
+  if (kept) {
+    ::setenv(kMallocTunablesVariable, kept->c_str(), 1);
+  } else {
+    ::unsetenv(kMallocTunablesVariable);
+  }
+}
+
+// Run only as the fresh start of the test below: writes what it was started with.
+TEST(PosixRestart, FreshStartWritesItsAllocatorSettings) {
+  const char* out = std::getenv("TARNWICK_RESTART_OUT");
+  if (out == nullptr) GTEST_SKIP() << "only run by a restart";
+  const char* value = std::getenv(kMallocTunablesVariable);
+  std::ofstream(out) << (value ? value : "unset");
+}
+
+TEST(PosixRestart, AFreshStartGetsTheUsersOwnAllocatorSettings) {
+  char dir[] = "/tmp/tarnwick-restart-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string seen = std::string(dir) + "/seen";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The fresh start's own report would mix with this one's.
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::setenv("TARNWICK_RESTART_OUT", seen.c_str(), 1);
+    ::setenv(kMallocTunablesVariable, "glibc.malloc.arena_max=3", 1);
+    apply_malloc_tuning(system_environment());
+    restart_process({"tarnwick_platform_test",
+                     "--gtest_filter=PosixRestart.FreshStartWritesItsAllocatorSettings"});
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::stringstream text;
+  text << std::ifstream(seen).rdbuf();
+  EXPECT_EQ(text.str(), "glibc.malloc.arena_max=3");
+  ::unlink(seen.c_str());
+  ::rmdir(dir);
 }
 
 }  // namespace

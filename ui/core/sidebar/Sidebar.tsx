@@ -14,7 +14,8 @@ import {
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useLocation, useNavigate } from "react-router";
-import quillet from "@assets/quillet.png";
+// The coin is drawn 16 px square: its own small picture, not the shop's 256 px one.
+import quillet from "@assets/quillet_coin.png";
 import type { UserRecord } from "../api/records";
 import { formatNumber } from "../i18n/format";
 import { IconButton, useDismiss } from "../widgets";

@@ -135,6 +135,12 @@ describe("sidebar", () => {
     expect(router.state.location.pathname).toBe("/settings");
   });
 
+  it("draws the balance's coin from its own small picture, not the shop's large one", () => {
+    renderLayout(userRecord());
+    const coin = screen.getByTestId("balance").querySelector("img")!;
+    expect(coin.getAttribute("src")).toMatch(/quillet_coin[^/]*\.png$/);
+  });
+
   it("dims the shop for a banned user and keeps them out of it", async () => {
     const user = userEvent.setup();
     const { router } = renderLayout(userRecord({ ban: { issuedBy: "mod", reason: "triche" } }));

@@ -45,6 +45,37 @@ const actionArea = () => screen.getByTestId("action-area");
 
 beforeEach(() => resetStores(null));
 
+describe("hub's card pictures", () => {
+  it("decode the built-in characters at the width drawn, and take a project's picture as given", async () => {
+    await openHub({
+      projects: [
+        project({
+          capabilities: ["GAME_SERVERS", "PATCH_NOTES", "RECRUITMENT"],
+          launcherCommunityImageUrl: "/uploads/community.png",
+        }),
+      ],
+      user: userRecord(),
+      server: { online: true },
+    });
+    const picture = (kind: string) =>
+      screen.getByTestId("promo-cards").querySelector(`[data-card="${kind}"] img`)!;
+    await waitFor(() => expect(picture("community")).toBeTruthy());
+    for (const [kind, name] of [
+      ["patch", "character_1"],
+      ["recruitment", "character_2"],
+    ]) {
+      const srcset = picture(kind).getAttribute("srcset") ?? "";
+      expect(srcset).toMatch(
+        new RegExp(`${name}_card_small[^ ]*\\.png 240w, [^ ]*${name}_card[^_ ]*\\.png 460w`),
+      );
+      expect(picture(kind)).toHaveAttribute("sizes", "230px");
+    }
+    expect(picture("community").getAttribute("src")).toMatch(/\/uploads\/community\.png$/);
+    expect(picture("community")).not.toHaveAttribute("srcset");
+    expect(picture("community")).not.toHaveAttribute("sizes");
+  });
+});
+
 describe("hub without a published project", () => {
   it("falls back on every text and shows only the community card", async () => {
     await openHub({ projects: [], user: userRecord() });

@@ -1,6 +1,8 @@
-// The card variants: the characters as wide as the cards draw them (at twice the pixels).
+// The card variants: the characters about as wide as the cards draw them, once and twice over.
 import character1 from "@assets/characters/character_1_card.png";
+import character1Small from "@assets/characters/character_1_card_small.png";
 import character2 from "@assets/characters/character_2_card.png";
+import character2Small from "@assets/characters/character_2_card_small.png";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { mediaUrl } from "@/core/api/media_url";
@@ -28,6 +30,13 @@ export interface PromoCard {
 }
 
 type T = (key: string, values?: Record<string, unknown>) => string;
+
+// Each built-in picture by its widths: the engine decodes the one that covers the drawn width at
+// the screen's density, not the largest. A project's own picture comes as one file.
+const BUILT_IN_WIDTHS: Readonly<Record<string, string>> = {
+  [character1]: `${character1Small} 240w, ${character1} 460w`,
+  [character2]: `${character2Small} 240w, ${character2} 460w`,
+};
 
 /** The cards to show, in no particular order; Card layout orders them. */
 export function promoCards(
@@ -110,17 +119,23 @@ export function promoCards(
 function CardImage({
   src,
   fallback,
+  drawnWidth,
   style,
 }: {
   src: string;
   fallback: string;
+  drawnWidth: number;
   style: React.CSSProperties;
 }) {
   const [failed, setFailed] = useState(false);
+  const shown = failed ? fallback : src;
+  const widths = BUILT_IN_WIDTHS[shown];
   return (
     <img
       className={styles.cardImage}
-      src={failed ? fallback : src}
+      src={shown}
+      srcSet={widths}
+      sizes={widths ? `${drawnWidth}px` : undefined}
       alt=""
       aria-hidden="true"
       draggable={false}
@@ -173,6 +188,7 @@ export function PromoCards({
             <CardImage
               src={card.image}
               fallback={card.fallbackImage}
+              drawnWidth={layout.imageWidth}
               style={{
                 width: layout.imageWidth,
                 height: layout.imageHeight,
