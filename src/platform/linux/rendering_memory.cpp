@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -42,10 +43,14 @@ Start& this_start() {
   return start;
 }
 
-void remember(const std::optional<std::filesystem::path>& file, const RenderingMode& mode) {
+// Beside the window's start: the file is flushed to the disk before it replaces the last one.
+void remember_later(std::optional<std::filesystem::path> file,
+                    std::function<RenderingMode()> mode) {
   if (!file) return;
-  if (auto kept = remember_rendering_mode(*file, mode); !kept)
-    std::fprintf(stderr, "tarnwick: %s\n", kept.error().c_str());
+  std::thread([file = std::move(*file), mode = std::move(mode)] {
+    if (auto kept = remember_rendering_mode(file, mode()); !kept)
+      std::fprintf(stderr, "tarnwick: %s\n", kept.error().c_str());
+  }).detach();
 }
 
 }  // namespace
@@ -112,11 +117,11 @@ RenderingMode window_rendering_mode() {
   const Start& start = this_start();
   if (!start.remembered) {
     const RenderingMode probed = choose_rendering_mode();
-    remember(start.file, probed);
+    remember_later(start.file, [probed] { return probed; });
     return probed;
   }
   // The probe's answer is for the next start: this one already started without GL.
-  std::thread([file = start.file] { remember(file, choose_rendering_mode()); }).detach();
+  remember_later(start.file, choose_rendering_mode);
   RenderingMode mode = *start.remembered;
   const std::string renderer = mode.reason.empty() ? "" : mode.reason + ", ";
   mode.reason = renderer + "remembered in " + start.file->string() + " from the last start";

@@ -178,9 +178,11 @@ TEST_F(RenderingMemory, TheWindowTakesTheRememberedModeAndTheProbeUpdatesTheFile
         prepare_rendering(kApp, system_environment());
         start_rendering_mode_probe();
         const RenderingMode mode = window_rendering_mode();
-        const auto remembered = read_rendering_mode(file());
-        std::exit(remembered && remembered->compositing == mode.compositing &&
-                          remembered->reason == mode.reason
+        std::exit(tarnwick::testing::eventually([&] {
+          const auto remembered = read_rendering_mode(file());
+          return remembered && remembered->compositing == mode.compositing &&
+                 remembered->reason == mode.reason;
+        })
                       ? 0
                       : 1);
       },
