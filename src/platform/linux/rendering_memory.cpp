@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/atomic_file.hpp"
 #include "platform/launcher_variables.hpp"
@@ -116,8 +117,8 @@ RenderingMode window_rendering_mode() {
   if (auto forced = forced_rendering_mode()) return *forced;
   const Start& start = this_start();
   if (!start.remembered) {
-    const RenderingMode probed = choose_rendering_mode();
-    remember_later(start.file, [probed] { return probed; });
+    RenderingMode probed = choose_rendering_mode();
+    remember_later(start.file, [probed]() mutable { return std::move(probed); });
     return probed;
   }
   // The probe's answer is for the next start: this one already started without GL.
