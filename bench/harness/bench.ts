@@ -1,7 +1,7 @@
 // What every section of the benchmark shares: the run's options, the programs it starts and how,
 // the table's rows, and the samplers of CPU and memory.
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdir, writeFile } from "node:fs/promises";
+import { copyFile, mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { freshHome, sample, start, type Home, type Running } from "./proc.ts";
 import { type Served } from "./servers.ts";
@@ -102,10 +102,30 @@ export let cacheRoot = "";
 export function setCacheRoot(dir: string) {
   cacheRoot = dir;
 }
-export function machineCaches(subject: Subject): NodeJS.ProcessEnv {
+function machineCaches(subject: Subject): NodeJS.ProcessEnv {
   return {
     MESA_SHADER_CACHE_DIR: path.join(cacheRoot, subject, "mesa"),
     GST_REGISTRY: path.join(cacheRoot, subject, "gstreamer-registry.bin"),
+  };
+}
+
+// The launcher's own memory of how this machine renders (the GL probe's last answer, in its cache
+// folder): a player's machine keeps it from one start to the next like the caches above, so a
+// warm start finds the last start's and leaves its own for the next.
+const RENDERING_MODE = path.join("com.ostrelyn.launcher", "rendering-mode");
+
+/** Gives `home` the machine-wide caches `subject` keeps for the whole run. */
+export async function useMachineCaches(home: Home, subject: Subject) {
+  Object.assign(home.env, machineCaches(subject));
+  const kept = path.join(cacheRoot, subject, "rendering-mode");
+  const own = path.join(home.env.XDG_CACHE_HOME!, RENDERING_MODE);
+  await mkdir(path.dirname(own), { recursive: true });
+  await copyFile(kept, own).catch(() => {});
+  const remove = home.remove;
+  home.remove = async () => {
+    await mkdir(path.dirname(kept), { recursive: true });
+    await copyFile(own, kept).catch(() => {});
+    await remove();
   };
 }
 
@@ -117,15 +137,14 @@ export async function launch(
 ): Promise<{ run: Running; home: Home }> {
   const home = await freshHome(subject);
   // An empty cache: the start's own folders, as on a machine that never ran the program.
-  Object.assign(
-    home.env,
-    emptyCaches
-      ? {
-          MESA_SHADER_CACHE_DIR: path.join(home.dir, "mesa"),
-          GST_REGISTRY: path.join(home.dir, "gstreamer-registry.bin"),
-        }
-      : machineCaches(subject),
-  );
+  if (emptyCaches) {
+    Object.assign(home.env, {
+      MESA_SHADER_CACHE_DIR: path.join(home.dir, "mesa"),
+      GST_REGISTRY: path.join(home.dir, "gstreamer-registry.bin"),
+    });
+  } else {
+    await useMachineCaches(home, subject);
+  }
   let run: Running;
   delete home.env.TARNWICK_COMPOSITING;
   if (subject === "ours" || subject === "ours-composited") {
@@ -229,7 +248,7 @@ export function minimise(pid: number) {
 /** A fresh home for the launcher, signed in, with this machine's caches of ours. */
 export async function signedInHome(label: string, env: Env): Promise<Home> {
   const home = await freshHome(label);
-  Object.assign(home.env, machineCaches("ours"));
+  await useMachineCaches(home, "ours");
   await seedHost(home, env.token);
   return home;
 }

@@ -5,6 +5,7 @@
 // Whether the web view should composite through GL on this machine. Software GL (llvmpipe,
 // softpipe, SwiftShader) composites slower and heavier than WebKit's own CPU painting.
 
+#include <optional>
 #include <string>
 
 namespace tarnwick::platform {
@@ -18,6 +19,9 @@ struct RenderingMode {
 // Starts finding out the GL renderer, beside whatever the caller does next. Call it before the
 // process has any other thread (it forks). Nothing to do when TARNWICK_COMPOSITING decides.
 void start_rendering_mode_probe();
+
+// The mode TARNWICK_COMPOSITING=on|off forces, when it is set to one of those.
+std::optional<RenderingMode> forced_rendering_mode();
 
 // TARNWICK_COMPOSITING=on|off decides when set; otherwise the GL renderer's name does (the
 // started probe's answer, waited for here; a probe of its own when none was started).

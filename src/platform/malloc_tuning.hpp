@@ -32,7 +32,8 @@ void apply_malloc_tuning(const Environment& env);
 
 // The environment, as NAME=value texts, for the programs the launcher starts that are not the web
 // view's (the game, the browser): GLIBC_TUNABLES as the user had it, or absent, so they start as
-// they would without the launcher.
+// they would without the launcher. The variables the launcher set for itself alone
+// (platform/launcher_variables.hpp) are left out.
 std::vector<std::string> environment_for_other_programs();
 
 }  // namespace tarnwick::platform

@@ -38,6 +38,7 @@
 #include "platform/gl_probe.hpp"
 #include "platform/malloc_tuning.hpp"
 #include "platform/rendering_fallback.hpp"
+#include "platform/rendering_memory.hpp"
 #endif
 
 namespace tarnwick {
@@ -121,6 +122,9 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   // thread could read it.
   const std::optional<std::string> remembered_rendering =
       platform::apply_remembered_rendering_fallback(kBundleId, platform::system_environment());
+  // A start that will paint without compositing starts the toolkit and the web view without
+  // GL (platform/rendering_memory.hpp); their variables go in before any thread reads them.
+  platform::prepare_rendering(kBundleId, platform::system_environment());
   // Only the first window needs the answer: the probe runs beside everything until then. It
   // forks, so it starts before any thread does.
   platform::start_rendering_mode_probe();
@@ -229,6 +233,9 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
 
   // 9. The window.
   if (auto err = platform::init_ui()) fatal("error while running tarnwick application: " + *err);
+#ifndef _WIN32
+  platform::end_toolkit_start();
+#endif
   platform::WindowCallbacks callbacks;
   InterfaceServer* server = context.server.get();
   callbacks.serve = [server](const std::string& path) { return server->serve(path); };

@@ -4,6 +4,8 @@
 # display and aborts with the words NVIDIA users report), the launcher starts again once with
 # WEBKIT_DISABLE_DMABUF_RENDERER=1, keeps that choice in its state folder and says so in its log;
 # the next start, on working graphics, applies the remembered choice and paints its first screen.
+# A start that remembers this machine renders without compositing takes the shared-memory
+# renderer as well, and GDK's GL switch stays the toolkit's.
 # Usage: rendering_fallback_test.sh <launcher>   (under a display: xvfb-run -a)
 set -uo pipefail
 launcher=${1:?usage: rendering_fallback_test.sh <launcher>}
@@ -91,5 +93,27 @@ grep -qF "WEBKIT_DISABLE_DMABUF_RENDERER=0 set by the environment" "$home/third.
 web_process_environment "$pid" | grep -qx "WEBKIT_DISABLE_DMABUF_RENDERER=0" || fail "the user's value was replaced"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
+
+echo "== a start that remembers this machine renders without compositing"
+rm -f "$choice"
+mode=$XDG_CACHE_HOME/$tarnwick_app_id/rendering-mode
+head -n 1 "$mode" 2>/dev/null | grep -qxE "(with|without) compositing" \
+  || fail "the GL probe's answer on this machine is not kept in $mode"
+# As a machine without a GPU leaves it, whatever this one has.
+printf 'without compositing\nrenderer llvmpipe\n' >"$mode"
+"$launcher" >"$home/fourth.out" 2>&1 &
+pid=$!
+pids+=("$pid")
+wait_for_line "$home/fourth.out" "first screen painted" || fail "the start with the remembered mode did not paint"
+grep -qF "rendering without compositing (" "$home/fourth.out" && grep -qF "remembered in $mode" "$home/fourth.out" \
+  || fail "the start did not say it took the remembered mode"
+# GDK read GDK_GL at the toolkit's start; the web view's processes came after, without it.
+web_process_environment "$pid" >"$home/fourth.env"
+grep -qx "WEBKIT_DISABLE_DMABUF_RENDERER=1" "$home/fourth.env" \
+  || fail "the start without compositing does not give its web view the shared-memory renderer"
+grep -q "^GDK_GL=" "$home/fourth.env" && fail "the web view's process inherited GDK_GL"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+sed 's/^/   /' "$home/fourth.out" | grep "rendering"
 
 [ "$failures" -eq 0 ] && echo "rendering fallback: passed" || { echo "rendering fallback: $failures failures"; exit 1; }

@@ -14,11 +14,11 @@ import {
   cacheRoot,
   launch,
   log,
-  machineCaches,
   median,
   ms,
   raw,
   rows,
+  useMachineCaches,
   type Env,
 } from "../bench.ts";
 import { INTRO_FIRST_FRAME, INTRO_REMOVED, readyUnder, type Expected } from "../intro.ts";
@@ -304,6 +304,6 @@ async function filmStarts(env: Env) {
 async function launchWith(viewer: Viewer, env: Env, host: string) {
   if (viewer !== "ours" || host === HOST) return launch(viewer, env, false);
   const home = await freshHome("before");
-  Object.assign(home.env, machineCaches("ours"));
+  await useMachineCaches(home, "ours");
   return { run: start(host, [], home.env), home };
 }

@@ -165,9 +165,15 @@ bool is_software_renderer(const std::string& renderer) {
                      [&](const char* name) { return lower.find(name) != std::string::npos; });
 }
 
+std::optional<RenderingMode> forced_rendering_mode() {
+  const char* forced = forced_mode();
+  if (!forced) return std::nullopt;
+  return RenderingMode{std::strcmp(forced, "on") == 0,
+                       std::string("TARNWICK_COMPOSITING=") + forced};
+}
+
 RenderingMode choose_rendering_mode() {
-  if (const char* forced = forced_mode())
-    return {std::strcmp(forced, "on") == 0, std::string("TARNWICK_COMPOSITING=") + forced};
+  if (auto forced = forced_rendering_mode()) return *forced;
   start_rendering_mode_probe();
   const std::string renderer = probe.child > 0 ? probe_answer() : std::string();
   if (renderer.empty()) return {false, "no usable GL"};

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/launcher_variables.hpp"
+
 extern char** environ;
 
 namespace tarnwick::platform {
@@ -72,6 +74,7 @@ std::vector<std::string> environment_for_other_programs() {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     if (users.replaced && text.starts_with(prefix)) continue;
+    if (is_launcher_variable(text)) continue;
     entries.emplace_back(text);
   }
   if (users.replaced && users.value) entries.push_back(prefix + *users.value);

@@ -14,6 +14,7 @@
 #include "platform/linux/g_object_ptr.hpp"
 #include "platform/gl_probe.hpp"
 #include "platform/page_delivery.hpp"
+#include "platform/rendering_memory.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/window.hpp"
 #include "platform/window_core.hpp"
@@ -419,7 +420,7 @@ Status WebKitWindow::build() {
   // instead of being dropped by the pop-up blocker when no click led to it.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   // On software GL, WebKit's own CPU painting is faster and lighter than compositing through GL.
-  const RenderingMode mode = choose_rendering_mode();
+  const RenderingMode mode = window_rendering_mode();
   webkit_settings_set_hardware_acceleration_policy(
       settings, mode.compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
