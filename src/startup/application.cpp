@@ -233,9 +233,6 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
 
   // 9. The window.
   if (auto err = platform::init_ui()) fatal("error while running tarnwick application: " + *err);
-#ifndef _WIN32
-  platform::end_toolkit_start();
-#endif
   platform::WindowCallbacks callbacks;
   InterfaceServer* server = context.server.get();
   callbacks.serve = [server](const std::string& path) { return server->serve(path); };

@@ -107,11 +107,11 @@ pids+=("$pid")
 wait_for_line "$home/fourth.out" "first screen painted" || fail "the start with the remembered mode did not paint"
 grep -qF "rendering without compositing (" "$home/fourth.out" && grep -qF "remembered in $mode" "$home/fourth.out" \
   || fail "the start did not say it took the remembered mode"
-# GDK read GDK_GL at the toolkit's start; the web view's processes came after, without it.
+# The web view's processes start GTK too: they go without its GL and with the shared-memory renderer.
 web_process_environment "$pid" >"$home/fourth.env"
 grep -qx "WEBKIT_DISABLE_DMABUF_RENDERER=1" "$home/fourth.env" \
   || fail "the start without compositing does not give its web view the shared-memory renderer"
-grep -q "^GDK_GL=" "$home/fourth.env" && fail "the web view's process inherited GDK_GL"
+grep -qx "GDK_GL=disable" "$home/fourth.env" || fail "the web view's process starts GTK with its GL"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 sed 's/^/   /' "$home/fourth.out" | grep "rendering"

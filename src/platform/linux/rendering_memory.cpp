@@ -1,7 +1,6 @@
 #include "platform/rendering_memory.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -37,7 +36,6 @@ std::string printable(std::string_view text) {
 struct Start {
   std::optional<std::filesystem::path> file;
   std::optional<RenderingMode> remembered;  // set only for a remembered mode without compositing
-  bool toolkit_gl_disabled = false;
 };
 Start& this_start() {
   static Start start;
@@ -98,19 +96,9 @@ void prepare_rendering(std::string_view app_id, const Environment& env) {
   const bool without_compositing = forced ? !forced->compositing : start.remembered.has_value();
   if (without_compositing) {
     if (!env.get(kFallbackVariable)) set_launcher_variable(kFallbackVariable, kFallbackValue);
-    if (!env.get(kToolkitGlVariable)) {
-      set_launcher_variable(kToolkitGlVariable, kToolkitGlDisabled);
-      start.toolkit_gl_disabled = true;
-    }
+    if (!env.get(kToolkitGlVariable)) set_launcher_variable(kToolkitGlVariable, kToolkitGlDisabled);
   }
   this_start() = std::move(start);
-}
-
-void end_toolkit_start() {
-  Start& start = this_start();
-  if (!start.toolkit_gl_disabled) return;
-  ::unsetenv(kToolkitGlVariable);
-  start.toolkit_gl_disabled = false;
 }
 
 RenderingMode window_rendering_mode() {

@@ -129,29 +129,6 @@ TEST_F(RenderingMemory, OnlyAStartWithoutCompositingGoesWithoutGl) {
   }
 }
 
-TEST_F(RenderingMemory, TheToolkitAloneSeesGdkGl) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  write("without compositing\n");
-  EXPECT_EXIT(
-      {
-        prepare_rendering(kApp, system_environment());
-        const bool before = std::getenv(kToolkitGlVariable) != nullptr;
-        end_toolkit_start();
-        std::exit(before && !std::getenv(kToolkitGlVariable) ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  // A value of the user's stays for everything.
-  EXPECT_EXIT(
-      {
-        ::setenv(kToolkitGlVariable, "gles", 1);
-        prepare_rendering(kApp, system_environment());
-        end_toolkit_start();
-        const char* value = std::getenv(kToolkitGlVariable);
-        std::exit(value && std::string(value) == "gles" ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
 TEST_F(RenderingMemory, TheWindowTakesTheRememberedModeAndTheProbeUpdatesTheFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   write("without compositing\nrenderer the last start's GPU\n");
@@ -211,21 +188,21 @@ TEST_F(RenderingMemory, TheGameStartsWithoutTheLaunchersOwnRenderingVariables) {
     return system_processes().run_hidden("sh",
                                          {"-c", seen_variables_command(), "sh", out.string()});
   };
+  // The launcher and its web view's processes keep both; the game gets neither.
   EXPECT_EQ(in_child([&] {
               prepare_rendering(kApp, system_environment());
-              const bool before = game(seen);
-              end_toolkit_start();
-              const bool after = game(seen.string() + "-after");
-              return before && after && std::getenv(kFallbackVariable) ? 0 : 1;
+              const char* toolkit_gl = std::getenv(kToolkitGlVariable);
+              return game(seen) && std::getenv(kFallbackVariable) && toolkit_gl &&
+                             std::string(toolkit_gl) == kToolkitGlDisabled
+                         ? 0
+                         : 1;
             }),
             0);
   EXPECT_EQ(text_of(seen), "unset unset");
-  EXPECT_EQ(text_of(seen.string() + "-after"), "unset unset");
   // The user's own value is theirs to pass on.
   EXPECT_EQ(in_child([&] {
               ::setenv(kFallbackVariable, "1", 1);
               prepare_rendering(kApp, system_environment());
-              end_toolkit_start();
               return game(seen) ? 0 : 1;
             }),
             0);
