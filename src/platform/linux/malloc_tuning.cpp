@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <map>
 
 extern char** environ;
 
@@ -34,13 +35,9 @@ bool names(std::string_view entries, std::string_view name) {
   return false;
 }
 
-// What the user's environment held before the launcher set its own value; unset until then.
-struct UsersValue {
-  bool replaced = false;
-  std::optional<std::string> value;
-};
-UsersValue& users_value() {
-  static UsersValue held;
+// What the user's environment held, by variable, before the launcher set its own value.
+std::map<std::string, std::optional<std::string>, std::less<>>& users_values() {
+  static std::map<std::string, std::optional<std::string>, std::less<>> held;
   return held;
 }
 
@@ -62,19 +59,28 @@ void apply_malloc_tuning(const Environment& env) {
     if (!own || !names(*own, tunable.name)) mallopt(tunable.mallopt_parameter, tunable.value);
   }
   ::setenv(kMallocTunablesVariable, malloc_tunables(own).c_str(), 1);
-  users_value() = {true, own};
+  users_values()[kMallocTunablesVariable] = own;
+}
+
+void apply_script_engine_tuning(const Environment& env) {
+  if (env.get(kOptimizingCompilerVariable)) {
+    users_values().erase(kOptimizingCompilerVariable);
+    return;
+  }
+  ::setenv(kOptimizingCompilerVariable, "false", 1);
+  users_values()[kOptimizingCompilerVariable] = std::nullopt;
 }
 
 std::vector<std::string> environment_for_other_programs() {
-  const std::string prefix = std::string(kMallocTunablesVariable) + "=";
-  const UsersValue& users = users_value();
+  const auto& users = users_values();
   std::vector<std::string> entries;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
-    if (users.replaced && text.starts_with(prefix)) continue;
-    entries.emplace_back(text);
+    if (!users.contains(text.substr(0, text.find('=')))) entries.emplace_back(text);
   }
-  if (users.replaced && users.value) entries.push_back(prefix + *users.value);
+  for (const auto& [name, value] : users) {
+    if (value) entries.push_back(name + "=" + *value);
+  }
   return entries;
 }
 
