@@ -30,10 +30,18 @@ std::string malloc_tunables(std::optional<std::string_view> own);
 // tunable the user named.
 void apply_malloc_tuning(const Environment& env);
 
+inline constexpr char kOptimizingCompilerVariable[] = "JSC_useDFGJIT";
+
+// JavaScriptCore's optimizing compilers (DFG, and FTL above it) keep the code they made and their
+// profiling data for the whole session: about 4 MiB of the web process on the hub, for an interface
+// whose scripts run in short bursts that its first compiler serves as fast. Off for the web view's
+// processes unless the user set the variable.
+void apply_script_engine_tuning(const Environment& env);
+
 // The environment, as NAME=value texts, for the programs the launcher starts that are not the web
 // view's (the game, the browser): GLIBC_TUNABLES as the user had it, or absent, so they start as
 // they would without the launcher. The variables the launcher set for itself alone
-// (platform/launcher_variables.hpp) are left out.
+// (platform/launcher_variables.hpp, JSC_useDFGJIT among them) are left out.
 std::vector<std::string> environment_for_other_programs();
 
 }  // namespace tarnwick::platform

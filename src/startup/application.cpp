@@ -128,8 +128,10 @@ int run_application(int argc, char** argv, const ApplicationParts& parts) {
   // Only the first window needs the answer: the probe runs beside everything until then. It
   // forks, so it starts before any thread does.
   platform::start_rendering_mode_probe();
-  // The web view's processes inherit the allocator's settings from the environment.
+  // The web view's processes inherit the allocator's and the script engine's settings from the
+  // environment.
   platform::apply_malloc_tuning(platform::system_environment());
+  platform::apply_script_engine_tuning(platform::system_environment());
 #endif
 
   // 3. Everything the components share, for the life of the process.

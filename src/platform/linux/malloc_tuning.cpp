@@ -67,6 +67,11 @@ void apply_malloc_tuning(const Environment& env) {
   users_value() = {true, own};
 }
 
+void apply_script_engine_tuning(const Environment& env) {
+  if (!env.get(kOptimizingCompilerVariable))
+    set_launcher_variable(kOptimizingCompilerVariable, "false");
+}
+
 std::vector<std::string> environment_for_other_programs() {
   const std::string prefix = std::string(kMallocTunablesVariable) + "=";
   const UsersValue& users = users_value();

@@ -137,5 +137,47 @@ TEST_F(MallocTuningApplied, KeepsTheHostsFreedLargeBlocksOutOfItsHeap) {
   EXPECT_EQ(mapped_after, mapped_before + 1);
 }
 
+class ScriptEngineTuningApplied : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* value = std::getenv(kOptimizingCompilerVariable)) before_ = value;
+  }
+  void TearDown() override {
+    if (before_) {
+      ::setenv(kOptimizingCompilerVariable, before_->c_str(), 1);
+    } else {
+      ::unsetenv(kOptimizingCompilerVariable);
+    }
+  }
+
+  static std::vector<std::string> entries_for_other_programs() {
+    std::vector<std::string> found;
+    for (const std::string& entry : environment_for_other_programs())
+      if (entry.starts_with(std::string(kOptimizingCompilerVariable) + "=")) found.push_back(entry);
+    return found;
+  }
+
+ private:
+  std::optional<std::string> before_;
+};
+
+TEST_F(ScriptEngineTuningApplied, TurnsTheOptimizingCompilersOffForTheWebViewOnly) {
+  ::unsetenv(kOptimizingCompilerVariable);
+  apply_script_engine_tuning(system_environment());
+  ASSERT_NE(std::getenv(kOptimizingCompilerVariable), nullptr);
+  EXPECT_STREQ(std::getenv(kOptimizingCompilerVariable), "false");
+  EXPECT_EQ(run("printenv " + std::string(kOptimizingCompilerVariable)), "false\n");
+  EXPECT_TRUE(entries_for_other_programs().empty());
+}
+
+TEST_F(ScriptEngineTuningApplied, LeavesTheUsersOwnValueToEveryProgram) {
+  ::unsetenv(kOptimizingCompilerVariable);
+  apply_script_engine_tuning(system_environment());
+  ::setenv(kOptimizingCompilerVariable, "true", 1);
+  apply_script_engine_tuning(system_environment());
+  EXPECT_STREQ(std::getenv(kOptimizingCompilerVariable), "true");
+  EXPECT_EQ(entries_for_other_programs(), std::vector<std::string>{"JSC_useDFGJIT=true"});
+}
+
 }  // namespace
 }  // namespace tarnwick::platform

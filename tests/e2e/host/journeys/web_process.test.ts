@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { type ChildProcess, execFile, spawn } from "node:child_process";
-import { mkdir } from "node:fs/promises";
+import { mkdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { promisify } from "node:util";
@@ -78,6 +78,18 @@ describe("a killed web process in the real launcher", { timeout: 300000 }, () =>
 
     let killed = await webProcess(pid);
     assert.ok(killed, "the launcher has a web process");
+    // What keeps the page's memory down reaches its process only through the environment it
+    // was started with.
+    const environment = (await readFile(`/proc/${killed}/environ`, "utf8")).split("\0");
+    assert.ok(environment.includes("JSC_useDFGJIT=false"), environment.join("\n"));
+    assert.ok(
+      environment.some(
+        (entry) =>
+          entry.startsWith("GLIBC_TUNABLES=") &&
+          entry.includes("glibc.malloc.mmap_threshold=131072"),
+      ),
+      environment.join("\n"),
+    );
     let replacement: number | undefined;
     const replaced = async () => {
       replacement = await webProcess(pid);
