@@ -3,12 +3,8 @@
 import { introClip, introFirstPicture } from "@/core/frame/intro_clip";
 import { reportIntroFrame } from "./intro_frame";
 
-/**
- * Longest the interface's modules wait for the clip's first picture: a warm start has it about
- * 90 ms after the entry runs. On an empty cache GStreamer first rebuilds its registry in a process
- * of its own, and the picture comes some 300 ms later; the modules do not wait for that.
- */
-export const INTRO_HEAD_START_MS = 250;
+/** Longest the interface's modules wait for the clip's first picture. */
+export const INTRO_HEAD_START_MS = 600;
 
 /**
  * Starts the report of the clip's first frame, then resolves when that first picture is on screen,
