@@ -14,6 +14,7 @@
 #include "logging/log_redaction.hpp"
 #include "logging/output_log.hpp"
 #include "logging/session_log.hpp"
+#include "platform/map_environment.hpp"
 
 namespace tarnwick {
 namespace {
@@ -22,18 +23,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class MapEnvironment : public platform::Environment {
- public:
-  explicit MapEnvironment(std::map<std::string, std::string> values) : values_(std::move(values)) {}
-  std::optional<std::string> get(const std::string& name) const override {
-    auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-  }
-
- private:
-  std::map<std::string, std::string> values_;
-};
+using platform::MapEnvironment;
 
 std::string read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -16,21 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/map_environment.hpp"
+
 namespace tarnwick::platform {
 namespace {
-
-class MapEnvironment final : public Environment {
- public:
-  explicit MapEnvironment(std::map<std::string, std::string> values) : values_(std::move(values)) {}
-  std::optional<std::string> get(const std::string& name) const override {
-    const auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-  }
-
- private:
-  std::map<std::string, std::string> values_;
-};
 
 TEST(MallocTunables, KeepsTheUsersOwnEntriesAndAddsOnlyWhatTheyLeaveOut) {
   const std::string ours = "glibc.malloc.mmap_threshold=131072:glibc.malloc.trim_threshold=131072";
