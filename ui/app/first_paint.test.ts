@@ -1,18 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { reportFirstScreen } from "./first_paint";
+import { holdFrames, nextFrame } from "@/core/testing/frames";
 
-// Frame callbacks run when the test says a frame has passed.
-let frames: FrameRequestCallback[] = [];
-const nextFrame = () => {
-  const due = frames;
-  frames = [];
-  for (const callback of due) callback(performance.now());
-};
 const flushMutations = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 beforeEach(() => {
-  frames = [];
-  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+  holdFrames();
   document.body.innerHTML = "";
 });
 afterEach(() => vi.unstubAllGlobals());

@@ -1,17 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { reportIntroFrame } from "./intro_frame";
-
-// Frame callbacks run when the test says a frame has passed.
-let frames: FrameRequestCallback[] = [];
-const nextFrame = () => {
-  const due = frames;
-  frames = [];
-  for (const callback of due) callback(performance.now());
-};
+import { holdFrames, nextFrame } from "@/core/testing/frames";
 
 beforeEach(() => {
-  frames = [];
-  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+  holdFrames();
   document.body.innerHTML = "";
 });
 afterEach(() => vi.unstubAllGlobals());

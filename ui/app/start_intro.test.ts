@@ -2,13 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { closeEntryIntro, openEntryIntro } from "@/core/testing/entry_page";
 import { introClip } from "@/core/frame/intro_clip";
 import { INTRO_HEAD_START_MS, introHeadStart } from "./start_intro";
+import { holdFrames, nextFrame } from "@/core/testing/frames";
 
-let frames: FrameRequestCallback[] = [];
-const nextFrame = () => {
-  const due = frames;
-  frames = [];
-  for (const callback of due) callback(performance.now());
-};
 const settled = (promise: Promise<void>) => {
   let done = false;
   void promise.then(() => (done = true));
@@ -20,8 +15,7 @@ const settled = (promise: Promise<void>) => {
 
 beforeEach(() => {
   vi.useFakeTimers();
-  frames = [];
-  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+  holdFrames();
   // A clip that starts and, unless the test says so, never shows a picture.
   vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => Promise.resolve());
   openEntryIntro();

@@ -1,13 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { closeEntryIntro, openEntryIntro } from "../testing/entry_page";
 import { introClip, introFirstPicture, introLayer } from "./intro_clip";
+import { holdFrames, nextFrame } from "../testing/frames";
 
-let frames: FrameRequestCallback[] = [];
-const nextFrame = () => {
-  const due = frames;
-  frames = [];
-  for (const callback of due) callback(performance.now());
-};
 const settled = (promise: Promise<void>) => {
   let done = false;
   void promise.then(() => (done = true));
@@ -16,8 +11,7 @@ const settled = (promise: Promise<void>) => {
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 beforeEach(() => {
-  frames = [];
-  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+  holdFrames();
 });
 afterEach(() => {
   closeEntryIntro();
