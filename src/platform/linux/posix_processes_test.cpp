@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include "fresh_start_report.hpp"
 #include "platform/malloc_tuning.hpp"
 #include "platform/process_restart.hpp"
 #include "platform/processes.hpp"
@@ -68,37 +69,23 @@ TEST(PosixProcesses, ChildrenGetTheUsersOwnAllocatorSettings) {
   }
 }
 
-// Run only as the fresh start of the test below: writes what it was started with.
-TEST(PosixRestart, FreshStartWritesItsAllocatorSettings) {
-  const char* out = std::getenv("TARNWICK_RESTART_OUT");
-  if (out == nullptr) GTEST_SKIP() << "only run by a restart";
-  const char* value = std::getenv(kMallocTunablesVariable);
-  std::ofstream(out) << (value ? value : "unset");
+// Run only as a fresh start (fresh_start_report.hpp): writes what it was started with.
+TEST(FreshStart, Reports) {
+  if (std::getenv(fresh_start::kReportFile) == nullptr) GTEST_SKIP() << "only run by a restart";
+  fresh_start::write_report();
 }
 
 TEST(PosixRestart, AFreshStartGetsTheUsersOwnAllocatorSettings) {
   char dir[] = "/tmp/tarnwick-restart-XXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
   const std::string seen = std::string(dir) + "/seen";
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The fresh start's own report would mix with this one's.
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::setenv("TARNWICK_RESTART_OUT", seen.c_str(), 1);
-    ::setenv(kMallocTunablesVariable, "glibc.malloc.arena_max=3", 1);
-    apply_malloc_tuning(system_environment());
-    restart_process({"tarnwick_platform_test",
-                     "--gtest_filter=PosixRestart.FreshStartWritesItsAllocatorSettings"});
-    ::_exit(127);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::stringstream text;
-  text << std::ifstream(seen).rdbuf();
-  EXPECT_EQ(text.str(), "glibc.malloc.arena_max=3");
+  const auto report = fresh_start::report(
+      [] {
+        ::setenv(kMallocTunablesVariable, "glibc.malloc.arena_max=3", 1);
+        apply_malloc_tuning(system_environment());
+      },
+      kMallocTunablesVariable, seen);
+  EXPECT_EQ(report, "glibc.malloc.arena_max=3");
   ::unlink(seen.c_str());
   ::rmdir(dir);
 }

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "fresh_start_report.hpp"
 #include "platform/processes.hpp"
 #include "platform/process_restart.hpp"
 #include "platform/rendering_fallback.hpp"
@@ -209,36 +210,12 @@ TEST_F(RenderingMemory, TheGameStartsWithoutTheLaunchersOwnRenderingVariables) {
   EXPECT_EQ(text_of(seen), "1 unset");
 }
 
-// Run only as the fresh start of the test below.
-TEST(RenderingMemoryRestart, FreshStartWritesItsRenderingVariables) {
-  const char* out = std::getenv("TARNWICK_RESTART_OUT");
-  if (out == nullptr) GTEST_SKIP() << "only run by a restart";
-  const auto value = [](const char* name) {
-    const char* v = std::getenv(name);
-    return std::string(v ? v : "unset");
-  };
-  std::ofstream(out) << value(kFallbackVariable) << " " << value(kToolkitGlVariable);
-}
-
 TEST_F(RenderingMemory, AFreshStartDecidesItsRenderingVariablesAgain) {
   write("without compositing\n");
-  const fs::path seen = home_.root() / "seen";
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::setenv("TARNWICK_RESTART_OUT", seen.c_str(), 1);
-    prepare_rendering(kApp, system_environment());
-    restart_process(
-        {"tarnwick_platform_test",
-         "--gtest_filter=RenderingMemoryRestart.FreshStartWritesItsRenderingVariables"});
-    ::_exit(127);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(text_of(seen), "unset unset");
+  const auto report = fresh_start::report([] { prepare_rendering(kApp, system_environment()); },
+                                          std::string(kFallbackVariable) + "," + kToolkitGlVariable,
+                                          (home_.root() / "seen").string());
+  EXPECT_EQ(report, "unset unset");
 }
 
 }  // namespace
